@@ -1,0 +1,106 @@
+// Atomic rewrites and whole-file reads over POSIX calls, so that every
+// failure carries its errno (see arquivo.h).
+#include "comum/arquivo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <system_error>
+
+namespace vorelian::comum {
+
+namespace {
+
+[[noreturn]] void falhar(const char* acao, const std::filesystem::path& caminho, int erro) {
+  throw std::system_error(erro, std::generic_category(),
+                          std::string(acao) + " \"" + caminho.string() + "\"");
+}
+
+// Closes the descriptor and removes the temporary unless the rename happened.
+class Temporario {
+ public:
+  explicit Temporario(const std::filesystem::path& destino) {
+    std::random_device aleatorio;
+    for (int tentativa = 0; tentativa < 100; ++tentativa) {
+      caminho_ = destino;
+      caminho_ += ".tmp" + std::to_string(aleatorio());
+      fd_ = ::open(caminho_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd_ >= 0 || errno != EEXIST) break;
+    }
+    if (fd_ < 0) falhar("cannot create a temporary file beside", destino, errno);
+  }
+  ~Temporario() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!renomeado_) ::unlink(caminho_.c_str());
+  }
+  Temporario(const Temporario&) = delete;
+  Temporario& operator=(const Temporario&) = delete;
+
+  int fd() const { return fd_; }
+  const std::filesystem::path& caminho() const { return caminho_; }
+  // Closes the descriptor; returns false with errno set if the close failed.
+  bool fechar() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+  void marcar_renomeado() { renomeado_ = true; }
+
+ private:
+  std::filesystem::path caminho_;
+  int fd_ = -1;
+  bool renomeado_ = false;
+};
+
+}  // namespace
+
+void escrever_atomico(const std::filesystem::path& caminho, std::string_view conteudo) {
+  Temporario temp(caminho);
+  // A rewrite keeps the old file's permissions.
+  struct stat antigo;
+  if (::stat(caminho.c_str(), &antigo) == 0) ::fchmod(temp.fd(), antigo.st_mode & 07777);
+  for (size_t feito = 0; feito < conteudo.size();) {
+    const ssize_t n = ::write(temp.fd(), conteudo.data() + feito, conteudo.size() - feito);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) falhar("cannot write", caminho, errno);
+    feito += static_cast<size_t>(n);
+  }
+  if (::fsync(temp.fd()) != 0) falhar("cannot flush", caminho, errno);
+  if (!temp.fechar()) falhar("cannot write", caminho, errno);
+  if (::rename(temp.caminho().c_str(), caminho.c_str()) != 0)
+    falhar("cannot replace", caminho, errno);
+  temp.marcar_renomeado();
+  // Make the rename itself durable; the data is already safe, so a failure
+  // here is not reported.
+  const std::filesystem::path pasta = caminho.has_parent_path() ? caminho.parent_path() : ".";
+  const int fd_pasta = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_pasta >= 0) {
+    ::fsync(fd_pasta);
+    ::close(fd_pasta);
+  }
+}
+
+std::string ler_arquivo(const std::filesystem::path& caminho) {
+  const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) falhar("cannot open", caminho, errno);
+  std::string conteudo;
+  char bloco[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, bloco, sizeof bloco);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int erro = errno;
+      ::close(fd);
+      falhar("cannot read", caminho, erro);
+    }
+    if (n == 0) break;
+    conteudo.append(bloco, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return conteudo;
+}
+
+}  // namespace vorelian::comum

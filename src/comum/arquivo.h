@@ -1,0 +1,23 @@
+// Whole-file reads and crash-safe whole-file rewrites. A rewrite goes to a
+// fresh temporary file in the same folder, is flushed to disk and renamed over
+// the old file, so a crash, a full disk or a failed write never leaves a
+// truncated file: readers see the old content or the new, nothing between.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vorelian::comum {
+
+// Replaces the file at `caminho` with `conteudo`, atomically. The folder must
+// exist (none is created). On failure throws std::system_error whose what()
+// names the path; the old file is then intact and no temporary is left.
+// A new file gets the usual permissions (0666 less the umask).
+void escrever_atomico(const std::filesystem::path& caminho, std::string_view conteudo);
+
+// The whole file as bytes. Throws std::system_error (what() names the path)
+// when it cannot be opened or read.
+std::string ler_arquivo(const std::filesystem::path& caminho);
+
+}  // namespace vorelian::comum

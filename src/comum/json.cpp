@@ -1,0 +1,134 @@
+// JSON writers and strict reading (see json.h).
+#include "comum/json.h"
+
+#include "comum/arquivo.h"
+#include "comum/python.h"
+#include "comum/utf8.h"
+
+#include <cmath>
+#include <system_error>
+
+namespace vorelian::comum {
+
+namespace {
+
+struct Forma {
+  int recuo;  // spaces per level; negative means one line
+  bool ascii;
+};
+
+void escrever(std::string& saida, const nlohmann::ordered_json& v, const Forma& forma, int nivel) {
+  using T = nlohmann::ordered_json::value_t;
+  const auto quebra = [&](int n) {
+    if (forma.recuo >= 0) saida += '\n' + std::string(static_cast<size_t>(forma.recuo * n), ' ');
+  };
+  const char* separador = forma.recuo >= 0 ? "," : ", ";
+  switch (v.type()) {
+    case T::number_float: {
+      const double x = v.get<double>();
+      saida += std::isfinite(x) ? py_float_repr(x) : "null";
+      return;
+    }
+    case T::string:
+      saida += v.dump(-1, ' ', forma.ascii);
+      return;
+    case T::array: {
+      if (v.empty()) {
+        saida += "[]";
+        return;
+      }
+      saida += '[';
+      for (size_t i = 0; i < v.size(); ++i) {
+        if (i) saida += separador;
+        quebra(nivel + 1);
+        escrever(saida, v[i], forma, nivel + 1);
+      }
+      quebra(nivel);
+      saida += ']';
+      return;
+    }
+    case T::object: {
+      if (v.empty()) {
+        saida += "{}";
+        return;
+      }
+      saida += '{';
+      bool primeiro = true;
+      for (const auto& [chave, valor] : v.items()) {
+        if (!primeiro) saida += separador;
+        primeiro = false;
+        quebra(nivel + 1);
+        saida += nlohmann::ordered_json(chave).dump(-1, ' ', forma.ascii);
+        saida += ": ";
+        escrever(saida, valor, forma, nivel + 1);
+      }
+      quebra(nivel);
+      saida += '}';
+      return;
+    }
+    default:  // null, booleans and integers print the same everywhere
+      saida += v.dump();
+      return;
+  }
+}
+
+std::string escrever(const nlohmann::ordered_json& v, Forma forma) {
+  std::string saida;
+  escrever(saida, v, forma, 0);
+  return saida;
+}
+
+LeituraJson danificado(std::string erro) {
+  return {EstadoLeitura::danificado, nullptr, std::move(erro)};
+}
+
+}  // namespace
+
+std::string json_indentado(const nlohmann::ordered_json& valor) {
+  return escrever(valor, {2, false});
+}
+
+std::string json_linha_ascii(const nlohmann::ordered_json& valor) {
+  return escrever(valor, {-1, true});
+}
+
+std::string json_linha(const nlohmann::ordered_json& valor) {
+  return escrever(valor, {-1, false});
+}
+
+bool utf8_valido(std::string_view texto) {
+  for (size_t i = 0; i < texto.size();) {
+    if (!decodificar_utf8(texto, i)) return false;
+  }
+  return true;
+}
+
+bool comeca_com_bom(std::string_view texto) {
+  return texto.starts_with("\xEF\xBB\xBF");
+}
+
+LeituraJson ler_json(const std::filesystem::path& caminho) {
+  std::error_code ec;
+  if (!std::filesystem::exists(caminho, ec) && !ec) return {EstadoLeitura::ausente, nullptr, {}};
+  std::string texto;
+  try {
+    texto = ler_arquivo(caminho);
+  } catch (const std::system_error& e) {
+    return danificado(e.what());
+  }
+  if (comeca_com_bom(texto)) return danificado("starts with a byte-order mark");
+  if (!utf8_valido(texto)) return danificado("not valid UTF-8");
+  try {
+    return {EstadoLeitura::ok, nlohmann::ordered_json::parse(texto), {}};
+  } catch (const nlohmann::json::parse_error& e) {
+    return danificado(e.what());
+  }
+}
+
+nlohmann::ordered_json ler_json_ou(const std::filesystem::path& caminho,
+                                   nlohmann::ordered_json padrao) {
+  LeituraJson leitura = ler_json(caminho);
+  return leitura.estado == EstadoLeitura::ok ? std::move(leitura.valor) : std::move(padrao);
+}
+
+}  // namespace vorelian::comum

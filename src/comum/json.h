@@ -1,0 +1,52 @@
+// JSON text in the three forms stored files and queues use, and strict
+// reading. Keys keep their insertion order (ordered_json). The writers print
+// numbers as the original system did: floats as the shortest text that reads
+// back the same ("12.0", "0.1", "1e+16"), integers without ".0"; inf and nan
+// have no JSON form and are written as null.
+//
+// Reading is stricter than nlohmann's own: a byte-order mark or invalid
+// UTF-8 makes a file damaged instead of being skipped or passed through.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vorelian::comum {
+
+// Indented by 2, "," at line ends and ": " after keys, non-ASCII kept, no
+// final newline. Empty containers print as "[]" and "{}".
+std::string json_indentado(const nlohmann::ordered_json& valor);
+
+// One line, ", " and ": " separators, every non-ASCII code point (and DEL)
+// as \uXXXX in lower-case hex, those above U+FFFF as a surrogate pair.
+std::string json_linha_ascii(const nlohmann::ordered_json& valor);
+
+// One line, ", " and ": " separators, non-ASCII kept.
+std::string json_linha(const nlohmann::ordered_json& valor);
+
+// All writers throw nlohmann::json::type_error for a string that is not valid UTF-8.
+
+bool utf8_valido(std::string_view texto);
+bool comeca_com_bom(std::string_view texto);
+
+enum class EstadoLeitura { ausente, danificado, ok };
+
+struct LeituraJson {
+  EstadoLeitura estado;
+  nlohmann::ordered_json valor;  // null unless estado == ok
+  std::string erro;              // why the file is damaged; empty otherwise
+};
+
+// Reads a whole JSON file. ausente when nothing is at the path; danificado
+// when it cannot be read, starts with a BOM, is not valid UTF-8 or is not one
+// complete JSON value; ok otherwise.
+LeituraJson ler_json(const std::filesystem::path& caminho);
+
+// The file's value, or `padrao` when it is missing or damaged.
+nlohmann::ordered_json ler_json_ou(const std::filesystem::path& caminho,
+                                   nlohmann::ordered_json padrao);
+
+}  // namespace vorelian::comum

@@ -1,0 +1,124 @@
+#include "comum/json.h"
+
+#include "comum/arquivo.h"
+#include "suporte/pastas_teste.h"
+
+namespace vorelian::comum {
+namespace {
+
+using nlohmann::ordered_json;
+using teste::TesteComPastas;
+
+ordered_json exemplo() {
+  ordered_json v;
+  v["z"] = 1;  // insertion order, not alphabetical
+  v["nome"] = "Olá 😀";
+  v["taxa"] = 12.0;
+  v["lista"] = {0.1, -3, true, nullptr};
+  v["vazio"] = ordered_json::object();
+  v["nada"] = ordered_json::array();
+  return v;
+}
+
+TEST(JsonWriters, ThreeFormsOfTheSameValue) {
+  EXPECT_EQ(json_linha(exemplo()),
+            R"({"z": 1, "nome": "Olá 😀", "taxa": 12.0, "lista": [0.1, -3, true, null], )"
+            R"("vazio": {}, "nada": []})");
+  EXPECT_EQ(json_linha_ascii(exemplo()),
+            R"({"z": 1, "nome": "Ol\u00e1 \ud83d\ude00", "taxa": 12.0, )"
+            R"("lista": [0.1, -3, true, null], "vazio": {}, "nada": []})");
+  EXPECT_EQ(json_indentado(exemplo()),
+            "{\n"
+            "  \"z\": 1,\n"
+            "  \"nome\": \"Olá 😀\",\n"
+            "  \"taxa\": 12.0,\n"
+            "  \"lista\": [\n"
+            "    0.1,\n"
+            "    -3,\n"
+            "    true,\n"
+            "    null\n"
+            "  ],\n"
+            "  \"vazio\": {},\n"
+            "  \"nada\": []\n"
+            "}");
+}
+
+TEST(JsonWriters, NumbersAndEscapes) {
+  const struct {
+    ordered_json valor;
+    const char* linha_ascii;
+  } casos[] = {
+      {1e16, "1e+16"},
+      {1e15, "1000000000000000.0"},
+      {0.00001, "1e-05"},
+      {-0.0, "-0.0"},
+      {2.5, "2.5"},
+      {1.0 / 3, "0.3333333333333333"},
+      {std::nan(""), "null"},
+      {9007199254740993LL, "9007199254740993"},
+      {"a\"b\\c\n\t\x01\x7f", R"("a\"b\\c\n\t\u0001\u007f")"},
+      {"/", R"("/")"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(json_linha_ascii(c.valor), c.linha_ascii) << c.linha_ascii;
+  EXPECT_EQ(json_linha(ordered_json("\x7f é")), "\"\x7f é\"");
+}
+
+TEST(Utf8, ValidityAndByteOrderMark) {
+  const struct {
+    std::string_view texto;
+    bool valido;
+  } casos[] = {
+      {"", true},
+      {"ação 😀", true},
+      {"\xC3", false},              // truncated
+      {"\xC0\xAF", false},          // overlong "/"
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xFF", false},
+      {"a\x80", false},
+  };
+  for (const auto& c : casos) EXPECT_EQ(utf8_valido(c.texto), c.valido) << c.texto;
+  EXPECT_TRUE(comeca_com_bom("\xEF\xBB\xBF{}"));
+  EXPECT_FALSE(comeca_com_bom("{}\xEF\xBB\xBF"));
+}
+
+class LerJson : public TesteComPastas {
+ protected:
+  std::filesystem::path arquivo = pastas.raiz() / "v.json";
+};
+
+TEST_F(LerJson, SortsFilesIntoMissingDamagedAndGood) {
+  EXPECT_EQ(ler_json(arquivo).estado, EstadoLeitura::ausente);
+  const struct {
+    std::string conteudo;
+    EstadoLeitura estado;
+  } casos[] = {
+      {R"({"b": 1, "a": [2]})", EstadoLeitura::ok},
+      {"\xEF\xBB\xBF{}", EstadoLeitura::danificado},
+      {"{\"a\": \"\xC3\"}", EstadoLeitura::danificado},
+      {"{\"a\": 1", EstadoLeitura::danificado},
+      {"{} {}", EstadoLeitura::danificado},
+      {"", EstadoLeitura::danificado},
+  };
+  for (const auto& c : casos) {
+    escrever_atomico(arquivo, c.conteudo);
+    const LeituraJson leitura = ler_json(arquivo);
+    EXPECT_EQ(leitura.estado, c.estado) << c.conteudo;
+    EXPECT_EQ(leitura.erro.empty(), c.estado == EstadoLeitura::ok) << c.conteudo;
+  }
+  escrever_atomico(arquivo, R"({"b": 1, "a": [2]})");
+  EXPECT_EQ(json_linha(ler_json(arquivo).valor), R"({"b": 1, "a": [2]})");
+  std::filesystem::create_directory(pastas.raiz() / "pasta.json");
+  EXPECT_EQ(ler_json(pastas.raiz() / "pasta.json").estado, EstadoLeitura::danificado);
+}
+
+TEST_F(LerJson, DefaultStandsInForMissingOrDamaged) {
+  EXPECT_EQ(ler_json_ou(arquivo, {{"x", 1}}), ordered_json({{"x", 1}}));
+  escrever_atomico(arquivo, "\xEF\xBB\xBF[1]");
+  EXPECT_EQ(ler_json_ou(arquivo, ordered_json::array()), ordered_json::array());
+  escrever_atomico(arquivo, "[1]");
+  EXPECT_EQ(ler_json_ou(arquivo, ordered_json::array()), ordered_json({1}));
+}
+
+}  // namespace
+}  // namespace vorelian::comum

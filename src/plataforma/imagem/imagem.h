@@ -1,0 +1,115 @@
+// The imaging layer: decodes pictures, turns them into plain 8-bit RGB,
+// resizes them with Lanczos filtering, pastes and composites them, and encodes
+// JPEG. Every result is an `ImagemRgb`, a packed RGB buffer the caller owns, so
+// nothing of the decoding library leaks out and a buffer can cross threads
+// (thumbnail workers decode, the UI thread shows).
+//
+// Decoding accepts PNG, JPEG, BMP, GIF and WebP only, recognised by their
+// first bytes, never by the file name; anything else is undecodable. Only
+// regular files are opened (a FIFO or device fails at once instead of
+// blocking), and a picture larger than `LIMITE_PIXELS` counts as undecodable
+// so a tiny file cannot make us allocate gigabytes. Of an animated picture
+// only the first frame is used; orientation metadata is ignored.
+//
+// All functions are thread-safe. Failures throw `ErroImagem`.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vorelian::imagem {
+
+// Largest picture (width x height) that decoding accepts.
+inline constexpr int64_t LIMITE_PIXELS = 180'000'000;
+
+struct Tamanho {
+  int largura = 0;
+  int altura = 0;
+  auto operator<=>(const Tamanho&) const = default;
+};
+
+struct Rgb {
+  uint8_t r = 0;
+  uint8_t g = 0;
+  uint8_t b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+// Any failure of this layer: unreadable, unknown, damaged or oversized
+// picture, impossible size, failed encoding.
+class ErroImagem : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A picture as packed 8-bit RGB samples, row after row, 3 bytes a pixel.
+// Always at least 1 x 1.
+class ImagemRgb {
+ public:
+  // Takes `amostras` as they are; throws ErroImagem unless the size is
+  // positive and `amostras` holds exactly largura * altura * 3 bytes.
+  ImagemRgb(Tamanho tamanho, std::vector<uint8_t> amostras);
+
+  // Copies raw RGB samples whose rows start `passo_linha` bytes apart
+  // (at least largura * 3), as renderers hand them out.
+  static ImagemRgb de_amostras(Tamanho tamanho, std::span<const uint8_t> amostras,
+                               size_t passo_linha);
+  static ImagemRgb preenchida(Tamanho tamanho, Rgb cor);
+
+  int largura() const { return tamanho_.largura; }
+  int altura() const { return tamanho_.altura; }
+  Tamanho tamanho() const { return tamanho_; }
+  std::span<const uint8_t> amostras() const { return amostras_; }
+  Rgb pixel(int x, int y) const;
+
+  // Copies `origem` with its top-left corner at (x, y); parts falling
+  // outside this picture are cut off.
+  void colar(const ImagemRgb& origem, int x, int y);
+
+ private:
+  Tamanho tamanho_;
+  std::vector<uint8_t> amostras_;
+};
+
+// Decodes the picture at `caminho` to RGB: transparency dropped without
+// blending (hidden pixels keep their stored colours), grey and palette
+// expanded, 16-bit reduced to 8, CMYK converted.
+ImagemRgb abrir_rgb(const std::filesystem::path& caminho);
+
+// As ajustar(abrir_rgb(caminho), caixa), but may decode a large JPEG at a
+// reduced scale first, which makes thumbnails of photos far cheaper.
+ImagemRgb abrir_ajustada(const std::filesystem::path& caminho, Tamanho caixa);
+
+// Decodes the picture and lays it over a solid colour through its own alpha
+// (colour = fundo * (255 - a) / 255 + picture * a / 255); a picture without
+// alpha comes back unchanged.
+ImagemRgb abrir_sobre_cor(const std::filesystem::path& caminho, Rgb fundo);
+
+// Resamples to exactly `tamanho` with Lanczos filtering, proportions not kept.
+// Throws ErroImagem for a side below 1.
+ImagemRgb redimensionar(const ImagemRgb& imagem, Tamanho tamanho);
+
+// The size of a picture of size `origem` fitted into `caixa`: proportions
+// kept, never enlarged, each side at least 1 and at most the box's.
+Tamanho tamanho_ajustado(Tamanho origem, Tamanho caixa);
+
+// Reduces `imagem` to tamanho_ajustado(imagem.tamanho(), caixa).
+ImagemRgb ajustar(const ImagemRgb& imagem, Tamanho caixa);
+
+// Encodes as baseline JPEG at `qualidade` (1..100) with a 72 x 72 dpi
+// density and no other metadata.
+std::vector<uint8_t> codificar_jpeg(const ImagemRgb& imagem, int qualidade);
+
+// Writes codificar_jpeg(imagem, qualidade) to a new file at `caminho`,
+// created exclusively and never through a symbolic link: an existing entry
+// makes it throw std::system_error (file_exists) and stays untouched. A
+// failed write removes the partial file.
+void gravar_jpeg(const ImagemRgb& imagem, const std::filesystem::path& caminho, int qualidade);
+
+}  // namespace vorelian::imagem

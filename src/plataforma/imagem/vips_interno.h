@@ -1,0 +1,45 @@
+// What the imaging layer's own files share about the decoding library:
+// starting it once, moving pixels between `ImagemRgb` and its images, the
+// conversion to 8-bit RGB and the exact-size Lanczos resample. Not part of
+// the layer's interface.
+#pragma once
+
+#include <vips/vips8>
+
+#include <string_view>
+
+#include "plataforma/imagem/imagem.h"
+
+namespace vorelian::imagem::interno {
+
+// Starts the library once per process, with its own threading kept small
+// (the thumbnail workers already run in parallel) and its operation cache
+// off (every picture is processed once, and cached pipelines would pin the
+// memory they read from).
+void iniciar_vips();
+
+// A view of `imagem` for the library; valid while `imagem` lives unchanged.
+vips::VImage vista(const ImagemRgb& imagem);
+
+// Renders a 3-band 8-bit image into a new ImagemRgb.
+ImagemRgb renderizar(const vips::VImage& imagem);
+
+// Turns any decoded image into 3-band 8-bit RGB, dropping alpha unblended.
+vips::VImage para_rgb8(vips::VImage imagem);
+
+// Lanczos resample to exactly `tamanho` (both sides at least 1).
+vips::VImage redimensionar_exato(const vips::VImage& imagem, Tamanho tamanho);
+
+[[noreturn]] void falhar_vips(std::string_view contexto, const vips::VError& erro);
+
+// Runs `passo`, turning a library failure into ErroImagem("<contexto>: ...").
+template <class Passo>
+auto com_contexto(std::string_view contexto, Passo&& passo) -> decltype(passo()) {
+  try {
+    return passo();
+  } catch (const vips::VError& erro) {
+    falhar_vips(contexto, erro);
+  }
+}
+
+}  // namespace vorelian::imagem::interno

@@ -1,0 +1,50 @@
+// The settings file "config.json" in the data folder: a handful of
+// machine-wide preferences (window mode, results folder, language, start
+// counter, example-import flag, usage-data choice). It is read anew at every
+// use, never cached, so a value one part writes is what the next reader sees.
+// Every writer reads the whole file, changes its own key and writes the whole
+// object back, so members written by others (or by hand) survive.
+//
+// Keys, with the value a reader uses when the key is absent or the file is
+// missing or damaged:
+//   modo_janela              "tela_cheia" or "maximizado"          "tela_cheia"
+//   sessoes_total            number of program starts               0
+//   exemplos_importados      true once the examples were imported   false
+//   pasta_csv                results folder; absent, null or ""     no folder
+//   idioma                   "pt", "en" or "es"                     "pt"
+//   analytics                usage events recorded and sent         true
+//   analytics_consent_shown  the usage-data question was shown      false
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string_view>
+
+namespace vorelian {
+
+// PASTA_DADOS / "config.json".
+std::filesystem::path caminho_config();
+
+// The whole settings object; an empty object when the file is missing,
+// unreadable, not UTF-8, not JSON or not a JSON object. Never throws.
+nlohmann::ordered_json ler_config();
+
+// Writes `cfg` (a JSON object) as the whole file, indented by 2 with
+// non-ASCII characters kept, replacing the old file in one step. Creates the
+// data folder when missing. Throws std::system_error when the write fails,
+// leaving the old file as it was; std::invalid_argument when `cfg` is not an
+// object.
+void salvar_config(const nlohmann::ordered_json& cfg);
+
+enum class CriarPasta { sim, nao };
+
+// Read-modify-write of one key: reads the file by the reading rule above, sets
+// `chave` (a new key goes last) and writes the whole object back. When the
+// file could not be read, the result holds only this key. With
+// CriarPasta::nao a missing data folder makes the write fail instead of being
+// created. Throws as salvar_config.
+void alterar_config(std::string_view chave, nlohmann::ordered_json valor,
+                    CriarPasta criar = CriarPasta::sim);
+
+}  // namespace vorelian

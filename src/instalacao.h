@@ -1,0 +1,50 @@
+// The installation identity: who the installation belongs to (the
+// institution name) and which machine it runs on (a fingerprint worked out
+// from the hardware at every start, and the machine number). The institution
+// name and the machine number live in "instalacao.json" in the data folder;
+// the fingerprint is never stored.
+//
+// The laboratory group key comes from it: machines of one institution share
+// the institution name and so see each other's experiments, while a machine
+// without an institution forms a group of its own under its fingerprint.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "plataforma/sistema/processo.h"
+
+namespace vorelian {
+
+// PASTA_DADOS / "instalacao.json".
+std::filesystem::path caminho_instalacao();
+
+// The machine fingerprint: 64 lower-case hexadecimal digits, the SHA-256 of
+// the answers of the three hardware queries run through `executor` (each
+// limited to 5 s). A failed query only empties its part; when all three fail,
+// the host name and the user name take their place. The same machine gives
+// the same fingerprint at every call. Never throws on the queries' account.
+std::string obter_fingerprint(
+    const sistema::ExecutorProcesso& executor = sistema::executar_processo);
+
+// The identity record {"instituicao", "fingerprint", "numero_maquina"}: the
+// file's institution ("" when absent or null) and machine number (1 when
+// absent or null) with a fresh fingerprint. A missing or damaged file, or one
+// that holds no object, counts as empty. Writes nothing.
+nlohmann::ordered_json carregar_instalacao(
+    const sistema::ExecutorProcesso& executor = sistema::executar_processo);
+
+// Sets "instituicao" in the file to `nova_inst`, keeping every other member
+// in its place; a missing file is created (with the data folder) holding
+// only that member. A file that cannot be read, is not JSON or holds no
+// object is left as it is. Returns whether the file was written; never throws.
+bool atualizar_instituicao_no_cache(std::string_view nova_inst);
+
+// The laboratory group key of an identity record: its institution when that
+// is non-empty text, else its fingerprint, else "".
+std::string grupo(const nlohmann::ordered_json& instalacao);
+
+}  // namespace vorelian

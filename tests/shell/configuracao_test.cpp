@@ -1,0 +1,110 @@
+#include "configuracao.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "shell/instalacao_teste.h"
+
+namespace vorelian {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+std::string ler(const fs::path& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void escrever(const fs::path& caminho, const std::string& conteudo) {
+  std::ofstream(caminho, std::ios::binary) << conteudo;
+}
+
+class Configuracao : public teste::TesteComInstalacao {};
+
+TEST_F(Configuracao, FirstWriteCreatesTheDataFolderAndTheFile) {
+  fs::remove_all(PASTA_DADOS());
+  EXPECT_EQ(ler_config(), ordered_json::object());
+  alterar_config("modo_janela", "maximizado");
+  EXPECT_EQ(ler(caminho_config()), "{\n  \"modo_janela\": \"maximizado\"\n}");
+}
+
+TEST_F(Configuracao, UnusableContentReadsAsEmptyAndTheNextWriteKeepsOnlyItsKey) {
+  const std::string casos[] = {
+      "[1, 2]",
+      "null",
+      "{\"idioma\": \"en\"",
+      "",
+      "\xEF\xBB\xBF{\"idioma\": \"en\"}",
+      "{\"idioma\": \"\xE9\"}",
+      "\"tela_cheia\"",
+  };
+  for (const std::string& conteudo : casos) {
+    SCOPED_TRACE(conteudo);
+    escrever(caminho_config(), conteudo);
+    EXPECT_EQ(ler_config(), ordered_json::object());
+    alterar_config("sessoes_total", 1);
+    EXPECT_EQ(ler(caminho_config()), "{\n  \"sessoes_total\": 1\n}");
+  }
+}
+
+TEST_F(Configuracao, WritersKeepOtherMembersInPlaceAndNonAsciiAsText) {
+  escrever(caminho_config(),
+           "{\"feito_a_mao\": [1, {\"a\": null}], \"modo_janela\": \"maximizado\", "
+           "\"analytics\": false}");
+  alterar_config("modo_janela", "tela_cheia");
+  alterar_config("pasta_csv", "/home/usuário/Resultados Vorelian");
+  EXPECT_EQ(ler(caminho_config()),
+            "{\n"
+            "  \"feito_a_mao\": [\n"
+            "    1,\n"
+            "    {\n"
+            "      \"a\": null\n"
+            "    }\n"
+            "  ],\n"
+            "  \"modo_janela\": \"tela_cheia\",\n"
+            "  \"analytics\": false,\n"
+            "  \"pasta_csv\": \"/home/usuário/Resultados Vorelian\"\n"
+            "}");
+}
+
+TEST_F(Configuracao, FailedWritesAreReportedAndChangeNothing) {
+  // A file where the data folder should be defeats even the administrator.
+  fs::remove_all(PASTA_DADOS());
+  escrever(PASTA_DADOS(), "não é uma pasta");
+  EXPECT_THROW(salvar_config({{"idioma", "es"}}), std::system_error);
+  EXPECT_THROW(alterar_config("idioma", "es"), std::system_error);
+  EXPECT_EQ(ler(PASTA_DADOS()), "não é uma pasta");
+
+  // Writers that must not create the folder fail instead.
+  fs::remove(PASTA_DADOS());
+  EXPECT_THROW(alterar_config("analytics", false, CriarPasta::nao), std::system_error);
+  EXPECT_FALSE(fs::exists(PASTA_DADOS()));
+
+  EXPECT_THROW(salvar_config(ordered_json::array()), std::invalid_argument);
+}
+
+TEST_F(Configuracao, AFullDiskLeavesTheOldFileWhole) {
+  const std::string antigo = "{\"idioma\": \"es\", \"sessoes_total\": 7}";
+  escrever(caminho_config(), antigo);
+  // Too small a file-size limit fails the write much as a full disk would.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit antes{};
+  getrlimit(RLIMIT_FSIZE, &antes);
+  rlimit pequeno = antes;
+  pequeno.rlim_cur = 8;
+  setrlimit(RLIMIT_FSIZE, &pequeno);
+  EXPECT_THROW(alterar_config("modo_janela", "maximizado"), std::system_error);
+  setrlimit(RLIMIT_FSIZE, &antes);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(ler(caminho_config()), antigo);
+}
+
+}  // namespace
+}  // namespace vorelian

@@ -1,0 +1,185 @@
+#include "instalacao.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <openssl/sha.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "plataforma/sistema/maquina.h"
+#include "plataforma/sistema/usuario.h"
+#include "shell/instalacao_teste.h"
+
+namespace vorelian {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using nlohmann::ordered_json;
+using sistema::ResultadoProcesso;
+using Fim = ResultadoProcesso::Fim;
+
+std::string sha256(const std::string& texto) {
+  unsigned char resumo[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), resumo);
+  std::string hex;
+  char par[3];
+  for (unsigned char b : resumo) {
+    snprintf(par, sizeof par, "%02x", b);
+    hex += par;
+  }
+  return hex;
+}
+
+ResultadoProcesso saiu(std::string saida, int status = 0) {
+  return {Fim::terminou, status, std::move(saida)};
+}
+const ResultadoProcesso NAO_INICIOU{Fim::nao_iniciou, -1, ""};
+const ResultadoProcesso ESGOTOU{Fim::tempo_esgotado, -1, "parcial\n"};
+
+// Answers the three hardware queries, in order, with the given results and
+// records how each was asked.
+struct Maquina {
+  std::vector<ResultadoProcesso> respostas;
+  std::vector<std::chrono::milliseconds> limites;
+
+  sistema::ExecutorProcesso executor() {
+    return [this](const std::vector<std::string>&, std::chrono::milliseconds limite) {
+      limites.push_back(limite);
+      return respostas.at(limites.size() - 1);
+    };
+  }
+};
+
+TEST(Fingerprint, JoinsTheMeaningfulLinesOfEachQuery) {
+  struct Caso {
+    const char* nome;
+    std::vector<ResultadoProcesso> respostas;
+    std::string texto;
+  } casos[] = {
+      {"disk fails, board holds a placeholder: the processor alone",
+       {NAO_INICIOU, saiu("SerialNumber  \r\r\nTo Be Filled By O.E.M.  \r\r\n\r\r\n"),
+        saiu("ProcessorId\r\nBFEBFBFF000906EA\r\n")},
+       "::BFEBFBFF000906EA"},
+      {"two disks in order; board fails; processor times out",
+       {saiu("  AAA  \nBBB\n\n"), saiu("", 1), ESGOTOU},
+       "AAA|BBB::"},
+      {"only exact placeholders are dropped",
+       {saiu("None\nnone\nN/A\nn/a\nDefault string\nNot Applicable\n"), saiu("\tSERIALNUMBER \r"),
+        saiu("vendor_id : X\rcpu family : 6")},
+       "none|n/a::vendor_id : X|cpu family : 6"},
+      {"output that is not text counts as empty",
+       {saiu("DISCO\n"), saiu("PLACA\xFF\n"), saiu("CPU")},
+       "DISCO::CPU"},
+  };
+  for (Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Maquina maquina{c.respostas, {}};
+    EXPECT_EQ(obter_fingerprint(maquina.executor()), sha256(c.texto));
+    EXPECT_THAT(maquina.limites, testing::ElementsAre(5s, 5s, 5s));
+  }
+  Maquina exemplo{casos[0].respostas, {}};
+  EXPECT_EQ(obter_fingerprint(exemplo.executor()),
+            "71819a26259898038b6473b6d107690a546f24e2e11c6f5c8d91c9ed9b1ca2af");
+}
+
+TEST(Fingerprint, FallsBackToHostAndUserWhenEveryQueryFails) {
+  Maquina maquina{{ESGOTOU, saiu("To Be Filled By O.E.M.\n", 0), saiu("X", 2)}, {}};
+  const std::string esperado = sha256(sistema::nome_host() + ":" + sistema::nome_usuario());
+  EXPECT_EQ(obter_fingerprint(maquina.executor()), esperado);
+}
+
+TEST(Fingerprint, ThisMachineGivesTheSameDigestEveryTime) {
+  const std::string primeiro = obter_fingerprint();
+  EXPECT_THAT(primeiro, testing::MatchesRegex("[0-9a-f]{64}"));
+  EXPECT_EQ(obter_fingerprint(), primeiro);
+}
+
+class Instalacao : public teste::TesteComInstalacao {
+ protected:
+  Maquina maquina{{saiu("DISCO"), saiu("PLACA"), saiu("CPU")}, {}};
+  const std::string digest = sha256("DISCO:PLACA:CPU");
+
+  void escrever(const std::string& conteudo) {
+    std::ofstream(caminho_instalacao(), std::ios::binary) << conteudo;
+  }
+  std::string ler() {
+    std::ifstream f(caminho_instalacao(), std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(Instalacao, LoadsTheFileWithDefaultsAndAFreshFingerprint) {
+  struct Caso {
+    const char* conteudo;  // nullptr: no file
+    ordered_json instituicao;
+    ordered_json numero;
+  } casos[] = {
+      {nullptr, "", 1},
+      {"{\"instituicao\": \"Lab", "", 1},
+      {"[\"Lab\"]", "", 1},
+      {"{\"instituicao\": null, \"numero_maquina\": null}", "", 1},
+      {"{\"outro\": 1, \"numero_maquina\": 4, \"instituicao\": \"Universidade São Paulo\"}",
+       "Universidade São Paulo", 4},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.conteudo ? c.conteudo : "(no file)");
+    fs::remove(caminho_instalacao());
+    if (c.conteudo) escrever(c.conteudo);
+    maquina.limites.clear();
+    const ordered_json registro = carregar_instalacao(maquina.executor());
+    EXPECT_EQ(registro.dump(), ordered_json({{"instituicao", c.instituicao},
+                                             {"fingerprint", digest},
+                                             {"numero_maquina", c.numero}})
+                                   .dump());
+    EXPECT_EQ(fs::exists(caminho_instalacao()), c.conteudo != nullptr) << "nothing is written";
+  }
+}
+
+TEST_F(Instalacao, RenameCreatesAMissingFileWithTheInstitutionAlone) {
+  fs::remove_all(PASTA_DADOS());
+  EXPECT_TRUE(atualizar_instituicao_no_cache("Instituto Ângela"));
+  EXPECT_EQ(ler(), "{\n  \"instituicao\": \"Instituto Ângela\"\n}");
+  const ordered_json registro = carregar_instalacao(maquina.executor());
+  EXPECT_EQ(registro["instituicao"], "Instituto Ângela");
+  EXPECT_EQ(registro["numero_maquina"], 1);
+}
+
+TEST_F(Instalacao, RenameKeepsOtherMembersInPlace) {
+  escrever("{\"instituicao\": \"Velho\", \"numero_maquina\": 3, \"sala\": \"B2\"}");
+  EXPECT_TRUE(atualizar_instituicao_no_cache("Novo"));
+  EXPECT_EQ(ler(),
+            "{\n  \"instituicao\": \"Novo\",\n  \"numero_maquina\": 3,\n  \"sala\": \"B2\"\n}");
+  escrever("{\"numero_maquina\": 2}");
+  EXPECT_TRUE(atualizar_instituicao_no_cache(""));
+  EXPECT_EQ(ler(), "{\n  \"numero_maquina\": 2,\n  \"instituicao\": \"\"\n}");
+}
+
+TEST_F(Instalacao, RenameLeavesAnUnusableFileAloneAndReportsFailure) {
+  for (const std::string conteudo : {"{\"instituicao\": ", "[1]", "\"texto\"", "\xEF\xBB\xBF{}"}) {
+    SCOPED_TRACE(conteudo);
+    escrever(conteudo);
+    EXPECT_FALSE(atualizar_instituicao_no_cache("Novo"));
+    EXPECT_EQ(ler(), conteudo);
+  }
+  // No data folder can be made where a file stands.
+  fs::remove_all(PASTA_DADOS());
+  std::ofstream(PASTA_DADOS()) << "x";
+  EXPECT_FALSE(atualizar_instituicao_no_cache("Novo"));
+}
+
+TEST(Grupo, IsTheInstitutionElseTheFingerprint) {
+  EXPECT_EQ(grupo({{"instituicao", "Lab Ç"}, {"fingerprint", "ab12"}}), "Lab Ç");
+  EXPECT_EQ(grupo({{"instituicao", " "}, {"fingerprint", "ab12"}}), " ");
+  EXPECT_EQ(grupo({{"instituicao", ""}, {"fingerprint", "ab12"}}), "ab12");
+  EXPECT_EQ(grupo({{"instituicao", nullptr}, {"fingerprint", "ab12"}}), "ab12");
+  EXPECT_EQ(grupo({{"instituicao", ""}}), "");
+  EXPECT_EQ(grupo(ordered_json::object()), "");
+}
+
+}  // namespace
+}  // namespace vorelian

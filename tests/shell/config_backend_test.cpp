@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
+#include "comum/arquivo.h"
 #include "shell/instalacao_teste.h"
 
 namespace vorelian {
@@ -12,7 +11,7 @@ namespace {
 class ConfigBackend : public teste::TesteComInstalacao {
  protected:
   void escrever(const std::string& conteudo) {
-    std::ofstream(caminho_configuracao_instalacao(), std::ios::binary) << conteudo;
+    comum::escrever_atomico(caminho_configuracao_instalacao(), conteudo);
   }
 };
 

@@ -4,9 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "comum/arquivo.h"
 #include "shell/instalacao_teste.h"
 
 namespace vorelian {
@@ -15,16 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
-std::string ler(const fs::path& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void escrever(const fs::path& caminho, const std::string& conteudo) {
-  std::ofstream(caminho, std::ios::binary) << conteudo;
-}
+using comum::escrever_atomico;
+using comum::ler_arquivo;
 
 class Configuracao : public teste::TesteComInstalacao {};
 
@@ -32,7 +22,7 @@ TEST_F(Configuracao, FirstWriteCreatesTheDataFolderAndTheFile) {
   fs::remove_all(PASTA_DADOS());
   EXPECT_EQ(ler_config(), ordered_json::object());
   alterar_config("modo_janela", "maximizado");
-  EXPECT_EQ(ler(caminho_config()), "{\n  \"modo_janela\": \"maximizado\"\n}");
+  EXPECT_EQ(ler_arquivo(caminho_config()), "{\n  \"modo_janela\": \"maximizado\"\n}");
 }
 
 TEST_F(Configuracao, UnusableContentReadsAsEmptyAndTheNextWriteKeepsOnlyItsKey) {
@@ -47,20 +37,20 @@ TEST_F(Configuracao, UnusableContentReadsAsEmptyAndTheNextWriteKeepsOnlyItsKey) 
   };
   for (const std::string& conteudo : casos) {
     SCOPED_TRACE(conteudo);
-    escrever(caminho_config(), conteudo);
+    escrever_atomico(caminho_config(), conteudo);
     EXPECT_EQ(ler_config(), ordered_json::object());
     alterar_config("sessoes_total", 1);
-    EXPECT_EQ(ler(caminho_config()), "{\n  \"sessoes_total\": 1\n}");
+    EXPECT_EQ(ler_arquivo(caminho_config()), "{\n  \"sessoes_total\": 1\n}");
   }
 }
 
 TEST_F(Configuracao, WritersKeepOtherMembersInPlaceAndNonAsciiAsText) {
-  escrever(caminho_config(),
-           "{\"feito_a_mao\": [1, {\"a\": null}], \"modo_janela\": \"maximizado\", "
-           "\"analytics\": false}");
+  escrever_atomico(caminho_config(),
+                   "{\"feito_a_mao\": [1, {\"a\": null}], \"modo_janela\": \"maximizado\", "
+                   "\"analytics\": false}");
   alterar_config("modo_janela", "tela_cheia");
   alterar_config("pasta_csv", "/home/usuário/Resultados Vorelian");
-  EXPECT_EQ(ler(caminho_config()),
+  EXPECT_EQ(ler_arquivo(caminho_config()),
             "{\n"
             "  \"feito_a_mao\": [\n"
             "    1,\n"
@@ -77,10 +67,10 @@ TEST_F(Configuracao, WritersKeepOtherMembersInPlaceAndNonAsciiAsText) {
 TEST_F(Configuracao, FailedWritesAreReportedAndChangeNothing) {
   // A file where the data folder should be defeats even the administrator.
   fs::remove_all(PASTA_DADOS());
-  escrever(PASTA_DADOS(), "não é uma pasta");
+  escrever_atomico(PASTA_DADOS(), "não é uma pasta");
   EXPECT_THROW(salvar_config({{"idioma", "es"}}), std::system_error);
   EXPECT_THROW(alterar_config("idioma", "es"), std::system_error);
-  EXPECT_EQ(ler(PASTA_DADOS()), "não é uma pasta");
+  EXPECT_EQ(ler_arquivo(PASTA_DADOS()), "não é uma pasta");
 
   // Writers that must not create the folder fail instead.
   fs::remove(PASTA_DADOS());
@@ -92,7 +82,7 @@ TEST_F(Configuracao, FailedWritesAreReportedAndChangeNothing) {
 
 TEST_F(Configuracao, AFullDiskLeavesTheOldFileWhole) {
   const std::string antigo = "{\"idioma\": \"es\", \"sessoes_total\": 7}";
-  escrever(caminho_config(), antigo);
+  escrever_atomico(caminho_config(), antigo);
   // Too small a file-size limit fails the write much as a full disk would.
   signal(SIGXFSZ, SIG_IGN);
   rlimit antes{};
@@ -103,7 +93,7 @@ TEST_F(Configuracao, AFullDiskLeavesTheOldFileWhole) {
   EXPECT_THROW(alterar_config("modo_janela", "maximizado"), std::system_error);
   setrlimit(RLIMIT_FSIZE, &antes);
   signal(SIGXFSZ, SIG_DFL);
-  EXPECT_EQ(ler(caminho_config()), antigo);
+  EXPECT_EQ(ler_arquivo(caminho_config()), antigo);
 }
 
 }  // namespace

@@ -5,9 +5,8 @@
 #include <openssl/sha.h>
 
 #include <fstream>
-#include <map>
-#include <sstream>
 
+#include "comum/arquivo.h"
 #include "plataforma/sistema/maquina.h"
 #include "plataforma/sistema/usuario.h"
 #include "shell/instalacao_teste.h"
@@ -103,14 +102,9 @@ class Instalacao : public teste::TesteComInstalacao {
   const std::string digest = sha256("DISCO:PLACA:CPU");
 
   void escrever(const std::string& conteudo) {
-    std::ofstream(caminho_instalacao(), std::ios::binary) << conteudo;
+    comum::escrever_atomico(caminho_instalacao(), conteudo);
   }
-  std::string ler() {
-    std::ifstream f(caminho_instalacao(), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
+  std::string ler() { return comum::ler_arquivo(caminho_instalacao()); }
 };
 
 TEST_F(Instalacao, LoadsTheFileWithDefaultsAndAFreshFingerprint) {

@@ -103,19 +103,27 @@ std::string str_ou_repr(const nlohmann::ordered_json& v, bool repr) {
   }
 }
 
-// Byte offsets of the first and one-past-last code points that are not white space.
-std::pair<size_t, size_t> limites_sem_espaco(std::string_view s) {
+// Byte offsets of the first and one-past-last code points that are not
+// white space by the rule `espaco`.
+std::pair<size_t, size_t> limites_sem_espaco(std::string_view s,
+                                             bool (*espaco)(char32_t) = py_isspace) {
   size_t inicio = 0;
   while (inicio < s.size()) {
     size_t i = inicio;
-    if (!py_isspace(proximo_codigo(s, i))) break;
+    if (!espaco(proximo_codigo(s, i))) break;
     inicio = i;
   }
   size_t fim = inicio;
   for (size_t i = inicio; i < s.size();) {
-    if (!py_isspace(proximo_codigo(s, i))) fim = i;
+    if (!espaco(proximo_codigo(s, i))) fim = i;
   }
   return {inicio, fim};
+}
+
+// White space around a number for int(): the ASCII set is only " \t\n\v\f\r"
+// (not the \x1c..\x1f separators str.isspace accepts); beyond ASCII it is py_isspace.
+bool espaco_de_numero(char32_t c) {
+  return c < 0x80 ? (c == U' ' || (c >= U'\t' && c <= U'\r')) : py_isspace(c);
 }
 
 // Byte offset just past the first n code points (or the size).
@@ -204,7 +212,7 @@ bool py_verdadeiro(const nlohmann::ordered_json& valor) {
 }
 
 std::optional<int64_t> py_int(std::string_view texto) {
-  const auto [inicio, fim] = limites_sem_espaco(texto);
+  const auto [inicio, fim] = limites_sem_espaco(texto, espaco_de_numero);
   std::string_view s = texto.substr(inicio, fim - inicio);
   bool negativo = false;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) {

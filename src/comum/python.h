@@ -39,7 +39,8 @@ bool py_verdadeiro(const nlohmann::ordered_json& valor);
 
 // --- numbers ---
 
-// int() of text in base 10: white space around (py_isspace), an optional
+// int() of text in base 10: white space around (py_isspace, less the ASCII
+// separators \x1c..\x1f, as int() does), an optional
 // sign, ASCII digits with single "_" between them. nullopt if the text is not
 // such a number or does not fit in int64.
 std::optional<int64_t> py_int(std::string_view texto);

@@ -78,6 +78,9 @@ TEST(PyInt, TextToInteger) {
        "5\xE3\x80\x80",
        5},  // NBSP and ideographic space count as white space
       {"1_000", 1000},
+      {"\x1c"
+       "1",
+       std::nullopt},  // str.isspace, but not white space to int()
       {"9223372036854775807", INT64_MAX},
       {"-9223372036854775808", INT64_MIN},
       {"9223372036854775808", std::nullopt},

@@ -1,0 +1,133 @@
+#include "servidor/consulta.h"
+
+#include <charconv>
+
+#include "servidor/erro.h"
+
+namespace vorelian::servidor {
+
+namespace {
+
+std::string_view aparar(std::string_view t) {
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+  return t;
+}
+
+std::vector<std::string> separar(std::string_view texto, char separador) {
+  std::vector<std::string> partes;
+  size_t inicio = 0;
+  while (true) {
+    size_t fim = texto.find(separador, inicio);
+    partes.emplace_back(aparar(texto.substr(inicio, fim - inicio)));
+    if (fim == std::string_view::npos) return partes;
+    inicio = fim + 1;
+  }
+}
+
+[[noreturn]] void recusar(const std::string& mensagem) {
+  throw ErroApi(400, "PGRST100", mensagem);
+}
+
+std::vector<std::string> lista_de_colunas(const std::string& parametro, const std::string& valor) {
+  auto colunas = separar(valor, ',');
+  for (const auto& c : colunas) {
+    if (c.empty()) recusar("empty column name in " + parametro);
+  }
+  return colunas;
+}
+
+int hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string decodificar(std::string_view texto, bool mais_e_espaco) {
+  std::string saida;
+  saida.reserve(texto.size());
+  for (size_t i = 0; i < texto.size(); ++i) {
+    char c = texto[i];
+    if (c == '%' && i + 2 < texto.size() && hex(texto[i + 1]) >= 0 && hex(texto[i + 2]) >= 0) {
+      saida += static_cast<char>(hex(texto[i + 1]) * 16 + hex(texto[i + 2]));
+      i += 2;
+    } else if (c == '+' && mais_e_espaco) {
+      saida += ' ';
+    } else {
+      saida += c;
+    }
+  }
+  return saida;
+}
+
+Consulta ler_consulta(std::string_view bruta) {
+  Consulta consulta;
+  if (bruta.empty()) return consulta;
+  size_t inicio = 0;
+  while (inicio <= bruta.size()) {
+    size_t fim = bruta.find('&', inicio);
+    std::string_view par = bruta.substr(inicio, fim - inicio);
+    inicio = fim == std::string_view::npos ? bruta.size() + 1 : fim + 1;
+    if (par.empty()) continue;
+    size_t igual = par.find('=');
+    std::string nome = decodificar(par.substr(0, igual), true);
+    std::string valor =
+        igual == std::string_view::npos ? "" : decodificar(par.substr(igual + 1), true);
+
+    if (nome == "select") {
+      auto colunas = lista_de_colunas(nome, valor);
+      if (colunas.size() != 1 || colunas[0] != "*") consulta.colunas = colunas;
+    } else if (nome == "order") {
+      for (const auto& item : lista_de_colunas(nome, valor)) {
+        Ordem ordem;
+        size_t ponto = item.find('.');
+        ordem.coluna = item.substr(0, ponto);
+        std::string direcao = ponto == std::string::npos ? "asc" : item.substr(ponto + 1);
+        if (direcao != "asc" && direcao != "desc") recusar("unknown order direction: " + direcao);
+        ordem.decrescente = direcao == "desc";
+        consulta.ordem.push_back(ordem);
+      }
+    } else if (nome == "limit") {
+      std::int64_t limite = -1;
+      auto [fim_numero, erro] = std::from_chars(valor.data(), valor.data() + valor.size(), limite);
+      if (erro != std::errc() || fim_numero != valor.data() + valor.size() || limite < 0) {
+        recusar("limit is not a whole number: " + valor);
+      }
+      consulta.limite = limite;
+    } else if (nome == "on_conflict") {
+      consulta.on_conflict = lista_de_colunas(nome, valor);
+    } else if (nome == "columns") {
+      consulta.columns = lista_de_colunas(nome, valor);
+    } else {
+      size_t ponto = valor.find('.');
+      std::string operador = valor.substr(0, ponto);
+      if (ponto == std::string::npos) recusar("filter without an operator: " + nome);
+      Filtro filtro{nome, Operador::eq, valor.substr(ponto + 1)};
+      if (operador == "eq") {
+        filtro.operador = Operador::eq;
+      } else if (operador == "neq") {
+        filtro.operador = Operador::neq;
+      } else if (operador == "gte") {
+        filtro.operador = Operador::gte;
+      } else {
+        recusar("unknown filter operator: " + operador);
+      }
+      consulta.filtros.push_back(std::move(filtro));
+    }
+  }
+  return consulta;
+}
+
+Preferencias ler_preferencias(std::string_view prefer) {
+  Preferencias preferencias;
+  for (const auto& item : separar(prefer, ',')) {
+    if (item == "resolution=merge-duplicates") preferencias.mesclar_duplicados = true;
+    if (item == "return=representation") preferencias.representacao = true;
+  }
+  return preferencias;
+}
+
+}  // namespace vorelian::servidor

@@ -1,0 +1,105 @@
+// vorelian-servidor: runs the stand-in of the hosted backend on 127.0.0.1
+// until SIGINT or SIGTERM.
+//
+//   vorelian-servidor [--porta N] [--banco ARQUIVO] [--configuracao-programa ARQUIVO]
+//
+// The keys come from the environment (VORELIAN_SERVIDOR_CHAVE_ANONIMA and
+// VORELIAN_SERVIDOR_CHAVE_SERVICO), never from the command line, which other
+// users can read. --configuracao-programa merges the address and the anonymous
+// key into the program's installation settings file once the port is known;
+// the service key is never written there. The address is printed on stdout.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "servidor/servidor.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+std::string ambiente(const char* nome) {
+  const char* valor = std::getenv(nome);
+  return valor ? valor : "";
+}
+
+// Sets the two backend keys of the settings file, keeping every other key;
+// the file is replaced whole through a temporary file and a rename.
+void gravar_configuracao(const fs::path& arquivo, const std::string& url,
+                         const std::string& chave) {
+  Json configuracao = Json::object();
+  if (std::ifstream entrada(arquivo); entrada) {
+    Json lido = Json::parse(entrada, nullptr, false);
+    if (lido.is_object()) configuracao = std::move(lido);
+  }
+  configuracao["supabase_url"] = url;
+  configuracao["supabase_key"] = chave;
+  fs::path temporario = arquivo;
+  temporario += ".tmp";
+  {
+    std::ofstream saida(temporario, std::ios::trunc);
+    saida << configuracao.dump(2);
+    saida.flush();
+    if (!saida) throw std::runtime_error("cannot write " + temporario.string());
+  }
+  fs::rename(temporario, arquivo);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int porta = 0;
+  vorelian::servidor::OpcoesServidor opcoes;
+  std::string configuracao_programa;
+  for (int i = 1; i < argc; ++i) {
+    std::string opcao = argv[i];
+    if (i + 1 >= argc) {
+      std::cerr << "missing value for " << opcao << "\n";
+      return 2;
+    }
+    std::string valor = argv[++i];
+    if (opcao == "--porta") {
+      porta = std::atoi(valor.c_str());
+    } else if (opcao == "--banco") {
+      opcoes.banco = valor;
+    } else if (opcao == "--configuracao-programa") {
+      configuracao_programa = valor;
+    } else {
+      std::cerr << "unknown option " << opcao << "\n";
+      return 2;
+    }
+  }
+  opcoes.chave_anonima = ambiente("VORELIAN_SERVIDOR_CHAVE_ANONIMA");
+  opcoes.chave_servico = ambiente("VORELIAN_SERVIDOR_CHAVE_SERVICO");
+
+  // The signals are taken by sigwait below, never by a worker thread.
+  sigset_t sinais;
+  sigemptyset(&sinais);
+  sigaddset(&sinais, SIGINT);
+  sigaddset(&sinais, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+
+  try {
+    vorelian::servidor::Servidor servidor(opcoes);
+    int escutando = servidor.iniciar(porta);
+    std::string url = "http://127.0.0.1:" + std::to_string(escutando);
+    if (!configuracao_programa.empty()) {
+      gravar_configuracao(configuracao_programa, url, opcoes.chave_anonima);
+    }
+    std::cout << url << std::endl;
+    int sinal = 0;
+    sigwait(&sinais, &sinal);
+    servidor.parar();
+  } catch (const std::exception& erro) {
+    std::cerr << "vorelian-servidor: " << erro.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

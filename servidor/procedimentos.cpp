@@ -1,0 +1,162 @@
+// registrar_historico stores one history row; alterar_senha_inst changes one
+// profile digest of an institution only for whoever knows the digest in
+// force; alterar_nome_instituicao moves everything filed under one name (or a
+// machine's fingerprint) to another, never merging two institutions.
+#include "servidor/procedimentos.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "servidor/comparacao.h"
+#include "servidor/esquema.h"
+#include "servidor/rest.h"
+#include "servidor/valores.h"
+
+namespace vorelian::servidor {
+
+namespace {
+
+const std::vector<std::string> PERFIS = {"professor", "pesquisador", "tecnico"};
+
+// The arguments must be exactly `nomes`, in any order.
+void conferir_argumentos(const Json& argumentos, const std::set<std::string>& nomes) {
+  if (!argumentos.is_object()) throw ErroApi(400, "PGRST102", "arguments must be a JSON object");
+  for (const auto& nome : nomes) {
+    if (!argumentos.contains(nome)) throw ErroApi(400, "PGRST202", "missing argument " + nome);
+  }
+  for (const auto& item : argumentos.items()) {
+    if (!nomes.contains(item.key()))
+      throw ErroApi(400, "PGRST202", "unknown argument " + item.key());
+  }
+}
+
+std::string texto_de(const Json& argumentos, const std::string& nome) {
+  const Json& valor = argumentos.at(nome);
+  if (!valor.is_string()) throw ErroApi(400, "22P02", nome + " must be text");
+  return valor.get<std::string>();
+}
+
+Saida registrar_historico(Banco& banco, const Json& argumentos) {
+  const Tabela& tabela = *servidor::tabela("historico_experimentos");
+  std::set<std::string> nomes;
+  std::vector<const Coluna*> colunas;
+  for (const auto& c : tabela.colunas) {
+    if (c.nome == "id") continue;
+    nomes.insert("p_" + c.nome);
+    colunas.push_back(&c);
+  }
+  conferir_argumentos(argumentos, nomes);
+  std::string sql_nomes, marcas;
+  for (size_t i = 0; i < colunas.size(); ++i) {
+    sql_nomes += (i ? ", " : "") + identificador(colunas[i]->nome);
+    marcas += (i ? ", ?" : "?") + std::to_string(i + 1);
+  }
+  Instrucao instrucao(banco.conexao(), "INSERT INTO " + identificador(tabela.nome) + " (" +
+                                           sql_nomes + ") VALUES (" + marcas + ")");
+  for (size_t i = 0; i < colunas.size(); ++i) {
+    ligar_valor(instrucao, static_cast<int>(i + 1), *colunas[i],
+                argumentos["p_" + colunas[i]->nome]);
+  }
+  instrucao.passo();
+  return {204, "", "application/json"};
+}
+
+Saida alterar_senha_inst(Banco& banco, const Json& argumentos) {
+  conferir_argumentos(argumentos, {"p_instituicao", "p_perfil", "p_hash_atual", "p_hash_novo"});
+  std::string instituicao = texto_de(argumentos, "p_instituicao");
+  std::string perfil = texto_de(argumentos, "p_perfil");
+  std::string atual = texto_de(argumentos, "p_hash_atual");
+  std::string novo = texto_de(argumentos, "p_hash_novo");
+  if (std::find(PERFIS.begin(), PERFIS.end(), perfil) == PERFIS.end()) {
+    throw ErroApi(400, "P0001", "unknown profile " + perfil);
+  }
+  if (instituicao.empty()) throw ErroApi(400, "P0001", "the institution name is empty");
+  // The column name comes from PERFIS, never from the request as such.
+  const std::string coluna = identificador("hash_" + perfil);
+
+  Transacao transacao(banco);
+  Instrucao leitura(banco.conexao(),
+                    "SELECT " + coluna + " FROM senhas_institucionais WHERE instituicao = ?1");
+  leitura.ligar(1, instituicao);
+  if (leitura.passo()) {
+    std::string guardado = leitura.nulo(0) ? "" : leitura.texto(0);
+    if (!guardado.empty() && !iguais_em_tempo_constante(guardado, atual)) {
+      throw ErroApi(400, "P0001", "the current password digest does not match");
+    }
+  } else {
+    Instrucao criacao(banco.conexao(),
+                      "INSERT INTO senhas_institucionais (instituicao) VALUES (?1)");
+    criacao.ligar(1, instituicao);
+    criacao.passo();
+  }
+  Instrucao escrita(banco.conexao(),
+                    "UPDATE senhas_institucionais SET " + coluna + " = ?1 WHERE instituicao = ?2");
+  escrita.ligar(1, novo);
+  escrita.ligar(2, instituicao);
+  escrita.passo();
+  transacao.confirmar();
+  return {204, "", "application/json"};
+}
+
+// Whether any row anywhere is filed under `nome`.
+bool nome_em_uso(Banco& banco, const std::string& nome) {
+  for (const auto& [tabela, coluna] : colunas_de_grupo()) {
+    Instrucao busca(banco.conexao(), "SELECT 1 FROM " + identificador(tabela) + " WHERE " +
+                                         identificador(coluna) + " = ?1 LIMIT 1");
+    busca.ligar(1, nome);
+    if (busca.passo()) return true;
+  }
+  return false;
+}
+
+// Files every row under `de` under `para`. With `juntar`, a row that would
+// collide with one already filed under `para` is dropped instead.
+void mover_grupo(Banco& banco, const std::string& de, const std::string& para, bool juntar) {
+  for (const auto& [tabela, coluna] : colunas_de_grupo()) {
+    const std::string t = identificador(tabela), c = identificador(coluna);
+    Instrucao mover(banco.conexao(), std::string("UPDATE ") + (juntar ? "OR IGNORE " : "") + t +
+                                         " SET " + c + " = ?1 WHERE " + c + " = ?2");
+    mover.ligar(1, para);
+    mover.ligar(2, de);
+    mover.passo();
+    if (juntar) {
+      Instrucao sobras(banco.conexao(), "DELETE FROM " + t + " WHERE " + c + " = ?1");
+      sobras.ligar(1, de);
+      sobras.passo();
+    }
+  }
+}
+
+Saida alterar_nome_instituicao(Banco& banco, const Json& argumentos) {
+  conferir_argumentos(argumentos, {"p_fingerprint", "p_inst_atual", "p_inst_nova"});
+  std::string fingerprint = texto_de(argumentos, "p_fingerprint");
+  std::string atual = texto_de(argumentos, "p_inst_atual");
+  std::string nova = texto_de(argumentos, "p_inst_nova");
+  if (nova.empty()) throw ErroApi(400, "P0001", "the new institution name is empty");
+
+  Transacao transacao(banco);
+  if (atual.empty()) {
+    if (fingerprint.empty()) throw ErroApi(400, "P0001", "the fingerprint is empty");
+    if (fingerprint != nova) mover_grupo(banco, fingerprint, nova, true);
+  } else if (atual != nova) {
+    if (nome_em_uso(banco, nova)) {
+      throw ErroApi(409, "23505", "the institution name is already in use");
+    }
+    mover_grupo(banco, atual, nova, false);
+  }
+  transacao.confirmar();
+  return {204, "", "application/json"};
+}
+
+}  // namespace
+
+Saida chamar_procedimento(Banco& banco, std::string_view nome, const std::string& corpo) {
+  Json argumentos = ler_corpo_json(corpo);
+  if (nome == "registrar_historico") return registrar_historico(banco, argumentos);
+  if (nome == "alterar_senha_inst") return alterar_senha_inst(banco, argumentos);
+  if (nome == "alterar_nome_instituicao") return alterar_nome_instituicao(banco, argumentos);
+  throw ErroApi(404, "PGRST202", "no procedure named " + std::string(nome));
+}
+
+}  // namespace vorelian::servidor

@@ -1,0 +1,157 @@
+// libzip behind the small reader and writer of zip.h. Every libzip error is
+// turned into ErroZip with the archive's path or the entry's name in it.
+#include "plataforma/zip/zip.h"
+
+#include <zip.h>
+
+#include <algorithm>
+
+namespace vorelian::plataforma::zip {
+
+namespace {
+
+std::string texto_erro(zip_error_t* erro) {
+  return zip_error_strerror(erro);
+}
+
+std::string texto_erro(::zip* arquivo) {
+  return zip_strerror(arquivo);
+}
+
+}  // namespace
+
+LeitorZip::LeitorZip(const std::filesystem::path& caminho) : caminho_(caminho) {
+  int codigo = 0;
+  arquivo_ = zip_open(caminho.c_str(), ZIP_RDONLY, &codigo);
+  if (arquivo_ == nullptr) {
+    zip_error_t erro;
+    zip_error_init_with_code(&erro, codigo);
+    std::string texto = texto_erro(&erro);
+    zip_error_fini(&erro);
+    throw ErroZip(caminho.string() + ": " + texto);
+  }
+  const zip_int64_t total = zip_get_num_entries(arquivo_, 0);
+  for (zip_int64_t i = 0; i < total; ++i) {
+    zip_stat_t estado;
+    zip_stat_init(&estado);
+    // Strict: the UTF-8 flag decides, otherwise code page 437.
+    if (zip_stat_index(arquivo_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_STRICT, &estado) != 0 ||
+        estado.name == nullptr) {
+      std::string texto = texto_erro(arquivo_);
+      zip_discard(arquivo_);
+      throw ErroZip(caminho.string() + ": " + texto);
+    }
+    entradas_.push_back({estado.name, (estado.valid & ZIP_STAT_SIZE) ? estado.size : 0});
+  }
+}
+
+LeitorZip::~LeitorZip() {
+  zip_discard(arquivo_);
+}
+
+std::optional<size_t> LeitorZip::localizar(std::string_view nome) const {
+  auto it = std::find_if(entradas_.begin(), entradas_.end(),
+                         [&](const EntradaZip& e) { return e.nome == nome; });
+  if (it == entradas_.end()) return std::nullopt;
+  return static_cast<size_t>(it - entradas_.begin());
+}
+
+std::string LeitorZip::ler(size_t indice, uint64_t limite) const {
+  const EntradaZip& entrada = entradas_.at(indice);
+  const std::string onde = caminho_.string() + ": " + entrada.nome;
+  if (entrada.tamanho > limite) throw ErroZip(onde + ": entry larger than allowed");
+  zip_file_t* arquivo = zip_fopen_index(arquivo_, indice, 0);
+  if (arquivo == nullptr) throw ErroZip(onde + ": " + texto_erro(arquivo_));
+  std::string conteudo;
+  conteudo.reserve(entrada.tamanho);
+  char bloco[64 * 1024];
+  for (;;) {
+    const zip_int64_t lidos = zip_fread(arquivo, bloco, sizeof bloco);
+    if (lidos < 0) {
+      std::string texto = zip_file_strerror(arquivo);
+      zip_fclose(arquivo);
+      throw ErroZip(onde + ": " + texto);
+    }
+    if (lidos == 0) break;
+    // The declared size may lie; the bytes actually produced are capped too.
+    if (conteudo.size() + static_cast<uint64_t>(lidos) > limite) {
+      zip_fclose(arquivo);
+      throw ErroZip(onde + ": entry larger than allowed");
+    }
+    conteudo.append(bloco, static_cast<size_t>(lidos));
+  }
+  zip_fclose(arquivo);
+  return conteudo;
+}
+
+// The in-memory buffer that libzip writes the archive into; kept alive past
+// zip_close so its bytes can be read back.
+struct EscritorZip::Fonte {
+  zip_source_t* fonte = nullptr;
+  ~Fonte() {
+    if (fonte != nullptr) zip_source_free(fonte);
+  }
+};
+
+EscritorZip::EscritorZip() : fonte_(std::make_unique<Fonte>()) {
+  zip_error_t erro;
+  zip_error_init(&erro);
+  fonte_->fonte = zip_source_buffer_create(nullptr, 0, 0, &erro);
+  if (fonte_->fonte == nullptr) {
+    std::string texto = texto_erro(&erro);
+    zip_error_fini(&erro);
+    throw ErroZip("new archive: " + texto);
+  }
+  zip_source_keep(fonte_->fonte);
+  arquivo_ = zip_open_from_source(fonte_->fonte, ZIP_TRUNCATE, &erro);
+  if (arquivo_ == nullptr) {
+    std::string texto = texto_erro(&erro);
+    zip_error_fini(&erro);
+    throw ErroZip("new archive: " + texto);
+  }
+  zip_error_fini(&erro);
+}
+
+EscritorZip::~EscritorZip() {
+  if (arquivo_ != nullptr) zip_discard(arquivo_);
+}
+
+void EscritorZip::adicionar(std::string_view nome, std::string conteudo) {
+  if (arquivo_ == nullptr) throw ErroZip("archive already finished");
+  const std::string& dados = conteudos_.emplace_back(std::move(conteudo));
+  zip_source_t* fonte = zip_source_buffer(arquivo_, dados.data(), dados.size(), 0);
+  if (fonte == nullptr) throw ErroZip(std::string(nome) + ": " + texto_erro(arquivo_));
+  const std::string nome_c(nome);
+  const zip_int64_t indice = zip_file_add(arquivo_, nome_c.c_str(), fonte, ZIP_FL_ENC_UTF_8);
+  if (indice < 0) {
+    zip_source_free(fonte);
+    throw ErroZip(nome_c + ": " + texto_erro(arquivo_));
+  }
+  // libzip's own default is the best (slowest) level; packages use zlib's.
+  constexpr zip_uint32_t NIVEL_PADRAO_ZLIB = 6;
+  if (zip_set_file_compression(arquivo_, static_cast<zip_uint64_t>(indice), ZIP_CM_DEFLATE,
+                               NIVEL_PADRAO_ZLIB) != 0)
+    throw ErroZip(nome_c + ": " + texto_erro(arquivo_));
+}
+
+std::string EscritorZip::concluir() {
+  if (arquivo_ == nullptr) throw ErroZip("archive already finished");
+  if (zip_close(arquivo_) != 0) throw ErroZip("new archive: " + texto_erro(arquivo_));
+  arquivo_ = nullptr;
+  conteudos_.clear();
+
+  zip_source_t* fonte = fonte_->fonte;
+  zip_stat_t estado;
+  zip_stat_init(&estado);
+  if (zip_source_stat(fonte, &estado) != 0 || !(estado.valid & ZIP_STAT_SIZE))
+    throw ErroZip("new archive: size unknown");
+  if (zip_source_open(fonte) != 0) throw ErroZip("new archive: cannot be read back");
+  std::string bytes(estado.size, '\0');
+  const zip_int64_t lidos = zip_source_read(fonte, bytes.data(), bytes.size());
+  zip_source_close(fonte);
+  if (lidos < 0 || static_cast<uint64_t>(lidos) != estado.size)
+    throw ErroZip("new archive: cannot be read back");
+  return bytes;
+}
+
+}  // namespace vorelian::plataforma::zip

@@ -1,0 +1,86 @@
+// Zip archives over libzip: reading the entries of an archive on disk and
+// building a new archive in memory.
+//
+// Entry names are handed out as UTF-8: a name whose UTF-8 flag (general
+// purpose bit 11) is set is taken as UTF-8, any other as code page 437, as the
+// format prescribes. Names are written in UTF-8 and carry the flag when they
+// are not plain ASCII. Contents are read whole into memory under a size cap
+// that the caller gives, so that a small archive cannot expand into an
+// unbounded amount of memory (zip bombs).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct zip;
+
+namespace vorelian::plataforma::zip {
+
+// Every failure of this layer: not an archive, a damaged entry, an entry over
+// its cap, a failed write. what() names the archive or the entry.
+class ErroZip : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct EntradaZip {
+  std::string nome;      // UTF-8, as the archive stores it ("/" separated)
+  uint64_t tamanho = 0;  // uncompressed size the archive declares
+};
+
+// Read access to one archive file. The entries keep the archive's order.
+class LeitorZip {
+ public:
+  // Opens the archive; throws ErroZip when the file is missing, unreadable or
+  // not a zip archive.
+  explicit LeitorZip(const std::filesystem::path& caminho);
+  ~LeitorZip();
+  LeitorZip(const LeitorZip&) = delete;
+  LeitorZip& operator=(const LeitorZip&) = delete;
+
+  const std::vector<EntradaZip>& entradas() const { return entradas_; }
+
+  // Index of the first entry with exactly this name, or nullopt.
+  std::optional<size_t> localizar(std::string_view nome) const;
+
+  // The whole content of entry `indice`. Throws ErroZip when the entry cannot
+  // be read (damaged data, bad checksum, encryption) or when its declared or
+  // actual size exceeds `limite` bytes.
+  std::string ler(size_t indice, uint64_t limite) const;
+
+ private:
+  std::filesystem::path caminho_;
+  ::zip* arquivo_ = nullptr;
+  std::vector<EntradaZip> entradas_;
+};
+
+// Builds an archive in memory: entries are deflated at zlib's default level,
+// not encrypted, with no comment. libzip refuses two entries of one name.
+class EscritorZip {
+ public:
+  EscritorZip();
+  ~EscritorZip();
+  EscritorZip(const EscritorZip&) = delete;
+  EscritorZip& operator=(const EscritorZip&) = delete;
+
+  // Appends an entry; throws ErroZip when the name is already taken.
+  void adicionar(std::string_view nome, std::string conteudo);
+
+  // Closes the archive and returns its bytes. Call once; the writer is done.
+  std::string concluir();
+
+ private:
+  struct Fonte;
+  std::unique_ptr<Fonte> fonte_;
+  ::zip* arquivo_ = nullptr;
+  std::deque<std::string> conteudos_;  // kept alive until the archive is closed
+};
+
+}  // namespace vorelian::plataforma::zip

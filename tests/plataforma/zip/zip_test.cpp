@@ -1,0 +1,87 @@
+#include "plataforma/zip/zip.h"
+
+#include <fstream>
+
+#include "suporte/pastas_teste.h"
+#include "suporte/zip_cru.h"
+
+namespace vorelian::plataforma::zip {
+namespace {
+
+namespace fs = std::filesystem;
+using teste::EntradaCrua;
+using teste::montar_zip_cru;
+
+class Zip : public teste::TesteComPastas {
+ protected:
+  fs::path gravar(const std::string& bytes) {
+    fs::path caminho = pastas.raiz() / "a.zip";
+    std::ofstream(caminho, std::ios::binary) << bytes;
+    return caminho;
+  }
+};
+
+// Flags and method of the local header that precedes `nome` in the bytes.
+std::pair<uint16_t, uint16_t> cabecalho_local(const std::string& bytes, const std::string& nome) {
+  const size_t pos = bytes.find(nome) - 30;
+  auto u16 = [&](size_t i) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1])
+                                                                      << 8);
+  };
+  return {u16(pos + 6), u16(pos + 8)};
+}
+
+TEST_F(Zip, WrittenArchiveReadsBackInOrderDeflatedWithTheUtf8FlagOnlyWhereNeeded) {
+  EscritorZip escritor;
+  escritor.adicionar("experimento.json", "{\"nome\": \"Atenção\"}");
+  escritor.adicionar("figuras/maçã.png", std::string(5000, 'x'));
+  const std::string bytes = escritor.concluir();
+
+  EXPECT_EQ(bytes.find("experimento.json"), 30u);  // first entry of the archive
+  EXPECT_EQ(cabecalho_local(bytes, "experimento.json"), std::make_pair(uint16_t{0}, uint16_t{8}));
+  EXPECT_EQ(cabecalho_local(bytes, "figuras/maçã.png"),
+            std::make_pair(uint16_t{0x0800}, uint16_t{8}));
+
+  LeitorZip leitor(gravar(bytes));
+  ASSERT_EQ(leitor.entradas().size(), 2u);
+  EXPECT_EQ(leitor.entradas()[1].nome, "figuras/maçã.png");
+  EXPECT_EQ(leitor.ler(0, 1000), "{\"nome\": \"Atenção\"}");
+  EXPECT_EQ(leitor.ler(*leitor.localizar("figuras/maçã.png"), 5000), std::string(5000, 'x'));
+  EXPECT_FALSE(leitor.localizar("figuras/").has_value());
+}
+
+TEST_F(Zip, RefusesASecondEntryOfTheSameName) {
+  EscritorZip escritor;
+  escritor.adicionar("a.png", "1");
+  EXPECT_THROW(escritor.adicionar("a.png", "2"), ErroZip);
+}
+
+TEST_F(Zip, NamesWithoutTheUtf8FlagAreCodePage437) {
+  LeitorZip leitor(gravar(montar_zip_cru({
+      {.nome = "figuras/ma\x87\xa0.png", .conteudo = "a"},  // ç and á in code page 437
+      {.nome = "figuras/maçã.png", .conteudo = "b", .flag_utf8 = true},
+  })));
+  EXPECT_EQ(leitor.entradas()[0].nome, "figuras/maçá.png");
+  EXPECT_EQ(leitor.entradas()[1].nome, "figuras/maçã.png");
+}
+
+TEST_F(Zip, RefusesWhatIsNoArchive) {
+  EXPECT_THROW(LeitorZip(pastas.raiz() / "nada.zip"), ErroZip);
+  EXPECT_THROW(LeitorZip(gravar("isto não é um zip")), ErroZip);
+}
+
+TEST_F(Zip, CapsEntriesByDeclaredAndByActualSize) {
+  const std::string grande(1 << 20, '\0');
+  LeitorZip leitor(gravar(montar_zip_cru({
+      {.nome = "honesto", .conteudo = grande, .deflate = true},
+      {.nome = "mentiroso", .conteudo = grande, .deflate = true, .tamanho_falso = 10},
+      {.nome = "danificado", .conteudo = "abc", .tamanho_falso = 2},
+  })));
+  EXPECT_THROW(leitor.ler(0, 1000), ErroZip);
+  EXPECT_EQ(leitor.ler(0, grande.size()).size(), grande.size());
+  EXPECT_THROW(leitor.ler(1, 1000), ErroZip);
+  EXPECT_THROW(leitor.ler(2, 1000), ErroZip);
+}
+
+}  // namespace
+}  // namespace vorelian::plataforma::zip

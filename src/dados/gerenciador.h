@@ -1,0 +1,150 @@
+// The experiment store: per environment ("aula", "pesquisa", or any other
+// text, which names files of its own) one list file of the experiments in use
+// and one recycle-bin file, both JSON arrays of records in the data folder.
+// It also writes and installs experiment packages (.vorx), the zip archives
+// that carry an experiment with its pictures between machines.
+//
+// Nothing is cached: every operation reads its file anew and every change
+// rewrites the whole file, atomically. A file that cannot be read as one
+// JSON array of objects is damaged: every operation on it fails with
+// ErroLoja before anything is written, so a damaged file stays as it is.
+// Write failures reach the caller as std::system_error. No operation catches
+// anything.
+//
+// The user-interface thread and background workers (synchronisation, content
+// packages) use the store at once: every read-modify-write runs under one
+// re-entrant lock shared by the whole process, whatever store object makes it.
+// A caller's sequence of operations is not atomic as a whole.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dados/caminhos_figuras.h"
+
+namespace vorelian::dados {
+
+using Registro = nlohmann::ordered_json;
+
+// Caps on what one package entry may expand to in memory.
+inline constexpr uint64_t LIMITE_DOCUMENTO = 16u << 20;  // "experimento.json"
+inline constexpr uint64_t LIMITE_FIGURA = 64u << 20;     // one picture
+
+// Folders of the installation that the store works in.
+struct PastasLoja {
+  std::filesystem::path dados;    // list and recycle-bin files; never created by the store
+  std::filesystem::path figuras;  // pictures; created by importar when missing
+};
+
+// A damaged list file, a malformed entry or package, an entry without `id`.
+class ErroLoja : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Gerenciador {
+ public:
+  explicit Gerenciador(PastasLoja pastas);
+
+  const PastasLoja& pastas() const { return pastas_; }
+
+  // --- Lists ---------------------------------------------------------------
+
+  // The records of the environment's list (or recycle bin), in file order,
+  // each a separate copy with absolute picture paths; empty when the file is
+  // missing (nothing is created).
+  std::vector<Registro> listar(std::string_view ambiente) const;
+  std::vector<Registro> listar_lixeira(std::string_view ambiente) const;
+
+  // Appends a new record {id, nome, criado_em, fases: []} and returns it. Its
+  // id joins obter_ids_criados_aqui() once the write has succeeded.
+  Registro criar(std::string_view ambiente, const std::string& nome);
+
+  // Stores a copy of `experimento` (which must carry `id`) with relative
+  // picture paths and a fresh `modificado_em`, replacing the first entry of
+  // the same id whole, or appending. The caller's record is not changed.
+  void salvar(std::string_view ambiente, const Registro& experimento);
+
+  // Sets `disponivel` of the first entry with this id; writes the file even
+  // when no entry matched.
+  void set_disponivel(std::string_view ambiente, std::string_view exp_id, bool valor);
+
+  // Ids that criar made since the program started (copies and imports not
+  // included). A snapshot: later calls of criar do not change it.
+  static std::set<std::string> obter_ids_criados_aqui();
+
+  // --- Recycle bin, copies, names -------------------------------------------
+
+  // Moves the first entry with this id (every entry with it leaves the list)
+  // to the end of the recycle bin, stamped with `_excluido_em`. Both files are
+  // read before either is written and the recycle bin is written first, so a
+  // failure never loses the experiment. An unknown id writes nothing.
+  void excluir(std::string_view ambiente, std::string_view exp_id);
+
+  // The reverse move, to the end of the list; `_excluido_em` stays.
+  void restaurar(std::string_view ambiente, std::string_view exp_id);
+
+  // Drops every recycle-bin entry with this id; writes the file in any case.
+  void excluir_permanente(std::string_view ambiente, std::string_view exp_id);
+
+  // Stores a copy of `exp` under a new id, `nome` + " (cópia)" and today's date
+  // as `criado_em` in the target environment, and returns it. Throws ErroLoja
+  // when `exp` has no `nome`.
+  Registro duplicar(const Registro& exp, std::string_view ambiente_destino);
+
+  // Whether the environment's list holds an entry whose `nome` is exactly this.
+  bool nome_existe(std::string_view ambiente, std::string_view nome) const;
+
+  // --- Packages --------------------------------------------------------------
+
+  // The bytes of the package of `experimento` (a record with absolute picture
+  // paths, as listar gives it). Throws when a picture file exists but cannot
+  // be read.
+  static std::string montar_pacote(const Registro& experimento);
+
+  // Writes that package to `caminho_saida` through a temporary file renamed at
+  // the end; a failed export leaves any older file there untouched.
+  static void exportar(const Registro& experimento, const std::filesystem::path& caminho_saida);
+
+  // The package's document, read alone; copies and stores nothing. Throws
+  // ErroLoja or plataforma::zip::ErroZip.
+  static Registro ler_vorx(const std::filesystem::path& caminho_vorx);
+
+  // Installs a package: its pictures go into the picture folder under their
+  // base names (an existing file is never replaced), the phases point at
+  // them, and the document is appended to the environment's list under a new
+  // id, or, with a non-empty `exp_id`, replaces the entry of that id (else of
+  // the same `nome`) under that id. Returns the stored record.
+  Registro importar(const std::filesystem::path& caminho_vorx, std::string_view ambiente,
+                    std::optional<std::string> exp_id = std::nullopt);
+
+  // --- Shared with the package code ------------------------------------------
+
+  // Path of the environment's list file, or of its recycle-bin file.
+  std::filesystem::path caminho(std::string_view ambiente, bool lixeira = false) const;
+
+ private:
+  // The process-wide store lock.
+  static std::recursive_mutex& trava();
+
+  // The file's records; empty when it does not exist. Throws ErroLoja when the
+  // file is damaged.
+  static std::vector<Registro> carregar(const std::filesystem::path& caminho);
+  static void gravar(const std::filesystem::path& caminho, const std::vector<Registro>& dados);
+
+  std::vector<Registro> listar_arquivo(const std::filesystem::path& caminho) const;
+
+  PastasLoja pastas_;
+  CaminhosFiguras caminhos_;
+};
+
+}  // namespace vorelian::dados

@@ -1,0 +1,185 @@
+// Experiment packages (.vorx): a zip archive whose first entry is the
+// document "experimento.json" (the record, stimuli reduced to file names)
+// followed by one "figuras/<file name>" entry per picture.
+//
+// Everything taken from a package is untrusted: a picture lands under the
+// base name of its entry (split on "/" and "\"; "", "." and ".." refused),
+// never replaces an existing file and never goes through a symbolic link, and
+// no entry may expand beyond its cap.
+#include <map>
+#include <set>
+
+#include "comum/arquivo.h"
+#include "comum/json.h"
+#include "comum/python.h"
+#include "comum/uuid.h"
+#include "dados/arquivo_novo.h"
+#include "dados/gerenciador.h"
+#include "plataforma/zip/zip.h"
+
+namespace vorelian::dados {
+
+namespace fs = std::filesystem;
+using plataforma::zip::EscritorZip;
+using plataforma::zip::LeitorZip;
+
+namespace {
+
+constexpr std::string_view DOCUMENTO = "experimento.json";
+constexpr std::string_view PREFIXO_FIGURAS = "figuras/";
+
+// The base name of a name taken from a package, or "" when it names no file.
+std::string nome_seguro(std::string_view nome) {
+  std::string base = comum::nome_base(nome);
+  return (base == "." || base == "..") ? std::string() : base;
+}
+
+// Every phase of the record, checked to be objects; none when `fases` is absent.
+std::vector<Registro*> fases_de(Registro& experimento) {
+  std::vector<Registro*> fases;
+  if (!experimento.contains("fases")) return fases;
+  Registro& lista = experimento["fases"];
+  if (!lista.is_array()) throw ErroLoja("\"fases\" is not a list");
+  for (Registro& fase : lista) {
+    if (!fase.is_object()) throw ErroLoja("a phase is not an object");
+    fases.push_back(&fase);
+  }
+  return fases;
+}
+
+// The phase's stimulus texts; empty when `estimulos` is absent.
+std::vector<std::string> estimulos_de(const Registro& fase) {
+  std::vector<std::string> estimulos;
+  auto it = fase.find("estimulos");
+  if (it == fase.end()) return estimulos;
+  if (!it->is_array()) throw ErroLoja("\"estimulos\" is not a list");
+  for (const Registro& e : *it) {
+    if (!e.is_string()) throw ErroLoja("a stimulus path is not text");
+    estimulos.push_back(e.get<std::string>());
+  }
+  return estimulos;
+}
+
+Registro ler_documento(const LeitorZip& leitor, const fs::path& caminho) {
+  const std::optional<size_t> indice = leitor.localizar(DOCUMENTO);
+  if (!indice) throw ErroLoja(caminho.string() + ": no experimento.json in the package");
+  std::string texto = leitor.ler(*indice, LIMITE_DOCUMENTO);
+  if (comum::comeca_com_bom(texto)) texto.erase(0, 3);
+  try {
+    return Registro::parse(texto);
+  } catch (const Registro::parse_error& erro) {
+    throw ErroLoja(caminho.string() + ": experimento.json: " + erro.what());
+  }
+}
+
+}  // namespace
+
+std::string Gerenciador::montar_pacote(const Registro& experimento) {
+  Registro documento = experimento;
+  if (!documento.is_object()) throw ErroLoja("the experiment is not an object");
+
+  // Pictures by entry name, in the order the phases first name them. Two
+  // files of one name cannot both travel (libzip refuses duplicate names):
+  // the last one wins, as it would when the package is installed.
+  std::vector<std::string> nomes;
+  std::map<std::string, std::string> arquivo_por_nome;
+  std::set<std::string> vistos;
+  for (Registro* fase : fases_de(documento)) {
+    Registro nomes_fase = Registro::array();
+    for (const std::string& estimulo : estimulos_de(*fase)) {
+      const std::string nome = comum::nome_base(estimulo);
+      nomes_fase.push_back(nome);
+      std::error_code erro;
+      if (!vistos.insert(estimulo).second || !fs::is_regular_file(estimulo, erro)) continue;
+      if (!arquivo_por_nome.count(nome)) nomes.push_back(nome);
+      arquivo_por_nome[nome] = estimulo;
+    }
+    (*fase)["estimulos"] = std::move(nomes_fase);
+    (*fase)["pasta_figuras"] = "figuras";
+  }
+
+  EscritorZip escritor;
+  escritor.adicionar(DOCUMENTO, comum::json_indentado(documento));
+  for (const std::string& nome : nomes)
+    escritor.adicionar(std::string(PREFIXO_FIGURAS) + nome,
+                       comum::ler_arquivo(arquivo_por_nome[nome]));
+  return escritor.concluir();
+}
+
+void Gerenciador::exportar(const Registro& experimento, const fs::path& caminho_saida) {
+  comum::escrever_atomico(caminho_saida, montar_pacote(experimento));
+}
+
+Registro Gerenciador::ler_vorx(const fs::path& caminho_vorx) {
+  return ler_documento(LeitorZip(caminho_vorx), caminho_vorx);
+}
+
+Registro Gerenciador::importar(const fs::path& caminho_vorx, std::string_view ambiente,
+                               std::optional<std::string> exp_id) {
+  const fs::path& figuras = pastas_.figuras;
+  fs::create_directories(figuras);
+
+  Registro documento;
+  {
+    LeitorZip leitor(caminho_vorx);
+    documento = ler_documento(leitor, caminho_vorx);
+    // Where several entries share a base name, the last one's content is used.
+    std::vector<std::string> ordem;
+    std::map<std::string, size_t> ultima_entrada;
+    for (size_t i = 0; i < leitor.entradas().size(); ++i) {
+      const std::string& nome = leitor.entradas()[i].nome;
+      if (!nome.starts_with(PREFIXO_FIGURAS) || nome.ends_with('/')) continue;
+      const std::string base = nome_seguro(nome);
+      if (base.empty()) continue;
+      if (!ultima_entrada.count(base)) ordem.push_back(base);
+      ultima_entrada[base] = i;
+    }
+    for (const std::string& base : ordem) {
+      std::error_code erro;
+      if (fs::symlink_status(figuras / base, erro).type() != fs::file_type::not_found) continue;
+      criar_arquivo_novo(figuras / base, leitor.ler(ultima_entrada[base], LIMITE_FIGURA));
+    }
+  }
+
+  if (!documento.is_object())
+    throw ErroLoja(caminho_vorx.string() + ": experimento.json is not an object");
+  for (Registro* fase : fases_de(documento)) {
+    Registro locais = Registro::array();
+    for (const std::string& estimulo : estimulos_de(*fase)) {
+      const std::string base = nome_seguro(estimulo);
+      locais.push_back(base.empty() ? std::string() : (figuras / base).string());
+    }
+    (*fase)["estimulos"] = std::move(locais);
+    (*fase)["pasta_figuras"] = figuras.string();
+  }
+
+  if (exp_id && exp_id->empty()) exp_id.reset();
+  documento["id"] = exp_id ? *exp_id : comum::uuid4();
+
+  std::lock_guard trava_loja(trava());
+  const fs::path arquivo = caminho(ambiente);
+  std::vector<Registro> lista = carregar(arquivo);
+  auto mesmo = lista.end();
+  if (exp_id) {
+    mesmo = std::find_if(lista.begin(), lista.end(), [&](const Registro& e) {
+      auto id = e.find("id");
+      return id != e.end() && *id == *exp_id;
+    });
+    if (mesmo == lista.end()) {
+      auto nome = documento.find("nome");
+      mesmo = std::find_if(lista.begin(), lista.end(), [&](const Registro& e) {
+        auto outro = e.find("nome");
+        return nome == documento.end() ? outro == e.end() : outro != e.end() && *outro == *nome;
+      });
+    }
+  }
+  Registro guardado = caminhos_.para_relativo(documento);
+  if (mesmo != lista.end())
+    *mesmo = std::move(guardado);
+  else
+    lista.push_back(std::move(guardado));
+  gravar(arquivo, lista);
+  return documento;
+}
+
+}  // namespace vorelian::dados

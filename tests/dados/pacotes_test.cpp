@@ -1,0 +1,228 @@
+#include <gmock/gmock.h>
+
+#include "dados/gerenciador.h"
+#include "loja_teste.h"
+#include "plataforma/zip/zip.h"
+#include "suporte/zip_cru.h"
+
+namespace vorelian::dados {
+namespace {
+
+namespace fs = std::filesystem;
+using plataforma::zip::ErroZip;
+using plataforma::zip::LeitorZip;
+using teste::EntradaCrua;
+using teste::montar_zip_cru;
+
+class Pacote : public LojaTeste {
+ protected:
+  std::string figura(const std::string& nome, const std::string& conteudo) {
+    escrever(figuras() / nome, conteudo);
+    return (figuras() / nome).string();
+  }
+
+  fs::path gravar_zip(const std::vector<EntradaCrua>& entradas,
+                      const std::string& nome = "pacote.vorx") {
+    const fs::path caminho = pastas.raiz() / nome;
+    escrever(caminho, montar_zip_cru(entradas));
+    return caminho;
+  }
+
+  std::vector<std::string> nomes_entradas(const fs::path& caminho) {
+    std::vector<std::string> nomes;
+    const LeitorZip leitor(caminho);
+    for (const auto& e : leitor.entradas()) nomes.push_back(e.nome);
+    return nomes;
+  }
+
+  Registro experimento() {
+    return {{"id", "orig"},
+            {"nome", "Atenção"},
+            {"criado_em", "07/03/2025 14:05"},
+            {"modificado_em", "2025-03-07T17:05:09+00:00"},
+            {"disponivel", false},
+            {"desconhecida", {1, 2}},
+            {"fases",
+             {{{"esquema", "CRF"},
+               {"estimulos",
+                {figura("a.png", "A"), figura("b.png", "B"), (figuras() / "falta.png").string()}},
+               {"figura_fixa", "b.png"},
+               {"pasta_figuras", figuras().string()}},
+              {{"esquema", "FR"},
+               {"estimulos", {figura("a.png", "A")}},
+               {"pasta_figuras", figuras().string()}}}}};
+  }
+};
+
+TEST_F(Pacote, ExportedAndImportedBackIsTheOriginalUnderANewId) {
+  const Registro original = experimento();
+  const fs::path pacote = pastas.raiz() / "saida.vorx";
+  Gerenciador::exportar(original, pacote);
+
+  EXPECT_THAT(nomes_entradas(pacote),
+              ::testing::ElementsAre("experimento.json", "figuras/a.png", "figuras/b.png"));
+  const Registro documento = Gerenciador::ler_vorx(pacote);
+  EXPECT_EQ(documento["fases"][0]["estimulos"], Registro({"a.png", "b.png", "falta.png"}));
+  EXPECT_EQ(documento["fases"][0]["pasta_figuras"], "figuras");
+  EXPECT_EQ(documento["desconhecida"], original["desconhecida"]);
+
+  const Registro primeiro = loja.importar(pacote, "aula");
+  const Registro segundo = loja.importar(pacote, "aula");
+  EXPECT_NE(primeiro["id"], original["id"]);
+  EXPECT_NE(primeiro["id"], segundo["id"]);
+  Registro sem_id = primeiro;
+  sem_id["id"] = original["id"];
+  EXPECT_EQ(sem_id, original);  // dates, availability, unknown keys and paths kept
+  EXPECT_EQ(loja.listar("aula"), (std::vector<Registro>{primeiro, segundo}));
+  EXPECT_FALSE(Gerenciador::obter_ids_criados_aqui().count(primeiro["id"]));
+
+  // Into another installation: the pictures travel and the paths follow.
+  Gerenciador outra({pastas.raiz() / "outra" / "dados", pastas.raiz() / "outra" / "figuras"});
+  fs::create_directories(pastas.raiz() / "outra" / "dados");
+  const Registro instalado = outra.importar(pacote, "pesquisa");
+  EXPECT_EQ(ler(pastas.raiz() / "outra" / "figuras" / "b.png"), "B");
+  EXPECT_EQ(instalado["fases"][0]["estimulos"][2],
+            (pastas.raiz() / "outra" / "figuras" / "falta.png").string());
+  EXPECT_EQ(instalado["fases"][1]["pasta_figuras"], (pastas.raiz() / "outra" / "figuras").string());
+}
+
+TEST_F(Pacote, SameFileNameFromTwoFoldersTravelsOnceWithTheLastContent) {
+  fs::create_directories(figuras() / "um");
+  const Registro exp = {
+      {"nome", "X"},
+      {"fases", {{{"estimulos", {figura("um/g.png", "primeira"), figura("g.png", "segunda")}}}}}};
+  const fs::path pacote = pastas.raiz() / "x.vorx";
+  Gerenciador::exportar(exp, pacote);
+  LeitorZip leitor(pacote);
+  EXPECT_THAT(nomes_entradas(pacote), ::testing::ElementsAre("experimento.json", "figuras/g.png"));
+  EXPECT_EQ(leitor.ler(1, 100), "segunda");
+}
+
+TEST_F(Pacote, RecordsWithoutPhasesOrStimuli) {
+  const fs::path pacote = pastas.raiz() / "x.vorx";
+  Gerenciador::exportar({{"nome", "Sem fases"}}, pacote);
+  EXPECT_THAT(nomes_entradas(pacote), ::testing::ElementsAre("experimento.json"));
+  EXPECT_EQ(Gerenciador::ler_vorx(pacote), Registro({{"nome", "Sem fases"}}));
+
+  Gerenciador::exportar({{"fases", {{{"esquema", "CRF"}}}}}, pacote);
+  EXPECT_EQ(Gerenciador::ler_vorx(pacote)["fases"][0], Registro({{"esquema", "CRF"},
+                                                                 {"estimulos", Registro::array()},
+                                                                 {"pasta_figuras", "figuras"}}));
+}
+
+TEST_F(Pacote, AFailedExportLeavesTheOldFile) {
+  const fs::path pacote = pastas.raiz() / "x.vorx";
+  escrever(pacote, "antigo");
+  fs::create_directories(figuras() / "pasta.png");
+  const Registro ilegivel = {{"fases", {{{"estimulos", {figura("a.png", "A")}}}}}};
+  EXPECT_THROW(Gerenciador::exportar(ilegivel, pastas.raiz() / "nao" / "existe.vorx"),
+               std::system_error);
+  EXPECT_THROW(Gerenciador::exportar({{"fases", 3}}, pacote), ErroLoja);
+  EXPECT_EQ(ler(pacote), "antigo");
+}
+
+// Hostile names: every picture lands directly in the picture folder under a
+// base name, nothing outside it is created and no link is followed.
+TEST_F(Pacote, ImportTakesBaseNamesOnlyAndNeverWritesOutside) {
+  fs::create_directories(figuras());
+  fs::create_symlink(pastas.raiz() / "alvo.png", figuras() / "ligacao.png");
+  escrever(figuras() / "minha.png", "do usuário");
+  const fs::path pacote = gravar_zip({
+      {.nome = "experimento.json",
+       .conteudo = R"({"nome": "H", "fases": [{"estimulos": ["..", "C:\\x\\minha.png"]}]})"},
+      {.nome = "figuras/../fora.png", .conteudo = "1"},
+      {.nome = "../fora2.png", .conteudo = "2"},
+      {.nome = "/etc/passwd", .conteudo = "3"},
+      {.nome = "figuras//tmp/abs.png", .conteudo = "4"},
+      {.nome = "figuras/a\\..\\b.png", .conteudo = "5"},
+      {.nome = "figuras/..", .conteudo = "6"},
+      {.nome = "figuras/", .conteudo = ""},
+      {.nome = "figuras/sub/dup.png", .conteudo = "primeira"},
+      {.nome = "figuras/dup.png", .conteudo = "última", .flag_utf8 = true},
+      {.nome = "figuras/ma\x87\xa0.png", .conteudo = "cp437"},
+      {.nome = "figuras/ligacao.png", .conteudo = "pela ligação"},
+      {.nome = "figuras/minha.png", .conteudo = "do pacote"},
+      {.nome = "Figuras/maiuscula.png", .conteudo = "ignorada"},
+  });
+  const Registro guardado = loja.importar(pacote, "aula");
+
+  std::set<std::string> criados;
+  for (const auto& e : fs::directory_iterator(figuras()))
+    criados.insert(e.path().filename().string());
+  EXPECT_EQ(criados, (std::set<std::string>{"fora.png", "abs.png", "b.png", "dup.png", "maçá.png",
+                                            "ligacao.png", "minha.png"}));
+  EXPECT_EQ(ler(figuras() / "dup.png"), "última");
+  EXPECT_EQ(ler(figuras() / "minha.png"), "do usuário");
+  EXPECT_TRUE(fs::is_symlink(figuras() / "ligacao.png"));
+  EXPECT_FALSE(fs::exists(pastas.raiz() / "alvo.png"));
+  EXPECT_FALSE(fs::exists(pastas.instalacao() / "fora.png"));
+  EXPECT_FALSE(fs::exists(pastas.raiz() / "fora2.png"));
+  EXPECT_EQ(guardado["fases"][0]["estimulos"], Registro({"", (figuras() / "minha.png").string()}));
+}
+
+TEST_F(Pacote, OversizedEntriesAreRefused) {
+  const fs::path pacote = gravar_zip({
+      {.nome = "experimento.json", .conteudo = R"({"nome": "B"})"},
+      {.nome = "figuras/bomba.png", .conteudo = "x", .tamanho_falso = 0xFFFFFFF0u},
+  });
+  EXPECT_THROW(loja.importar(pacote, "aula"), ErroZip);
+  EXPECT_FALSE(fs::exists(figuras() / "bomba.png"));
+  EXPECT_TRUE(loja.listar("aula").empty());
+}
+
+TEST_F(Pacote, ExpIdReplacesByIdThenByNameElseAppends) {
+  escrever(
+      dados() / "experimentos_aula.json",
+      R"([{"id": "1", "nome": "Um"}, {"id": "2", "nome": "Dois"}, {"id": "3", "nome": "Três"}])");
+  escrever(dados() / "lixeira_aula.json", R"([{"id": "2", "nome": "Dois"}])");
+  const fs::path pacote =
+      gravar_zip({{.nome = "experimento.json", .conteudo = R"({"id": "x", "nome": "Dois"})"}});
+
+  loja.importar(pacote, "aula", "3");  // by id, in its place
+  loja.importar(pacote, "aula", "9");  // no id 9: the entry named Dois gives way
+  loja.importar(
+      gravar_zip({{.nome = "experimento.json", .conteudo = R"({"nome": "Novo"})"}}, "novo.vorx"),
+      "aula", "7");
+  const Registro sem = loja.importar(pacote, "aula", "");  // empty counts as none
+
+  std::vector<std::pair<std::string, std::string>> lista;
+  for (const Registro& r : loja.listar("aula")) lista.emplace_back(r["id"], r["nome"]);
+  EXPECT_EQ(lista,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"1", "Um"}, {"9", "Dois"}, {"3", "Dois"}, {"7", "Novo"}, {sem["id"], "Dois"}}));
+  EXPECT_EQ(ler(dados() / "lixeira_aula.json"), R"([{"id": "2", "nome": "Dois"}])");
+}
+
+TEST_F(Pacote, BadPackagesFailAndStoreNothing) {
+  const std::string lista = R"([{"id": "1", "nome": "Um"}])";
+  escrever(dados() / "experimentos_aula.json", lista);
+  const std::vector<std::vector<EntradaCrua>> ruins = {
+      {{.nome = "figuras/a.png", .conteudo = "A"}},  // no document
+      {{.nome = "experimento.json", .conteudo = "{nome"},
+       {.nome = "figuras/a.png", .conteudo = "A"}},                     // bad JSON
+      {{.nome = "experimento.json", .conteudo = "[1]"}},                // not an object
+      {{.nome = "experimento.json", .conteudo = R"({"fases": [1]})"}},  // phase not a record
+  };
+  for (const auto& entradas : ruins) {
+    const fs::path pacote = gravar_zip(entradas);
+    EXPECT_ANY_THROW(loja.importar(pacote, "aula"));
+    EXPECT_FALSE(fs::exists(figuras() / "a.png"));
+  }
+  escrever(pastas.raiz() / "texto.vorx", "não é zip");
+  EXPECT_THROW(loja.importar(pastas.raiz() / "texto.vorx", "aula"), ErroZip);
+  EXPECT_THROW(Gerenciador::ler_vorx(pastas.raiz() / "nada.vorx"), ErroZip);
+  EXPECT_EQ(ler(dados() / "experimentos_aula.json"), lista);
+
+  // A damaged list fails the import after the pictures, and stays as it was.
+  escrever(dados() / "experimentos_aula.json", "");
+  const fs::path bom =
+      gravar_zip({{.nome = "experimento.json", .conteudo = "\xEF\xBB\xBF{\"nome\": \"B\"}"},
+                  {.nome = "figuras/a.png", .conteudo = "A"}});
+  EXPECT_EQ(Gerenciador::ler_vorx(bom)["nome"], "B");  // a byte-order mark is accepted here
+  EXPECT_THROW(loja.importar(bom, "aula"), ErroLoja);
+  EXPECT_EQ(ler(figuras() / "a.png"), "A");
+  EXPECT_EQ(ler(dados() / "experimentos_aula.json"), "");
+}
+
+}  // namespace
+}  // namespace vorelian::dados

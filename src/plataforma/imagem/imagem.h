@@ -102,6 +102,11 @@ Tamanho tamanho_ajustado(Tamanho origem, Tamanho caixa);
 // Reduces `imagem` to tamanho_ajustado(imagem.tamanho(), caixa).
 ImagemRgb ajustar(const ImagemRgb& imagem, Tamanho caixa);
 
+// A new picture of `tamanho` filled with `fundo`, with `imagem` pasted at
+// ((W - w) // 2, (H - h) // 2) rounded down: an odd leftover pixel goes to the
+// right or bottom margin.
+ImagemRgb centralizar(const ImagemRgb& imagem, Tamanho tamanho, Rgb fundo);
+
 // Encodes as baseline JPEG at `qualidade` (1..100) with a 72 x 72 dpi
 // density and no other metadata.
 std::vector<uint8_t> codificar_jpeg(const ImagemRgb& imagem, int qualidade);

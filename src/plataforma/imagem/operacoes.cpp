@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "comum/python.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/imagem/vips_interno.h"
 
@@ -46,6 +47,15 @@ Tamanho tamanho_ajustado(Tamanho origem, Tamanho caixa) {
 
 ImagemRgb ajustar(const ImagemRgb& imagem, Tamanho caixa) {
   return redimensionar(imagem, tamanho_ajustado(imagem.tamanho(), caixa));
+}
+
+ImagemRgb centralizar(const ImagemRgb& imagem, Tamanho tamanho, Rgb fundo) {
+  auto quadro = ImagemRgb::preenchida(tamanho, fundo);
+  quadro.colar(
+      imagem,
+      static_cast<int>(comum::div_piso(int64_t{tamanho.largura} - imagem.largura(), int64_t{2})),
+      static_cast<int>(comum::div_piso(int64_t{tamanho.altura} - imagem.altura(), int64_t{2})));
+  return quadro;
 }
 
 std::vector<uint8_t> codificar_jpeg(const ImagemRgb& imagem, int qualidade) {

@@ -166,6 +166,23 @@ TEST_F(Imagem, FitsIntoABoxWithoutEnlarging) {
   EXPECT_EQ(ajustar(quadrantes({220, 110}), {110, 110}).tamanho(), (Tamanho{110, 55}));
 }
 
+TEST_F(Imagem, CentresOnASolidBackgroundWithTheOddPixelAfter) {
+  constexpr Rgb CINZA{38, 38, 38};
+  const ImagemRgb faixa = centralizar(ImagemRgb::preenchida({110, 55}, VERDE), {110, 110}, CINZA);
+  EXPECT_EQ(faixa.tamanho(), (Tamanho{110, 110}));
+  EXPECT_EQ(faixa.pixel(0, 26), CINZA);
+  EXPECT_EQ(faixa.pixel(0, 27), VERDE);
+  EXPECT_EQ(faixa.pixel(109, 81), VERDE);
+  EXPECT_EQ(faixa.pixel(0, 82), CINZA);  // 27 rows above, 28 below
+
+  const ImagemRgb pequena = centralizar(ImagemRgb::preenchida({50, 40}, AZUL), {110, 110}, CINZA);
+  EXPECT_EQ(pequena.pixel(29, 35), CINZA);
+  EXPECT_EQ(pequena.pixel(30, 35), AZUL);
+  EXPECT_EQ(pequena.pixel(30, 34), CINZA);
+  EXPECT_EQ(pequena.pixel(79, 74), AZUL);
+  EXPECT_EQ(pequena.pixel(80, 74), CINZA);
+}
+
 TEST_F(Imagem, FitsLargePhotosFromTheFileLikeTheFullDecode) {
   const fs::path foto = fixture("foto.jpg", "-quality 95", {1600, 1200});
   const ImagemRgb rapida = abrir_ajustada(foto, {110, 110});

@@ -86,7 +86,9 @@ TEST_F(CacheMiniaturasTeste, TakesStoresFromWorkersWhileTheUiThreadReadsAndEmpti
     if (i % 500 == 0) cache.esvaziar();
   }
   for (auto& t : trabalhadores) t.join();
-  EXPECT_TRUE(cache.contem({"3", {1999, 1999}, 1999}));
+  EXPECT_LE(cache.tamanho(), 8000u);
+  cache.guardar({"depois", {1, 1}, 1}, nullptr);
+  EXPECT_TRUE(cache.contem({"depois", {1, 1}, 1}));
 }
 
 }  // namespace

@@ -13,43 +13,30 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <string>
 
+#include "comum/arquivo.h"
+#include "comum/json.h"
 #include "servidor/servidor.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
 
 std::string ambiente(const char* nome) {
   const char* valor = std::getenv(nome);
   return valor ? valor : "";
 }
 
-// Sets the two backend keys of the settings file, keeping every other key;
-// the file is replaced whole through a temporary file and a rename.
+// Sets the two backend keys of the settings file, keeping every other key.
 void gravar_configuracao(const fs::path& arquivo, const std::string& url,
                          const std::string& chave) {
-  Json configuracao = Json::object();
-  if (std::ifstream entrada(arquivo); entrada) {
-    Json lido = Json::parse(entrada, nullptr, false);
-    if (lido.is_object()) configuracao = std::move(lido);
-  }
+  auto configuracao = vorelian::comum::ler_json_ou(arquivo, nlohmann::ordered_json::object());
+  if (!configuracao.is_object()) configuracao = nlohmann::ordered_json::object();
   configuracao["supabase_url"] = url;
   configuracao["supabase_key"] = chave;
-  fs::path temporario = arquivo;
-  temporario += ".tmp";
-  {
-    std::ofstream saida(temporario, std::ios::trunc);
-    saida << configuracao.dump(2);
-    saida.flush();
-    if (!saida) throw std::runtime_error("cannot write " + temporario.string());
-  }
-  fs::rename(temporario, arquivo);
+  vorelian::comum::escrever_atomico(arquivo, vorelian::comum::json_indentado(configuracao));
 }
 
 }  // namespace

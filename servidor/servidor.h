@@ -34,7 +34,7 @@ struct OpcoesServidor {
 // What a route does instead of (or before) its normal answer.
 struct Falha {
   std::chrono::milliseconds atraso{0};  // wait before anything is sent
-  std::string redirecionar_para;        // non-empty: 302 to this address
+  std::string redirecionar_para{};      // non-empty: 302 to this address
   int status = 0;                       // non-zero: this status, JSON error body
   bool corpo_nao_json = false;          // the normal status with an HTML body
   bool corpo_truncado = false;          // the normal answer cut at half its Content-Length

@@ -24,10 +24,10 @@ struct ChamadaBackend {
   std::string metodo = "GET";
   RaizBackend raiz = RaizBackend::rest;
   // Below the root, already encoded: "tabela?col=eq.v", "rpc/nome", "bucket/a/b.vorx".
-  std::string caminho;
+  std::string caminho{};
   // Sent after the two key headers; one of the same name replaces a key header.
-  Cabecalhos cabecalhos;
-  std::string corpo;
+  Cabecalhos cabecalhos{};
+  std::string corpo{};
   Prazo prazo = Prazo::total(std::chrono::seconds(10));
 };
 

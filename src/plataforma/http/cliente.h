@@ -43,18 +43,18 @@ struct Prazo {
 
 struct Requisicao {
   std::string metodo = "GET";  // GET, POST, PUT, PATCH, DELETE
-  std::string url;
-  Cabecalhos cabecalhos;
-  std::string corpo;  // empty sends no body (POST, PUT and PATCH send an empty one)
+  std::string url{};
+  Cabecalhos cabecalhos{};
+  std::string corpo{};  // empty sends no body (POST, PUT and PATCH send an empty one)
   Prazo prazo = Prazo::total(std::chrono::seconds(10));
   bool seguir_redirecionamentos = true;
 };
 
 struct Resposta {
   long status = 0;
-  std::string motivo;     // reason phrase of the status line ("Not Found"), may be empty
-  Cabecalhos cabecalhos;  // of the final response only
-  std::string corpo;      // empty after a successful download (the body went to the file)
+  std::string motivo;       // reason phrase of the status line ("Not Found"), may be empty
+  Cabecalhos cabecalhos{};  // of the final response only
+  std::string corpo;        // empty after a successful download (the body went to the file)
 
   bool sucesso() const { return status >= 200 && status <= 299; }
   // First header of that name, compared without regard to case.

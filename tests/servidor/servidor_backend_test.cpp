@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "plataforma/http/codificacao.h"
+#include "suporte/servidor_teste.h"
+
+namespace vorelian::servidor {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using http::RaizBackend;
+
+class Servidor : public teste::TesteComBackend {
+ protected:
+  http::Resposta pedir(const http::ConfigBackend& config, std::string metodo, std::string caminho,
+                       std::string corpo = "", http::Cabecalhos cabecalhos = {},
+                       RaizBackend raiz = RaizBackend::rest) {
+    if (!corpo.empty()) cabecalhos.emplace_back("Content-Type", "application/json");
+    return http::chamar_backend(config, {.metodo = std::move(metodo),
+                                         .raiz = raiz,
+                                         .caminho = std::move(caminho),
+                                         .cabecalhos = std::move(cabecalhos),
+                                         .corpo = std::move(corpo)});
+  }
+  http::Resposta anonimo(std::string metodo, std::string caminho, std::string corpo = "",
+                         http::Cabecalhos cabecalhos = {}, RaizBackend raiz = RaizBackend::rest) {
+    return pedir(backend.config(), std::move(metodo), std::move(caminho), std::move(corpo),
+                 std::move(cabecalhos), raiz);
+  }
+  // The `uuid`s of the rows a query answers, in order.
+  std::vector<std::string> uuids(const std::string& consulta) {
+    auto resposta = anonimo("GET", "experimentos_index?" + consulta);
+    EXPECT_EQ(resposta.status, 200) << consulta << ": " << resposta.corpo;
+    std::vector<std::string> saida;
+    for (const auto& linha : Json::parse(resposta.corpo)) saida.push_back(linha["uuid"]);
+    return saida;
+  }
+};
+
+// Every error answer is a JSON object.
+void espera_erro(const http::Resposta& resposta, long status) {
+  EXPECT_EQ(resposta.status, status) << resposta.corpo;
+  EXPECT_TRUE(Json::parse(resposta.corpo, nullptr, false).is_object()) << resposta.corpo;
+}
+
+TEST_F(Servidor, FiltersOrderAndLimitSelectTheRightRows) {
+  backend.inserir("experimentos_index",
+                  Json::array({
+                      {{"uuid", "a"},
+                       {"grupo", "Escola X"},
+                       {"status", "ativo_visivel"},
+                       {"modificado_em", "2026-12-16T10:00:00+00:00"}},
+                      {{"uuid", "b"},
+                       {"grupo", "Escola X"},
+                       {"status", "deletado"},
+                       {"modificado_em", "2026-12-16T09:30:00-03:00"}},  // 12:30 UTC
+                      {{"uuid", "c"},
+                       {"grupo", "Outra"},
+                       {"status", "lixeira"},
+                       {"modificado_em", "2026-12-16T11:00:00.5Z"}},
+                      {{"uuid", "d"},
+                       {"grupo", "São Paulo & Cia/2"},
+                       {"status", nullptr},
+                       {"modificado_em", "2026-12-15"}},
+                  }));
+  struct Caso {
+    std::string consulta;
+    std::vector<std::string> esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"grupo=eq.Escola+X&order=uuid", {"a", "b"}},
+      {"grupo=eq.Escola%20X&status=neq.deletado", {"a"}},
+      {"grupo=eq." + http::codificar_caminho("São Paulo & Cia/2"), {"d"}},
+      {"grupo=eq." + http::codificar_formulario("São Paulo & Cia/2"), {"d"}},
+      // Instants, not texts: 10:00Z < 11:00:00.5Z < 09:30-03:00.
+      {"modificado_em=gte.2026-12-16T11:00:00%2B00:00&order=modificado_em.desc", {"b", "c"}},
+      {"modificado_em=gte.2026-12-16T08:00:00-03:00&order=modificado_em", {"c", "b"}},
+      {"modificado_em=eq.2026-12-16T12:30:00Z", {"b"}},
+      {"order=modificado_em.asc&limit=2", {"d", "a"}},
+      {"order=grupo.desc,uuid.desc&limit=3", {"d", "c", "b"}},
+      {"limit=0", {}},
+  };
+  for (const auto& caso : casos) EXPECT_EQ(uuids(caso.consulta), caso.esperado) << caso.consulta;
+
+  auto selecao = anonimo("GET", "experimentos_index?uuid=eq.a&select=status,uuid");
+  EXPECT_EQ(selecao.corpo, R"([{"status":"ativo_visivel","uuid":"a"}])");
+
+  for (const std::string ruim : {"uuid=like.a", "nada=eq.1", "select=nada", "order=uuid.up",
+                                 "limit=x", "modificado_em=gte.ontem"}) {
+    espera_erro(anonimo("GET", "experimentos_index?" + ruim), 400);
+  }
+  espera_erro(anonimo("GET", "tabela_que_nao_existe"), 404);
+}
+
+TEST_F(Servidor, ValuesComeBackWithTheirJsonTypesAndAsWritten) {
+  backend.inserir("config_sistema", {{"id", 1},
+                                     {"versao_atual", "1.10"},
+                                     {"obrigatorio", false},
+                                     {"url_download", "https://x/y.exe"}});
+  backend.inserir("pacotes_conteudo",
+                  Json::array({{{"nome", "p1"}, {"versao", 2}, {"ativo", true}},
+                               {{"nome", "p2"}, {"versao", "2.0"}, {"ativo", false}},
+                               {{"nome", "p3"}, {"versao", "1"}, {"ativo", true}}}));
+  auto versao = anonimo("GET", "config_sistema?id=eq.1&select=versao_atual,obrigatorio");
+  EXPECT_EQ(versao.corpo, R"([{"versao_atual":"1.10","obrigatorio":false}])");
+
+  auto ativos = anonimo("GET", "pacotes_conteudo?ativo=eq.true&select=id,nome,versao&order=id");
+  EXPECT_EQ(ativos.corpo, R"([{"id":1,"nome":"p1","versao":2},{"id":3,"nome":"p3","versao":"1"}])");
+
+  anonimo("POST", "maquinas_ativas",
+          R"({"fingerprint":"g","machine_id":"m","ultimo_acesso":"2026-12-16","hostname":"h"})");
+  anonimo(
+      "POST", "experimentos_acks",
+      R"({"uuid":"u","grupo":"g","machine_id":"m","modificado_em":"2026-12-16T10:00:00.120000+00:00"})");
+  EXPECT_EQ(anonimo("GET", "experimentos_acks?select=modificado_em").corpo,
+            R"([{"modificado_em":"2026-12-16T10:00:00.120000+00:00"}])");
+  EXPECT_EQ(
+      anonimo("GET", "maquinas_ativas?ultimo_acesso=gte.2026-12-16&select=ultimo_acesso").corpo,
+      R"([{"ultimo_acesso":"2026-12-16"}])");
+  espera_erro(anonimo("POST", "maquinas_ativas",
+                      R"({"fingerprint":"g","machine_id":"n","ultimo_acesso":"amanhã"})"),
+              400);
+}
+
+TEST_F(Servidor, InsertRefusesDuplicatesWhileMergeDuplicatesUpserts) {
+  const std::string linha =
+      R"({"uuid":"u","grupo":"g","machine_id":"m","modificado_em":"2026-01-01T00:00:00+00:00"})";
+  auto primeira = anonimo("POST", "experimentos_acks", linha, {{"Prefer", "return=minimal"}});
+  EXPECT_EQ(primeira.status, 201);
+  EXPECT_EQ(primeira.corpo, "");
+  espera_erro(anonimo("POST", "experimentos_acks", linha), 409);
+
+  // An array with one duplicate inserts nothing.
+  espera_erro(anonimo("POST", "experimentos_acks",
+                      R"([{"uuid":"u","grupo":"g","machine_id":"novo"},)" + linha + "]"),
+              409);
+  EXPECT_EQ(backend.ler("experimentos_acks").size(), 1u);
+
+  for (const std::string prefer : {"resolution=merge-duplicates,return=representation",
+                                   "return=representation, resolution=merge-duplicates"}) {
+    auto upsert = anonimo(
+        "POST", "experimentos_acks",
+        R"({"uuid":"u","grupo":"g","machine_id":"m","modificado_em":"2026-02-02T00:00:00+00:00"})",
+        {{"Prefer", prefer}});
+    EXPECT_EQ(upsert.status, 201);
+    EXPECT_EQ(Json::parse(upsert.corpo)[0]["modificado_em"], "2026-02-02T00:00:00+00:00");
+  }
+  EXPECT_EQ(backend.ler("experimentos_acks").size(), 1u);
+
+  auto com_alvo = anonimo(
+      "POST", "experimentos_acks?on_conflict=uuid,grupo,machine_id&columns=uuid,grupo,machine_id",
+      R"({"uuid":"u","grupo":"g","machine_id":"m","modificado_em":"ignorado"})",
+      {{"Prefer", "resolution=merge-duplicates"}});
+  EXPECT_EQ(com_alvo.status, 201) << com_alvo.corpo;
+  espera_erro(anonimo("POST", "experimentos_acks?on_conflict=uuid", linha,
+                      {{"Prefer", "resolution=merge-duplicates"}}),
+              400);
+  espera_erro(anonimo("POST", "experimentos_acks", "{nao e json"), 400);
+}
+
+TEST_F(Servidor, PatchAndDeleteActOnFiltersOnly) {
+  backend.inserir("experimentos_index",
+                  Json::array({{{"uuid", "a"}, {"grupo", "g"}, {"status", "ativo_visivel"}},
+                               {{"uuid", "b"}, {"grupo", "g"}, {"status", "ativo_visivel"}}}));
+  auto patch =
+      anonimo("PATCH", "experimentos_index?uuid=eq.a&grupo=eq.g",
+              R"({"status":"lixeira","storage_path":null})", {{"Prefer", "return=minimal"}});
+  EXPECT_EQ(patch.status, 204);
+  EXPECT_EQ(uuids("status=eq.lixeira"), std::vector<std::string>{"a"});
+
+  // Nothing matched: success, and no row is created.
+  EXPECT_EQ(anonimo("PATCH", "experimentos_index?uuid=eq.z&grupo=eq.g", R"({"status":"x"})").status,
+            204);
+  EXPECT_EQ(backend.ler("experimentos_index").size(), 2u);
+
+  auto representacao = anonimo("PATCH", "experimentos_index?uuid=eq.b", R"({"nome":"N"})",
+                               {{"Prefer", "return=representation"}});
+  EXPECT_EQ(representacao.status, 200);
+  EXPECT_EQ(Json::parse(representacao.corpo)[0]["nome"], "N");
+
+  espera_erro(anonimo("PATCH", "experimentos_index", R"({"status":"x"})"), 400);
+  espera_erro(anonimo("DELETE", "experimentos_index"), 400);
+  EXPECT_EQ(anonimo("DELETE", "experimentos_index?uuid=eq.a&grupo=eq.g").status, 204);
+  EXPECT_EQ(anonimo("DELETE", "experimentos_index?uuid=eq.a&grupo=eq.g").status, 204);
+  EXPECT_EQ(uuids(""), std::vector<std::string>{"b"});
+}
+
+TEST_F(Servidor, KeysDecideWhoMayDoWhat) {
+  const http::ConfigBackend estranho{backend.url(), "outra-chave"};
+  espera_erro(pedir(estranho, "GET", "config_sistema"), 401);
+  // One header with a known key is not enough: both must carry one.
+  for (const auto& [nome, valor] : http::Cabecalhos{{"apikey", ""}, {"Authorization", ""}}) {
+    http::Requisicao req{.url = backend.url() + "/rest/v1/config_sistema",
+                         .cabecalhos = http::cabecalhos_backend(backend.config())};
+    std::erase_if(req.cabecalhos, [&](const auto& c) { return c.first == nome; });
+    espera_erro(http::enviar(req), 401);
+  }
+
+  // What every installation may not do.
+  for (const std::string tabela :
+       {"config_sistema", "pacotes_conteudo", "senhas_institucionais", "historico_experimentos"}) {
+    espera_erro(anonimo("POST", tabela, "{}"), 401);
+  }
+  espera_erro(anonimo("PATCH", "config_sistema?id=eq.1", R"({"versao_atual":"9"})"), 401);
+  espera_erro(anonimo("DELETE", "pacotes_conteudo?id=eq.1"), 401);
+  espera_erro(anonimo("POST", "releases/Vorelian_latest.exe", "x", {}, RaizBackend::objetos), 403);
+
+  // Usage events go in but never come back out.
+  EXPECT_EQ(anonimo("POST", "eventos_uso", R"([{"evento":"a","dados":{"x":[1]}},{"evento":"b"}])",
+                    {{"Prefer", "return=minimal"}})
+                .status,
+            201);
+  espera_erro(anonimo("GET", "eventos_uso"), 401);
+  espera_erro(
+      anonimo("POST", "eventos_uso", R"({"evento":"c"})", {{"Prefer", "return=representation"}}),
+      401);
+  EXPECT_EQ(backend.ler("eventos_uso?select=evento,dados&order=id").dump(),
+            R"([{"evento":"a","dados":{"x":[1]}},{"evento":"b","dados":null}])");
+
+  EXPECT_EQ(
+      pedir(backend.config_servico(), "PATCH", "config_sistema?id=eq.1", R"({"versao_atual":"9"})")
+          .status,
+      204);
+}
+
+TEST_F(Servidor, HistoryProcedureStoresOneRowFromItsArguments) {
+  Json argumentos = {{"p_instituicao", "Escola"},
+                     {"p_machine_id", "m"},
+                     {"p_hostname", "h"},
+                     {"p_numero_maquina", 1},
+                     {"p_experimento_nome", "E"},
+                     {"p_ambiente", "aula"},
+                     {"p_sujeito", "S"},
+                     {"p_iniciado_em", "2026-12-16T10:00:00.900000+00:00"},
+                     {"p_finalizado_em", "2026-12-16T10:00:59.800000+00:00"},
+                     {"p_duracao_segundos", 58},
+                     {"p_total_respostas", 0},
+                     {"p_total_erros", 0},
+                     {"p_total_reforcos", 0},
+                     {"p_fase_final", 1},
+                     {"p_total_fases", 1},
+                     {"p_concluido", false}};
+  EXPECT_EQ(anonimo("POST", "rpc/registrar_historico", argumentos.dump()).status, 204);
+  auto linhas =
+      Json::parse(anonimo("GET", "historico_experimentos?select=*&instituicao=eq.Escola").corpo);
+  ASSERT_EQ(linhas.size(), 1u);
+  EXPECT_EQ(linhas[0]["concluido"], false);
+  EXPECT_EQ(linhas[0]["duracao_segundos"], 58);
+  EXPECT_EQ(linhas[0]["iniciado_em"], "2026-12-16T10:00:00.900000+00:00");
+
+  argumentos.erase("p_sujeito");
+  espera_erro(anonimo("POST", "rpc/registrar_historico", argumentos.dump()), 400);
+  espera_erro(anonimo("POST", "rpc/nao_existe", "{}"), 404);
+}
+
+TEST_F(Servidor, PasswordProcedureChangesADigestOnlyForWhoKnowsTheCurrentOne) {
+  auto alterar = [&](const std::string& perfil, const std::string& atual, const std::string& novo) {
+    return anonimo("POST", "rpc/alterar_senha_inst",
+                   Json{{"p_instituicao", "Instituto Paraná"},
+                        {"p_perfil", perfil},
+                        {"p_hash_atual", atual},
+                        {"p_hash_novo", novo}}
+                       .dump());
+  };
+  auto digestos = [&] {
+    return anonimo("GET", "senhas_institucionais?instituicao=eq." +
+                              http::codificar_caminho("Instituto Paraná") +
+                              "&select=hash_professor,hash_pesquisador,hash_tecnico")
+        .corpo;
+  };
+  // No row yet: it is created, whatever the current digest sent.
+  EXPECT_EQ(alterar("tecnico", "qualquer", "t1").status, 204);
+  EXPECT_EQ(digestos(), R"([{"hash_professor":null,"hash_pesquisador":null,"hash_tecnico":"t1"}])");
+  EXPECT_EQ(alterar("professor", "", "p1").status, 204);
+
+  espera_erro(alterar("tecnico", "errado", "t2"), 400);
+  espera_erro(alterar("aluno", "", "x"), 400);
+  EXPECT_EQ(digestos(), R"([{"hash_professor":"p1","hash_pesquisador":null,"hash_tecnico":"t1"}])");
+
+  EXPECT_EQ(alterar("tecnico", "t1", "t2").status, 204);
+  EXPECT_EQ(digestos(), R"([{"hash_professor":"p1","hash_pesquisador":null,"hash_tecnico":"t2"}])");
+}
+
+TEST_F(Servidor, InstitutionRenameMovesRowsAndNeverMergesTwoInstitutions) {
+  auto renomear = [&](const std::string& fingerprint, const std::string& atual,
+                      const std::string& nova) {
+    return anonimo(
+        "POST", "rpc/alterar_nome_instituicao",
+        Json{{"p_fingerprint", fingerprint}, {"p_inst_atual", atual}, {"p_inst_nova", nova}}
+            .dump());
+  };
+  backend.inserir("senhas_institucionais",
+                  Json::array({{{"instituicao", "A"}, {"hash_tecnico", "ta"}},
+                               {{"instituicao", "B"}, {"hash_tecnico", "tb"}}}));
+  backend.inserir(
+      "maquinas_ativas",
+      Json::array({{{"fingerprint", "A"}, {"machine_id", "m1"}, {"hostname", "a1"}},
+                   {{"fingerprint", "fp"}, {"machine_id", "m1"}, {"hostname", "solo"}},
+                   {{"fingerprint", "fp"}, {"machine_id", "m2"}, {"hostname", "solo"}}}));
+  backend.inserir("experimentos_index", {{"uuid", "x"}, {"grupo", "A"}});
+
+  espera_erro(renomear("", "A", "B"), 409);
+  EXPECT_EQ(backend.ler("senhas_institucionais?instituicao=eq.A&select=hash_tecnico").dump(),
+            R"([{"hash_tecnico":"ta"}])");
+
+  // A machine without an institution joins A; where its row collides, A's stays.
+  EXPECT_EQ(renomear("fp", "", "A").status, 204);
+  EXPECT_EQ(
+      backend.ler("maquinas_ativas?select=fingerprint,machine_id,hostname&order=machine_id").dump(),
+      R"([{"fingerprint":"A","machine_id":"m1","hostname":"a1"},{"fingerprint":"A","machine_id":"m2","hostname":"solo"}])");
+
+  EXPECT_EQ(renomear("fp", "A", "C").status, 204);
+  EXPECT_EQ(backend.ler("senhas_institucionais?select=instituicao&order=instituicao").dump(),
+            R"([{"instituicao":"B"},{"instituicao":"C"}])");
+  EXPECT_EQ(backend.ler("experimentos_index?select=grupo").dump(), R"([{"grupo":"C"}])");
+  EXPECT_EQ(backend.ler("maquinas_ativas?fingerprint=eq.C&select=machine_id").size(), 2u);
+}
+
+TEST_F(Servidor, ObjectsUploadReadDeleteAndPublicReleases) {
+  const std::string caminho = "experimentos-lab/" + http::codificar_caminho("Inst+ Paraná/sub") +
+                              "/aula/" + http::codificar_caminho("u.vorx");
+  auto envio = anonimo("POST", caminho, "",
+                       {{"Content-Type", "application/octet-stream"}, {"x-upsert", "true"}},
+                       RaizBackend::objetos);
+  EXPECT_EQ(envio.status, 200);
+  EXPECT_EQ(Json::parse(envio.corpo)["Key"], "experimentos-lab/Inst+ Paraná/sub/aula/u.vorx");
+
+  http::ChamadaBackend upload{.metodo = "POST",
+                              .raiz = RaizBackend::objetos,
+                              .caminho = caminho,
+                              .cabecalhos = {{"Content-Type", "application/octet-stream"}},
+                              .corpo = std::string("\x00\x01pacote", 8)};
+  espera_erro(http::chamar_backend(backend.config(), upload), 409);
+  upload.cabecalhos.emplace_back("x-upsert", "true");
+  EXPECT_EQ(http::chamar_backend(backend.config(), upload).status, 200);
+  EXPECT_EQ(anonimo("GET", caminho, "", {}, RaizBackend::objetos).corpo, upload.corpo);
+
+  auto remocao = anonimo("DELETE", "experimentos-lab",
+                         R"({"prefixes":["Inst+ Paraná/sub/aula/u.vorx","nao/existe"]})", {},
+                         RaizBackend::objetos);
+  EXPECT_EQ(remocao.status, 200);
+  auto removidos = Json::parse(remocao.corpo);
+  ASSERT_EQ(removidos.size(), 1u);
+  EXPECT_EQ(removidos[0]["name"], "Inst+ Paraná/sub/aula/u.vorx");
+  espera_erro(anonimo("GET", caminho, "", {}, RaizBackend::objetos), 404);
+
+  // Public objects need no key; private ones do.
+  backend.enviar_objeto("releases/Vorelian_latest.exe", "MZ");
+  backend.enviar_objeto("experimentos-lab/g/aula/p.vorx", "segredo");
+  EXPECT_EQ(http::enviar(
+                {.url = backend.url() + "/storage/v1/object/public/releases/Vorelian_latest.exe"})
+                .corpo,
+            "MZ");
+  espera_erro(http::enviar({.url = backend.url() +
+                                   "/storage/v1/object/public/experimentos-lab/g/aula/p.vorx"}),
+              400);
+  espera_erro(
+      http::enviar({.url = backend.url() + "/storage/v1/object/experimentos-lab/g/aula/p.vorx"}),
+      401);
+}
+
+TEST_F(Servidor, InjectedFaultsHitTheirRouteAndTheLogKeepsEachRequest) {
+  backend.servidor().injetar_falha("GET", "/rest/v1/config_sistema", {.status = 503, .vezes = 1});
+  backend.servidor().injetar_falha("", "/rest/v1/pacotes_conteudo", {.corpo_nao_json = true});
+  espera_erro(anonimo("GET", "config_sistema?id=eq.1"), 503);
+  EXPECT_EQ(anonimo("GET", "config_sistema?id=eq.1").corpo, "[]");
+  auto html = anonimo("GET", "pacotes_conteudo");
+  EXPECT_EQ(html.status, 200);
+  EXPECT_TRUE(Json::parse(html.corpo, nullptr, false).is_discarded());
+  EXPECT_EQ(anonimo("POST", "eventos_uso", R"({"evento":"x"})").status, 201);
+
+  auto log = backend.servidor().requisicoes();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0].metodo, "GET");
+  EXPECT_EQ(log[0].caminho, "/rest/v1/config_sistema");
+  EXPECT_EQ(log[0].consulta, "id=eq.1");
+  EXPECT_EQ(log[3].corpo, R"({"evento":"x"})");
+}
+
+TEST_F(Servidor, ConcurrentBurstLosesNothing) {
+  constexpr int THREADS = 8, POR_THREAD = 25;
+  std::atomic<int> falhas = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < POR_THREAD; ++i) {
+        try {
+          Json evento = {
+              {"evento", "e"}, {"versao", std::to_string(t)}, {"fingerprint", std::to_string(i)}};
+          if (anonimo("POST", "eventos_uso", evento.dump()).status != 201) ++falhas;
+        } catch (const std::exception&) {
+          ++falhas;
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(falhas, 0);
+  EXPECT_EQ(backend.ler("eventos_uso?select=id").size(), static_cast<size_t>(THREADS * POR_THREAD));
+}
+
+}  // namespace
+}  // namespace vorelian::servidor

@@ -21,8 +21,10 @@ struct Saida {
   std::string tipo = "application/json";
 };
 
+// Text that is not valid UTF-8 (an object name decoded from a URL) is
+// answered with replacement characters rather than failing the request.
 inline Saida saida_json(int status, const Json& valor) {
-  return {status, valor.dump(), "application/json"};
+  return {status, valor.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json"};
 }
 
 // Every error answer has a JSON body.

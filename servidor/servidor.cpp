@@ -64,6 +64,14 @@ Servidor::Servidor(const OpcoesServidor& opcoes) : opcoes_(opcoes) {
   http_->Put(".*", tudo);
   http_->Patch(".*", tudo);
   http_->Delete(".*", tudo);
+  // Answers the HTTP library makes itself (unknown method, oversized body)
+  // get a JSON body too.
+  http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    if (res.body.empty()) {
+      aplicar(saida_erro(ErroApi(res.status, "HTTP", "HTTP error " + std::to_string(res.status))),
+              res);
+    }
+  });
 }
 
 Servidor::~Servidor() {

@@ -127,12 +127,10 @@ class Gerenciador {
   Registro importar(const std::filesystem::path& caminho_vorx, std::string_view ambiente,
                     std::optional<std::string> exp_id = std::nullopt);
 
-  // --- Shared with the package code ------------------------------------------
-
+ private:
   // Path of the environment's list file, or of its recycle-bin file.
   std::filesystem::path caminho(std::string_view ambiente, bool lixeira = false) const;
 
- private:
   // The process-wide store lock.
   static std::recursive_mutex& trava();
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <regex>
+#include <thread>
 
 #include "loja_teste.h"
 
@@ -137,6 +138,20 @@ TEST_F(Lista, AFailedWriteReachesTheCallerAndCriarForgetsItsId) {
   EXPECT_THROW(loja.criar("aula", "x"), std::system_error);
   EXPECT_EQ(Gerenciador::obter_ids_criados_aqui(), antes);
   EXPECT_FALSE(fs::exists(dados()));
+}
+
+// Two store objects on four threads: no read-modify-write may lose another's
+// entry, since the lock belongs to the process, not to an object.
+TEST_F(Lista, ConcurrentWritersLoseNothing) {
+  Gerenciador outra{PastasLoja{dados(), figuras()}};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 10; ++i)
+        (t % 2 ? outra : loja).criar("aula", std::to_string(t) + "-" + std::to_string(i));
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(loja.listar("aula").size(), 40u);
 }
 
 }  // namespace

@@ -81,13 +81,21 @@ Consulta ler_consulta(std::string_view bruta) {
       auto colunas = lista_de_colunas(nome, valor);
       if (colunas.size() != 1 || colunas[0] != "*") consulta.colunas = colunas;
     } else if (nome == "order") {
+      // "col", "col.asc", "col.desc", each optionally with ".nullsfirst" or ".nullslast".
       for (const auto& item : lista_de_colunas(nome, valor)) {
+        auto partes = separar(item, '.');
         Ordem ordem;
-        size_t ponto = item.find('.');
-        ordem.coluna = item.substr(0, ponto);
-        std::string direcao = ponto == std::string::npos ? "asc" : item.substr(ponto + 1);
-        if (direcao != "asc" && direcao != "desc") recusar("unknown order direction: " + direcao);
-        ordem.decrescente = direcao == "desc";
+        ordem.coluna = partes[0];
+        for (size_t i = 1; i < partes.size(); ++i) {
+          const std::string& modificador = partes[i];
+          if (i == 1 && (modificador == "asc" || modificador == "desc")) {
+            ordem.decrescente = modificador == "desc";
+          } else if (modificador == "nullsfirst" || modificador == "nullslast") {
+            ordem.nulos_primeiro = modificador == "nullsfirst";
+          } else {
+            recusar("unknown order modifier: " + modificador);
+          }
+        }
         consulta.ordem.push_back(ordem);
       }
     } else if (nome == "limit") {

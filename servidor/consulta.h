@@ -25,6 +25,8 @@ struct Filtro {
 struct Ordem {
   std::string coluna;
   bool decrescente = false;
+  // Where NULLs go; unset: last going up, first going down.
+  std::optional<bool> nulos_primeiro;
 };
 
 struct Consulta {

@@ -164,9 +164,10 @@ Saida ler_linhas(Banco& banco, const Tabela& tabela, const Consulta& consulta, P
                     onde(tabela, consulta, 1);
   for (size_t i = 0; i < consulta.ordem.size(); ++i) {
     const auto& ordem = consulta.ordem[i];
-    // NULLs as the hosted database places them: last going up, first going down.
+    const bool nulos_primeiro = ordem.nulos_primeiro.value_or(ordem.decrescente);
     sql += (i ? ", " : " ORDER BY ") + expressao(exigir_coluna(tabela, ordem.coluna)) +
-           (ordem.decrescente ? " DESC NULLS FIRST" : " ASC NULLS LAST");
+           (ordem.decrescente ? " DESC" : " ASC") +
+           (nulos_primeiro ? " NULLS FIRST" : " NULLS LAST");
   }
   if (consulta.limite) sql += " LIMIT " + std::to_string(*consulta.limite);
   Instrucao instrucao(banco.conexao(), sql);

@@ -6,6 +6,8 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -83,9 +85,18 @@ int Servidor::iniciar(int porta) {
   porta_ = porta == 0 ? http_->bind_to_any_port("127.0.0.1")
                       : (http_->bind_to_port("127.0.0.1", porta) ? porta : -1);
   if (porta_ <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(porta));
-  escuta_ = std::thread([this] { http_->listen_after_bind(); });
+  auto terminou = std::make_shared<std::atomic<bool>>(false);
+  escuta_ = std::thread([this, terminou] {
+    http_->listen_after_bind();
+    *terminou = true;
+  });
   // stop() is only heard once the loop runs.
-  while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!http_->is_running() && !*terminou)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (*terminou) {
+    escuta_.join();
+    throw std::runtime_error("the server stopped as it started");
+  }
   return porta_;
 }
 
@@ -249,8 +260,16 @@ void Servidor::responder(const httplib::Request& req, httplib::Response& res) {
       if (req.method == "GET") return aplicar(obter_objeto(*banco_, bucket, objeto, papel), res);
       if (req.method == "POST" || req.method == "PUT") {
         bool substituir = req.get_header_value("x-upsert") == "true";
-        return aplicar(enviar_objeto(*banco_, bucket, objeto, req.body,
-                                     req.get_header_value("Content-Type"), substituir, papel),
+        std::string conteudo = req.body;
+        std::string tipo = req.get_header_value("Content-Type");
+        // Browser clients send the object as the file part of a form.
+        for (const auto& [nome, parte] : req.files) {
+          if (nome.empty() || !parte.filename.empty()) {
+            conteudo = parte.content;
+            tipo = parte.content_type;
+          }
+        }
+        return aplicar(enviar_objeto(*banco_, bucket, objeto, conteudo, tipo, substituir, papel),
                        res);
       }
       metodo_recusado(req.method);

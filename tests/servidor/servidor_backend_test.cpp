@@ -18,11 +18,14 @@ class Servidor : public teste::TesteComBackend {
   http::Resposta pedir(const http::ConfigBackend& config, std::string metodo, std::string caminho,
                        std::string corpo = "", http::Cabecalhos cabecalhos = {},
                        RaizBackend raiz = RaizBackend::rest) {
-    if (!corpo.empty()) cabecalhos.emplace_back("Content-Type", "application/json");
+    // A JSON body unless the caller says otherwise.
+    http::Cabecalhos todos;
+    if (!corpo.empty()) todos.emplace_back("Content-Type", "application/json");
+    for (auto& [nome, valor] : cabecalhos) http::definir_cabecalho(todos, nome, valor);
     return http::chamar_backend(config, {.metodo = std::move(metodo),
                                          .raiz = raiz,
                                          .caminho = std::move(caminho),
-                                         .cabecalhos = std::move(cabecalhos),
+                                         .cabecalhos = std::move(todos),
                                          .corpo = std::move(corpo)});
   }
   http::Resposta anonimo(std::string metodo, std::string caminho, std::string corpo = "",
@@ -81,6 +84,9 @@ TEST_F(Servidor, FiltersOrderAndLimitSelectTheRightRows) {
       {"modificado_em=eq.2026-12-16T12:30:00Z", {"b"}},
       {"order=modificado_em.asc&limit=2", {"d", "a"}},
       {"order=grupo.desc,uuid.desc&limit=3", {"d", "c", "b"}},
+      {"order=status.asc.nullsfirst,uuid&limit=2", {"d", "a"}},
+      {"order=status.desc&limit=1", {"d"}},
+      {"order=status&limit=1", {"a"}},
       {"limit=0", {}},
   };
   for (const auto& caso : casos) EXPECT_EQ(uuids(caso.consulta), caso.esperado) << caso.consulta;
@@ -346,6 +352,19 @@ TEST_F(Servidor, ObjectsUploadReadDeleteAndPublicReleases) {
   ASSERT_EQ(removidos.size(), 1u);
   EXPECT_EQ(removidos[0]["name"], "Inst+ Paraná/sub/aula/u.vorx");
   espera_erro(anonimo("GET", caminho, "", {}, RaizBackend::objetos), 404);
+
+  // Browser clients upload the object as the file part of a form.
+  const std::string formulario =
+      "--XyZ\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n3600\r\n"
+      "--XyZ\r\nContent-Disposition: form-data; name=\"\"; filename=\"f.vorx\"\r\n"
+      "Content-Type: application/zip\r\n\r\nconteudo\r\n--XyZ--\r\n";
+  EXPECT_EQ(anonimo("POST", "experimentos-lab/g/aula/f.vorx", formulario,
+                    {{"Content-Type", "multipart/form-data; boundary=XyZ"}}, RaizBackend::objetos)
+                .status,
+            200);
+  auto lido = anonimo("GET", "experimentos-lab/g/aula/f.vorx", "", {}, RaizBackend::objetos);
+  EXPECT_EQ(lido.corpo, "conteudo");
+  EXPECT_EQ(lido.cabecalho("Content-Type"), "application/zip");
 
   // Public objects need no key; private ones do.
   backend.enviar_objeto("releases/Vorelian_latest.exe", "MZ");

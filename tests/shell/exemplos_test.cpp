@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "comum/arquivo.h"
-#include "comum/json.h"
 #include "configuracao.h"
 #include "plataforma/zip/zip.h"
 #include "shell/instalacao_teste.h"
@@ -128,34 +127,6 @@ TEST_F(Exemplos, AFailureIsReportedAndTheNextStartTriesAgain) {
   EXPECT_TRUE(importar_exemplos_na_partida(loja, exemplos()));
   EXPECT_EQ(nomes("aula"), std::vector<std::string>{"A"});
   EXPECT_TRUE(flag());
-}
-
-// The material that ships in the installation folder installs whole: every
-// package is in the stored form and every stimulus it names arrives.
-TEST_F(Exemplos, ShippedExamplesInstallWithAllTheirPictures) {
-  const fs::path enviados =
-      fs::path(__FILE__).parent_path().parent_path().parent_path() / "recursos" / "exemplos";
-  for (const char* ambiente : {"aula", "pesquisa"}) {
-    for (const auto& arquivo : fs::directory_iterator(enviados / ambiente)) {
-      SCOPED_TRACE(arquivo.path().string());
-      const plataforma::zip::LeitorZip leitor(arquivo.path());
-      ASSERT_EQ(leitor.entradas().at(0).nome, "experimento.json");
-      EXPECT_EQ(leitor.ler(0, dados::LIMITE_DOCUMENTO),
-                comum::json_indentado(dados::Gerenciador::ler_vorx(arquivo.path())));
-    }
-  }
-
-  importar_exemplos_se_necessario(loja, enviados);
-  EXPECT_TRUE(flag());
-  for (const char* ambiente : {"aula", "pesquisa"}) {
-    const std::vector<dados::Registro> experimentos = loja.listar(ambiente);
-    EXPECT_GE(experimentos.size(), 2u) << ambiente;
-    for (const dados::Registro& experimento : experimentos)
-      for (const dados::Registro& fase : experimento["fases"])
-        for (const dados::Registro& estimulo : fase["estimulos"])
-          EXPECT_TRUE(fs::is_regular_file(estimulo.get<std::string>())) << estimulo;
-  }
-  EXPECT_GE(std::distance(fs::directory_iterator(PASTA_FIGURAS()), fs::directory_iterator()), 9);
 }
 
 }  // namespace

@@ -1,22 +1,25 @@
 // Entry point: opens the dark root window and runs the toolkit's event loop.
-#include <tcl.h>
-#include <tk.h>
-
 #include <cstdio>
 #include <cstdlib>
 
-int main(int, char** argv) {
+#include "plataforma/tk/interpretador.h"
+#include "plataforma/tk/widget.h"
+
+int main() {
+  namespace tk = vorelian::tk;
   if (std::getenv("DISPLAY") == nullptr) {
     std::fputs("Vorelian needs a graphical display (DISPLAY is not set).\n", stderr);
     return 1;
   }
-  Tcl_FindExecutable(argv[0]);
-  Tcl_Interp* interp = Tcl_CreateInterp();
-  if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK) {
-    std::fprintf(stderr, "Vorelian could not start the toolkit: %s\n", Tcl_GetStringResult(interp));
+  try {
+    tk::Interpretador interpretador;
+    tk::chamar("wm", "title", tk::raiz(), "Vorelian");
+    tk::chamar("wm", "geometry", tk::raiz(), "1280x720");
+    tk::raiz()("configure", "-background", "gray10");
+    interpretador.executar();
+  } catch (const tk::ErroTcl& e) {
+    std::fprintf(stderr, "Vorelian could not start the toolkit: %s\n", e.what());
     return 1;
   }
-  Tcl_Eval(interp, "wm title . Vorelian; . configure -background gray10; wm geometry . 1280x720");
-  Tk_MainLoop();
   return 0;
 }

@@ -1,0 +1,185 @@
+// Interpreter start and shutdown, calls into Tcl and the exception boundary.
+#include "plataforma/tk/interpretador.h"
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+
+#include "plataforma/tk/nucleo.h"
+
+namespace vorelian::tk {
+namespace {
+
+Nucleo* g_nucleo = nullptr;  // set while an Interpretador lives
+
+std::string nome_do_tipo_em_curso() {
+  std::type_info* tipo = abi::__cxa_current_exception_type();
+  if (tipo == nullptr) return "unknown exception";
+  int estado = 0;
+  char* legivel = abi::__cxa_demangle(tipo->name(), nullptr, nullptr, &estado);
+  std::string r = estado == 0 && legivel ? legivel : tipo->name();
+  std::free(legivel);
+  return r;
+}
+
+void limpar_quando_ocioso(ClientData) {
+  Nucleo* n = nucleo();
+  if (n == nullptr) return;
+  n->limpeza_agendada = false;
+  if (n->profundidade == 0) esvaziar_lixo();
+}
+
+[[noreturn]] void lancar_resultado(Tcl_Interp* interp) {
+  throw ErroTcl(Obj::de(Tcl_GetObjResult(interp)).texto());
+}
+
+Obj chamar_objv(int objc, Tcl_Obj* const* objv) {
+  Tcl_Interp* interp = nucleo_exigido().interp;
+  if (Tcl_EvalObjv(interp, objc, objv, TCL_EVAL_GLOBAL) != TCL_OK) lancar_resultado(interp);
+  return Obj::de(Tcl_GetObjResult(interp));
+}
+
+template <class Colecao>
+Obj chamar_colecao(const Colecao& argumentos) {
+  constexpr size_t kNaPilha = 16;
+  Tcl_Obj* na_pilha[kNaPilha];
+  std::vector<Tcl_Obj*> no_heap;
+  Tcl_Obj** objv = na_pilha;
+  if (argumentos.size() > kNaPilha) {
+    no_heap.resize(argumentos.size());
+    objv = no_heap.data();
+  }
+  // Null values go in as fresh empty objects; Tcl_EvalObjv frees them.
+  size_t i = 0;
+  for (const Obj& a : argumentos) objv[i++] = a.nulo() ? Tcl_NewObj() : a.get();
+  return chamar_objv(static_cast<int>(argumentos.size()), objv);
+}
+
+}  // namespace
+
+Nucleo* nucleo() {
+  if (g_nucleo == nullptr || Tcl_GetCurrentThread() != g_nucleo->thread) return nullptr;
+  return g_nucleo;
+}
+
+Nucleo& nucleo_exigido() {
+  Nucleo* n = nucleo();
+  if (n == nullptr) throw std::logic_error("Tcl used with no interpreter or off its thread");
+  return *n;
+}
+
+bool na_thread_da_interface() {
+  return nucleo() != nullptr;
+}
+Tcl_Interp* interp_da_interface() {
+  return nucleo_exigido().interp;
+}
+
+void reportar_excecao(const std::string& onde) {
+  std::string mensagem;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    mensagem = e.what();
+  } catch (...) {
+  }
+  std::fprintf(stderr, "Exception in Tk callback\n  in %s\n%s: %s\n", onde.c_str(),
+               nome_do_tipo_em_curso().c_str(), mensagem.c_str());
+  std::fflush(stderr);
+}
+
+void esvaziar_lixo() {
+  Nucleo* n = nucleo();
+  if (n == nullptr) return;
+  // Freeing may defer more; loop until nothing is left.
+  while (!n->lixo.empty()) {
+    std::vector<std::shared_ptr<void>> lote;
+    lote.swap(n->lixo);
+    lote.clear();
+  }
+}
+
+void excluir_depois(std::shared_ptr<void> objeto) {
+  Nucleo* n = nucleo();
+  if (n == nullptr) return;  // no interpreter: no handler can be running
+  n->lixo.push_back(std::move(objeto));
+  if (n->profundidade == 0 && !n->limpeza_agendada) {
+    n->limpeza_agendada = true;
+    Tcl_DoWhenIdle(limpar_quando_ocioso, nullptr);
+  }
+}
+
+Interpretador::Interpretador() {
+  if (g_nucleo != nullptr) throw std::logic_error("a Tcl interpreter is already running");
+  static std::once_flag uma_vez;
+  std::call_once(uma_vez, [] { Tcl_FindExecutable(nullptr); });
+
+  interp_ = Tcl_CreateInterp();
+  // The window class follows argv0: "Vorelian".
+  Tcl_SetVar(interp_, "argv0", "vorelian", TCL_GLOBAL_ONLY);
+  if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
+    std::string erro = Tcl_GetStringResult(interp_);
+    Tcl_DeleteInterp(interp_);
+    throw ErroTcl("could not start Tcl/Tk: " + erro);
+  }
+  g_nucleo = new Nucleo;
+  g_nucleo->interp = interp_;
+  g_nucleo->thread = Tcl_GetCurrentThread();
+  abrir_correio(g_nucleo->thread);
+}
+
+Interpretador::~Interpretador() {
+  Nucleo* n = g_nucleo;
+  fechar_correio();
+  if (Tk_MainWindow(interp_) != nullptr) {
+    Tcl_Eval(interp_, "destroy .");
+  }
+  // Timers of owners that are not widgets (Sentinelas still alive).
+  while (!n->timers.empty()) cancelar_timer(n->timers.begin()->first);
+  for (auto& [caminho, estado] : n->widgets) matar_dono(*estado);
+  n->widgets.clear();
+  esvaziar_lixo();
+  // Deleting the interpreter hands back the closures of the commands left.
+  Tcl_DeleteInterp(interp_);
+  esvaziar_lixo();
+  Tcl_CancelIdleCall(limpar_quando_ocioso, nullptr);
+  g_nucleo = nullptr;
+  delete n;
+}
+
+void Interpretador::executar() {
+  while (Tk_GetNumMainWindows() > 0) Tcl_DoOneEvent(0);
+}
+
+Obj chamar_lista(std::initializer_list<Obj> argumentos) {
+  return chamar_colecao(argumentos);
+}
+Obj chamar_vetor(const std::vector<Obj>& argumentos) {
+  return chamar_colecao(argumentos);
+}
+
+void update() {
+  chamar("update");
+}
+void update_idletasks() {
+  chamar("update", "idletasks");
+}
+
+bool processar_um_evento(std::chrono::milliseconds espera) {
+  nucleo_exigido();
+  if (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) return true;
+  if (espera.count() <= 0) return false;
+  bool expirou = false;
+  Tcl_TimerToken t = Tcl_CreateTimerHandler(
+      static_cast<int>(espera.count()), [](ClientData cd) { *static_cast<bool*>(cd) = true; },
+      &expirou);
+  Tcl_DoOneEvent(TCL_ALL_EVENTS);
+  if (expirou) return false;
+  Tcl_DeleteTimerHandler(t);
+  return true;
+}
+
+}  // namespace vorelian::tk

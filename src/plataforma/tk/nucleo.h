@@ -1,0 +1,104 @@
+// Internal state of the running interpreter, shared by the files of this
+// layer only: owner records, timers, the exception boundary and the list of
+// things freed once the running event handler has returned.
+#pragma once
+
+#include <tcl.h>
+#include <tk.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "plataforma/tk/vida.h"
+
+namespace vorelian::tk {
+
+// What dies with an owner. `vivo` turns false exactly once.
+struct EstadoDono {
+  bool vivo = true;
+  std::string caminho;                  // widget path; empty for a Sentinela
+  std::unordered_set<uint64_t> timers;  // pending timer ids
+  std::vector<Tcl_Command> comandos;    // commands made for this owner
+  struct Ligacao {
+    std::string alvo, sequencia, script;
+  };
+  std::vector<Ligacao> ligacoes;  // bindings this owner placed on other windows
+};
+
+struct Timer {
+  std::function<void()> fn;
+  std::weak_ptr<EstadoDono> dono;
+  bool ocioso = false;                                         // an idle callback, not a timer
+  Tcl_TimerToken token = nullptr;                              // for timers only
+  std::optional<std::chrono::steady_clock::time_point> prazo;  // monotonic deadline, if any
+};
+
+struct Nucleo {
+  Tcl_Interp* interp = nullptr;
+  Tcl_ThreadId thread{};
+  int profundidade = 0;  // event handlers of ours now running (nested loops nest)
+  std::vector<std::shared_ptr<void>> lixo;  // freed when profundidade returns to 0
+  bool limpeza_agendada = false;
+  std::unordered_map<std::string, std::shared_ptr<EstadoDono>> widgets;
+  std::unordered_map<uint64_t, Timer> timers;
+  uint64_t proximo_id = 1;
+};
+
+// The running interpreter, or nullptr (none, or called off its thread).
+Nucleo* nucleo();
+// Same, but throws std::logic_error when there is none: a programming error.
+Nucleo& nucleo_exigido();
+
+// Kills an owner: cancels its timers now; its commands and foreign bindings
+// go after the running handler (a <Destroy> binding may still call them).
+void matar_dono(EstadoDono& dono);
+// The owner record of widget `caminho`, made on first use; nullptr when no
+// such widget exists.
+std::shared_ptr<EstadoDono> estado_do_widget(std::string_view caminho);
+
+void cancelar_timer(uint64_t id);
+// Removes the line `script` from the binding of `sequencia` on `alvo`; other
+// lines stay. Quiet when the window, or the binding, is gone.
+void remover_ligacao(const std::string& alvo, const std::string& sequencia,
+                     const std::string& script);
+void esvaziar_lixo();
+
+// Writes the exception being handled to standard error. Call inside catch.
+void reportar_excecao(const std::string& onde);
+
+// Runs `fn` as an event handler: an exception stops at this boundary and is
+// reported; things deferred meanwhile are freed when the outermost handler
+// returns. `onde` describes the handler, built only when it is needed.
+template <class F, class G>
+bool na_fronteira(F&& fn, G&& onde) {
+  Nucleo& n = nucleo_exigido();
+  ++n.profundidade;
+  bool ok = true;
+  try {
+    fn();
+  } catch (...) {
+    ok = false;
+    try {
+      reportar_excecao(onde());
+    } catch (...) {
+    }
+  }
+  if (--n.profundidade == 0) esvaziar_lixo();
+  return ok;
+}
+
+// Queue and shutdown of closures posted from other threads (post.cpp).
+void abrir_correio(Tcl_ThreadId thread);
+void fechar_correio();
+// Queues `fn` to run on the UI thread whatever owner; for releases that must
+// happen there. Dropped when no interpreter runs.
+void postar_sem_dono(std::function<void()> fn);
+
+}  // namespace vorelian::tk

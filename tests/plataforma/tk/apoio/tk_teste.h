@@ -1,0 +1,50 @@
+// Test helpers for code that runs on Tk: a fixture with a fresh interpreter,
+// generated input (clicks, keys, wheel), running the loop until a condition
+// holds or some time has passed, and screenshots written as PNG files under
+// the build folder for a person to look at.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "plataforma/tk/interpretador.h"
+#include "plataforma/tk/widget.h"
+#include "suporte/pastas_teste.h"
+
+namespace vorelian::teste {
+
+using namespace std::chrono_literals;
+
+// Private folders plus an interpreter made for each test; the root window is
+// shown so that widgets can be mapped.
+class TesteComTk : public TesteComPastas {
+ protected:
+  TesteComTk();
+  std::unique_ptr<tk::Interpretador> interpretador_;
+};
+
+// Runs the loop until `janela` is viewable (at most 5 s), then draws it.
+void mostrar(const tk::Widget& janela);
+
+// Press and release of `botao` at (x, y) of `w`; the centre when x < 0.
+void clicar(const tk::Widget& w, int x = -1, int y = -1, int botao = 1);
+// Press and release of the key `keysym` ("Return", "Escape", "a") in `w`,
+// which gets the focus first.
+void teclar(const tk::Widget& w, std::string_view keysym);
+// Wheel steps over `w`: positive scrolls up (X11 buttons 4 and 5).
+void rolar(const tk::Widget& w, int passos);
+
+// Runs the event loop until `condicao` holds or `limite` passes; returns
+// whether it held.
+bool rodar_ate(const std::function<bool()>& condicao, std::chrono::milliseconds limite = 5s);
+// Runs the event loop for `duracao`.
+void rodar_por(std::chrono::milliseconds duracao);
+
+// Writes what `janela` shows to pasta_artefatos()/<nome>.png and returns the
+// path. Throws std::runtime_error when the window is not mapped.
+std::filesystem::path capturar_tela(const tk::Widget& janela, std::string_view nome);
+
+}  // namespace vorelian::teste

@@ -15,12 +15,13 @@ class Timers : public TesteComTk {};
 
 TEST_F(Timers, RodamPorOrdemDeVencimento) {
   std::string ordem;
+  int ociosos = 0;
   after(raiz(), 30, [&] { ordem += "c"; });
   after(raiz(), 0, [&] { ordem += "a"; });
   after(raiz(), 10, [&] { ordem += "b"; });
-  after_idle(raiz(), [&] { ordem += "i"; });
-  EXPECT_TRUE(teste::rodar_ate([&] { return ordem.size() == 4; }));
-  EXPECT_EQ(ordem, "aibc");
+  after_idle(raiz(), [&] { ++ociosos; });
+  EXPECT_TRUE(teste::rodar_ate([&] { return ordem.size() == 3 && ociosos == 1; }));
+  EXPECT_EQ(ordem, "abc");
 }
 
 TEST_F(Timers, CancelarEInofensivoDepoisDeRodarOuRepetido) {

@@ -1,0 +1,137 @@
+// U, parameter summaries and progress texts; see textos.h.
+#include "sessao/textos.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "comum/python.h"
+
+namespace vorelian::sessao {
+
+using comum::formatar_fixo;
+using comum::py_round;
+using comum::py_str;
+using comum::py_strip;
+
+namespace {
+
+const std::string TRACO = "—";
+
+std::string num(std::int64_t v) {
+  return std::to_string(v);
+}
+
+// `ms` as seconds with `casas` decimals.
+std::string seg(double ms, int casas) {
+  return formatar_fixo(ms / 1000.0, casas);
+}
+
+// A: the requirement in force; B: the interval running (FT/VT advance `idx`
+// when they start an interval).
+std::int64_t valor_a(const EstadoEsquema& st) {
+  return st.lista[st.idx % st.lista.size()];
+}
+std::int64_t valor_b(const EstadoEsquema& st) {
+  return st.lista[std::max<std::int64_t>(0, st.idx - 1) % st.lista.size()];
+}
+
+// E: seconds since the last FI/VI point, one decimal.
+std::string decorrido(const EstadoEsquema& st, Instante agora) {
+  return formatar_fixo(std::chrono::duration<double>(agora - st.ultimo_ref).count(), 1);
+}
+
+}  // namespace
+
+std::int64_t min_resp_u(std::int64_t n_figs) {
+  if (n_figs >= 7) return 50;
+  if (n_figs >= 4) return 30;
+  return 20;
+}
+
+std::optional<double> calcular_u(std::span<const std::int64_t> cliques, std::int64_t n_figs) {
+  std::int64_t total = 0;
+  for (std::int64_t v : cliques) total += v;
+  if (n_figs < 2 || total < min_resp_u(n_figs)) return {};
+  double h = 0;
+  for (std::int64_t v : cliques) {
+    if (v <= 0) continue;
+    double p = static_cast<double>(v) / static_cast<double>(total);
+    h -= p * std::log2(p);
+  }
+  return py_round(h / std::log2(static_cast<double>(n_figs)), 4);
+}
+
+std::string resumo_params(std::string_view esq, const Json& params) {
+  auto v = [&](std::string_view chave) { return texto_campo(params, chave, "?"); };
+  if (esq == "FR") return "n=" + v("fr_valor");
+  if (esq == "VR") return "m=" + v("vr_media");
+  if (esq == "FI") return v("fi_segundos") + "s";
+  if (esq == "VI") return "m=" + v("vi_media") + "s";
+  if (esq == "FT") return v("ft_segundos") + "s";
+  if (esq == "VT") return "m=" + v("vt_media") + "s";
+  if (esq == "DRL") return "min=" + v("drl_segundos") + "s";
+  if (esq == "DRH") return "j=" + v("drh_janela") + "s/" + v("drh_respostas") + "r";
+  if (esq == "Ext") {
+    std::string inat = py_strip(texto_campo(params, "ext_inatividade", ""));
+    return "inat=" + (inat.empty() ? TRACO : inat + "min");
+  }
+  return "";
+}
+
+std::string progresso_rotulo(const EstadoEsquema& st, std::int64_t reforcos_fase, Instante agora) {
+  switch (st.codigo) {
+    case Codigo::CRF:
+      return "CRF: " + num(reforcos_fase) + " reforço(s)";
+    case Codigo::FR:
+      return "FR" + num(st.n) + ": " + num(st.cont) + "/" + num(st.n) + " resp";
+    case Codigo::VR:
+      return "VR: " + num(st.cont) + "/" + num(valor_a(st)) + " resp";
+    case Codigo::FI:
+    case Codigo::VI:
+      return decorrido(st, agora) + " / " + num(valor_a(st)) + "s";
+    case Codigo::FT:
+    case Codigo::VT:
+      return seg(st.ms, 1) + " / " + num(valor_b(st)) + "s";
+    case Codigo::DRL:
+      return seg(st.ms, 1) + " / " + seg(st.min_ms, 0) + "s";
+    case Codigo::DRH:
+      return "DRH: " + num(st.alvo_ts.size()) + "/" + num(st.n_req) + " resp | janela " +
+             num(st.janela) + "s";
+    case Codigo::Ext:
+      if (!st.inativ_ms) return seg(st.ms_ext, 0) + "s";
+      return seg(st.ms_ext, 0) + " / " + seg(*st.inativ_ms, 0) + "s";
+    default:
+      return TRACO;
+  }
+}
+
+std::string progresso_csv(const EstadoEsquema& st, std::int64_t reforcos_fase, Instante agora) {
+  switch (st.codigo) {
+    case Codigo::CRF:
+      return "CRF:" + num(reforcos_fase);
+    case Codigo::FR:
+      return "FR" + num(st.n) + ":" + num(st.cont) + "/" + num(st.n);
+    case Codigo::VR:
+      return "VR:" + num(st.cont) + "/" + num(valor_a(st));
+    case Codigo::FI:
+    case Codigo::VI:
+      return st.esq + num(valor_a(st)) + ":" + decorrido(st, agora) + "/" + num(valor_a(st)) + "s";
+    case Codigo::FT:
+    case Codigo::VT:
+      return st.esq + num(valor_b(st)) + ":" + seg(st.ms, 1) + "/" + num(valor_b(st)) + "s";
+    case Codigo::DRL: {
+      std::string m = seg(st.min_ms, 0);
+      return "IRT" + m + ":" + seg(st.ms, 1) + "/" + m + "s(" + (st.esperando ? "aguard" : "disp") +
+             ")";
+    }
+    case Codigo::DRH:
+      return "DRH:" + num(st.alvo_ts.size()) + "/" + num(st.n_req) + "|" + num(st.janela) + "s";
+    case Codigo::Ext:
+      if (!st.inativ_ms) return "Ext:" + seg(st.ms_ext, 0) + "s";
+      return "Ext:" + seg(st.ms_ext, 0) + "/" + seg(*st.inativ_ms, 0) + "s";
+    default:
+      return TRACO;
+  }
+}
+
+}  // namespace vorelian::sessao

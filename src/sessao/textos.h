@@ -1,0 +1,37 @@
+// Numbers and texts made from counts and schedule state: the unpredictability
+// statistic U, the schedule parameter summary and the two progress texts (the
+// operator's progress label and the "Progresso" column of the results).
+//
+// Every rounding follows the rules the results files have always used:
+// round-half-even, "%.Nf" formatting.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "sessao/esquema.h"
+
+namespace vorelian::sessao {
+
+// Responses below which U is not reported: 50 for 7 or more figures, 30 for
+// 4 to 6, 20 otherwise.
+std::int64_t min_resp_u(std::int64_t n_figs);
+
+// Normalised Shannon entropy of the clicks over `n_figs` figures, rounded to
+// four places; nullopt (not reported) with fewer than two figures or fewer
+// clicks than min_resp_u.
+std::optional<double> calcular_u(std::span<const std::int64_t> cliques, std::int64_t n_figs);
+
+// Short text of a phase's schedule parameters ("n=5", "j=4s/3r", "inat=—");
+// empty for CRF, LAG and unknown codes. A missing parameter shows "?".
+std::string resumo_params(std::string_view esq, const Json& params);
+
+// Text of the operator's progress label for the running schedule.
+std::string progresso_rotulo(const EstadoEsquema& st, std::int64_t reforcos_fase, Instante agora);
+
+// Compact progress text of a part-1 results row.
+std::string progresso_csv(const EstadoEsquema& st, std::int64_t reforcos_fase, Instante agora);
+
+}  // namespace vorelian::sessao

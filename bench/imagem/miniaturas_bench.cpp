@@ -6,7 +6,6 @@
 // reference rate. Prints pictures per second, peak memory and the ratio.
 //
 // Usage: bench_miniaturas [number of photos]   (default 200)
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,10 +61,6 @@ long kib_de(const char* campo) {
   return -1;
 }
 
-void zerar_pico_de_memoria() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 double segundos_desde(Relogio::time_point inicio) {
   return std::chrono::duration<double>(Relogio::now() - inicio).count();
 }
@@ -74,7 +69,6 @@ double segundos_desde(Relogio::time_point inicio) {
 
 int main(int argc, char** argv) {
   const int quantidade = argc > 1 ? std::atoi(argv[1]) : 200;
-  if (VIPS_INIT(argv[0]) != 0) return 1;
 
   std::string modelo = (fs::temp_directory_path() / "bench-miniaturas-XXXXXX").string();
   if (!mkdtemp(modelo.data())) return 1;
@@ -82,20 +76,31 @@ int main(int argc, char** argv) {
   fs::create_directories(pasta / "im");
 
   std::vector<fs::path> fotos;
-  auto inicio = Relogio::now();
-  const vips::VImage grao =
-      vips::VImage::gaussnoise(FOTO.largura, FOTO.altura, vips::VImage::option()->set("sigma", 6.0))
-          .cast(VIPS_FORMAT_CHAR)
-          .copy_memory();
   for (int i = 0; i < quantidade; ++i) {
     fotos.push_back(pasta / ("foto_" + std::to_string(i) + ".jpg"));
-    fazer_foto(fotos.back(), i + 1, grao);
   }
-  std::printf("made %d photos of %dx%d in %.1f s (%.1f MB each)\n", quantidade, FOTO.largura,
-              FOTO.altura, segundos_desde(inicio), fs::file_size(fotos[0]) / 1e6);
+  // Made in a child process, so that none of its memory counts below.
+  auto inicio = Relogio::now();
+  if (const pid_t filho = fork(); filho == 0) {
+    if (VIPS_INIT(argv[0]) != 0) _exit(1);
+    const vips::VImage grao = vips::VImage::gaussnoise(FOTO.largura, FOTO.altura,
+                                                       vips::VImage::option()->set("sigma", 6.0))
+                                  .cast(VIPS_FORMAT_CHAR)
+                                  .copy_memory();
+    for (int i = 0; i < quantidade; ++i) fazer_foto(fotos[i], i + 1, grao);
+    _exit(0);
+  } else {
+    int estado = 0;
+    if (filho < 0 || waitpid(filho, &estado, 0) != filho || estado != 0) return 1;
+  }
+  double carga[3] = {};
+  getloadavg(carga, 3);
+  std::printf("made %d photos of %dx%d in %.1f s (%.1f MB each); load average %.1f\n", quantidade,
+              FOTO.largura, FOTO.altura, segundos_desde(inicio), fs::file_size(fotos[0]) / 1e6,
+              carga[0]);
+  std::fflush(stdout);
 
   // Ours: the gallery's job on the four-worker pool.
-  zerar_pico_de_memoria();
   const long rss_antes = kib_de("VmRSS:");
   CacheMiniaturas cache;
   std::atomic<int> falhas = 0;
@@ -122,6 +127,7 @@ int main(int argc, char** argv) {
               quantidade / nosso, nosso, falhas.load(), cache.tamanho());
   std::printf("             peak RSS %.1f MB (%.1f MB before the run)\n", pico / 1024.0,
               rss_antes / 1024.0);
+  std::fflush(stdout);
 
   // Reference: one convert process per picture, as a script would run it.
   inicio = Relogio::now();
@@ -133,10 +139,8 @@ int main(int argc, char** argv) {
     if (std::system(comando.c_str()) != 0) ++erros;
   }
   const double referencia = segundos_desde(inicio);
-  rusage filhos{};
-  getrusage(RUSAGE_CHILDREN, &filhos);
-  std::printf("ImageMagick: %6.1f pictures/s  (%.2f s, %d failed, peak RSS %.1f MB per process)\n",
-              quantidade / referencia, referencia, erros, filhos.ru_maxrss / 1024.0);
+  std::printf("ImageMagick: %6.1f pictures/s  (%.2f s, %d failed)\n", quantidade / referencia,
+              referencia, erros);
   std::printf("ratio:       %.1fx\n", referencia / nosso);
 
   fs::remove_all(pasta);

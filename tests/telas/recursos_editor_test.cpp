@@ -1,8 +1,13 @@
 #include "telas/recursos_editor.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "base.h"
 
@@ -32,6 +37,34 @@ TEST(RecursosEditor, SharedResourcesAreOnePerProcessAndThePoolHasFourWorkers) {
   for (int i = 0; i < 12; ++i) pool.submeter([&] { ++feitas; });
   while (feitas < 12) std::this_thread::yield();
   EXPECT_LE(pool.trabalhadores(), 4);
+}
+
+// Where the jobs of the child process started by the test of `pid` write.
+std::filesystem::path registro_de(pid_t pid) {
+  return std::filesystem::temp_directory_path() /
+         ("vorelian-miniaturas-" + std::to_string(pid) + ".txt");
+}
+
+TEST(RecursosEditor, QueuedThumbnailJobsFinishBeforeTheProcessExits) {
+  // A fresh process: a forked one would inherit a pool whose threads it lacks.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        for (int i = 0; i < 12; ++i) {
+          THUMB_EXECUTOR().submeter([i] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::ofstream(registro_de(getppid()), std::ios::app) << i << "\n";
+          });
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const auto registro = registro_de(getpid());
+  std::ifstream entrada(registro);
+  int linhas = 0;
+  for (std::string linha; std::getline(entrada, linha);) ++linhas;
+  EXPECT_EQ(linhas, 12);
+  std::filesystem::remove(registro);
 }
 
 }  // namespace

@@ -155,6 +155,10 @@ TEST_F(Servidor, InsertRefusesDuplicatesWhileMergeDuplicatesUpserts) {
     EXPECT_EQ(Json::parse(upsert.corpo)[0]["modificado_em"], "2026-02-02T00:00:00+00:00");
   }
   EXPECT_EQ(backend.ler("experimentos_acks").size(), 1u);
+  auto projetada = anonimo("POST", "experimentos_acks?select=machine_id",
+                           R"({"uuid":"u","grupo":"g","machine_id":"outra"})",
+                           {{"Prefer", "return=representation"}});
+  EXPECT_EQ(projetada.corpo, R"([{"machine_id":"outra"}])");
 
   auto com_alvo = anonimo(
       "POST", "experimentos_acks?on_conflict=uuid,grupo,machine_id&columns=uuid,grupo,machine_id",

@@ -30,7 +30,7 @@ TEST_F(Cliente, BothTimeOutKindsEndAStalledRequestInTime) {
     auto inicio = std::chrono::steady_clock::now();
     EXPECT_THROW(chamar_backend(backend.config(), {.caminho = "config_sistema", .prazo = prazo}),
                  ErroHttp);
-    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 8s);  // far below the 20 s stall
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "plataforma/tk/interpretador.h"
+#include "plataforma/tk/janela.h"
 #include "plataforma/tk/widget.h"
 
 int main() {
@@ -13,8 +14,8 @@ int main() {
   }
   try {
     tk::Interpretador interpretador;
-    tk::chamar("wm", "title", tk::raiz(), "Vorelian");
-    tk::chamar("wm", "geometry", tk::raiz(), "1280x720");
+    tk::wm_title(tk::raiz(), "Vorelian");
+    tk::wm_geometry(tk::raiz(), "1280x720");
     tk::raiz()("configure", "-background", "gray10");
     interpretador.executar();
   } catch (const tk::ErroTcl& e) {

@@ -3,6 +3,7 @@
 
 #include <cxxabi.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -13,7 +14,8 @@
 namespace vorelian::tk {
 namespace {
 
-Nucleo* g_nucleo = nullptr;  // set while an Interpretador lives
+// Set while an Interpretador lives; read from any thread (Foto, post).
+std::atomic<Nucleo*> g_nucleo{nullptr};
 
 std::string nome_do_tipo_em_curso() {
   std::type_info* tipo = abi::__cxa_current_exception_type();
@@ -61,8 +63,9 @@ Obj chamar_colecao(const Colecao& argumentos) {
 }  // namespace
 
 Nucleo* nucleo() {
-  if (g_nucleo == nullptr || Tcl_GetCurrentThread() != g_nucleo->thread) return nullptr;
-  return g_nucleo;
+  Nucleo* n = g_nucleo.load(std::memory_order_acquire);
+  if (n == nullptr || Tcl_GetCurrentThread() != n->thread) return nullptr;
+  return n;
 }
 
 Nucleo& nucleo_exigido() {
@@ -125,10 +128,11 @@ Interpretador::Interpretador() {
     Tcl_DeleteInterp(interp_);
     throw ErroTcl("could not start Tcl/Tk: " + erro);
   }
-  g_nucleo = new Nucleo;
-  g_nucleo->interp = interp_;
-  g_nucleo->thread = Tcl_GetCurrentThread();
-  abrir_correio(g_nucleo->thread);
+  auto* n = new Nucleo;
+  n->interp = interp_;
+  n->thread = Tcl_GetCurrentThread();
+  g_nucleo.store(n, std::memory_order_release);
+  abrir_correio(n->thread);
 }
 
 Interpretador::~Interpretador() {

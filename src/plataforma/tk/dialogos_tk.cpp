@@ -1,0 +1,156 @@
+// The dialogs on screen. The file and folder choosers are the Ttk ones of
+// the fsdialog package (Debian's tk-fsdialog), loaded on first use after the
+// Ttk theme has been given dark colours that match the program; the message
+// boxes are Tk's own, coloured through the option database.
+#include <tcl.h>
+
+#include "plataforma/tk/dialogos.h"
+#include "plataforma/tk/timers.h"
+
+namespace vorelian::tk {
+namespace {
+
+// A fixed script: no outside text goes into it.
+constexpr const char* kTemaEscuro = R"tcl(
+  ttk::style theme use clam
+  ttk::style configure . -background #2b2b2b -foreground gray85 -fieldbackground #1f1f1f \
+    -selectbackground #1565C0 -selectforeground white -insertcolor gray85 \
+    -bordercolor #3c3c3c -lightcolor #353535 -darkcolor #232323 -troughcolor #1f1f1f
+  ttk::style map . -background {disabled #2b2b2b active #3c3c3c pressed #444444} \
+    -foreground {disabled gray50}
+  ttk::style configure Treeview -background #1f1f1f -fieldbackground #1f1f1f -foreground gray85
+  ttk::style map Treeview -background {selected #1565C0} -foreground {selected white}
+  ttk::style configure Heading -background #333333 -foreground gray85
+  foreach {padrao valor} {
+    *TkFDialog*Menu.background #2b2b2b *TkFDialog*Menu.foreground gray85
+    *Dialog.background #2b2b2b *Dialog*Label.background #2b2b2b *Dialog*Label.foreground gray85
+    *Dialog*Frame.background #2b2b2b
+  } { option add $padrao $valor widgetDefault }
+  package require fsdialog
+  # The detailed list is a themed tree view, dark like the rest; the short
+  # one is Tk's icon list, which is always white.
+  ttk::fsdialog preferences details 1
+)tcl";
+
+void preparar() {
+  if (chamar("namespace", "exists", "::ttk::fsdialog").booleano()) return;
+  Tcl_Interp* interp = interp_da_interface();
+  if (Tcl_Eval(interp, kTemaEscuro) != TCL_OK) {
+    throw ErroTcl("file dialogs unavailable: " + std::string(Tcl_GetStringResult(interp)));
+  }
+}
+
+Obj tipos_tk(const std::vector<TipoArquivo>& tipos) {
+  std::vector<Obj> lista;
+  for (const TipoArquivo& t : tipos) {
+    std::vector<Obj> padroes;
+    for (const std::string& p : padroes_x11(t.padroes)) padroes.emplace_back(p);
+    lista.push_back(Obj::lista({t.rotulo, Obj::lista(padroes)}));
+  }
+  return Obj::lista(lista);
+}
+
+Widget pai_ou_raiz(const Widget& pai) {
+  return pai.vazio() ? raiz() : pai;
+}
+
+// The arguments shared by the file choosers.
+std::vector<Obj> argumentos_arquivo(const char* comando, const PedidoArquivo& p) {
+  std::vector<Obj> a = {comando, "-title", p.titulo, "-parent", pai_ou_raiz(p.pai)};
+  if (!p.tipos.empty()) {
+    a.insert(a.end(), {"-filetypes", tipos_tk(p.tipos)});
+  }
+  if (!p.pasta_inicial.empty()) a.insert(a.end(), {"-initialdir", p.pasta_inicial});
+  return a;
+}
+
+const char* nome_icone(Icone i) {
+  switch (i) {
+    case Icone::aviso:
+      return "warning";
+    case Icone::erro:
+      return "error";
+    case Icone::pergunta:
+      return "question";
+    case Icone::info:
+      break;
+  }
+  return "info";
+}
+
+const char* nome_botoes(Botoes b) {
+  switch (b) {
+    case Botoes::ok_cancelar:
+      return "okcancel";
+    case Botoes::sim_nao:
+      return "yesno";
+    case Botoes::sim_nao_cancelar:
+      return "yesnocancel";
+    case Botoes::repetir_cancelar:
+      return "retrycancel";
+    case Botoes::ok:
+      break;
+  }
+  return "ok";
+}
+
+}  // namespace
+
+std::vector<std::string> DialogosTk::abrir_arquivos(const PedidoArquivo& pedido) {
+  preparar();
+  auto a = argumentos_arquivo("ttk::fsdialog::tk_getOpenFile", pedido);
+  a.insert(a.end(), {"-multiple", true});
+  std::vector<std::string> caminhos;
+  for (const Obj& o : chamar_vetor(a).itens()) caminhos.push_back(o.texto());
+  return caminhos;
+}
+
+std::string DialogosTk::abrir_arquivo(const PedidoArquivo& pedido) {
+  preparar();
+  return chamar_vetor(argumentos_arquivo("ttk::fsdialog::tk_getOpenFile", pedido)).texto();
+}
+
+std::string DialogosTk::salvar_arquivo(const PedidoArquivo& pedido) {
+  preparar();
+  auto a = argumentos_arquivo("ttk::fsdialog::tk_getSaveFile", pedido);
+  if (!pedido.nome_inicial.empty()) a.insert(a.end(), {"-initialfile", pedido.nome_inicial});
+  if (!pedido.extensao_padrao.empty()) {
+    a.insert(a.end(), {"-defaultextension", pedido.extensao_padrao});
+  }
+  return chamar_vetor(a).texto();
+}
+
+std::string DialogosTk::escolher_pasta(const PedidoPasta& pedido) {
+  preparar();
+  Widget pai = pai_ou_raiz(pedido.pai);
+  if (!pedido.pasta_inicial.empty()) {
+    // The folder chooser ignores -initialdir and opens on the working
+    // directory; once it is built (the first idle moment of its own loop),
+    // its folder box is given the folder, as if the user had typed it.
+    std::string caixa =
+        (pai.caminho() == "." ? "" : pai.caminho()) + ".__ttk_dirdialog.toolbar.dir";
+    after_idle(pai, [caixa, pasta = pedido.pasta_inicial] {
+      Widget w(caixa);
+      if (!w.exists()) return;
+      w("set", pasta);
+      chamar("event", "generate", w, "<<MatchSelected>>");
+    });
+  }
+  return chamar("ttk::fsdialog::tk_chooseDirectory", "-title", pedido.titulo, "-parent", pai)
+      .texto();
+}
+
+Resposta DialogosTk::mensagem(const PedidoMensagem& pedido) {
+  preparar();
+  std::string r = chamar("tk_messageBox", "-title", pedido.titulo, "-message", pedido.mensagem,
+                         "-icon", nome_icone(pedido.icone), "-type", nome_botoes(pedido.botoes),
+                         "-parent", pai_ou_raiz(pedido.pai))
+                      .texto();
+  if (r == "ok") return Resposta::ok;
+  if (r == "yes") return Resposta::sim;
+  if (r == "no") return Resposta::nao;
+  if (r == "retry") return Resposta::repetir;
+  return Resposta::cancelar;
+}
+
+}  // namespace vorelian::tk

@@ -1,0 +1,43 @@
+// Tk photo images made from pixel buffers (the imaging layer decodes and
+// scales; this puts the result on screen).
+//
+// A Foto owns its Tk image. Tk images live on the UI thread, so one released
+// on another thread has its deletion posted there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "plataforma/tk/obj.h"
+
+namespace vorelian::tk {
+
+class Foto {
+ public:
+  Foto() = default;  // no image
+  // Copies `largura` x `altura` pixels of packed RGB (3 bytes) or RGBA (4
+  // bytes) rows; `passo` is the bytes from one row to the next (0: packed).
+  // UI thread only. Throws ErroTcl when Tk cannot make the image (memory).
+  static Foto de_rgb(const uint8_t* pixels, int largura, int altura, int passo = 0);
+  static Foto de_rgba(const uint8_t* pixels, int largura, int altura, int passo = 0);
+
+  Foto(Foto&& outra) noexcept;
+  Foto& operator=(Foto&& outra) noexcept;
+  Foto(const Foto&) = delete;
+  Foto& operator=(const Foto&) = delete;
+  ~Foto();
+
+  bool vazia() const { return nome_.empty(); }
+  const std::string& nome() const { return nome_; }  // for -image options
+  operator Obj() const { return Obj(nome_); }
+  int largura() const { return largura_; }
+  int altura() const { return altura_; }
+
+ private:
+  static Foto de_bloco(const uint8_t* pixels, int largura, int altura, int passo, int canais);
+  void liberar();
+  std::string nome_;  // empty when there is no image
+  int largura_ = 0, altura_ = 0;
+};
+
+}  // namespace vorelian::tk

@@ -1,0 +1,119 @@
+// Window manager and winfo operations; see janela.h.
+#include "plataforma/tk/janela.h"
+
+#include "plataforma/tk/comandos.h"
+#include "plataforma/tk/foto.h"
+#include "plataforma/tk/timers.h"
+
+namespace vorelian::tk {
+namespace {
+
+constexpr int kIntervaloGrabMs = 20;
+constexpr int kTentativasGrab = 250;
+
+void atributo(const Widget& janela, const char* nome, const Obj& valor) {
+  chamar("wm", "attributes", janela, nome, valor);
+}
+
+int inteiro(const char* sub, const Widget& w) {
+  return static_cast<int>(chamar("winfo", sub, w).inteiro());
+}
+
+void tentar_grab(const Widget& janela, int restantes) {
+  if (!janela.exists()) return;
+  try {
+    chamar("grab", "set", janela);
+  } catch (const ErroTcl&) {
+    if (restantes <= 0) throw;
+    after(janela, kIntervaloGrabMs, [janela, restantes] { tentar_grab(janela, restantes - 1); });
+  }
+}
+
+}  // namespace
+
+std::string wm_geometry(const Widget& janela) {
+  return chamar("wm", "geometry", janela).texto();
+}
+void wm_geometry(const Widget& janela, std::string_view geometria) {
+  chamar("wm", "geometry", janela, geometria);
+}
+void wm_title(const Widget& janela, std::string_view titulo) {
+  chamar("wm", "title", janela, titulo);
+}
+void wm_resizable(const Widget& janela, bool largura, bool altura) {
+  chamar("wm", "resizable", janela, largura, altura);
+}
+void wm_topmost(const Widget& janela, bool ligado) {
+  atributo(janela, "-topmost", ligado);
+}
+bool wm_topmost(const Widget& janela) {
+  return chamar("wm", "attributes", janela, "-topmost").booleano();
+}
+void wm_alpha(const Widget& janela, double alfa) {
+  atributo(janela, "-alpha", alfa);
+}
+void wm_fullscreen(const Widget& janela, bool ligado) {
+  atributo(janela, "-fullscreen", ligado);
+}
+void wm_zoomed(const Widget& janela, bool ligado) {
+  atributo(janela, "-zoomed", ligado);
+}
+void wm_overrideredirect(const Widget& janela, bool sem_moldura) {
+  chamar("wm", "overrideredirect", janela, sem_moldura);
+}
+bool wm_overrideredirect(const Widget& janela) {
+  return chamar("wm", "overrideredirect", janela).booleano();
+}
+void wm_transient(const Widget& janela, const Widget& dona) {
+  chamar("wm", "transient", janela, dona);
+}
+void wm_withdraw(const Widget& janela) {
+  chamar("wm", "withdraw", janela);
+}
+void wm_deiconify(const Widget& janela) {
+  chamar("wm", "deiconify", janela);
+}
+void wm_protocol(const Widget& janela, std::string_view protocolo, std::function<void()> fn) {
+  chamar("wm", "protocol", janela, protocolo, comando(janela, std::move(fn)));
+}
+void wm_iconphoto_default(const Foto& foto) {
+  chamar("wm", "iconphoto", raiz(), "-default", foto);
+}
+
+int winfo_screenwidth(const Widget& w) {
+  return inteiro("screenwidth", w);
+}
+int winfo_screenheight(const Widget& w) {
+  return inteiro("screenheight", w);
+}
+int winfo_width(const Widget& w) {
+  return inteiro("width", w);
+}
+int winfo_height(const Widget& w) {
+  return inteiro("height", w);
+}
+bool winfo_viewable(const Widget& w) {
+  return chamar("winfo", "viewable", w).booleano();
+}
+double tk_scaling(const Widget& w) {
+  return chamar("tk", "scaling", "-displayof", w).real();
+}
+
+void lift(const Widget& janela) {
+  chamar("raise", janela);
+}
+void focus_force(const Widget& w) {
+  chamar("focus", "-force", w);
+}
+
+void grab_set(const Widget& janela) {
+  tentar_grab(janela, kTentativasGrab);
+}
+void grab_release(const Widget& janela) {
+  chamar("grab", "release", janela);
+}
+std::string grab_current() {
+  return chamar("grab", "current").texto();
+}
+
+}  // namespace vorelian::tk

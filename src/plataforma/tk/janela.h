@@ -1,0 +1,55 @@
+// Window manager and winfo operations on top-level windows, named after the
+// Tk commands they issue.
+//
+// On X11 "maximised" is the -zoomed attribute (there is no zoomed state), and
+// a local grab fails until the window is viewable, so grab_set retries.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "plataforma/tk/widget.h"
+
+namespace vorelian::tk {
+
+class Foto;
+
+std::string wm_geometry(const Widget& janela);
+void wm_geometry(const Widget& janela, std::string_view geometria);  // "WxH+X+Y"
+void wm_title(const Widget& janela, std::string_view titulo);
+void wm_resizable(const Widget& janela, bool largura, bool altura);
+void wm_topmost(const Widget& janela, bool ligado);
+bool wm_topmost(const Widget& janela);
+void wm_alpha(const Widget& janela, double alfa);  // 0.0 transparent .. 1.0 opaque
+void wm_fullscreen(const Widget& janela, bool ligado);
+void wm_zoomed(const Widget& janela, bool ligado);
+void wm_overrideredirect(const Widget& janela, bool sem_moldura);
+bool wm_overrideredirect(const Widget& janela);
+void wm_transient(const Widget& janela, const Widget& dona);
+void wm_withdraw(const Widget& janela);
+void wm_deiconify(const Widget& janela);
+// Runs `fn` on the window manager's `protocolo` ("WM_DELETE_WINDOW") in
+// place of the default; owned by the window.
+void wm_protocol(const Widget& janela, std::string_view protocolo, std::function<void()> fn);
+// Makes `foto` the icon of every window, present and future.
+void wm_iconphoto_default(const Foto& foto);
+
+int winfo_screenwidth(const Widget& w);
+int winfo_screenheight(const Widget& w);
+int winfo_width(const Widget& w);
+int winfo_height(const Widget& w);
+bool winfo_viewable(const Widget& w);
+double tk_scaling(const Widget& w);  // pixels per point
+
+void lift(const Widget& janela);
+void focus_force(const Widget& w);
+// Takes the local input grab for `janela`. While the window is not yet
+// viewable the attempt is repeated every 20 ms, for up to 5 s, and dropped
+// when the window goes away.
+void grab_set(const Widget& janela);
+void grab_release(const Widget& janela);
+// The window holding the grab of this application; empty when none.
+std::string grab_current();
+
+}  // namespace vorelian::tk

@@ -1,0 +1,63 @@
+// Tcl variables with write traces; see variavel.h.
+#include "plataforma/tk/variavel.h"
+
+#include "plataforma/tk/nucleo.h"
+
+namespace vorelian::tk {
+namespace {
+
+constexpr int kFlagsTrace = TCL_GLOBAL_ONLY | TCL_TRACE_WRITES;
+
+char* ao_escrever_trace(ClientData cd, Tcl_Interp*, const char* nome, const char*, int) {
+  // Copy the function: the callback may replace it or destroy the Variavel.
+  auto fn = *static_cast<std::shared_ptr<std::function<void()>>*>(cd);
+  if (fn && *fn) na_fronteira(*fn, [nome] { return std::string("write trace of ") + nome; });
+  return nullptr;
+}
+
+}  // namespace
+
+Variavel::Variavel(const Obj& inicial) : ao_escrever_(std::make_shared<std::function<void()>>()) {
+  Nucleo& n = nucleo_exigido();
+  nome_ = "vorelian_v" + std::to_string(n.proximo_id++);
+  definir_obj(inicial);
+  Tcl_TraceVar2(n.interp, nome_.c_str(), nullptr, kFlagsTrace, ao_escrever_trace, &ao_escrever_);
+}
+
+Variavel::~Variavel() {
+  Nucleo* n = nucleo();
+  if (n == nullptr || Tcl_InterpDeleted(n->interp)) return;
+  Tcl_UntraceVar2(n->interp, nome_.c_str(), nullptr, kFlagsTrace, ao_escrever_trace, &ao_escrever_);
+  Tcl_UnsetVar2(n->interp, nome_.c_str(), nullptr, TCL_GLOBAL_ONLY);
+}
+
+Obj Variavel::obj() const {
+  Nucleo& n = nucleo_exigido();
+  return Obj::de(Tcl_GetVar2Ex(n.interp, nome_.c_str(), nullptr, TCL_GLOBAL_ONLY));
+}
+
+void Variavel::definir_obj(const Obj& valor) {
+  Nucleo& n = nucleo_exigido();
+  Obj v = valor.nulo() ? Obj("") : valor;
+  Tcl_SetVar2Ex(n.interp, nome_.c_str(), nullptr, v.get(), TCL_GLOBAL_ONLY);
+}
+
+void Variavel::ao_escrever(std::function<void()> fn) {
+  // A new holder, so a trace now running keeps the function it copied.
+  auto novo = std::make_shared<std::function<void()>>(std::move(fn));
+  ao_escrever_.swap(novo);
+}
+
+bool VariavelBool::valor() const {
+  int v = 0;
+  Obj o = obj();
+  return !o.nulo() && Tcl_GetBooleanFromObj(nullptr, o.get(), &v) == TCL_OK && v != 0;
+}
+
+int64_t VariavelInt::valor() const {
+  Tcl_WideInt v = 0;
+  Obj o = obj();
+  return !o.nulo() && Tcl_GetWideIntFromObj(nullptr, o.get(), &v) == TCL_OK ? v : 0;
+}
+
+}  // namespace vorelian::tk

@@ -1,0 +1,95 @@
+// Dialogs: the scripted stand-in, the X11 patterns, and the real dialogs
+// driven through their own buttons.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "plataforma/tk/apoio/tk_teste.h"
+#include "plataforma/tk/dialogos.h"
+#include "plataforma/tk/timers.h"
+
+namespace vorelian::tk {
+namespace {
+
+using teste::TesteComTk;
+
+class DialogosNaTela : public TesteComTk {};
+
+// Runs `fn` once the window `caminho` is on screen (the dialogs run their own
+// loop until answered, so the answer must come from a timer).
+void quando_visivel(const std::string& caminho, std::function<void()> fn) {
+  after(raiz(), 50, [caminho, fn] {
+    Widget w(caminho);
+    if (w.exists() && chamar("winfo", "viewable", w).booleano()) {
+      fn();
+    } else {
+      quando_visivel(caminho, fn);
+    }
+  });
+}
+
+TEST(PadroesX11, MaiusculasETodosOsArquivos) {
+  struct Caso {
+    std::vector<std::string> entrada, saida;
+  };
+  const Caso casos[] = {
+      {{"*.png", "*.jpg"}, {"*.png", "*.PNG", "*.jpg", "*.JPG"}},
+      {{"*.*"}, {"*"}},
+      {{"*", "*.*"}, {"*"}},
+      {{"*.PNG", "*.png"}, {"*.PNG", "*.png"}},
+      {{"*.vorelian.zip"}, {"*.vorelian.zip", "*.VORELIAN.ZIP"}},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(padroes_x11(c.entrada), c.saida);
+}
+
+TEST(DialogosRoteiro, RespondeEmOrdemEGuardaOsPedidos) {
+  DialogosRoteiro d;
+  d.responder_arquivos({"/a.png", "/b.png"});
+  d.responder_caminho("/pasta");
+  d.responder(Resposta::sim);
+  EXPECT_EQ(d.abrir_arquivos({.titulo = "Importar"}),
+            (std::vector<std::string>{"/a.png", "/b.png"}));
+  EXPECT_EQ(d.escolher_pasta({.titulo = "Pasta"}), "/pasta");
+  EXPECT_EQ(d.mensagem({.titulo = "?", .botoes = Botoes::sim_nao}), Resposta::sim);
+  // Nothing scripted: cancelled.
+  EXPECT_TRUE(d.abrir_arquivos({}).empty());
+  EXPECT_EQ(d.salvar_arquivo({}), "");
+  EXPECT_EQ(d.mensagem({.botoes = Botoes::sim_nao}), Resposta::nao);
+  EXPECT_EQ(d.mensagem({.botoes = Botoes::ok}), Resposta::ok);
+  ASSERT_EQ(d.pedidos().size(), 7u);
+  EXPECT_EQ(std::get<PedidoArquivo>(d.pedidos()[0]).titulo, "Importar");
+}
+
+TEST_F(DialogosNaTela, CaixaDeMensagemRespondidaPeloBotao) {
+  quando_visivel(".__tk__messagebox", [] { chamar(".__tk__messagebox.no", "invoke"); });
+  Resposta r = dialogos().mensagem({.titulo = "Vorelian",
+                                    .mensagem = "Deseja fechar o Vorelian? [exit]",
+                                    .icone = Icone::pergunta,
+                                    .botoes = Botoes::sim_nao});
+  EXPECT_EQ(r, Resposta::nao);
+}
+
+TEST_F(DialogosNaTela, EscolhedoresDeArquivoEPasta) {
+  auto pasta = pastas.raiz() / "fotos";
+  std::filesystem::create_directories(pasta);
+  std::ofstream(pasta / "A.PNG") << "x";
+
+  quando_visivel(".__ttk_filedialog", [] {
+    teste::capturar_tela(Widget(".__ttk_filedialog"), "tk_dialogo_arquivo");
+    chamar(".__ttk_filedialog.fnent", "set", "A.PNG");
+    chamar(".__ttk_filedialog.openbutton", "invoke");
+  });
+  auto escolhidos = dialogos().abrir_arquivos(
+      {.titulo = "Importar", .tipos = {{"Imagens", {"*.png"}}}, .pasta_inicial = pasta});
+  ASSERT_EQ(escolhidos.size(), 1u);
+  EXPECT_EQ(escolhidos[0], (pasta / "A.PNG").string());
+
+  quando_visivel(".__ttk_dirdialog", [] { chamar(".__ttk_dirdialog.buttonbar.ok", "invoke"); });
+  EXPECT_EQ(dialogos().escolher_pasta({.titulo = "Pasta", .pasta_inicial = pasta}), pasta.string());
+
+  quando_visivel(".__ttk_filedialog", [] { chamar(".__ttk_filedialog.cancbutton", "invoke"); });
+  EXPECT_EQ(dialogos().salvar_arquivo({.titulo = "Salvar", .pasta_inicial = pasta}), "");
+}
+
+}  // namespace
+}  // namespace vorelian::tk

@@ -1,0 +1,115 @@
+// The version check over the backend helper, and the remembered offer, which
+// check threads write and the user-interface thread reads under one lock.
+#include "atualizacao/verificar.h"
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "comum/python.h"
+#include "config_backend.h"
+#include "plataforma/http/backend.h"
+#include "versao.h"
+
+namespace vorelian::atualizacao {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::chrono::seconds PRAZO{8};
+constexpr const char* CONSULTA =
+    "config_sistema?id=eq.1"
+    "&select=versao_atual,url_download,descricao_atualizacao,notas_versao,obrigatorio";
+
+std::mutex trava;
+Oferta update_info;  // guarded by `trava`
+
+std::vector<std::int64_t> numeros(const ordered_json& versao) {
+  const std::vector<std::int64_t> zero{0, 0, 0};
+  if (versao.is_null()) return zero;
+  const std::string texto = comum::py_strip(comum::py_str(versao));
+  std::vector<std::int64_t> partes;
+  size_t inicio = 0;
+  for (;;) {
+    const size_t ponto = texto.find('.', inicio);
+    const std::optional<std::int64_t> parte =
+        comum::py_int(std::string_view(texto).substr(inicio, ponto - inicio));
+    if (!parte) return zero;
+    partes.push_back(*parte);
+    if (ponto == std::string::npos) return partes;
+    inicio = ponto + 1;
+  }
+}
+
+// The outcome of one exchange with the backend. Throws on every failure.
+Oferta consultar(const http::ConfigBackend& backend) {
+  if (backend.chave.empty()) throw http::ErroHttp("backend key not configured");
+  http::ChamadaBackend chamada;
+  chamada.caminho = CONSULTA;
+  chamada.prazo = http::Prazo::total(PRAZO);
+  const http::Resposta resposta = http::chamar_backend(backend, chamada);
+  http::exigir_sucesso(resposta);
+  const ordered_json linhas = ordered_json::parse(resposta.corpo);
+  if (!linhas.is_array()) throw std::runtime_error("version reply is not a list");
+  if (linhas.empty()) return std::nullopt;
+  const ordered_json& linha = linhas.front();
+  if (!linha.is_object()) throw std::runtime_error("version row is not an object");
+  const auto versao = linha.find("versao_atual");
+  if (versao_maior(versao == linha.end() ? ordered_json("") : *versao, VERSION)) return linha;
+  return std::nullopt;
+}
+
+// One check: its result, remembered unless the exchange failed.
+Oferta verificar() {
+  Oferta oferta;
+  try {
+    oferta = consultar(config_backend());
+  } catch (...) {
+    return std::nullopt;  // a failed check keeps the offer found before
+  }
+  std::lock_guard bloqueio(trava);
+  update_info = oferta;
+  return oferta;
+}
+
+void avisar(const RetornoVerificacao& callback, const Oferta& oferta) {
+  try {
+    if (callback) callback(oferta);
+  } catch (const std::exception& erro) {
+    std::cerr << "Vorelian: version-check callback failed: " << erro.what() << '\n';
+  } catch (...) {
+    std::cerr << "Vorelian: version-check callback failed\n";
+  }
+}
+
+}  // namespace
+
+void verificar_async(RetornoVerificacao callback) {
+  auto compartilhado = std::make_shared<RetornoVerificacao>(std::move(callback));
+  try {
+    std::thread([compartilhado] { avisar(*compartilhado, verificar()); }).detach();
+  } catch (const std::system_error&) {
+    avisar(*compartilhado, std::nullopt);
+  }
+}
+
+Oferta obter_info() {
+  std::lock_guard bloqueio(trava);
+  return update_info;
+}
+
+bool versao_maior(const ordered_json& nova, const ordered_json& atual) {
+  return numeros(nova) > numeros(atual);
+}
+
+}  // namespace vorelian::atualizacao

@@ -1,0 +1,31 @@
+// Fixture for tests of code that reaches the backend through the
+// installation settings: the private installation folder of
+// TesteComInstalacao, a fresh stand-in backend, and installation settings
+// pointing at it with the anonymous key.
+#pragma once
+
+#include <string>
+
+#include "comum/arquivo.h"
+#include "comum/json.h"
+#include "config_backend.h"
+#include "shell/instalacao_teste.h"
+#include "suporte/servidor_teste.h"
+
+namespace vorelian::teste {
+
+class TesteComBackendInstalado : public TesteComInstalacao {
+ protected:
+  TesteComBackendInstalado() { instalar_backend(backend.url(), BackendTeste::CHAVE_ANONIMA); }
+
+  // Writes the installation's backend settings and has them read afresh.
+  void instalar_backend(const std::string& url, const std::string& chave) {
+    nlohmann::ordered_json ajustes = {{"supabase_url", url}, {"supabase_key", chave}};
+    comum::escrever_atomico(caminho_configuracao_instalacao(), comum::json_indentado(ajustes));
+    recarregar_configuracao_instalacao();
+  }
+
+  BackendTeste backend;
+};
+
+}  // namespace vorelian::teste

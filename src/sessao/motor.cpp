@@ -66,7 +66,8 @@ MotorSessao::MotorSessao(ConfigSessao config, PortasSessao portas)
       aleatorio_(portas.aleatorio),
       figuras_fonte_(portas.figuras),
       vista_(portas.vista),
-      fim_(portas.fim) {}
+      fim_(portas.fim),
+      criado_em_(relogio_.agora()) {}
 
 MotorSessao::~MotorSessao() {
   for (Id id : {job_tick_, job_ciclo_, job_drl_, job_esquema_, job_monitor_})
@@ -75,6 +76,16 @@ MotorSessao::~MotorSessao() {
 
 void MotorSessao::iniciar() {
   agendar(somar_ms(agora(), 300), [this] { iniciar_experimento(); });
+}
+
+std::int64_t MotorSessao::total_respostas() const {
+  std::int64_t total = 0;
+  for (const auto& [nome, c] : cliques_fig_) total += c;
+  return total;
+}
+
+std::int64_t MotorSessao::segundos_de_sessao() const {
+  return std::chrono::duration_cast<std::chrono::seconds>(agora() - criado_em_).count();
 }
 
 bool MotorSessao::encerrar() {
@@ -549,7 +560,9 @@ void MotorSessao::encerrar_fase() {
 }
 
 void MotorSessao::continuar_entre_fases(std::string_view resposta) {
-  if (!entre_fases_) return;
+  // Once the session has ended (Escape over the text), the screen's answer
+  // is no longer recorded.
+  if (encerrado_ || !entre_fases_) return;
   EntreFasesPendente p = std::move(*entre_fases_);
   entre_fases_.reset();
   linhas_p3_.push_back({p.tela.numero_fase, py_cortar(p.tela.texto, 200),

@@ -89,6 +89,9 @@ class MotorSessao {
   std::int64_t cliques_vazia() const { return cliques_vazia_; }
   std::int64_t ocorrencia_vazia() const { return ocorrencia_vazia_; }
   const ContagemFiguras& cliques_fig() const { return cliques_fig_; }
+  std::int64_t total_respostas() const;  // all clicks on figures
+  // Whole seconds since this engine was built, on the monotonic clock.
+  std::int64_t segundos_de_sessao() const;
   bool grade_visivel() const { return grade_vis_; }
   const std::array<std::string, 9>& posicoes() const { return posicoes_; }
   const std::optional<std::string>& alvo_nome() const { return alvo_nome_; }
@@ -167,6 +170,7 @@ class MotorSessao {
   FonteFiguras& figuras_fonte_;
   Vista& vista_;
   FimDaSessao& fim_;
+  Instante criado_em_;
 
   std::size_t fase_idx_ = 0;
   bool encerrado_ = false;

@@ -1,0 +1,29 @@
+// Background thumbnail loads; see carregamento.h.
+#include "plataforma/imagem/exibicao/carregamento.h"
+
+#include <exception>
+
+#include "plataforma/tk/post.h"
+
+namespace vorelian::imagem {
+
+void carregar_miniatura(PoolTrabalhadores& pool, CacheMiniaturas& cache, ChaveMiniatura chave,
+                        std::function<ImagemRgb()> fazer, const tk::Vida& dono,
+                        std::function<void(const Miniatura&)> entregar) {
+  pool.submeter([&cache, chave = std::move(chave), fazer = std::move(fazer), dono,
+                 entregar = std::move(entregar)]() mutable {
+    Miniatura miniatura;
+    try {
+      miniatura = std::make_shared<const ImagemRgb>(fazer());
+    } catch (const std::exception&) {
+      cache.guardar(std::move(chave), nullptr);  // not retried until the file changes
+      return;
+    }
+    cache.guardar(std::move(chave), miniatura);
+    tk::post(dono, [miniatura = std::move(miniatura), entregar = std::move(entregar)] {
+      entregar(miniatura);
+    });
+  });
+}
+
+}  // namespace vorelian::imagem

@@ -1,0 +1,23 @@
+// Thumbnail loads in the background: the picture is made on a pool worker,
+// stored in the thumbnail cache, and handed to the UI thread through the
+// runtime layer's post(), so that no worker ever touches the toolkit.
+#pragma once
+
+#include <functional>
+
+#include "plataforma/imagem/cache_miniaturas.h"
+#include "plataforma/imagem/pool_trabalhadores.h"
+#include "plataforma/tk/vida.h"
+
+namespace vorelian::imagem {
+
+// Submits one load to `pool`. On the worker, `fazer` makes the picture and
+// the result goes into `cache` under `chave`; if `fazer` fails for any
+// reason, a null entry is stored instead and nothing is posted. After a
+// success, `entregar` runs on the UI thread with the stored thumbnail, unless
+// `dono` has died by then. `fazer` must not touch Tk; `entregar` may.
+void carregar_miniatura(PoolTrabalhadores& pool, CacheMiniaturas& cache, ChaveMiniatura chave,
+                        std::function<ImagemRgb()> fazer, const tk::Vida& dono,
+                        std::function<void(const Miniatura&)> entregar);
+
+}  // namespace vorelian::imagem

@@ -1,0 +1,74 @@
+#include "plataforma/imagem/exibicao/carregamento.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "plataforma/tk/apoio/tk_teste.h"
+#include "plataforma/tk/widget.h"
+
+namespace vorelian::imagem {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Carregamento : public vorelian::teste::TesteComTk {
+ protected:
+  CacheMiniaturas cache;
+  PoolTrabalhadores pool{"thumb", 4};
+};
+
+TEST_F(Carregamento, StoresThenDeliversOnTheUiThreadOnlyWhatSucceeded) {
+  tk::Widget painel = tk::criar("frame", tk::raiz());
+  const auto ui = std::this_thread::get_id();
+  std::vector<std::pair<std::string, Miniatura>> entregues;
+  bool fora_da_ui = false;
+  auto entregar_como = [&](std::string nome) {
+    return [&, nome](const Miniatura& m) {
+      if (std::this_thread::get_id() != ui) fora_da_ui = true;
+      entregues.emplace_back(nome, m);
+    };
+  };
+  const ChaveMiniatura boa{"boa.png", {4, 4}, 1}, ruim{"ruim.png", {4, 4}, 1};
+  carregar_miniatura(
+      pool, cache, boa,
+      [] {
+        return ImagemRgb::preenchida({4, 4}, {1, 2, 3});
+      },
+      painel.vida(), entregar_como("boa"));
+  carregar_miniatura(
+      pool, cache, ruim, []() -> ImagemRgb { throw ErroImagem("damaged"); }, painel.vida(),
+      entregar_como("ruim"));
+
+  ASSERT_TRUE(teste::rodar_ate([&] { return !entregues.empty() && cache.contem(ruim); }));
+  teste::rodar_por(50ms);
+  ASSERT_EQ(entregues.size(), 1u);
+  EXPECT_EQ(entregues[0].first, "boa");
+  EXPECT_EQ(entregues[0].second, *cache.ler(boa));
+  EXPECT_EQ(entregues[0].second->pixel(3, 3), (Rgb{1, 2, 3}));
+  EXPECT_EQ(*cache.ler(ruim), nullptr);
+  EXPECT_FALSE(fora_da_ui);
+}
+
+TEST_F(Carregamento, APanelGoneBeforeTheResultKeepsTheCacheEntryOnly) {
+  tk::Widget painel = tk::criar("frame", tk::raiz());
+  const tk::Vida vida = painel.vida();
+  std::atomic<bool> pode_terminar = false;
+  bool entregue = false;
+  const ChaveMiniatura chave{"a.png", {2, 2}, 1};
+  carregar_miniatura(
+      pool, cache, chave,
+      [&] {
+        while (!pode_terminar) std::this_thread::sleep_for(1ms);
+        return ImagemRgb::preenchida({2, 2}, {});
+      },
+      vida, [&](const Miniatura&) { entregue = true; });
+  painel.destroy();
+  pode_terminar = true;
+  ASSERT_TRUE(teste::rodar_ate([&] { return cache.contem(chave); }));
+  teste::rodar_por(50ms);
+  EXPECT_FALSE(entregue);
+}
+
+}  // namespace
+}  // namespace vorelian::imagem

@@ -1,8 +1,6 @@
 // Installation identity: the identity file and the machine fingerprint.
 #include "instalacao.h"
 
-#include <openssl/evp.h>
-
 #include <array>
 #include <chrono>
 
@@ -10,6 +8,7 @@
 #include "comum/arquivo.h"
 #include "comum/json.h"
 #include "comum/python.h"
+#include "comum/resumo.h"
 #include "plataforma/sistema/hardware.h"
 #include "plataforma/sistema/maquina.h"
 #include "plataforma/sistema/usuario.h"
@@ -59,19 +58,6 @@ std::string parte_da_consulta(const sistema::ExecutorProcesso& executor,
   return parte;
 }
 
-std::string sha256_hex(std::string_view texto) {
-  unsigned char resumo[EVP_MAX_MD_SIZE];
-  unsigned int tamanho = 0;
-  EVP_Digest(texto.data(), texto.size(), resumo, &tamanho, EVP_sha256(), nullptr);
-  static constexpr char DIGITOS[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < tamanho; ++i) {
-    hex += DIGITOS[resumo[i] >> 4];
-    hex += DIGITOS[resumo[i] & 0xF];
-  }
-  return hex;
-}
-
 }  // namespace
 
 fs::path caminho_instalacao() {
@@ -88,7 +74,7 @@ std::string obter_fingerprint(const sistema::ExecutorProcesso& executor) {
   if (!alguma) partes = {sistema::nome_host(), sistema::nome_usuario()};
   std::string juntas;
   for (size_t i = 0; i < partes.size(); ++i) juntas += (i ? ":" : "") + partes[i];
-  return sha256_hex(juntas);
+  return comum::sha256_hex(juntas);
 }
 
 ordered_json carregar_instalacao(const sistema::ExecutorProcesso& executor) {

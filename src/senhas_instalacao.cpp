@@ -1,0 +1,19 @@
+// The installation's password settings, gathered from the shell's folders and
+// installation settings.
+#include "senhas_instalacao.h"
+
+#include "base.h"
+#include "config_backend.h"
+
+namespace vorelian {
+
+dados::ConfigSenhas config_senhas() {
+  dados::ConfigSenhas config;
+  config.pasta_dados = PASTA_DADOS();
+  config.backend = config_backend();
+  config.senhas_padrao.fill(configuracao_instalacao("senha_padrao_perfis"));
+  // The key-backup update joins here once the laboratory synchronisation exists.
+  return config;
+}
+
+}  // namespace vorelian

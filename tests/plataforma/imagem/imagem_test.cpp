@@ -105,6 +105,21 @@ TEST_F(Imagem, TakesTheFirstFrameOfAnAnimationAndConvertsCmyk) {
   EXPECT_TRUE(perto(cmyk.pixel(1, 4), AZUL, 40));
 }
 
+TEST_F(Imagem, IgnoresTheOrientationTag) {
+  // A JPEG whose EXIF says "rotate 90 degrees to show".
+  ASSERT_EQ(VIPS_INIT("teste"), 0);
+  vips::VImage origem = vips::VImage::new_from_file(fixture("o.png").c_str()).copy();
+  origem.set("orientation", 6);
+  const fs::path girada = caminho("girada.jpg");
+  origem.jpegsave(girada.c_str(), vips::VImage::option()->set("Q", 100));
+  ASSERT_EQ(vips::VImage::new_from_file(girada.c_str()).get_int("orientation"), 6);
+
+  const ImagemRgb imagem = abrir_rgb(girada);
+  EXPECT_EQ(imagem.tamanho(), (Tamanho{8, 6}));
+  EXPECT_TRUE(perto(imagem.pixel(1, 1), VERMELHO, 24));
+  EXPECT_EQ(abrir_ajustada(girada, {110, 110}).tamanho(), (Tamanho{8, 6}));
+}
+
 TEST_F(Imagem, RefusesWhatIsNotAWholePicture) {
   const fs::path jpeg = fixture("inteiro.jpg", "", {64, 64});
   const fs::path png = fixture("inteiro.png", "", {64, 64});

@@ -132,6 +132,7 @@ Interpretador::Interpretador() {
   n->interp = interp_;
   n->thread = Tcl_GetCurrentThread();
   g_nucleo.store(n, std::memory_order_release);
+  abrir_fonte_de_prazos();
   abrir_correio(n->thread);
 }
 
@@ -150,6 +151,7 @@ Interpretador::~Interpretador() {
   Tcl_DeleteInterp(interp_);
   esvaziar_lixo();
   Tcl_CancelIdleCall(limpar_quando_ocioso, nullptr);
+  fechar_fonte_de_prazos();
   g_nucleo = nullptr;
   delete n;
 }

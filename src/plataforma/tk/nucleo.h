@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -48,6 +49,9 @@ struct Nucleo {
   bool limpeza_agendada = false;
   std::unordered_map<std::string, std::shared_ptr<EstadoDono>> widgets;
   std::unordered_map<uint64_t, Timer> timers;
+  // Monotonic deadlines waiting, earliest first (their own event source).
+  std::set<std::pair<std::chrono::steady_clock::time_point, uint64_t>> prazos;
+  bool evento_de_prazo_na_fila = false;
   uint64_t proximo_id = 1;
 };
 
@@ -64,6 +68,10 @@ void matar_dono(EstadoDono& dono);
 std::shared_ptr<EstadoDono> estado_do_widget(std::string_view caminho);
 
 void cancelar_timer(uint64_t id);
+// The event source of monotonic deadlines (timers.cpp), for the interpreter's
+// lifetime.
+void abrir_fonte_de_prazos();
+void fechar_fonte_de_prazos();
 // Removes the line `script` from the binding of `sequencia` on `alvo`; other
 // lines stay. Quiet when the window, or the binding, is gone.
 void remover_ligacao(const std::string& alvo, const std::string& sequencia,

@@ -1,16 +1,21 @@
 // Timer registry: ids map to closures so that cancelling is a lookup and an
 // owner's death can cancel everything it scheduled.
 //
-// Tcl timers count whole milliseconds on the wall clock. A monotonic deadline
-// is armed for the whole milliseconds left and checked again when it fires;
-// the last fraction of a millisecond is waited with zero-delay timers, which
-// keeps lateness well under a millisecond on an idle loop.
+// Plain timers are Tcl timers (whole milliseconds, wall clock). Monotonic
+// deadlines have an event source of their own: before the loop sleeps it
+// caps the sleep at the earliest deadline, and when that moment has come it
+// queues one event that runs every deadline now due. The sleep ends a little
+// early and the loop polls for the rest: waking a sleeping thread on a busy
+// machine costs far more than that short poll.
 #include "plataforma/tk/timers.h"
 
 #include "plataforma/tk/nucleo.h"
 
 namespace vorelian::tk {
 namespace {
+
+// How long before a deadline the loop stops sleeping and polls instead.
+constexpr auto kMargemDeSondagem = std::chrono::microseconds(1000);
 
 ClientData como_dado(uint64_t id) {
   return reinterpret_cast<ClientData>(static_cast<uintptr_t>(id));
@@ -19,35 +24,59 @@ uint64_t como_id(ClientData cd) {
   return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(cd));
 }
 
-void disparar(ClientData cd);
-
-void armar(Timer& t, uint64_t id, int ms) {
-  t.token = Tcl_CreateTimerHandler(ms, disparar, como_dado(id));
-}
-
-int ms_ate(RelogioMonotonico::time_point prazo) {
-  auto falta = prazo - RelogioMonotonico::now();
-  if (falta <= RelogioMonotonico::duration::zero()) return 0;
-  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(falta).count());
-}
-
-void disparar(ClientData cd) {
-  Nucleo* n = nucleo();
-  if (n == nullptr) return;
-  uint64_t id = como_id(cd);
-  auto it = n->timers.find(id);
-  if (it == n->timers.end()) return;
-  Timer& t = it->second;
-  if (t.prazo && RelogioMonotonico::now() < *t.prazo) {
-    armar(t, id, ms_ate(*t.prazo));
-    return;
-  }
-  std::function<void()> fn = std::move(t.fn);
-  std::shared_ptr<EstadoDono> dono = t.dono.lock();
-  n->timers.erase(it);
+// Runs timer `id` if it is still registered, and forgets it.
+void executar(Nucleo& n, uint64_t id) {
+  auto it = n.timers.find(id);
+  if (it == n.timers.end()) return;
+  std::function<void()> fn = std::move(it->second.fn);
+  std::shared_ptr<EstadoDono> dono = it->second.dono.lock();
+  n.timers.erase(it);
   if (dono) dono->timers.erase(id);
   if (!dono || !dono->vivo) return;
   na_fronteira(fn, [id] { return "timer " + std::to_string(id); });
+}
+
+void disparar(ClientData cd) {
+  if (Nucleo* n = nucleo()) executar(*n, como_id(cd));
+}
+
+int disparar_prazos(Tcl_Event*, int flags) {
+  if (!(flags & TCL_TIMER_EVENTS)) return 0;
+  Nucleo* n = nucleo();
+  if (n == nullptr) return 1;
+  n->evento_de_prazo_na_fila = false;
+  // Only what is due now: a deadline armed by one of these runs later.
+  auto agora = RelogioMonotonico::now();
+  std::vector<uint64_t> vencidos;
+  for (auto it = n->prazos.begin(); it != n->prazos.end() && it->first <= agora;) {
+    vencidos.push_back(it->second);
+    it = n->prazos.erase(it);
+  }
+  for (uint64_t id : vencidos) executar(*n, id);
+  return 1;
+}
+
+void preparar_prazos(ClientData, int flags) {
+  Nucleo* n = nucleo();
+  if (n == nullptr || !(flags & TCL_TIMER_EVENTS) || n->prazos.empty()) return;
+  auto falta = n->prazos.begin()->first - RelogioMonotonico::now() - kMargemDeSondagem;
+  auto us = std::chrono::ceil<std::chrono::microseconds>(falta).count();
+  if (us < 0) us = 0;
+  Tcl_Time espera{static_cast<long>(us / 1000000), static_cast<long>(us % 1000000)};
+  Tcl_SetMaxBlockTime(&espera);
+}
+
+void verificar_prazos(ClientData, int flags) {
+  Nucleo* n = nucleo();
+  if (n == nullptr || !(flags & TCL_TIMER_EVENTS) || n->prazos.empty() ||
+      n->evento_de_prazo_na_fila || n->prazos.begin()->first > RelogioMonotonico::now()) {
+    return;
+  }
+  n->evento_de_prazo_na_fila = true;
+  auto* ev = static_cast<Tcl_Event*>(static_cast<void*>(ckalloc(sizeof(Tcl_Event))));
+  ev->proc = disparar_prazos;
+  ev->nextPtr = nullptr;
+  Tcl_QueueEvent(ev, TCL_QUEUE_TAIL);
 }
 
 IdTimer registrar(const Vida& dono, Timer timer, int ms) {
@@ -57,10 +86,12 @@ IdTimer registrar(const Vida& dono, Timer timer, int ms) {
   uint64_t id = n.proximo_id++;
   timer.dono = estado;
   auto& t = n.timers.emplace(id, std::move(timer)).first->second;
-  if (t.ocioso) {
+  if (t.prazo) {
+    n.prazos.emplace(*t.prazo, id);
+  } else if (t.ocioso) {
     Tcl_DoWhenIdle(disparar, como_dado(id));
   } else {
-    armar(t, id, ms < 0 ? 0 : ms);
+    t.token = Tcl_CreateTimerHandler(ms < 0 ? 0 : ms, disparar, como_dado(id));
   }
   estado->timers.insert(id);
   return IdTimer(id);
@@ -86,7 +117,7 @@ IdTimer after_prazo(const Vida& dono, RelogioMonotonico::time_point prazo,
   Timer t;
   t.fn = std::move(fn);
   t.prazo = prazo;
-  return registrar(dono, std::move(t), ms_ate(prazo));
+  return registrar(dono, std::move(t), 0);
 }
 
 void cancelar(IdTimer id) {
@@ -104,15 +135,26 @@ void cancelar_timer(uint64_t id) {
   if (n == nullptr) return;
   auto it = n->timers.find(id);
   if (it == n->timers.end()) return;
-  if (it->second.ocioso) {
+  Timer& t = it->second;
+  if (t.prazo) {
+    n->prazos.erase({*t.prazo, id});
+  } else if (t.ocioso) {
     Tcl_CancelIdleCall(disparar, como_dado(id));
   } else {
-    Tcl_DeleteTimerHandler(it->second.token);
+    Tcl_DeleteTimerHandler(t.token);
   }
-  if (auto dono = it->second.dono.lock()) dono->timers.erase(id);
+  if (auto dono = t.dono.lock()) dono->timers.erase(id);
   // Move the closure out first: its destructor may cancel other timers.
-  std::function<void()> fn = std::move(it->second.fn);
+  std::function<void()> fn = std::move(t.fn);
   n->timers.erase(it);
+}
+
+void abrir_fonte_de_prazos() {
+  Tcl_CreateEventSource(preparar_prazos, verificar_prazos, nullptr);
+}
+
+void fechar_fonte_de_prazos() {
+  Tcl_DeleteEventSource(preparar_prazos, verificar_prazos, nullptr);
 }
 
 }  // namespace vorelian::tk

@@ -70,7 +70,10 @@ TEST_F(DialogosNaTela, CaixaDeMensagemRespondidaPeloBotao) {
 }
 
 TEST_F(DialogosNaTela, EscolhedoresDeArquivoEPasta) {
-  auto pasta = pastas.raiz() / "fotos";
+  // Not under /tmp: the folder tree reads the siblings of every folder on the
+  // way, and other tests create and remove theirs there all the time.
+  auto pasta = teste::pasta_artefatos() / "dialogos_fotos";
+  std::filesystem::remove_all(pasta);
   std::filesystem::create_directories(pasta);
   std::ofstream(pasta / "A.PNG") << "x";
 

@@ -31,8 +31,9 @@ struct Leitura {
   // Decoded lines in file order, blank lines skipped. Empty when the file is
   // missing or unreadable, or any non-blank line is not valid JSON.
   std::vector<nlohmann::ordered_json> registros;
-  // The lines read, as a position in this process's count of lines that ever
-  // reached the head of the queue; `linhas` is 0 when `registros` is empty.
+  // The lines read, blank ones included: the first one's position counted
+  // from the first line this process saw at the head of the queue, and how
+  // many. `linhas` is 0 when `registros` is empty.
   std::uint64_t primeira = 0;
   std::size_t linhas = 0;
 };

@@ -64,7 +64,10 @@ TEST_F(Lista, SalvarReplacesTheFirstEntryOfTheIdWholeOrAppends) {
   EXPECT_EQ(std::next(lista[0].begin()).key(), "modificado_em");  // kept its place
   EXPECT_EQ(lista[2]["nome"], "A segunda");
   EXPECT_EQ(lista[3]["nome"], "C");
-  EXPECT_EQ(lista[3].back(), lista[0]["modificado_em"]);  // added last
+  // Added last; the two saves may fall in different seconds.
+  EXPECT_EQ(std::prev(lista[3].end()).key(), "modificado_em");
+  EXPECT_THAT(lista[3].back().get<std::string>(),
+              MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\+00:00"));
   EXPECT_EQ(registro["modificado_em"], "velho");          // the caller's record is untouched
 }
 

@@ -68,7 +68,7 @@ TEST_F(Lista, SalvarReplacesTheFirstEntryOfTheIdWholeOrAppends) {
   EXPECT_EQ(std::prev(lista[3].end()).key(), "modificado_em");
   EXPECT_THAT(lista[3].back().get<std::string>(),
               MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\+00:00"));
-  EXPECT_EQ(registro["modificado_em"], "velho");          // the caller's record is untouched
+  EXPECT_EQ(registro["modificado_em"], "velho");  // the caller's record is untouched
 }
 
 TEST_F(Lista, SetDisponivelChangesTheFirstMatchOnlyAndAlwaysWrites) {

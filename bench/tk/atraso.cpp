@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -109,6 +111,13 @@ class Carga {
   std::vector<std::thread> threads_;
 };
 
+// The figures mean little on a loaded machine; print its load with them.
+std::string carga_da_maquina() {
+  std::string linha;
+  std::ifstream("/proc/loadavg") >> linha;  // the 1-minute figure
+  return linha;
+}
+
 void imprimir(const char* nome, const char* carga, const Figuras& f) {
   std::printf("%-16s %-18s p50 %8.1f us   p99 %8.1f us   max %8.1f us\n", nome, carga, f.p50, f.p99,
               f.maximo);
@@ -119,8 +128,9 @@ void imprimir(const char* nome, const char* carga, const Figuras& f) {
 int main() {
   tk::Interpretador interpretador;
   tk::update();
-  std::printf("%d events each, period %lld ms\n", kEventos,
-              static_cast<long long>(kPeriodo.count()));
+  std::printf("%d events each, period %lld ms; load average %s on %u cores\n", kEventos,
+              static_cast<long long>(kPeriodo.count()), carga_da_maquina().c_str(),
+              std::thread::hardware_concurrency());
   for (bool ocupado : {false, true}) {
     const char* carga = ocupado ? "4 busy workers" : "idle";
     Carga c(ocupado);

@@ -38,15 +38,14 @@ void MotorSessao::atualizar_monitor() {
   const std::string codigo = texto_campo(fase, "esquema", TRACO);
   const Json* p = campo(fase, "params");
   const Json params = p && p->is_object() ? *p : Json::object();
-  const std::string resumo = resumo_params(codigo, params);
-  m.esquema = resumo.empty() ? codigo : py_strip(codigo + "  " + resumo);
+  m.esquema = texto_esquema(codigo, params);
   m.n_visivel = texto_campo(fase, "n_segundos", "?") + "s";
   m.x_intervalo = texto_campo(fase, "x_segundos", "0") + "s";
 
   const std::string crit_ref = py_strip(texto_campo(fase, "criterio_reforcos", ""));
-  const std::string crit_tempo = py_strip(texto_campo(fase, "criterio_tempo_min", ""));
   const bool extincao = codigo == "Ext";
   const bool lag = codigo == "LAG";
+  m.criterio = texto_criterio(fase, !extincao);
 
   m.secao_alvo = !extincao && !lag;
   if (m.secao_alvo) {
@@ -57,12 +56,6 @@ void MotorSessao::atualizar_monitor() {
   if (lag)
     m.lag_apresentado =
         std::to_string(lag_apresentado_) + " / " + texto_campo(params, "lag_n", "?");
-
-  std::string criterio_texto;
-  if (!crit_ref.empty() && !extincao) criterio_texto = crit_ref + " ref";
-  if (!crit_tempo.empty())
-    criterio_texto += (criterio_texto.empty() ? "" : " / ") + crit_tempo + " min";
-  m.criterio = criterio_texto.empty() ? "sem critério" : criterio_texto;
 
   atualizar_progresso();
 

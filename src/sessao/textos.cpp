@@ -135,3 +135,51 @@ std::string progresso_csv(const EstadoEsquema& st, std::int64_t reforcos_fase, I
 }
 
 }  // namespace vorelian::sessao
+
+namespace vorelian::sessao {
+
+namespace {
+
+// "s" unless exactly one.
+std::string plural(std::size_t n, const std::string& palavra) {
+  return std::to_string(n) + " " + palavra + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string texto_esquema(const std::string& codigo, const Json& params) {
+  const std::string resumo = resumo_params(codigo, params);
+  return resumo.empty() ? codigo : comum::py_strip(codigo + "  " + resumo);
+}
+
+std::string texto_criterio(const Json& fase, bool com_reforcos) {
+  const std::string ref = comum::py_strip(texto_campo(fase, "criterio_reforcos", ""));
+  const std::string tempo = comum::py_strip(texto_campo(fase, "criterio_tempo_min", ""));
+  std::string r;
+  if (!ref.empty() && com_reforcos) r = ref + " ref";
+  if (!tempo.empty()) r += (r.empty() ? "" : " / ") + tempo + " min";
+  return r.empty() ? "sem critério" : r;
+}
+
+std::vector<std::string> detalhes_fase(const Json& fase) {
+  const std::string codigo = texto_campo(fase, "esquema", "CRF");
+  const Json* p = campo(fase, "params");
+  const Json* estimulos = campo(fase, "estimulos");
+  std::vector<std::string> linhas = {
+      "Esquema:  " + texto_esquema(codigo, p && p->is_object() ? *p : Json::object()),
+      "Grade visível: " + texto_campo(fase, "n_segundos", "?") +
+          "s  |  Intervalo: " + texto_campo(fase, "x_segundos", "0") + "s",
+      "Critério: " + texto_criterio(fase, true),
+      "Figuras:  " + plural(estimulos && estimulos->is_array() ? estimulos->size() : 0, "estímulo"),
+  };
+  if (codigo != "Ext" && codigo != "LAG")
+    linhas.push_back("Figura-alvo: " + texto_campo(fase, "figura_alvo", "Sorteada"));
+  linhas.push_back("Entre fases: " + texto_campo(fase, "tipo_entre_fases", "Sem texto"));
+  return linhas;
+}
+
+std::string rotulo_numero_fases(std::size_t n) {
+  return plural(n, "fase");
+}
+
+}  // namespace vorelian::sessao

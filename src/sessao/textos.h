@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "sessao/esquema.h"
 
@@ -33,5 +34,23 @@ std::string progresso_rotulo(const EstadoEsquema& st, std::int64_t reforcos_fase
 
 // Compact progress text of a part-1 results row.
 std::string progresso_csv(const EstadoEsquema& st, std::int64_t reforcos_fase, Instante agora);
+
+}  // namespace vorelian::sessao
+
+namespace vorelian::sessao {
+
+// A schedule with its parameter summary ("FR  n=5"); the code alone when the
+// summary is empty.
+std::string texto_esquema(const std::string& codigo, const Json& params);
+
+// The phase's ending criteria ("25 ref / 5 min"), "sem critério" when none.
+// `com_reforcos` false leaves the reinforcer criterion out (extinction).
+std::string texto_criterio(const Json& fase, bool com_reforcos);
+
+// The detail lines of a phase's card on the operator's phase list.
+std::vector<std::string> detalhes_fase(const Json& fase);
+
+// "1 fase", "4 fases".
+std::string rotulo_numero_fases(std::size_t n);
 
 }  // namespace vorelian::sessao

@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -184,14 +185,21 @@ void Servidor::atender(const httplib::Request& req, httplib::Response& res) {
 
   if (com_falha && falha.corpo_nao_json)
     res.set_content("<html><body>erro</body></html>", "text/html");
-  if (com_falha && falha.corpo_truncado) {
+  if (com_falha && (falha.corpo_truncado || falha.pausa_entre_partes.count() > 0)) {
     auto corpo = std::make_shared<std::string>(res.body.empty() ? "[]" : res.body);
     std::string tipo = res.get_header_value("Content-Type");
     res.body.clear();
-    res.set_content_provider(corpo->size(), tipo, [corpo](size_t, size_t, httplib::DataSink& sink) {
-      sink.write(corpo->data(), corpo->size() / 2);
-      return false;  // closes the connection short of the length
-    });
+    res.set_content_provider(
+        corpo->size(), tipo, [this, corpo, falha](size_t inicio, size_t, httplib::DataSink& sink) {
+          if (falha.corpo_truncado) {
+            sink.write(corpo->data(), corpo->size() / 2);
+            return false;  // closes the connection short of the length
+          }
+          if (inicio > 0) esperar(falha.pausa_entre_partes);
+          size_t parte = std::min((corpo->size() + 9) / 10, corpo->size() - inicio);
+          sink.write(corpo->data() + inicio, parte);
+          return true;
+        });
   }
 }
 

@@ -38,7 +38,9 @@ struct Falha {
   int status = 0;                       // non-zero: this status, JSON error body
   bool corpo_nao_json = false;          // the normal status with an HTML body
   bool corpo_truncado = false;          // the normal answer cut at half its Content-Length
-  int vezes = -1;                       // requests it applies to; -1 is every one
+  // Non-zero: the normal body sent in ten pieces with this pause between them.
+  std::chrono::milliseconds pausa_entre_partes{0};
+  int vezes = -1;  // requests it applies to; -1 is every one
 };
 
 struct RegistroRequisicao {

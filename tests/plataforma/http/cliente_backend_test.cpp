@@ -34,6 +34,18 @@ TEST_F(Cliente, BothTimeOutKindsEndAStalledRequestInTime) {
   }
 }
 
+TEST_F(Cliente, APerReadTimeOutLetsASlowButSteadyTransferFinish) {
+  const std::string conteudo(1000, 'p');
+  backend.enviar_objeto("releases/lento.exe", conteudo);
+  backend.servidor().injetar_falha("GET", "/storage/v1/object/public/releases/lento.exe",
+                                   {.pausa_entre_partes = 300ms});
+  auto lento = publico("lento.exe");
+  lento.prazo = Prazo::total(1s);
+  EXPECT_THROW(enviar(lento), ErroHttp);
+  lento.prazo = Prazo::por_leitura(1s);
+  EXPECT_EQ(enviar(lento).corpo, conteudo);
+}
+
 TEST_F(Cliente, RedirectsAreFollowedOnlyToHttp) {
   backend.enviar_objeto("releases/novo.exe", "binario");
   backend.servidor().injetar_falha(

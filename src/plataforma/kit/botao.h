@@ -1,0 +1,68 @@
+// Buttons: a rounded fill with a border, text (one or two lines, glyph
+// pictures included) and/or an image, a hover colour, and a command run on a
+// click (press and release over the button) while the button is enabled.
+// A disabled button shows its disabled text colour, has no hover and ignores
+// clicks; bindings made on it still see every event.
+#pragma once
+
+#include <functional>
+
+#include "plataforma/kit/conteudo.h"
+
+namespace vorelian::kit {
+
+enum class Estado { normal, desabilitado };
+
+struct OpcoesBotao {
+  std::optional<std::string> texto;
+  std::optional<Fonte> fonte;
+  // The image shown; the widget keeps it alive. nullptr removes it.
+  std::optional<std::shared_ptr<Imagem>> imagem;
+  std::optional<std::string> composto;    // image's side: left, right, top, bottom, center
+  std::optional<std::string> ancora;      // where the content sits: center, w, e, n, s, nw...
+  std::optional<std::string> justificar;  // lines: left, center, right
+  std::optional<int> quebra;              // wrap length in kit pixels; 0: none
+  std::optional<std::string> cor;         // fill, or "transparent"
+  std::optional<std::string> cor_hover;
+  std::optional<std::string> cor_texto;
+  std::optional<std::string> cor_texto_desabilitado;
+  std::optional<std::string> cor_borda;
+  std::optional<int> largura_borda;
+  std::optional<int> raio;
+  std::optional<int> largura;  // kit pixels; the button grows to fit its content
+  std::optional<int> altura;
+  std::optional<Estado> estado;
+  std::optional<std::function<void()>> comando;  // empty function: none
+  std::optional<std::string> cursor;
+};
+
+class Botao : public WidgetConteudo {
+ public:
+  Botao(Widget& pai, const OpcoesBotao& opcoes = {});
+  void configurar(const OpcoesBotao& opcoes);
+
+  // Runs the command as a click would: nothing while disabled.
+  void invocar();
+
+  Estado estado() const { return estado_; }
+  const std::string& cor() const { return cor_; }
+  const std::string& cor_hover() const { return cor_hover_; }
+  // The fill shown now (the hover colour while the pointer is over it).
+  const std::string& cor_mostrada() const {
+    return ponteiro_dentro() && estado_ == Estado::normal ? cor_hover_ : cor_;
+  }
+
+ protected:
+  void redesenhar() override;
+
+ private:
+  void pedir_tamanho();
+
+  std::string cor_, cor_hover_, cor_texto_, cor_texto_desabilitado_, cor_borda_;
+  int largura_borda_, raio_, largura_, altura_;
+  Estado estado_ = Estado::normal;
+  std::function<void()> comando_;
+  bool pressionado_ = false;  // button 1 went down over it
+};
+
+}  // namespace vorelian::kit

@@ -1,0 +1,65 @@
+// What labels and buttons show: a text block and an image, arranged side by
+// side, stacked or overlaid (Tk's "compound"), anchored in the widget.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "plataforma/kit/desenhado.h"
+#include "plataforma/kit/imagem.h"
+#include "plataforma/kit/texto.h"
+
+namespace vorelian::kit {
+
+class WidgetConteudo : public WidgetDesenhado {
+ public:
+  // The text exactly as set (characters drawn as glyphs included).
+  const std::string& texto() const { return texto_; }
+  const Fonte& fonte() const { return fonte_; }
+  const std::shared_ptr<Imagem>& imagem() const { return imagem_; }
+
+ protected:
+  WidgetConteudo(Widget& pai, int largura, int altura, std::string ancora_padrao);
+
+  // Takes the set content fields of `o` (OpcoesRotulo, OpcoesBotao).
+  template <class O>
+  void aplicar(const O& o) {
+    if (o.texto) texto_ = *o.texto;
+    if (o.fonte) fonte_ = *o.fonte;
+    if (o.imagem) imagem_ = *o.imagem;
+    if (o.composto) composto_ = *o.composto;
+    if (o.ancora) ancora_ = *o.ancora;
+    if (o.justificar) justificar_ = *o.justificar;
+    if (o.quebra) quebra_ = *o.quebra;
+  }
+
+  void definir_texto(const std::string& texto) { texto_ = texto; }
+  void definir_fonte(const Fonte& fonte) { fonte_ = fonte; }
+
+  // Content size in pixels for the given colours (text only, for sizing).
+  struct Medida {
+    int largura = 0, altura = 0;
+  };
+  Medida medir_conteudo() const;
+
+  // Draws the content (tag "conteudo") inside the box, anchored there.
+  void desenhar_conteudo(double x0, double y0, double x1, double y1, const std::string& cor_texto,
+                         const std::string& cor_fundo);
+
+  // The size the widget asks for: the configured one, grown to fit the
+  // content plus `folga_px` on each side.
+  void pedir_tamanho_para(int largura, int altura, int folga_x_px, int folga_y_px);
+
+ private:
+  EstiloTexto estilo(const std::string& cor_texto, const std::string& cor_fundo) const;
+
+  std::string texto_;
+  Fonte fonte_;
+  std::shared_ptr<Imagem> imagem_;
+  std::string composto_ = "left";
+  std::string ancora_;
+  std::string justificar_ = "center";
+  int quebra_ = 0;
+};
+
+}  // namespace vorelian::kit

@@ -1,0 +1,36 @@
+// Pictures for labels and buttons, made from RGB samples.
+//
+// An image is a Tk photo shown at a display size given in kit pixels: the
+// samples are resampled to the scaled display size when the two differ (with
+// a scale factor of 1 and samples already fitted, as the screens make them,
+// they are used as they are). The photo is freed with the object.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorelian::kit {
+
+class Imagem {
+ public:
+  // `rgb`: largura x altura samples, 3 bytes each, rows top to bottom.
+  // Throws std::invalid_argument when the buffer does not hold them.
+  Imagem(const std::vector<uint8_t>& rgb, int largura, int altura, int largura_exibida,
+         int altura_exibida);
+  ~Imagem();
+  Imagem(const Imagem&) = delete;
+  Imagem& operator=(const Imagem&) = delete;
+
+  // The Tk photo's name.
+  const std::string& nome() const { return nome_; }
+  // Shown size in pixels (scaled).
+  int largura_px() const { return largura_px_; }
+  int altura_px() const { return altura_px_; }
+
+ private:
+  std::string nome_;
+  int largura_px_ = 0, altura_px_ = 0;
+};
+
+}  // namespace vorelian::kit

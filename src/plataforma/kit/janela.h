@@ -1,0 +1,86 @@
+// The kit's windows: the root window, dialog windows and borderless popups.
+//
+// A window is the parent of the widgets shown in it and gives them its
+// background colour. Window sizes are scaled by the kit's factor; positions
+// on the screen are not.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "plataforma/kit/widget.h"
+
+namespace vorelian::kit {
+
+class JanelaBase : public Widget {
+ public:
+  void titulo(const std::string& texto);
+  // Size in kit pixels (scaled) and, when given, the position on the screen.
+  void geometria(int largura, int altura, std::optional<int> x = {}, std::optional<int> y = {});
+  // Tk's geometry text as it stands ("1920x1080+0+0").
+  std::string geometria() const;
+  void redimensionavel(bool largura, bool altura);
+  void sempre_no_topo(bool ligado);
+  bool sempre_no_topo() const;
+  void alfa(double valor);
+  // Without frame and title bar (Tk's overrideredirect).
+  void sem_moldura(bool ligado);
+  bool sem_moldura() const;
+  // Maximised with its frame (the X11 form of a zoomed window).
+  void maximizar();
+  void transitoria_de(const JanelaBase& dona);
+  // Runs `fn` on the window-manager protocol `nome` ("WM_DELETE_WINDOW").
+  void protocolo(const std::string& nome, std::function<void()> fn);
+  void ocultar();
+  void mostrar();
+  void levantar();
+  void forcar_foco();
+  // Takes the program's input grab for this window; when the window is not
+  // yet viewable the grab is taken as soon as it is.
+  void capturar();
+  void soltar();
+
+  void cor_fundo(const std::string& cor);
+  const std::string& cor_fundo() const { return fundo_; }
+  std::string cor_para_filhos() const override { return fundo_; }
+
+  int largura_tela() const;
+  int altura_tela() const;
+
+ protected:
+  JanelaBase(Widget* pai, tk::Widget janela, std::string fundo);
+
+ private:
+  std::string fundo_;
+};
+
+// The root window "." (one per interpreter). Destroying it ends the loop.
+class Janela : public JanelaBase {
+ public:
+  Janela();
+};
+
+struct OpcoesDialogo {
+  std::string fundo;  // empty: the theme's dialog background
+};
+
+// A dialog window (Tk toplevel) owned by `dona`.
+class JanelaDialogo : public JanelaBase {
+ public:
+  explicit JanelaDialogo(JanelaBase& dona, const OpcoesDialogo& opcoes = {});
+};
+
+// Called at the end of every dialog window's construction, for the whole
+// process (start-up uses it to give every dialog the program icon). Empty
+// function: none.
+void definir_gancho_dialogo(std::function<void(JanelaDialogo&)> gancho);
+
+// A borderless, topmost window that closes itself when the keyboard focus
+// leaves it and its children (menus, pickers).
+class JanelaPopup : public JanelaBase {
+ public:
+  explicit JanelaPopup(JanelaBase& dona, const OpcoesDialogo& opcoes = {});
+};
+
+}  // namespace vorelian::kit

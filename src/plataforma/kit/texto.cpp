@@ -1,0 +1,211 @@
+// Text layout and drawing; see texto.h.
+//
+// A line is cut into atoms: words (each with the blanks that follow it) and
+// glyph pictures. Wrapping is greedy over atoms; a word wider than the wrap
+// length stands alone on its line. Glyph pictures are Tk photos blended onto
+// the colour under the text, cached for the life of the process by
+// (character, size, colours), which is a few dozen pictures at most.
+#include "plataforma/kit/texto.h"
+
+#include <map>
+#include <tuple>
+
+#include "comum/utf8.h"
+#include "plataforma/kit/escala.h"
+#include "plataforma/kit/glifos.h"
+#include "plataforma/kit/simbolos.h"
+#include "plataforma/kit/widget.h"
+
+namespace vorelian::kit {
+namespace {
+
+std::string hex(Rgb c) {
+  char s[8];
+  std::snprintf(s, sizeof s, "#%02x%02x%02x", c.r, c.g, c.b);
+  return s;
+}
+
+struct Glifo {
+  std::string foto;  // empty when the character could not be rendered
+  int largura = 0;
+};
+
+// The glyph picture of `simbolo` in `estilo`, made on first use.
+Glifo glifo(char32_t simbolo, const EstiloTexto& estilo, const MetricasFonte& m) {
+  using Chave = std::tuple<char32_t, int, std::string, std::string, int>;
+  static auto* cache = new std::map<Chave, Glifo>;
+  const int px = std::max(1, escalar(estilo.fonte.tamanho));
+  const Chave chave{simbolo, px, estilo.cor, estilo.fundo, m.altura_linha};
+  if (auto it = cache->find(chave); it != cache->end()) return it->second;
+
+  Glifo g;
+  const Rgb tinta = rgb_de(estilo.cor), base = rgb_de(estilo.fundo);
+  if (auto img = renderizar_simbolo(simbolo, px, tinta, m.altura_linha, m.ascendente)) {
+    // Blend onto the background: rows of "#rrggbb" for the photo's put.
+    std::vector<tk::Obj> linhas;
+    linhas.reserve(img->altura);
+    for (int y = 0; y < img->altura; ++y) {
+      std::vector<tk::Obj> linha;
+      linha.reserve(img->largura);
+      for (int x = 0; x < img->largura; ++x) {
+        const uint8_t* p = &img->rgba[(static_cast<size_t>(y) * img->largura + x) * 4];
+        auto mistura = [&](uint8_t a, uint8_t b) {
+          return static_cast<uint8_t>((a * p[3] + b * (255 - p[3]) + 127) / 255);
+        };
+        linha.emplace_back(
+            hex({mistura(p[0], base.r), mistura(p[1], base.g), mistura(p[2], base.b)}));
+      }
+      linhas.push_back(tk::Obj::lista(linha));
+    }
+    g.foto = tk::chamar("image", "create", "photo", "-width", img->largura, "-height", img->altura)
+                 .texto();
+    tk::chamar(g.foto, "put", tk::Obj::lista(linhas));
+    g.largura = img->largura;
+  }
+  cache->emplace(chave, g);
+  return g;
+}
+
+}  // namespace
+
+tk::Obj fonte_tk(const Fonte& f) {
+  const auto d = descricao_tk(f);
+  return tk::Obj::lista(std::vector<tk::Obj>(d.begin(), d.end()));
+}
+
+MetricasFonte metricas(const Fonte& fonte) {
+  static auto* cache = new std::map<std::vector<std::string>, MetricasFonte>;
+  const auto d = descricao_tk(fonte);
+  if (auto it = cache->find(d); it != cache->end()) return it->second;
+  const tk::Obj f = fonte_tk(fonte);
+  MetricasFonte m{static_cast<int>(tk::chamar("font", "metrics", f, "-ascent").inteiro()),
+                  static_cast<int>(tk::chamar("font", "metrics", f, "-descent").inteiro()),
+                  static_cast<int>(tk::chamar("font", "metrics", f, "-linespace").inteiro())};
+  cache->emplace(d, m);
+  return m;
+}
+
+int medir(const Fonte& fonte, std::string_view texto) {
+  if (texto.empty()) return 0;
+  return static_cast<int>(tk::chamar("font", "measure", fonte_tk(fonte), texto).inteiro());
+}
+
+BlocoTexto::BlocoTexto(std::string_view texto, const EstiloTexto& estilo)
+    : estilo_(estilo), metricas_(metricas(estilo.fonte)) {
+  if (texto.empty()) return;
+
+  struct Atomo {
+    std::string texto;
+    Glifo glifo;
+  };
+  size_t inicio = 0;
+  while (inicio <= texto.size()) {
+    size_t fim = texto.find('\n', inicio);
+    if (fim == std::string_view::npos) fim = texto.size();
+    // Atoms of this source line.
+    std::vector<Atomo> atomos;
+    for (Trecho& t : separar_simbolos(texto.substr(inicio, fim - inicio))) {
+      if (t.simbolo) {
+        Glifo g = glifo(t.simbolo, estilo_, metricas_);
+        // Not renderable: Tk draws it (as its replacement box).
+        if (g.foto.empty()) {
+          std::string s;
+          comum::anexar_utf8(s, t.simbolo);
+          atomos.push_back({std::move(s), {}});
+        } else {
+          atomos.push_back({"", g});
+        }
+        continue;
+      }
+      // Words keep their trailing blanks.
+      size_t i = 0;
+      while (i < t.texto.size()) {
+        size_t j = t.texto.find(' ', i);
+        j = j == std::string::npos ? t.texto.size() : t.texto.find_first_not_of(' ', j);
+        if (j == std::string::npos) j = t.texto.size();
+        atomos.push_back({t.texto.substr(i, j - i), {}});
+        i = j;
+      }
+    }
+
+    // Greedy wrapping; adjacent text atoms on a line merge into one piece.
+    Linha linha;
+    auto largura_peca = [&](const Peca& p) {
+      return p.foto.empty() ? medir(estilo_.fonte, p.texto) : p.largura;
+    };
+    for (Atomo& a : atomos) {
+      const bool texto_atomo = a.glifo.foto.empty();
+      Peca candidata;
+      int largura_nova;
+      const bool junta = texto_atomo && !linha.pecas.empty() && linha.pecas.back().foto.empty();
+      if (junta) {
+        candidata = linha.pecas.back();
+        candidata.texto += a.texto;
+        candidata.largura = largura_peca(candidata);
+        largura_nova = candidata.x + candidata.largura;
+      } else {
+        candidata = texto_atomo ? Peca{a.texto, "", linha.largura, 0}
+                                : Peca{"", a.glifo.foto, linha.largura, a.glifo.largura};
+        if (texto_atomo) candidata.largura = largura_peca(candidata);
+        largura_nova = linha.largura + candidata.largura;
+      }
+      if (estilo_.quebra_px > 0 && largura_nova > estilo_.quebra_px && !linha.pecas.empty()) {
+        linhas_.push_back(std::move(linha));
+        linha = {};
+        candidata.x = 0;
+        if (junta) candidata.texto = a.texto;
+        if (texto_atomo) candidata.largura = largura_peca(candidata);
+        linha.pecas.push_back(candidata);
+        linha.largura = candidata.largura;
+        continue;
+      }
+      if (junta)
+        linha.pecas.back() = candidata;
+      else
+        linha.pecas.push_back(candidata);
+      linha.largura = largura_nova;
+    }
+    linhas_.push_back(std::move(linha));
+    if (fim == texto.size()) break;
+    inicio = fim + 1;
+  }
+  for (Linha& l : linhas_) {
+    // Trailing blanks of a wrapped line take no room.
+    if (!l.pecas.empty() && l.pecas.back().foto.empty()) {
+      Peca& p = l.pecas.back();
+      const size_t ultimo = p.texto.find_last_not_of(' ');
+      if (ultimo != std::string::npos && ultimo + 1 < p.texto.size()) {
+        p.texto.resize(ultimo + 1);
+        p.largura = medir(estilo_.fonte, p.texto);
+        l.largura = p.x + p.largura;
+      }
+    }
+    largura_ = std::max(largura_, l.largura);
+  }
+  altura_ = static_cast<int>(linhas_.size()) * metricas_.altura_linha;
+}
+
+void BlocoTexto::desenhar(const tk::Widget& canvas, const std::string& tag, double x,
+                          double y) const {
+  const tk::Obj fonte = fonte_tk(estilo_.fonte);
+  double topo = y;
+  for (const Linha& l : linhas_) {
+    double inicio = x;
+    if (estilo_.justificar == "center")
+      inicio += (largura_ - l.largura) / 2.0;
+    else if (estilo_.justificar == "right")
+      inicio += largura_ - l.largura;
+    for (const Peca& p : l.pecas) {
+      if (p.foto.empty()) {
+        canvas("create", "text", inicio + p.x, topo, "-text", p.texto, "-font", fonte, "-fill",
+               estilo_.cor, "-anchor", "nw", "-tags", tag);
+      } else {
+        canvas("create", "image", inicio + p.x, topo, "-image", p.foto, "-anchor", "nw", "-tags",
+               tag);
+      }
+    }
+    topo += metricas_.altura_linha;
+  }
+}
+
+}  // namespace vorelian::kit

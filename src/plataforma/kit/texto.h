@@ -1,0 +1,69 @@
+// Text blocks drawn on a kit widget's canvas: lines, word wrapping,
+// justification, and characters above U+FFFF drawn inline as glyph pictures.
+//
+// The kit lays text out itself rather than through Tk's text items, because a
+// line may mix what Tk draws with glyph pictures Tk cannot draw (simbolos.h),
+// and because a widget must know its text's size before it asks for space.
+// Widths come from Tk's own font measurement, so plain text looks exactly as
+// Tk would draw it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plataforma/kit/fonte.h"
+#include "plataforma/tk/widget.h"
+
+namespace vorelian::kit {
+
+struct EstiloTexto {
+  Fonte fonte;
+  std::string cor;                    // Tk colour of the text
+  std::string fundo;                  // Tk colour under the text (glyphs are blended onto it)
+  std::string justificar = "center";  // left, center or right
+  int quebra_px = 0;                  // wrap length in pixels; 0: break at "\n" only
+};
+
+// Ascent, descent and line height of a font, in pixels (cached per font).
+struct MetricasFonte {
+  int ascendente = 0, descendente = 0, altura_linha = 0;
+};
+MetricasFonte metricas(const Fonte& fonte);
+
+// The Tk font description of `fonte` as a Tcl value.
+tk::Obj fonte_tk(const Fonte& fonte);
+
+// Width in pixels of `texto` drawn by Tk in `fonte` (one line).
+int medir(const Fonte& fonte, std::string_view texto);
+
+class BlocoTexto {
+ public:
+  // Lays `texto` out. Empty text gives an empty block (0 x 0).
+  BlocoTexto(std::string_view texto, const EstiloTexto& estilo);
+
+  int largura() const { return largura_; }
+  int altura() const { return altura_; }
+
+  // Draws the block with its top-left corner at (x, y); items get `tag`.
+  void desenhar(const tk::Widget& canvas, const std::string& tag, double x, double y) const;
+
+ private:
+  struct Peca {
+    std::string texto;  // text Tk draws; empty for a glyph picture
+    std::string foto;   // name of the glyph picture; empty for text
+    int x = 0;          // offset from the line's start
+    int largura = 0;
+  };
+  struct Linha {
+    std::vector<Peca> pecas;
+    int largura = 0;
+  };
+
+  EstiloTexto estilo_;
+  MetricasFonte metricas_;
+  std::vector<Linha> linhas_;
+  int largura_ = 0, altura_ = 0;
+};
+
+}  // namespace vorelian::kit

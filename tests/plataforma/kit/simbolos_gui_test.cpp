@@ -1,0 +1,138 @@
+// Characters above U+FFFF drawn as glyph pictures, and a sample window with
+// every widget, saved as a screenshot for a person to look at.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <tk.h>
+
+#include "plataforma/kit/botao.h"
+#include "plataforma/kit/entrada.h"
+#include "plataforma/kit/janela.h"
+#include "plataforma/kit/quadro.h"
+#include "plataforma/kit/quadro_rolavel.h"
+#include "plataforma/kit/rotulo.h"
+#include "plataforma/tk/apoio/tk_teste.h"
+
+namespace vorelian::kit {
+namespace {
+
+// Tests share one X server and run in parallel: keep this window on top, as
+// pixels of a covered window are not kept.
+class Simbolos : public teste::TesteComTk {
+ protected:
+  Simbolos() { raiz.sempre_no_topo(true); }
+  Janela raiz;
+};
+
+// Pixels of `w` brighter than mid-grey, as the X server shows them.
+int pixels_claros(const tk::Widget& w) {
+  tk::update();
+  Tcl_Interp* interp = tk::interp_da_interface();
+  Tk_Window j = Tk_NameToWindow(interp, w.caminho().c_str(), Tk_MainWindow(interp));
+  XImage* img =
+      XGetImage(Tk_Display(j), Tk_WindowId(j), 0, 0, Tk_Width(j), Tk_Height(j), AllPlanes, ZPixmap);
+  int claros = 0;
+  for (int y = 0; y < img->height; ++y) {
+    for (int x = 0; x < img->width; ++x) {
+      if ((XGetPixel(img, x, y) & 0xFF) > 128) ++claros;
+    }
+  }
+  XDestroyImage(img);
+  return claros;
+}
+
+std::vector<std::string> tipos_de_item(const tk::Widget& canvas) {
+  std::vector<std::string> tipos;
+  for (const tk::Obj& id : canvas("find", "withtag", "conteudo").itens()) {
+    tipos.push_back(canvas("type", id).texto());
+  }
+  return tipos;
+}
+
+TEST_F(Simbolos, CadeadoViraGlifoEmVezDaCaixaDeSubstituicao) {
+  const std::string texto = "🔒";
+  auto& r = criar<Rotulo>(
+      raiz,
+      OpcoesRotulo{
+          .texto = texto, .fonte = Fonte{.tamanho = 40}, .cor = "black", .cor_texto = "white"});
+  r.pack();
+  // What Tk alone draws for the same character: its replacement box.
+  const tk::Widget caixa = tk::criar("label", tk::raiz(), "-text", texto, "-font",
+                                     tk::Obj::lista({"", -40}), "-fg", "white", "-bg", "black");
+  tk::chamar("pack", caixa);
+  tk::update();
+  r.redesenhar_ja();
+
+  EXPECT_EQ(r.texto(), texto);
+  EXPECT_EQ(tipos_de_item(r.desenho()), (std::vector<std::string>{"image"}));
+  teste::rodar_ate([&] {
+    raiz.levantar();
+    return pixels_claros(r.desenho()) > 100 && pixels_claros(caixa) > 0;
+  });
+  const int glifo = pixels_claros(r.desenho()), substituto = pixels_claros(caixa);
+  EXPECT_GT(glifo, 100);
+  // The replacement box (an outline with the code in it) looks nothing like
+  // the padlock.
+  EXPECT_GT(std::abs(glifo - substituto), std::max(glifo, substituto) / 10)
+      << glifo << " vs " << substituto;
+}
+
+TEST_F(Simbolos, TextoMistoFicaNaMesmaLinhaEGlifoSegueACorDoTexto) {
+  auto& b = criar<Botao>(
+      raiz, OpcoesBotao{.texto = "📁  Alterar pasta...", .cor = "black", .cor_texto = "white"});
+  b.pack();
+  tk::update();
+  b.redesenhar_ja();
+  EXPECT_EQ(tipos_de_item(b.desenho()), (std::vector<std::string>{"image", "text"}));
+  const auto itens = b.desenho()("find", "withtag", "conteudo").itens();
+  const auto caixa_img = b.desenho()("bbox", itens.at(0)).itens();
+  const auto caixa_txt = b.desenho()("bbox", itens.at(1)).itens();
+  // Side by side on one line: the text starts right of the glyph.
+  EXPECT_GE(caixa_txt.at(0).inteiro(), caixa_img.at(2).inteiro() - 1);
+  EXPECT_LT(std::abs(caixa_txt.at(1).inteiro() - caixa_img.at(1).inteiro()), 6);
+}
+
+TEST_F(Simbolos, JanelaDeAmostraComTodosOsWidgets) {
+  tk::chamar("wm", "geometry", ".", "640x480+0+0");
+  auto& cartao = criar<Quadro>(
+      raiz, OpcoesQuadro{.cor = "gray17", .cor_borda = "#2B5EA7", .raio = 20, .largura_borda = 2});
+  cartao.pack({.preencher = "both", .expandir = true, .padx = 16, .pady = 16});
+  criar<Rotulo>(cartao, OpcoesRotulo{.texto = "🔒", .fonte = Fonte{.tamanho = 40}})
+      .pack({.pady = {12, 0}});
+  criar<Rotulo>(cartao, OpcoesRotulo{.texto = "Amostra do kit",
+                                     .fonte = fonte(20, Peso::negrito),
+                                     .cor_texto = "gray85"})
+      .pack();
+  criar<Rotulo>(cartao, OpcoesRotulo{.texto = "Texto longo que quebra em mais de uma linha "
+                                              "quando passa da largura pedida.",
+                                     .justificar = "left",
+                                     .quebra = 300,
+                                     .cor_texto = "gray55"})
+      .pack({.pady = 6});
+  auto& e = criar<Entrada>(cartao, OpcoesEntrada{.placeholder = "Digite aqui", .largura = 280});
+  e.pack({.pady = 6});
+  auto& linha = criar<Quadro>(cartao, OpcoesQuadro{.cor = TRANSPARENTE});
+  linha.pack({.pady = 6});
+  criar<Botao>(linha,
+               OpcoesBotao{.texto = "Cancelar", .cor = "gray30", .cor_hover = "gray20", .raio = 8})
+      .pack({.lado = "left", .padx = {0, 10}});
+  criar<Botao>(linha,
+               OpcoesBotao{.texto = "✔  Confirmar", .fonte = fonte(13, Peso::negrito), .raio = 8})
+      .pack({.lado = "left"});
+  criar<Botao>(linha, OpcoesBotao{.texto = "Desabilitado", .estado = Estado::desabilitado})
+      .pack({.lado = "left", .padx = {10, 0}});
+  auto& lista =
+      criar<QuadroRolavel>(cartao, OpcoesQuadroRolavel{.cor = "gray14", .raio = 10, .altura = 120});
+  lista.pack({.preencher = "x", .padx = 20, .pady = 6});
+  for (int i = 0; i < 8; ++i) {
+    criar<Rotulo>(lista, OpcoesRotulo{.texto = "Item " + std::to_string(i + 1), .ancora = "w"})
+        .pack({.preencher = "x", .padx = 8});
+  }
+  tk::update();
+  const auto arquivo = teste::capturar_tela(raiz.tk(), "kit_amostra");
+  EXPECT_TRUE(std::filesystem::exists(arquivo));
+}
+
+}  // namespace
+}  // namespace vorelian::kit

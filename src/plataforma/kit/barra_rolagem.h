@@ -16,10 +16,10 @@
 namespace vorelian::kit {
 
 struct OpcoesBarraRolagem {
-  std::optional<std::string> cor;  // trough, or "transparent"
-  std::optional<std::string> cor_botao;
-  std::optional<std::string> cor_botao_hover;
-  std::optional<int> largura;  // kit pixels
+  std::optional<std::string> cor{};  // trough, or "transparent"
+  std::optional<std::string> cor_botao{};
+  std::optional<std::string> cor_botao_hover{};
+  std::optional<int> largura{};  // kit pixels
 };
 
 class BarraRolagem : public WidgetDesenhado {

@@ -16,19 +16,19 @@
 namespace vorelian::kit {
 
 struct OpcoesEntrada {
-  std::optional<std::string> cor;  // fill, or "transparent"
-  std::optional<std::string> cor_borda;
-  std::optional<int> largura_borda;
-  std::optional<std::string> cor_texto;
-  std::optional<std::string> cor_placeholder;
-  std::optional<std::string> placeholder;  // "" : none
-  std::optional<std::string> mostrar;      // masking character ("●"); "" : none
-  std::optional<std::string> justificar;   // left, center, right
-  std::optional<Fonte> fonte;
-  std::optional<int> raio;
-  std::optional<int> largura;  // kit pixels, the whole widget
-  std::optional<int> altura;
-  std::optional<Estado> estado;
+  std::optional<std::string> cor{};  // fill, or "transparent"
+  std::optional<std::string> cor_borda{};
+  std::optional<int> largura_borda{};
+  std::optional<std::string> cor_texto{};
+  std::optional<std::string> cor_placeholder{};
+  std::optional<std::string> placeholder{};  // "" : none
+  std::optional<std::string> mostrar{};      // masking character ("●"); "" : none
+  std::optional<std::string> justificar{};   // left, center, right
+  std::optional<Fonte> fonte{};
+  std::optional<int> raio{};
+  std::optional<int> largura{};  // kit pixels, the whole widget
+  std::optional<int> altura{};
+  std::optional<Estado> estado{};
 };
 
 class Entrada : public WidgetDesenhado {

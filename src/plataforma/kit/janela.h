@@ -62,7 +62,7 @@ class Janela : public JanelaBase {
 };
 
 struct OpcoesDialogo {
-  std::string fundo;  // empty: the theme's dialog background
+  std::string fundo{};  // empty: the theme's dialog background
 };
 
 // A dialog window (Tk toplevel) owned by `dona`.

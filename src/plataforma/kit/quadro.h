@@ -14,12 +14,12 @@
 namespace vorelian::kit {
 
 struct OpcoesQuadro {
-  std::optional<std::string> cor;  // fill, or "transparent"
-  std::optional<std::string> cor_borda;
-  std::optional<int> raio;
-  std::optional<int> largura_borda;
-  std::optional<int> largura;  // kit pixels
-  std::optional<int> altura;
+  std::optional<std::string> cor{};  // fill, or "transparent"
+  std::optional<std::string> cor_borda{};
+  std::optional<int> raio{};
+  std::optional<int> largura_borda{};
+  std::optional<int> largura{};  // kit pixels
+  std::optional<int> altura{};
 };
 
 class Quadro : public WidgetDesenhado {

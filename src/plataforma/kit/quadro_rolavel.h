@@ -19,15 +19,15 @@
 namespace vorelian::kit {
 
 struct OpcoesQuadroRolavel {
-  std::optional<std::string> cor;  // fill, or "transparent"
-  std::optional<std::string> cor_borda;
-  std::optional<int> largura_borda;
-  std::optional<int> raio;
-  std::optional<int> largura;  // kit pixels
-  std::optional<int> altura;
-  std::optional<std::string> cor_barra;        // the scrollbar's button
-  std::optional<std::string> cor_barra_hover;  // ... under the pointer
-  std::optional<int> largura_barra;
+  std::optional<std::string> cor{};  // fill, or "transparent"
+  std::optional<std::string> cor_borda{};
+  std::optional<int> largura_borda{};
+  std::optional<int> raio{};
+  std::optional<int> largura{};  // kit pixels
+  std::optional<int> altura{};
+  std::optional<std::string> cor_barra{};        // the scrollbar's button
+  std::optional<std::string> cor_barra_hover{};  // ... under the pointer
+  std::optional<int> largura_barra{};
 };
 
 // A wheel event as the scrollable frames receive it.

@@ -7,20 +7,20 @@
 namespace vorelian::kit {
 
 struct OpcoesRotulo {
-  std::optional<std::string> texto;
-  std::optional<Fonte> fonte;
+  std::optional<std::string> texto{};
+  std::optional<Fonte> fonte{};
   // The image shown; the widget keeps it alive. nullptr removes it.
-  std::optional<std::shared_ptr<Imagem>> imagem;
-  std::optional<std::string> composto;    // image's side: left, right, top, bottom, center
-  std::optional<std::string> ancora;      // where the content sits: center, w, e, n, s, nw...
-  std::optional<std::string> justificar;  // lines: left, center, right
-  std::optional<int> quebra;              // wrap length in kit pixels; 0: none
-  std::optional<std::string> cor;         // fill, or "transparent"
-  std::optional<std::string> cor_texto;
-  std::optional<int> raio;
-  std::optional<int> largura;  // kit pixels; the label grows to fit its content
-  std::optional<int> altura;
-  std::optional<std::string> cursor;
+  std::optional<std::shared_ptr<Imagem>> imagem{};
+  std::optional<std::string> composto{};    // image's side: left, right, top, bottom, center
+  std::optional<std::string> ancora{};      // where the content sits: center, w, e, n, s, nw...
+  std::optional<std::string> justificar{};  // lines: left, center, right
+  std::optional<int> quebra{};              // wrap length in kit pixels; 0: none
+  std::optional<std::string> cor{};         // fill, or "transparent"
+  std::optional<std::string> cor_texto{};
+  std::optional<int> raio{};
+  std::optional<int> largura{};  // kit pixels; the label grows to fit its content
+  std::optional<int> altura{};
+  std::optional<std::string> cursor{};
 };
 
 class Rotulo : public WidgetConteudo {

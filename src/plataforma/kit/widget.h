@@ -46,26 +46,26 @@ struct OpcoesPack {
   std::string lado = "top";        // top, bottom, left, right
   std::string preencher = "none";  // none, x, y, both
   bool expandir = false;
-  Margem padx, pady;
+  Margem padx{}, pady{};
   int ipadx = 0, ipady = 0;
-  std::string ancora;              // empty: Tk's default (center)
+  std::string ancora{};            // empty: Tk's default (center)
   const Widget* antes = nullptr;   // pack before this sibling
   const Widget* depois = nullptr;  // pack after this sibling
 };
 
 struct OpcoesPlace {
-  std::optional<int> x, y;  // pixels, not scaled
-  std::optional<double> relx, rely;
-  std::optional<int> largura, altura;  // sizes: scaled
-  std::optional<double> rellargura, relaltura;
-  std::string ancora;  // empty: nw
+  std::optional<int> x{}, y{};  // pixels, not scaled
+  std::optional<double> relx{}, rely{};
+  std::optional<int> largura{}, altura{};  // sizes: scaled
+  std::optional<double> rellargura{}, relaltura{};
+  std::string ancora{};  // empty: nw
 };
 
 struct OpcoesGrid {
   int linha = 0, coluna = 0;
   int linhas = 1, colunas = 1;  // spans
-  std::string grudar;           // Tk's -sticky ("nsew"); empty: centred
-  Margem padx, pady;
+  std::string grudar{};         // Tk's -sticky ("nsew"); empty: centred
+  Margem padx{}, pady{};
 };
 
 // One binding made by Widget::bind, on each window the widget shows.

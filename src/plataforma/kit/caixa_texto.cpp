@@ -1,0 +1,77 @@
+// Text boxes; see caixa_texto.h.
+#include "plataforma/kit/caixa_texto.h"
+
+#include "plataforma/kit/escala.h"
+#include "plataforma/kit/texto.h"
+
+namespace vorelian::kit {
+
+CaixaTexto::CaixaTexto(Widget& pai, const OpcoesCaixaTexto& o)
+    : WidgetDesenhado(&pai, o.largura.value_or(tema().caixa_texto.largura),
+                      o.altura.value_or(tema().caixa_texto.altura)),
+      cor_(o.cor.value_or(tema().caixa_texto.cor)),
+      cor_borda_(o.cor_borda.value_or(tema().caixa_texto.cor_borda)),
+      cor_texto_(o.cor_texto.value_or(tema().caixa_texto.cor_texto)),
+      quebra_(o.quebra.value_or("char")),
+      fonte_(o.fonte.value_or(Fonte{.tamanho = tema().tamanho_fonte})),
+      largura_borda_(o.largura_borda.value_or(tema().caixa_texto.largura_borda)),
+      raio_(o.raio.value_or(tema().caixa_texto.raio)),
+      estado_(o.estado.value_or(Estado::normal)) {
+  texto_ = tk::criar("text", tk(), "-relief", "flat", "-borderwidth", 0, "-highlightthickness", 0,
+                     "-width", 1, "-height", 1, "-undo", 0);
+  aplicar_estilo();
+}
+
+void CaixaTexto::configurar(const OpcoesCaixaTexto& o) {
+  if (o.cor) cor_ = *o.cor;
+  if (o.cor_borda) cor_borda_ = *o.cor_borda;
+  if (o.largura_borda) largura_borda_ = *o.largura_borda;
+  if (o.cor_texto) cor_texto_ = *o.cor_texto;
+  if (o.fonte) fonte_ = *o.fonte;
+  if (o.raio) raio_ = *o.raio;
+  if (o.quebra) quebra_ = *o.quebra;
+  if (o.estado) estado_ = *o.estado;
+  if (o.largura) tk()("configure", "-width", escalar(*o.largura));
+  if (o.altura) tk()("configure", "-height", escalar(*o.altura));
+  aplicar_estilo();
+  agendar_redesenho();
+}
+
+void CaixaTexto::aplicar_estilo() {
+  if (!texto_.exists()) return;
+  const std::string fill = resolver(cor_);
+  texto_("configure", "-background", fill, "-foreground", cor_texto_, "-insertbackground",
+         cor_texto_, "-selectbackground", tema().botao.cor, "-font", fonte_tk(fonte_), "-wrap",
+         quebra_, "-state", estado_ == Estado::normal ? "normal" : "disabled");
+  const int borda = escalar(largura_borda_);
+  const int folga = std::max(escalar(raio_) / 2, borda) + escalar(3);
+  tk::chamar("place", texto_, "-x", folga, "-y", folga, "-relwidth", 1, "-width", -2 * folga,
+             "-relheight", 1, "-height", -2 * folga);
+}
+
+std::string CaixaTexto::obter(const tk::Obj& inicio, const tk::Obj& fim) const {
+  return texto_.exists() ? texto_("get", inicio, fim).texto() : std::string();
+}
+
+void CaixaTexto::inserir(const tk::Obj& indice, const std::string& texto) {
+  if (texto_.exists()) texto_("insert", indice, texto);
+}
+
+void CaixaTexto::apagar(const tk::Obj& inicio, const tk::Obj& fim) {
+  if (texto_.exists()) texto_("delete", inicio, fim);
+}
+
+void CaixaTexto::focar() {
+  if (texto_.exists()) tk::chamar("focus", texto_);
+}
+
+void CaixaTexto::redesenhar() {
+  pintar_fundos(fundo(), fundo());
+  const int borda = escalar(largura_borda_);
+  desenhar_forma("forma", 0, 0, largura_px(), altura_px(), escalar(raio_), borda,
+                 borda > 0 ? cor_borda_ : "", resolver(cor_));
+  // The fill under a transparent box follows the parent.
+  if (texto_.exists()) texto_("configure", "-background", resolver(cor_));
+}
+
+}  // namespace vorelian::kit

@@ -1,0 +1,59 @@
+// Multi-line text boxes: a Tk text widget on a rounded, bordered fill.
+//
+// Indices are Tk's ("1.0", "end", "insert"); obter("1.0", "end") ends with
+// the line break a Tk text always holds. A disabled box is read-only for the
+// user and for inserir()/apagar() alike, as in Tk: callers enable it around
+// a change.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "plataforma/kit/botao.h"
+#include "plataforma/kit/desenhado.h"
+#include "plataforma/kit/fonte.h"
+
+namespace vorelian::kit {
+
+struct OpcoesCaixaTexto {
+  std::optional<std::string> cor{};  // fill, or "transparent"
+  std::optional<std::string> cor_borda{};
+  std::optional<int> largura_borda{};
+  std::optional<std::string> cor_texto{};
+  std::optional<Fonte> fonte{};
+  std::optional<int> raio{};
+  std::optional<int> largura{};  // kit pixels
+  std::optional<int> altura{};
+  std::optional<std::string> quebra{};  // Tk's -wrap: word, char or none
+  std::optional<Estado> estado{};       // desabilitado: read-only
+};
+
+class CaixaTexto : public WidgetDesenhado {
+ public:
+  CaixaTexto(Widget& pai, const OpcoesCaixaTexto& opcoes = {});
+  void configurar(const OpcoesCaixaTexto& opcoes);
+
+  std::string obter(const tk::Obj& inicio = "1.0", const tk::Obj& fim = "end") const;
+  void inserir(const tk::Obj& indice, const std::string& texto);
+  void apagar(const tk::Obj& inicio, const tk::Obj& fim = "end");
+
+  // The Tk text widget itself.
+  const tk::Widget& texto() const { return texto_; }
+  Estado estado() const { return estado_; }
+  void focar() override;
+
+ protected:
+  void redesenhar() override;
+  std::vector<tk::Widget> janelas_eventos() const override { return {texto_, desenho()}; }
+
+ private:
+  void aplicar_estilo();
+
+  tk::Widget texto_;
+  std::string cor_, cor_borda_, cor_texto_, quebra_;
+  Fonte fonte_;
+  int largura_borda_, raio_;
+  Estado estado_ = Estado::normal;
+};
+
+}  // namespace vorelian::kit

@@ -78,8 +78,7 @@ void Botao::redesenhar() {
                  borda > 0 ? cor_borda_ : "", preenchimento);
   const double folga = std::max(escalar(raio_) / 2, borda + 1);
   desenhar_conteudo(folga, borda, largura_px() - folga, altura_px() - borda,
-                    estado_ == Estado::normal ? cor_texto_ : cor_texto_desabilitado_,
-                    preenchimento);
+                    estado_ == Estado::normal ? cor_texto_ : cor_texto_desabilitado_);
 }
 
 }  // namespace vorelian::kit

@@ -29,17 +29,16 @@ WidgetConteudo::WidgetConteudo(Widget& pai, int largura, int altura, std::string
   fonte_ = Fonte{.tamanho = tema().tamanho_fonte};
 }
 
-EstiloTexto WidgetConteudo::estilo(const std::string& cor_texto,
-                                   const std::string& cor_fundo) const {
-  return EstiloTexto{fonte_, cor_texto, cor_fundo, justificar_, quebra_ > 0 ? escalar(quebra_) : 0};
+EstiloTexto WidgetConteudo::estilo(const std::string& cor_texto) const {
+  return EstiloTexto{fonte_, cor_texto, justificar_, quebra_ > 0 ? escalar(quebra_) : 0};
 }
 
 WidgetConteudo::Medida WidgetConteudo::medir_conteudo() const {
   Medida m;
   if (!texto_.empty()) {
-    // Colours do not change sizes; measuring with the theme's avoids glyph
-    // pictures in colours never shown.
-    const BlocoTexto bloco(texto_, estilo(tema().rotulo.cor_texto, tema().janela.fundo));
+    // Colours do not change sizes; measuring in the theme's text colour
+    // avoids glyph pictures in colours never shown.
+    const BlocoTexto bloco(texto_, estilo(tema().rotulo.cor_texto));
     m = {bloco.largura(), bloco.altura()};
   }
   if (imagem_) {
@@ -56,13 +55,13 @@ WidgetConteudo::Medida WidgetConteudo::medir_conteudo() const {
 }
 
 void WidgetConteudo::desenhar_conteudo(double x0, double y0, double x1, double y1,
-                                       const std::string& cor_texto, const std::string& cor_fundo) {
+                                       const std::string& cor_texto) {
   desenho()("delete", "conteudo");
   const Medida total = medir_conteudo();
   auto [x, y] = ancorar(ancora_, x0, y0, x1, y1, total.largura, total.altura);
 
   std::optional<BlocoTexto> bloco;
-  if (!texto_.empty()) bloco.emplace(texto_, estilo(cor_texto, cor_fundo));
+  if (!texto_.empty()) bloco.emplace(texto_, estilo(cor_texto));
   const int tw = bloco ? bloco->largura() : 0, th = bloco ? bloco->altura() : 0;
   const int iw = imagem_ ? imagem_->largura_px() : 0, ih = imagem_ ? imagem_->altura_px() : 0;
   const int espaco = escalar(tema().botao.espaco_imagem);

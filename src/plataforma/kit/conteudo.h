@@ -43,15 +43,14 @@ class WidgetConteudo : public WidgetDesenhado {
   Medida medir_conteudo() const;
 
   // Draws the content (tag "conteudo") inside the box, anchored there.
-  void desenhar_conteudo(double x0, double y0, double x1, double y1, const std::string& cor_texto,
-                         const std::string& cor_fundo);
+  void desenhar_conteudo(double x0, double y0, double x1, double y1, const std::string& cor_texto);
 
   // The size the widget asks for: the configured one, grown to fit the
   // content plus `folga_px` on each side.
   void pedir_tamanho_para(int largura, int altura, int folga_x_px, int folga_y_px);
 
  private:
-  EstiloTexto estilo(const std::string& cor_texto, const std::string& cor_fundo) const;
+  EstiloTexto estilo(const std::string& cor_texto) const;
 
   std::string texto_;
   Fonte fonte_;

@@ -2,10 +2,10 @@
 #include "plataforma/kit/imagem.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 
 #include "plataforma/kit/escala.h"
+#include "plataforma/kit/foto.h"
 #include "plataforma/tk/interpretador.h"
 
 namespace vorelian::kit {
@@ -47,22 +47,7 @@ Imagem::Imagem(const std::vector<uint8_t>& rgb, int largura, int altura, int lar
       (largura == largura_px_ && altura == altura_px_)
           ? rgb
           : reamostrar(rgb, largura, altura, largura_px_, altura_px_);
-  std::vector<tk::Obj> linhas;
-  linhas.reserve(altura_px_);
-  for (int y = 0; y < altura_px_; ++y) {
-    std::vector<tk::Obj> linha;
-    linha.reserve(largura_px_);
-    for (int x = 0; x < largura_px_; ++x) {
-      const uint8_t* p = &amostras[(static_cast<size_t>(y) * largura_px_ + x) * 3];
-      char s[8];
-      std::snprintf(s, sizeof s, "#%02x%02x%02x", p[0], p[1], p[2]);
-      linha.emplace_back(s);
-    }
-    linhas.push_back(tk::Obj::lista(linha));
-  }
-  nome_ =
-      tk::chamar("image", "create", "photo", "-width", largura_px_, "-height", altura_px_).texto();
-  tk::chamar(nome_, "put", tk::Obj::lista(linhas));
+  nome_ = criar_foto(amostras.data(), largura_px_, altura_px_, 3);
 }
 
 Imagem::~Imagem() {

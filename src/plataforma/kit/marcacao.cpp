@@ -108,7 +108,7 @@ void Marcacao::redesenhar() {
   }
   const double x = lado + escalar(tema().marcacao.espaco_texto);
   desenhar_conteudo(x, 0, std::max(x, largura_px() + 0.0), h,
-                    normal ? cor_texto_ : tema().marcacao.cor_texto_desabilitado, fundo());
+                    normal ? cor_texto_ : tema().marcacao.cor_texto_desabilitado);
 }
 
 CaixaSelecao::CaixaSelecao(Widget& pai, const OpcoesMarcacao& o)

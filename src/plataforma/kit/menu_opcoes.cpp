@@ -122,8 +122,8 @@ void MenuOpcoes::redesenhar() {
   const double cx = w - seta / 2, cy = h / 2, s = std::max(3.0, h / 7);
   desenho()("create", "polygon", cx - s, cy - s / 2, cx + s, cy - s / 2, cx, cy + s / 2, "-fill",
             normal ? cor_texto_ : cor_texto_desabilitado_, "-outline", "", "-tags", "seta");
-  desenhar_conteudo(std::max(r, 6.0), 0, w - seta, h, normal ? cor_texto_ : cor_texto_desabilitado_,
-                    principal);
+  desenhar_conteudo(std::max(r, 6.0), 0, w - seta, h,
+                    normal ? cor_texto_ : cor_texto_desabilitado_);
 }
 
 }  // namespace vorelian::kit

@@ -41,7 +41,7 @@ void Rotulo::redesenhar() {
   const std::string preenchimento = resolver(cor_);
   desenhar_forma("forma", 0, 0, largura_px(), altura_px(), escalar(raio_), 0, "", preenchimento);
   const double folga = std::min(escalar(raio_), altura_px() / 2);
-  desenhar_conteudo(folga, 0, largura_px() - folga, altura_px(), cor_texto_, preenchimento);
+  desenhar_conteudo(folga, 0, largura_px() - folga, altura_px(), cor_texto_);
 }
 
 }  // namespace vorelian::kit

@@ -2,28 +2,25 @@
 //
 // A line is cut into atoms: words (each with the blanks that follow it) and
 // glyph pictures. Wrapping is greedy over atoms; a word wider than the wrap
-// length stands alone on its line. Glyph pictures are Tk photos blended onto
-// the colour under the text, cached for the life of the process by
-// (character, size, colours), which is a few dozen pictures at most.
+// length stands alone on its line. Glyph pictures are RGBA Tk photos, cached
+// for the life of the process by (character, size, colour, line height),
+// which is a few dozen pictures at most.
 #include "plataforma/kit/texto.h"
+
+#include <tk.h>
 
 #include <map>
 #include <tuple>
 
 #include "comum/utf8.h"
 #include "plataforma/kit/escala.h"
+#include "plataforma/kit/foto.h"
 #include "plataforma/kit/glifos.h"
 #include "plataforma/kit/simbolos.h"
 #include "plataforma/kit/widget.h"
 
 namespace vorelian::kit {
 namespace {
-
-std::string hex(Rgb c) {
-  char s[8];
-  std::snprintf(s, sizeof s, "#%02x%02x%02x", c.r, c.g, c.b);
-  return s;
-}
 
 struct Glifo {
   std::string foto;  // empty when the character could not be rendered
@@ -32,34 +29,24 @@ struct Glifo {
 
 // The glyph picture of `simbolo` in `estilo`, made on first use.
 Glifo glifo(char32_t simbolo, const EstiloTexto& estilo, const MetricasFonte& m) {
-  using Chave = std::tuple<char32_t, int, std::string, std::string, int>;
+  using Chave = std::tuple<char32_t, int, std::string, int>;
   static auto* cache = new std::map<Chave, Glifo>;
   const int px = std::max(1, escalar(estilo.fonte.tamanho));
-  const Chave chave{simbolo, px, estilo.cor, estilo.fundo, m.altura_linha};
-  if (auto it = cache->find(chave); it != cache->end()) return it->second;
+  const Chave chave{simbolo, px, estilo.cor, m.altura_linha};
+  if (auto it = cache->find(chave); it != cache->end()) {
+    // Photos belong to one interpreter: one made by an earlier interpreter
+    // (tests make many) is gone and is made again.
+    if (it->second.foto.empty() ||
+        Tk_FindPhoto(tk::interp_da_interface(), it->second.foto.c_str()) != nullptr) {
+      return it->second;
+    }
+    cache->erase(it);
+  }
 
   Glifo g;
-  const Rgb tinta = rgb_de(estilo.cor), base = rgb_de(estilo.fundo);
-  if (auto img = renderizar_simbolo(simbolo, px, tinta, m.altura_linha, m.ascendente)) {
-    // Blend onto the background: rows of "#rrggbb" for the photo's put.
-    std::vector<tk::Obj> linhas;
-    linhas.reserve(img->altura);
-    for (int y = 0; y < img->altura; ++y) {
-      std::vector<tk::Obj> linha;
-      linha.reserve(img->largura);
-      for (int x = 0; x < img->largura; ++x) {
-        const uint8_t* p = &img->rgba[(static_cast<size_t>(y) * img->largura + x) * 4];
-        auto mistura = [&](uint8_t a, uint8_t b) {
-          return static_cast<uint8_t>((a * p[3] + b * (255 - p[3]) + 127) / 255);
-        };
-        linha.emplace_back(
-            hex({mistura(p[0], base.r), mistura(p[1], base.g), mistura(p[2], base.b)}));
-      }
-      linhas.push_back(tk::Obj::lista(linha));
-    }
-    g.foto = tk::chamar("image", "create", "photo", "-width", img->largura, "-height", img->altura)
-                 .texto();
-    tk::chamar(g.foto, "put", tk::Obj::lista(linhas));
+  if (auto img =
+          renderizar_simbolo(simbolo, px, rgb_de(estilo.cor), m.altura_linha, m.ascendente)) {
+    g.foto = criar_foto(img->rgba.data(), img->largura, img->altura, 4);
     g.largura = img->largura;
   }
   cache->emplace(chave, g);

@@ -20,7 +20,6 @@ namespace vorelian::kit {
 struct EstiloTexto {
   Fonte fonte;
   std::string cor;                    // Tk colour of the text
-  std::string fundo;                  // Tk colour under the text (glyphs are blended onto it)
   std::string justificar = "center";  // left, center or right
   int quebra_px = 0;                  // wrap length in pixels; 0: break at "\n" only
 };

@@ -6,9 +6,13 @@
 #include <X11/Xutil.h>
 #include <tk.h>
 
+#include "plataforma/kit/barra_progresso.h"
 #include "plataforma/kit/botao.h"
+#include "plataforma/kit/caixa_texto.h"
 #include "plataforma/kit/entrada.h"
 #include "plataforma/kit/janela.h"
+#include "plataforma/kit/marcacao.h"
+#include "plataforma/kit/menu_opcoes.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/quadro_rolavel.h"
 #include "plataforma/kit/rotulo.h"
@@ -94,7 +98,7 @@ TEST_F(Simbolos, TextoMistoFicaNaMesmaLinhaEGlifoSegueACorDoTexto) {
 }
 
 TEST_F(Simbolos, JanelaDeAmostraComTodosOsWidgets) {
-  tk::chamar("wm", "geometry", ".", "640x480+0+0");
+  tk::chamar("wm", "geometry", ".", "720x760+0+0");
   auto& cartao = criar<Quadro>(
       raiz, OpcoesQuadro{.cor = "gray17", .cor_borda = "#2B5EA7", .raio = 20, .largura_borda = 2});
   cartao.pack({.preencher = "both", .expandir = true, .padx = 16, .pady = 16});
@@ -129,6 +133,34 @@ TEST_F(Simbolos, JanelaDeAmostraComTodosOsWidgets) {
     criar<Rotulo>(lista, OpcoesRotulo{.texto = "Item " + std::to_string(i + 1), .ancora = "w"})
         .pack({.preencher = "x", .padx = 8});
   }
+  auto& opcoes = criar<Quadro>(cartao, OpcoesQuadro{.cor = TRANSPARENTE});
+  opcoes.pack({.pady = 6});
+  criar<MenuOpcoes>(
+      opcoes, OpcoesMenuOpcoes{.valores = std::vector<std::string>{"CRF", "FR"}, .largura = 120})
+      .pack({.lado = "left", .padx = {0, 10}});
+  auto& marcada = criar<CaixaSelecao>(opcoes, OpcoesMarcacao{.texto = "Sem critério"});
+  marcada.pack({.lado = "left", .padx = {0, 10}});
+  marcada.selecionar();
+  tk::chamar("set", "::amostra_radio", "a");
+  for (const char* v : {"a", "b"}) {
+    criar<BotaoRadio>(
+        opcoes,
+        OpcoesMarcacao{.texto = std::string("Opção ") + v, .variavel = "amostra_radio", .valor = v})
+        .pack({.lado = "left", .padx = {0, 10}});
+  }
+  std::vector<uint8_t> rgb(48 * 32 * 3);
+  for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 181, rgb[i + 1] = 137, rgb[i + 2] = 74;
+  criar<Rotulo>(opcoes, OpcoesRotulo{.imagem = std::make_shared<Imagem>(rgb, 48, 32, 48, 32)})
+      .pack({.lado = "left"});
+  auto& progresso = criar<BarraProgresso>(cartao, OpcoesBarraProgresso{.largura = 360});
+  progresso.pack({.pady = 6});
+  progresso.definir(0.6);
+  auto& caixa =
+      criar<CaixaTexto>(cartao, OpcoesCaixaTexto{.largura = 400, .altura = 70, .quebra = "word"});
+  caixa.pack({.pady = 6});
+  caixa.inserir("1.0",
+                "Caixa de texto com quebra por palavra, somente leitura depois de preenchida.");
+  caixa.configurar({.estado = Estado::desabilitado});
   tk::update();
   const auto arquivo = teste::capturar_tela(raiz.tk(), "kit_amostra");
   EXPECT_TRUE(std::filesystem::exists(arquivo));

@@ -124,27 +124,29 @@ bool QuadroRolavel::contem(const std::string& caminho) const {
 }
 
 void QuadroRolavel::ligar_roda() {
+  // These bindings sit on the "all" tag and leave it only once Tk is idle
+  // after the frame died: the token keeps them off a freed frame meanwhile.
   const tk::Widget todos("all");
-  auto roda = [this](int delta, bool lateral) {
-    return [this, delta, lateral](const tk::Evento& e) {
-      ao_rodar({e.widget, delta, lateral || (e.estado & 1) != 0});
+  const tk::Vida eu = vida();
+  auto roda = [this, eu](std::optional<int> delta) {
+    return [this, eu, delta](const tk::Evento& e) {
+      if (eu.viva()) ao_rodar({e.widget, delta.value_or(e.delta), (e.estado & 1) != 0});
     };
   };
-  tk::bind(todos, "<Button-4>", roda(120, false), vida());
-  tk::bind(todos, "<Button-5>", roda(-120, false), vida());
-  tk::bind(
-      todos, "<MouseWheel>",
-      [this](const tk::Evento& e) {
-        ao_rodar({e.widget, e.delta, (e.estado & 1) != 0});
-      },
-      vida());
+  tk::bind(todos, "<Button-4>", roda(120), eu);
+  tk::bind(todos, "<Button-5>", roda(-120), eu);
+  tk::bind(todos, "<MouseWheel>", roda(std::nullopt), eu);
   for (const char* tecla : {"Shift_L", "Shift_R"}) {
-    tk::bind(
-        todos, std::string("<KeyPress-") + tecla + ">",
-        [this](const tk::Evento&) { shift_ = true; }, vida());
-    tk::bind(
-        todos, std::string("<KeyRelease-") + tecla + ">",
-        [this](const tk::Evento&) { shift_ = false; }, vida());
+    for (bool pressionada : {true, false}) {
+      const std::string sequencia =
+          std::string(pressionada ? "<KeyPress-" : "<KeyRelease-") + tecla + ">";
+      tk::bind(
+          todos, sequencia,
+          [this, eu, pressionada](const tk::Evento&) {
+            if (eu.viva()) shift_ = pressionada;
+          },
+          eu);
+    }
   }
 }
 

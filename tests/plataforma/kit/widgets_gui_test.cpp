@@ -159,6 +159,11 @@ TEST_F(Rolagem, ConteudoQueCabeOuRodaForaNaoRolam) {
   EXPECT_EQ(topo(curta), 0);
 
   auto& longa = montar(30);
+  // Sideways (Shift held) in a list as wide as its view: nothing moves.
+  longa.ao_rodar({longa.canvas().caminho(), -120, true});
+  EXPECT_EQ(topo(longa), 0);
+  EXPECT_EQ(longa.xview(), (std::pair{0.0, 1.0}));
+
   auto& fora = criar<Rotulo>(raiz, OpcoesRotulo{.texto = "fora"});
   fora.pack();
   tk::update();

@@ -5,8 +5,6 @@
 #include <stdexcept>
 
 #include "plataforma/kit/escala.h"
-#include "plataforma/kit/foto.h"
-#include "plataforma/tk/interpretador.h"
 
 namespace vorelian::kit {
 namespace {
@@ -47,15 +45,7 @@ Imagem::Imagem(const std::vector<uint8_t>& rgb, int largura, int altura, int lar
       (largura == largura_px_ && altura == altura_px_)
           ? rgb
           : reamostrar(rgb, largura, altura, largura_px_, altura_px_);
-  nome_ = criar_foto(amostras.data(), largura_px_, altura_px_, 3);
-}
-
-Imagem::~Imagem() {
-  if (!tk::na_thread_da_interface()) return;  // interpreter gone: the photo went with it
-  try {
-    tk::chamar("image", "delete", nome_);
-  } catch (...) {
-  }
+  foto_ = tk::Foto::de_rgb(amostras.data(), largura_px_, altura_px_);
 }
 
 }  // namespace vorelian::kit

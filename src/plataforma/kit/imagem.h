@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "plataforma/tk/foto.h"
+
 namespace vorelian::kit {
 
 class Imagem {
@@ -18,18 +20,17 @@ class Imagem {
   // Throws std::invalid_argument when the buffer does not hold them.
   Imagem(const std::vector<uint8_t>& rgb, int largura, int altura, int largura_exibida,
          int altura_exibida);
-  ~Imagem();
   Imagem(const Imagem&) = delete;
   Imagem& operator=(const Imagem&) = delete;
 
   // The Tk photo's name.
-  const std::string& nome() const { return nome_; }
+  const std::string& nome() const { return foto_.nome(); }
   // Shown size in pixels (scaled).
   int largura_px() const { return largura_px_; }
   int altura_px() const { return altura_px_; }
 
  private:
-  std::string nome_;
+  tk::Foto foto_;
   int largura_px_ = 0, altura_px_ = 0;
 };
 

@@ -3,6 +3,7 @@
 
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/tema.h"
+#include "plataforma/tk/janela.h"
 
 namespace vorelian::kit {
 namespace {
@@ -29,7 +30,7 @@ JanelaBase::JanelaBase(Widget* pai, tk::Widget janela, std::string fundo)
 }
 
 void JanelaBase::titulo(const std::string& texto) {
-  if (existe()) tk::chamar("wm", "title", caminho(), texto);
+  if (existe()) tk::wm_title(tk(), texto);
 }
 
 void JanelaBase::geometria(int largura, int altura, std::optional<int> x, std::optional<int> y) {
@@ -39,79 +40,66 @@ void JanelaBase::geometria(int largura, int altura, std::optional<int> x, std::o
     g += (*x < 0 ? "-" : "+") + std::to_string(std::abs(*x));
     g += (*y < 0 ? "-" : "+") + std::to_string(std::abs(*y));
   }
-  tk::chamar("wm", "geometry", caminho(), g);
+  tk::wm_geometry(tk(), g);
 }
 
 std::string JanelaBase::geometria() const {
-  return existe() ? tk::chamar("wm", "geometry", caminho()).texto() : std::string();
+  return existe() ? tk::wm_geometry(tk()) : std::string();
 }
 
 void JanelaBase::redimensionavel(bool largura, bool altura) {
-  if (existe()) tk::chamar("wm", "resizable", caminho(), largura, altura);
+  if (existe()) tk::wm_resizable(tk(), largura, altura);
 }
 
 void JanelaBase::sempre_no_topo(bool ligado) {
-  if (existe()) tk::chamar("wm", "attributes", caminho(), "-topmost", ligado);
+  if (existe()) tk::wm_topmost(tk(), ligado);
 }
 
 bool JanelaBase::sempre_no_topo() const {
-  return existe() && tk::chamar("wm", "attributes", caminho(), "-topmost").booleano();
+  return existe() && tk::wm_topmost(tk());
 }
 
 void JanelaBase::alfa(double valor) {
-  if (existe()) tk::chamar("wm", "attributes", caminho(), "-alpha", valor);
+  if (existe()) tk::wm_alpha(tk(), valor);
 }
 
 void JanelaBase::sem_moldura(bool ligado) {
-  if (existe()) tk::chamar("wm", "overrideredirect", caminho(), ligado);
+  if (existe()) tk::wm_overrideredirect(tk(), ligado);
 }
 
 bool JanelaBase::sem_moldura() const {
-  return existe() && tk::chamar("wm", "overrideredirect", caminho()).booleano();
+  return existe() && tk::wm_overrideredirect(tk());
 }
 
 void JanelaBase::maximizar() {
-  if (existe()) tk::chamar("wm", "attributes", caminho(), "-zoomed", 1);
+  if (existe()) tk::wm_zoomed(tk(), true);
 }
 
 void JanelaBase::transitoria_de(const JanelaBase& dona) {
-  if (existe() && dona.existe()) tk::chamar("wm", "transient", caminho(), dona.caminho());
+  if (existe() && dona.existe()) tk::wm_transient(tk(), dona.tk());
 }
 
 void JanelaBase::protocolo(const std::string& nome, std::function<void()> fn) {
-  if (!existe()) return;
-  tk::chamar("wm", "protocol", caminho(), nome, tk::comando(vida(), std::move(fn)));
+  if (existe()) tk::wm_protocol(tk(), nome, std::move(fn));
 }
 
 void JanelaBase::ocultar() {
-  if (existe()) tk::chamar("wm", "withdraw", caminho());
+  if (existe()) tk::wm_withdraw(tk());
 }
 void JanelaBase::mostrar() {
-  if (existe()) tk::chamar("wm", "deiconify", caminho());
+  if (existe()) tk::wm_deiconify(tk());
 }
 void JanelaBase::levantar() {
-  if (existe()) tk::chamar("raise", caminho());
+  if (existe()) tk::lift(tk());
 }
 void JanelaBase::forcar_foco() {
-  if (existe()) tk::chamar("focus", "-force", caminho());
+  if (existe()) tk::focus_force(tk());
 }
-
 void JanelaBase::capturar() {
-  if (!existe()) return;
-  if (tk::chamar("winfo", "viewable", caminho()).booleano()) {
-    tk::chamar("grab", "set", caminho());
-    return;
-  }
-  // Tk refuses a grab on a window that is not shown yet: retry on <Map>.
-  auto id = std::make_shared<IdLigacao>();
-  *id = bind("<Map>", [this, id](const tk::Evento&) {
-    unbind(*id);
-    if (existe()) tk::chamar("grab", "set", caminho());
-  });
+  if (existe()) tk::grab_set(tk());
 }
-
 void JanelaBase::soltar() {
-  if (existe()) tk::chamar("grab", "release", caminho());
+  if (existe()) tk::grab_release(tk());
 }
 
 void JanelaBase::cor_fundo(const std::string& cor) {
@@ -121,10 +109,10 @@ void JanelaBase::cor_fundo(const std::string& cor) {
 }
 
 int JanelaBase::largura_tela() const {
-  return existe() ? static_cast<int>(tk::chamar("winfo", "screenwidth", caminho()).inteiro()) : 0;
+  return existe() ? tk::winfo_screenwidth(tk()) : 0;
 }
 int JanelaBase::altura_tela() const {
-  return existe() ? static_cast<int>(tk::chamar("winfo", "screenheight", caminho()).inteiro()) : 0;
+  return existe() ? tk::winfo_screenheight(tk()) : 0;
 }
 
 Janela::Janela() : JanelaBase(nullptr, tk::raiz(), tema().janela.fundo) {}

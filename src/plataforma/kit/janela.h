@@ -37,7 +37,7 @@ class JanelaBase : public Widget {
   void levantar();
   void forcar_foco();
   // Takes the program's input grab for this window; when the window is not
-  // yet viewable the grab is taken as soon as it is.
+  // yet viewable the runtime keeps trying until it is.
   void capturar();
   void soltar();
 

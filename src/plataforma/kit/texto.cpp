@@ -7,50 +7,51 @@
 // which is a few dozen pictures at most.
 #include "plataforma/kit/texto.h"
 
-#include <tk.h>
-
 #include <map>
 #include <tuple>
 
 #include "comum/utf8.h"
 #include "plataforma/kit/escala.h"
-#include "plataforma/kit/foto.h"
 #include "plataforma/kit/glifos.h"
 #include "plataforma/kit/simbolos.h"
 #include "plataforma/kit/widget.h"
+#include "plataforma/tk/foto.h"
 
 namespace vorelian::kit {
 namespace {
 
 struct Glifo {
-  std::string foto;  // empty when the character could not be rendered
+  std::string foto;  // photo name; empty when the character could not be rendered
   int largura = 0;
 };
 
 // The glyph picture of `simbolo` in `estilo`, made on first use.
 Glifo glifo(char32_t simbolo, const EstiloTexto& estilo, const MetricasFonte& m) {
   using Chave = std::tuple<char32_t, int, std::string, int>;
-  static auto* cache = new std::map<Chave, Glifo>;
+  static auto* cache = new std::map<Chave, std::pair<tk::Foto, int>>;
   const int px = std::max(1, escalar(estilo.fonte.tamanho));
   const Chave chave{simbolo, px, estilo.cor, m.altura_linha};
-  if (auto it = cache->find(chave); it != cache->end()) {
-    // Photos belong to one interpreter: one made by an earlier interpreter
-    // (tests make many) is gone and is made again.
-    if (it->second.foto.empty() ||
-        Tk_FindPhoto(tk::interp_da_interface(), it->second.foto.c_str()) != nullptr) {
-      return it->second;
-    }
-    cache->erase(it);
+  // Photos die with their interpreter (tests make many), and their names
+  // come back in the next one: a marker variable tells a new interpreter,
+  // whose cache starts empty. Old handles are set aside unreleased.
+  if (!tk::chamar("info", "exists", "::kit_glifos").booleano()) {
+    static auto* antigas = new std::vector<tk::Foto>;
+    for (auto& [c, v] : *cache) antigas->push_back(std::move(v.first));
+    cache->clear();
+    tk::chamar("set", "::kit_glifos", 1);
   }
-
-  Glifo g;
+  if (auto it = cache->find(chave); it != cache->end()) {
+    return {it->second.first.nome(), it->second.second};
+  }
+  tk::Foto foto;
+  int largura = 0;
   if (auto img =
           renderizar_simbolo(simbolo, px, rgb_de(estilo.cor), m.altura_linha, m.ascendente)) {
-    g.foto = criar_foto(img->rgba.data(), img->largura, img->altura, 4);
-    g.largura = img->largura;
+    foto = tk::Foto::de_rgba(img->rgba.data(), img->largura, img->altura);
+    largura = img->largura;
   }
-  cache->emplace(chave, g);
-  return g;
+  auto& [guardada, l] = cache->emplace(chave, std::pair{std::move(foto), largura}).first->second;
+  return {guardada.nome(), l};
 }
 
 }  // namespace

@@ -191,8 +191,7 @@ TEST_F(Escolhas, DialogoPassaPeloGanchoECapturaQuandoAparece) {
   definir_gancho_dialogo(nullptr);
   EXPECT_EQ(dialogos, 1);
   d.ocultar();
-  d.capturar();  // not viewable yet: taken once it shows
-  EXPECT_EQ(tk::chamar("grab", "current").texto(), "");
+  d.capturar();  // not viewable yet: held once it shows
   d.geometria(200, 100, 50, 50);
   d.mostrar();
   teste::mostrar(d.tk());

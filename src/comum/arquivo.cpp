@@ -55,13 +55,8 @@ class Temporario {
   bool renomeado_ = false;
 };
 
-}  // namespace
-
-void escrever_atomico(const std::filesystem::path& caminho, std::string_view conteudo) {
-  Temporario temp(caminho);
-  // A rewrite keeps the old file's permissions.
-  struct stat antigo;
-  if (::stat(caminho.c_str(), &antigo) == 0) ::fchmod(temp.fd(), antigo.st_mode & 07777);
+// Writes all of `conteudo` into the temporary, flushes it to disk and closes it.
+void preencher(Temporario& temp, const std::filesystem::path& caminho, std::string_view conteudo) {
   for (size_t feito = 0; feito < conteudo.size();) {
     const ssize_t n = ::write(temp.fd(), conteudo.data() + feito, conteudo.size() - feito);
     if (n < 0 && errno == EINTR) continue;
@@ -70,17 +65,50 @@ void escrever_atomico(const std::filesystem::path& caminho, std::string_view con
   }
   if (::fsync(temp.fd()) != 0) falhar("cannot flush", caminho, errno);
   if (!temp.fechar()) falhar("cannot write", caminho, errno);
-  if (::rename(temp.caminho().c_str(), caminho.c_str()) != 0)
-    falhar("cannot replace", caminho, errno);
-  temp.marcar_renomeado();
-  // Make the rename itself durable; the data is already safe, so a failure
-  // here is not reported.
+}
+
+// Makes a rename in the folder of `caminho` durable; the data is already safe,
+// so a failure here is not reported.
+void sincronizar_pasta(const std::filesystem::path& caminho) {
   const std::filesystem::path pasta = caminho.has_parent_path() ? caminho.parent_path() : ".";
   const int fd_pasta = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_pasta >= 0) {
     ::fsync(fd_pasta);
     ::close(fd_pasta);
   }
+}
+
+// rename() that fails with EEXIST instead of replacing. File systems without
+// the no-replace rename get a hard link and an unlink, which is as safe.
+int renomear_sem_substituir(const std::filesystem::path& de, const std::filesystem::path& para) {
+  if (::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (::link(de.c_str(), para.c_str()) != 0) return -1;
+  ::unlink(de.c_str());
+  return 0;
+}
+
+}  // namespace
+
+void escrever_atomico(const std::filesystem::path& caminho, std::string_view conteudo) {
+  Temporario temp(caminho);
+  // A rewrite keeps the old file's permissions.
+  struct stat antigo;
+  if (::stat(caminho.c_str(), &antigo) == 0) ::fchmod(temp.fd(), antigo.st_mode & 07777);
+  preencher(temp, caminho, conteudo);
+  if (::rename(temp.caminho().c_str(), caminho.c_str()) != 0)
+    falhar("cannot replace", caminho, errno);
+  temp.marcar_renomeado();
+  sincronizar_pasta(caminho);
+}
+
+void escrever_novo(const std::filesystem::path& caminho, std::string_view conteudo) {
+  Temporario temp(caminho);
+  preencher(temp, caminho, conteudo);
+  if (renomear_sem_substituir(temp.caminho(), caminho) != 0)
+    falhar("cannot create", caminho, errno);
+  temp.marcar_renomeado();
+  sincronizar_pasta(caminho);
 }
 
 std::string ler_arquivo(const std::filesystem::path& caminho) {

@@ -16,6 +16,13 @@ namespace vorelian::comum {
 // A new file gets the usual permissions (0666 less the umask).
 void escrever_atomico(const std::filesystem::path& caminho, std::string_view conteudo);
 
+// Creates the file at `caminho` holding `conteudo`, never replacing one: the
+// content goes to a temporary beside it and is renamed into place only when
+// it is whole, so a failed write leaves neither a partial file nor a
+// temporary. Throws std::system_error (what() names the path) on failure,
+// with errc::file_exists when the name is taken.
+void escrever_novo(const std::filesystem::path& caminho, std::string_view conteudo);
+
 // The whole file as bytes. Throws std::system_error (what() names the path)
 // when it cannot be opened or read.
 std::string ler_arquivo(const std::filesystem::path& caminho);

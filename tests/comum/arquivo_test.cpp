@@ -78,6 +78,19 @@ TEST_F(Arquivo, FullDiskMidWriteLeavesOldFileIntact) {
   EXPECT_EQ(conteudo_da_pasta(), antes);
 }
 
+TEST_F(Arquivo, NewFileNeverReplacesOne) {
+  escrever_novo(arquivo, "primeiro");
+  const auto antes = conteudo_da_pasta();
+  try {
+    escrever_novo(arquivo, "segundo");
+    FAIL() << "replaced";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code(), std::errc::file_exists);
+  }
+  EXPECT_EQ(ler_arquivo(arquivo), "primeiro");
+  EXPECT_EQ(conteudo_da_pasta(), antes);  // no temporary left behind
+}
+
 TEST_F(Arquivo, MissingFolderFailsWithoutCreatingIt) {
   EXPECT_THROW(escrever_atomico(pasta / "nao_existe" / "a.json", "x"), std::system_error);
   EXPECT_FALSE(fs::exists(pasta / "nao_existe"));

@@ -1,0 +1,103 @@
+// History backend client; see historico.h.
+#include "dados/historico.h"
+
+#include <thread>
+
+#include "comum/json.h"
+#include "comum/tempo.h"
+#include "plataforma/http/codificacao.h"
+
+namespace vorelian::dados {
+
+namespace {
+
+std::string ou(const std::string& valor, const char* padrao) {
+  return valor.empty() ? padrao : valor;
+}
+std::int64_t ou_um(std::int64_t valor) {
+  return valor == 0 ? 1 : valor;
+}
+
+}  // namespace
+
+Json payload_historico(const RegistroHistorico& r) {
+  using std::chrono::duration_cast;
+  using std::chrono::seconds;
+  return {
+      {"p_instituicao", r.instituicao},
+      {"p_machine_id", r.machine_id},
+      {"p_hostname", r.hostname},
+      {"p_numero_maquina", ou_um(r.numero_maquina)},
+      {"p_experimento_nome", r.experimento_nome},
+      {"p_ambiente", ou(r.ambiente, "aula")},
+      {"p_sujeito", r.sujeito},
+      {"p_iniciado_em", comum::iso_utc(r.iniciado_em)},
+      {"p_finalizado_em", comum::iso_utc(r.finalizado_em)},
+      {"p_duracao_segundos", duration_cast<seconds>(r.finalizado_em - r.iniciado_em).count()},
+      {"p_total_respostas", r.total_respostas},
+      {"p_total_erros", r.total_erros},
+      {"p_total_reforcos", r.total_reforcos},
+      {"p_fase_final", ou_um(r.fase_final)},
+      {"p_total_fases", ou_um(r.total_fases)},
+      {"p_concluido", r.concluido},
+  };
+}
+
+std::optional<Json> req(const http::ConfigBackend& backend, const std::string& metodo,
+                        const std::string& caminho, const std::optional<Json>& dados,
+                        const Parametros& params) {
+  if (!backend.configurado()) return std::nullopt;
+  http::ChamadaBackend chamada{
+      .metodo = metodo,
+      .caminho = params.empty() ? caminho : caminho + "?" + http::montar_consulta(params),
+      .cabecalhos = {{"Content-Type", "application/json"}, {"Accept", "application/json"}},
+      .corpo = dados ? comum::json_linha_ascii(*dados) : "",
+      .prazo = http::Prazo::total(std::chrono::seconds(10)),
+  };
+  const http::Resposta resposta = http::chamar_backend(backend, chamada);
+  http::exigir_sucesso(resposta);
+  if (resposta.corpo.empty()) return Json::object();
+  try {
+    return Json::parse(resposta.corpo);
+  } catch (const Json::parse_error& e) {
+    throw http::ErroHttp(std::string("resposta que não é JSON: ") + e.what());
+  }
+}
+
+void registrar(const http::ConfigBackend& backend, const RegistroHistorico& registro) {
+  if (!backend.configurado()) return;
+  try {
+    Json payload = payload_historico(registro);
+    std::thread([backend, payload = std::move(payload)] {
+      try {
+        req(backend, "POST", "rpc/registrar_historico", payload);
+      } catch (...) {
+        // A lost record is accepted: no retry, no message.
+      }
+    }).detach();
+  } catch (...) {
+    // Not even a thread: the record is lost the same way.
+  }
+}
+
+Parametros parametros_listar(const FiltroHistorico& f, RelogioParede::time_point agora) {
+  const auto desde = agora - std::chrono::hours(24) * f.dias;
+  Parametros p = {{"select", "*"},
+                  {"order", "iniciado_em.desc"},
+                  {"limit", std::to_string(f.limite)},
+                  {"iniciado_em", "gte." + comum::iso_utc(desde)}};
+  if (!f.instituicao.empty())
+    p.emplace_back("instituicao", "eq." + f.instituicao);
+  else if (!f.machine_id.empty())
+    p.emplace_back("machine_id", "eq." + f.machine_id);
+  if (!f.ambiente.empty()) p.emplace_back("ambiente", "eq." + f.ambiente);
+  return p;
+}
+
+Json listar(const http::ConfigBackend& backend, const FiltroHistorico& filtro) {
+  const std::optional<Json> r = req(backend, "GET", "historico_experimentos", std::nullopt,
+                                    parametros_listar(filtro, RelogioParede::now()));
+  return r && r->is_array() ? *r : Json::array();
+}
+
+}  // namespace vorelian::dados

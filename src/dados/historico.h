@@ -1,0 +1,87 @@
+// The history of finished sessions on the hosted backend: one record per
+// session that is not a pre-test, sent through the procedure
+// `registrar_historico`, and the records of a period read back from the
+// table `historico_experimentos` for the history screen.
+//
+// Sending never holds up the end of a session and never reports a failure:
+// the record goes out on a detached thread and is lost when the backend
+// cannot be reached. Listing blocks and reports failures, so callers run it
+// on a worker and show the message.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plataforma/http/backend.h"
+
+namespace vorelian::dados {
+
+using Json = nlohmann::ordered_json;
+using RelogioParede = std::chrono::system_clock;
+
+// One finished session as the session ending hands it over. Empty texts and
+// zero numbers are sent as the defaults of payload_historico.
+struct RegistroHistorico {
+  std::string instituicao;
+  std::string machine_id;
+  std::string hostname;
+  std::int64_t numero_maquina = 1;
+  std::string experimento_nome;
+  std::string ambiente;  // "aula" or "pesquisa"
+  std::string sujeito;   // the pseudonym
+  RelogioParede::time_point iniciado_em{};
+  RelogioParede::time_point finalizado_em{};
+  std::int64_t total_respostas = 0;
+  std::int64_t total_erros = 0;
+  std::int64_t total_reforcos = 0;
+  std::int64_t fase_final = 1;  // 1-based
+  std::int64_t total_fases = 1;
+  bool concluido = false;
+};
+
+// The procedure's sixteen `p_` arguments in their fixed order: empty texts
+// become "" ("aula" for the environment), a zero machine number, final phase
+// or phase count becomes 1, `p_duracao_segundos` (the whole seconds between
+// the two times, truncated toward zero) follows `p_finalizado_em`, and the
+// times are ISO 8601 UTC texts.
+Json payload_historico(const RegistroHistorico& registro);
+
+// Query keys and values, in order.
+using Parametros = std::vector<std::pair<std::string, std::string>>;
+
+// One REST call below "/rest/v1/" with the key headers, JSON content type and
+// a 10 s time-out. nullopt without a request when no backend is configured;
+// the parsed body otherwise, an empty object for an empty body. Throws
+// http::ErroHttp on a connection failure, a time-out, a status outside
+// 200-299 or a body that is not JSON.
+std::optional<Json> req(const http::ConfigBackend& backend, const std::string& metodo,
+                        const std::string& caminho, const std::optional<Json>& dados = {},
+                        const Parametros& params = {});
+
+// Sends the record on a detached thread and returns at once. Does nothing
+// without a backend; every failure, here or on the thread, is swallowed.
+void registrar(const http::ConfigBackend& backend, const RegistroHistorico& registro);
+
+struct FiltroHistorico {
+  std::string instituicao;  // empty: no institution filter
+  std::string machine_id;   // used only when `instituicao` is empty
+  std::string ambiente;     // empty: every environment
+  std::int64_t dias = 30;   // records started within this many days of now
+  std::int64_t limite = 300;
+};
+
+// The query string `listar` sends at `agora`.
+Parametros parametros_listar(const FiltroHistorico& filtro, RelogioParede::time_point agora);
+
+// The records matching `filtro`, newest first: a JSON array, empty without a
+// backend or when the answer is not an array. Blocks up to 10 s; throws
+// http::ErroHttp as `req` does.
+Json listar(const http::ConfigBackend& backend, const FiltroHistorico& filtro);
+
+}  // namespace vorelian::dados

@@ -22,10 +22,13 @@ namespace {
 // Closes the descriptor and removes the temporary unless the rename happened.
 class Temporario {
  public:
-  explicit Temporario(const std::filesystem::path& destino) {
+  // The temporary is named after `base` (the destination itself unless its
+  // name is too long to take a suffix).
+  explicit Temporario(const std::filesystem::path& destino,
+                      const std::filesystem::path& base = {}) {
     std::random_device aleatorio;
     for (int tentativa = 0; tentativa < 100; ++tentativa) {
-      caminho_ = destino;
+      caminho_ = base.empty() ? destino : base;
       caminho_ += ".tmp" + std::to_string(aleatorio());
       fd_ = ::open(caminho_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd_ >= 0 || errno != EEXIST) break;
@@ -103,7 +106,8 @@ void escrever_atomico(const std::filesystem::path& caminho, std::string_view con
 }
 
 void escrever_novo(const std::filesystem::path& caminho, std::string_view conteudo) {
-  Temporario temp(caminho);
+  // A short temporary name: the new file's own name may be near the limit.
+  Temporario temp(caminho, caminho.parent_path() / ".novo");
   preencher(temp, caminho, conteudo);
   if (renomear_sem_substituir(temp.caminho(), caminho) != 0)
     falhar("cannot create", caminho, errno);

@@ -28,13 +28,13 @@ using RelogioParede = std::chrono::system_clock;
 // One finished session as the session ending hands it over. Empty texts and
 // zero numbers are sent as the defaults of payload_historico.
 struct RegistroHistorico {
-  std::string instituicao;
-  std::string machine_id;
-  std::string hostname;
+  std::string instituicao{};
+  std::string machine_id{};
+  std::string hostname{};
   std::int64_t numero_maquina = 1;
-  std::string experimento_nome;
-  std::string ambiente;  // "aula" or "pesquisa"
-  std::string sujeito;   // the pseudonym
+  std::string experimento_nome{};
+  std::string ambiente{};  // "aula" or "pesquisa"
+  std::string sujeito{};   // the pseudonym
   RelogioParede::time_point iniciado_em{};
   RelogioParede::time_point finalizado_em{};
   std::int64_t total_respostas = 0;
@@ -69,10 +69,10 @@ std::optional<Json> req(const http::ConfigBackend& backend, const std::string& m
 void registrar(const http::ConfigBackend& backend, const RegistroHistorico& registro);
 
 struct FiltroHistorico {
-  std::string instituicao;  // empty: no institution filter
-  std::string machine_id;   // used only when `instituicao` is empty
-  std::string ambiente;     // empty: every environment
-  std::int64_t dias = 30;   // records started within this many days of now
+  std::string instituicao{};  // empty: no institution filter
+  std::string machine_id{};   // used only when `instituicao` is empty
+  std::string ambiente{};     // empty: every environment
+  std::int64_t dias = 30;     // records started within this many days of now
   std::int64_t limite = 300;
 };
 

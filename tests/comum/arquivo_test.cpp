@@ -1,11 +1,9 @@
 #include "comum/arquivo.h"
 
+#include "suporte/disco_cheio.h"
 #include "suporte/pastas_teste.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <csignal>
 
 #include <system_error>
 
@@ -65,15 +63,10 @@ TEST_F(Arquivo, FailureLeavesOldFileIntactAndNamesThePath) {
 TEST_F(Arquivo, FullDiskMidWriteLeavesOldFileIntact) {
   escrever_atomico(arquivo, "antigo");
   const auto antes = conteudo_da_pasta();
-  // A file-size limit makes write() fail part-way, as a full disk does.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit original;
-  getrlimit(RLIMIT_FSIZE, &original);
-  rlimit limite = original;
-  limite.rlim_cur = 3;
-  setrlimit(RLIMIT_FSIZE, &limite);
-  EXPECT_THROW(escrever_atomico(arquivo, "conteudo novo bem maior"), std::system_error);
-  setrlimit(RLIMIT_FSIZE, &original);
+  {
+    teste::DiscoCheio disco(3);
+    EXPECT_THROW(escrever_atomico(arquivo, "conteudo novo bem maior"), std::system_error);
+  }
   EXPECT_EQ(ler_arquivo(arquivo), "antigo");
   EXPECT_EQ(conteudo_da_pasta(), antes);
 }

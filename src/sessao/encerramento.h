@@ -1,0 +1,148 @@
+// How a session ends: after its last phase, from the window's close button or
+// from the Escape dialog, in a participant session or a pre-test. Each way
+// records the usage event and (outside a pre-test) the history record exactly
+// once, then saves the results (a pre-test only when the operator agrees) and
+// moves on to the closing screen, the screen the run came from, or the
+// program's closing.
+//
+// The flows are a state machine driven by answers: every question goes to the
+// screen (TelaFim), which answers later through the given continuation. The
+// session screen implements TelaFim with its dialogs; tests script the
+// answers. A continuation that arrives after this object is gone does
+// nothing, since the dialogs belong to the root window and outlive the screen.
+//
+// Results are never given up silently: a failed save offers to try again or
+// to pick another folder, and the rows stay in the engine until they are saved
+// or the user gives up; a failed save is never announced as saved.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dados/historico.h"
+#include "sessao/motor.h"
+#include "sessao/resultados.h"
+
+namespace vorelian::sessao {
+
+enum class EscolhaFalha { tentar_novamente, outra_pasta, desistir };
+
+// The session screen's side of the endings. Each question calls its
+// continuation once, later, from the event loop; none may call it from inside
+// the question itself.
+class TelaFim {
+ public:
+  virtual ~TelaFim() = default;
+  // The window-close yes/no question ("execucao.encerrar_confirm_titulo" and
+  // "..._msg"); the root window's topmost flag is lowered around it only in the
+  // maximised window mode.
+  virtual void perguntar_fechar(std::function<void(bool sim)> resposta) = 0;
+  // The Escape dialog: "Encerrar" answers true, "Continuar experimento" and
+  // the dialog's close button false. The session keeps running meanwhile.
+  virtual void abrir_dialogo_esc(std::function<void(bool encerrar)> resposta) = 0;
+  // The pre-test's save question; its close button answers false.
+  virtual void perguntar_salvar(std::function<void(bool salvar)> resposta) = 0;
+  // A save failed: shows `mensagem` ("Não foi possível salvar o arquivo
+  // CSV:", a line break and the cause) with the three choices.
+  virtual void oferecer_nova_tentativa(const std::string& mensagem,
+                                       std::function<void(EscolhaFalha)> resposta) = 0;
+  // The folder chooser; nullopt when cancelled.
+  virtual void escolher_pasta(
+      std::function<void(std::optional<std::filesystem::path>)> resposta) = 0;
+  // The results were saved at `caminho`: store it as the session record's
+  // `csv_caminho`.
+  virtual void guardar_csv_caminho(const std::filesystem::path& caminho) = 0;
+  // The saved-data notice ("Dados salvos com sucesso", folder and file of
+  // `caminho`); its "Sair" and close button call `sair`.
+  virtual void avisar_salvo(const std::filesystem::path& caminho, std::function<void()> sair) = 0;
+  // Navigation: the closing screen "encerramento"; the screen the run was
+  // started from (see destino_volta); closing the program.
+  virtual void ir_para_encerramento() = 0;
+  virtual void voltar_a_origem() = 0;
+  virtual void fechar_programa() = 0;
+};
+
+// Where `voltar_a_origem` goes: the screen named by the run's origin, the
+// editor reopening the tried experiment when that is "editor". An origin
+// that is not a text names "experimentos".
+struct DestinoVolta {
+  std::string tela{};
+  bool com_experimento = false;  // pass the session record's `experimento`
+};
+DestinoVolta destino_volta(const Json& pre_teste_origem);
+
+// Everything the records and the results need besides the engine.
+struct DadosEncerramento {
+  // Its `inicio` is also the history's start and its `host` the history's
+  // host name.
+  IdentificacaoSessao identificacao{};
+  std::string ambiente{};           // "aula" or "pesquisa"
+  std::string pasta_configurada{};  // the settings' results folder; "" for none
+};
+
+// The outside world of the endings. The defaults are the program's.
+struct ServicosEncerramento {
+  // Records the usage event `sessao_encerrada` with these data.
+  std::function<void(const Json& dados)> registrar_evento = [](const Json&) {};
+  // Hands the history record to the history client.
+  std::function<void(const dados::RegistroHistorico&)> registrar_historico =
+      [](const dados::RegistroHistorico&) {};
+  // This machine's permanent identifier; empty until the laboratory
+  // identifier is wired in.
+  std::function<std::string()> obter_machine_id = [] { return std::string(); };
+  std::function<RelogioParede::time_point()> agora = [] { return RelogioParede::now(); };
+  // Saves the results, into the given folder when one was chosen; returns
+  // the file's path, throws with a message on failure. Default: salvar_csv.
+  std::function<std::filesystem::path(const std::optional<std::filesystem::path>&)> salvar;
+};
+
+class Encerramento final : public FimDaSessao {
+ public:
+  Encerramento(DadosEncerramento dados, TelaFim& tela, ServicosEncerramento servicos = {});
+  Encerramento(const Encerramento&) = delete;
+  Encerramento& operator=(const Encerramento&) = delete;
+
+  // Binds the engine; call once, before the run starts. The engine is built
+  // with this object as its FimDaSessao, hence the two steps.
+  void vincular(MotorSessao& motor);
+
+  // The engine reached its normal end (it has already marked it ended).
+  void ao_encerrar() override;
+  // The window's close button (`fechar_app` true): asks, then ends the session
+  // and closes the program (a pre-test returns to its origin instead). Once
+  // the session has ended the program closes at once, without a question.
+  void solicitar_encerramento(bool fechar_app = false);
+  // The Escape key: opens the Escape dialog unless the session has ended.
+  void esc_encerrar();
+
+  // The usage event's data and the history record of the ending happening now.
+  Json dados_evento() const;
+  dados::RegistroHistorico registro_historico() const;
+
+ private:
+  std::function<void()> guardado(std::function<void()> acao);
+  template <class T>
+  std::function<void(T)> guardado(std::function<void(T)> acao);
+
+  void registrar();
+  void finalizar_normal();
+  void esc_salvar_e_avisar();
+  // Saves with retries, then calls `seguir` with the path, or nullopt when
+  // the user gave up.
+  void salvar_e(std::function<void(std::optional<std::filesystem::path>)> seguir,
+                std::optional<std::filesystem::path> pasta = std::nullopt);
+  void apos_falha(std::string mensagem, std::optional<std::filesystem::path> pasta,
+                  std::function<void(std::optional<std::filesystem::path>)> seguir);
+
+  DadosEncerramento dados_;
+  TelaFim& tela_;
+  ServicosEncerramento servicos_;
+  MotorSessao* motor_ = nullptr;
+  bool fechar_apos_salvar_ = false;
+  std::shared_ptr<char> vivo_ = std::make_shared<char>();
+};
+
+}  // namespace vorelian::sessao

@@ -83,7 +83,9 @@ struct DadosEncerramento {
   std::string pasta_configurada{};  // the settings' results folder; "" for none
 };
 
-// The outside world of the endings. The defaults are the program's.
+// The outside world of the endings. The session screen wires the two
+// records to the usage-event collector and the history client (layers above
+// this one); the other defaults are the program's.
 struct ServicosEncerramento {
   // Records the usage event `sessao_encerrada` with these data.
   std::function<void(const Json& dados)> registrar_evento = [](const Json&) {};

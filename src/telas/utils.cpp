@@ -1,0 +1,39 @@
+// Screen helpers. Key normalisation goes through ICU so that decomposition
+// and character categories follow the Unicode tables, not a hand-made list.
+#include "telas/utils.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <stdexcept>
+
+#include "comum/python.h"
+
+namespace vorelian::telas {
+
+std::string normalizar_chave(std::string_view chave) {
+  UErrorCode erro = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(erro);
+  if (U_FAILURE(erro)) throw std::runtime_error(u_errorName(erro));
+  const icu::UnicodeString minusculo = icu::UnicodeString::fromUTF8(comum::py_lower(chave));
+  const icu::UnicodeString decomposto = nfd->normalize(minusculo, erro);
+  if (U_FAILURE(erro)) throw std::runtime_error(u_errorName(erro));
+
+  std::string resultado;
+  bool separar = false;  // a run of separators lies between the last kept character and the next
+  for (int32_t i = 0; i < decomposto.length(); i = decomposto.moveIndex32(i, 1)) {
+    const UChar32 c = decomposto.char32At(i);
+    if (u_charType(c) == U_NON_SPACING_MARK) continue;
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      if (separar && !resultado.empty()) resultado += '_';
+      separar = false;
+      resultado += static_cast<char>(c);
+    } else {
+      separar = true;
+    }
+  }
+  return resultado;
+}
+
+}  // namespace vorelian::telas

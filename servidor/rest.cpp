@@ -121,8 +121,7 @@ void conferir_alvo(const Tabela& tabela, const std::vector<std::string>& alvo) {
   std::sort(a.begin(), a.end());
   std::sort(b.begin(), b.end());
   if (a != b) {
-    throw ErroApi(400, "42P10",
-                  "there is no unique constraint matching the ON CONFLICT specification");
+    throw ErroApi(400, "42P10", "there is no unique constraint matching the on_conflict columns");
   }
 }
 

@@ -1,0 +1,62 @@
+#include "telas/tabela_telas.h"
+
+#include <array>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "telas/tela_provisoria.h"
+
+namespace vorelian::telas {
+namespace {
+
+using Fabrica = std::function<Tela&(VorelianApp&, const ArgumentosTela&)>;
+
+struct EntradaTela {
+  std::string_view nome;
+  Fabrica fabrica;
+};
+
+Fabrica provisoria(std::string_view nome) {
+  return [nome](VorelianApp& app, const ArgumentosTela&) -> Tela& {
+    return kit::criar<TelaProvisoria>(app, std::string(nome));
+  };
+}
+
+const std::array<EntradaTela, 11>& tabela() {
+  static const std::array<EntradaTela, 11> telas{{
+      {"perfil", provisoria("perfil")},
+      {"login", provisoria("login")},
+      {"experimentos", provisoria("experimentos")},
+      {"editor", provisoria("editor")},
+      {"identificacao", provisoria("identificacao")},
+      {"selecao", provisoria("selecao")},
+      {"instrucoes", provisoria("instrucoes")},
+      {"execucao", provisoria("execucao")},
+      {"encerramento", provisoria("encerramento")},
+      {"tecnico", provisoria("tecnico")},
+      {"historico", provisoria("historico")},
+  }};
+  return telas;
+}
+
+const EntradaTela* procurar(std::string_view nome) {
+  for (const EntradaTela& e : tabela()) {
+    if (e.nome == nome) return &e;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool tela_existe(std::string_view nome) {
+  return procurar(nome) != nullptr;
+}
+
+Tela& construir_tela(std::string_view nome, VorelianApp& app, const ArgumentosTela& argumentos) {
+  const EntradaTela* e = procurar(nome);
+  if (e == nullptr) throw std::out_of_range("no screen named \"" + std::string(nome) + "\"");
+  return e->fabrica(app, argumentos);
+}
+
+}  // namespace vorelian::telas

@@ -2,6 +2,10 @@
 // and character categories follow the Unicode tables, not a hand-made list.
 #include "telas/utils.h"
 
+#include "plataforma/kit/quadro.h"
+#include "plataforma/kit/rotulo.h"
+#include "plataforma/kit/tema.h"
+
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -11,6 +15,27 @@
 #include "comum/python.h"
 
 namespace vorelian::telas {
+
+void criar_titulo_marca(kit::Widget& pai, int font_sz, std::optional<kit::Margem> pady) {
+  static const std::string FAMILIA = "Source Serif 4";
+  auto& quadro = kit::criar<kit::Quadro>(pai, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
+  quadro.pack({.pady = pady.value_or(kit::Margem{})});
+  kit::criar<kit::Rotulo>(
+      quadro, kit::OpcoesRotulo{.texto = "Vore",
+                                .fonte = kit::Fonte{.familia = FAMILIA, .tamanho = font_sz},
+                                .cor_texto = "#F8F4EC"})
+      .pack({.lado = "left"});
+  kit::criar<kit::Rotulo>(quadro, kit::OpcoesRotulo{.texto = "lian™",
+                                                    .fonte = kit::Fonte{.familia = FAMILIA,
+                                                                        .tamanho = font_sz,
+                                                                        .peso = kit::Peso::negrito},
+                                                    .cor_texto = "#B5894A"})
+      .pack({.lado = "left"});
+}
+
+imagem::ImagemRgb carregar_marca(const std::filesystem::path& caminho, imagem::Rgb bg_rgb) {
+  return imagem::abrir_sobre_cor(caminho, bg_rgb);
+}
 
 std::string normalizar_chave(std::string_view chave) {
   UErrorCode erro = U_ZERO_ERROR;

@@ -1,0 +1,27 @@
+// The language selector: three small buttons "PT", "EN" and "ES" floating in
+// the bottom-right corner of a screen. A press stores the language and
+// rebuilds the current screen, since widgets already shown keep the texts
+// they were built with; the selector's highlight follows only through that
+// rebuild.
+#pragma once
+
+#include <string_view>
+
+#include "plataforma/kit/quadro.h"
+#include "vorelian_app.h"
+
+namespace vorelian::telas {
+
+// Builds the selector in `pai`, placed (not packed) so that its bottom-right
+// corner sits max(12, font_size) px left of and max(10, font_size) px above
+// the parent's. The current language's button is highlighted. A caller may
+// pack further widgets into the returned frame.
+kit::Quadro& criar_seletor(kit::Widget& pai, VorelianApp& app, int font_size = 13);
+
+// What a selector button does: definir_idioma(idioma), then navigates to the
+// current screen's name (to "perfil" while no screen of the table is shown),
+// without named arguments. When the language cannot be stored the error
+// propagates before anything else changes: language, table and screen stay.
+void trocar_idioma(std::string_view idioma, VorelianApp& app);
+
+}  // namespace vorelian::telas

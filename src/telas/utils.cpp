@@ -2,17 +2,17 @@
 // and character categories follow the Unicode tables, not a hand-made list.
 #include "telas/utils.h"
 
-#include "plataforma/kit/quadro.h"
-#include "plataforma/kit/rotulo.h"
-#include "plataforma/kit/tema.h"
-
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "comum/python.h"
+#include "plataforma/kit/quadro.h"
+#include "plataforma/kit/rotulo.h"
+#include "plataforma/kit/tema.h"
 
 namespace vorelian::telas {
 
@@ -31,6 +31,15 @@ void criar_titulo_marca(kit::Widget& pai, int font_sz, std::optional<kit::Margem
                                                                         .peso = kit::Peso::negrito},
                                                     .cor_texto = "#B5894A"})
       .pack({.lado = "left"});
+}
+
+ScrollRapido::ScrollRapido(kit::Widget& pai, const kit::OpcoesQuadroRolavel& opcoes)
+    : kit::QuadroRolavel(pai, opcoes) {}
+
+void ScrollRapido::ao_rodar(const kit::EventoRoda& evento) {
+  if (!contem(evento.widget)) return;
+  const int passo = -static_cast<int>(std::trunc(evento.delta / 6.0)) * MULTIPLICADOR;
+  rolar(passo, evento.lateral || shift_pressionado());
 }
 
 imagem::ImagemRgb carregar_marca(const std::filesystem::path& caminho, imagem::Rgb bg_rgb) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "plataforma/imagem/imagem.h"
+#include "plataforma/kit/quadro_rolavel.h"
 #include "plataforma/kit/widget.h"
 
 namespace vorelian::telas {
@@ -24,6 +25,21 @@ void criar_titulo_marca(kit::Widget& pai, int font_sz = 28, std::optional<kit::M
 // the screens' gray10). Throws imagem::ErroImagem when it cannot be decoded.
 imagem::ImagemRgb carregar_marca(const std::filesystem::path& caminho,
                                  imagem::Rgb bg_rgb = {26, 26, 26});
+
+// The screens' scrollable frame: the kit's own, with each wheel step moving
+// the content MULTIPLICADOR times as far (one notch of a standard wheel, a
+// delta of 120, moves 80 px instead of 20). The same rules hold otherwise:
+// only events inside its canvas count, Shift turns the wheel sideways, and a
+// view that shows the whole content in that direction does not move.
+class ScrollRapido : public kit::QuadroRolavel {
+ public:
+  static constexpr int MULTIPLICADOR = 4;
+
+  explicit ScrollRapido(kit::Widget& pai, const kit::OpcoesQuadroRolavel& opcoes = {});
+
+  // Moves the view by -trunc(delta / 6) * MULTIPLICADOR units (pixels).
+  void ao_rodar(const kit::EventoRoda& evento) override;
+};
 
 // The translation-key suffix of a stored Portuguese value, so that values such
 // as "Só texto" find their text under an ASCII key ("so_texto"): full

@@ -1,10 +1,12 @@
-// Screen helpers on real widgets: the brand title.
+// Screen helpers on real widgets: the brand title and the fast-scrolling
+// frame under generated wheel events.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "plataforma/kit/janela.h"
+#include "plataforma/kit/rotulo.h"
 #include "plataforma/tk/apoio/tk_teste.h"
 #include "telas/utils.h"
 
@@ -75,6 +77,99 @@ TEST_F(Utils, BrandTitleHasTwoHalvesInOneFamilyAndSize) {
               tk::chamar("winfo", "x", metades[0]).inteiro() +
                   tk::chamar("winfo", "width", metades[0]).inteiro());
   }
+}
+
+class RolagemRapida : public Utils {
+ protected:
+  // A frame 200 px high holding `linhas` rows of 30 px, each `largura` wide.
+  ScrollRapido& montar(kit::Widget& pai, int linhas, int largura = 100) {
+    auto& s =
+        kit::criar<ScrollRapido>(pai, kit::OpcoesQuadroRolavel{.largura = 200, .altura = 200});
+    s.pack();
+    for (int i = 0; i < linhas; ++i) {
+      kit::criar<kit::Rotulo>(
+          s, kit::OpcoesRotulo{.texto = std::to_string(i), .largura = largura, .altura = 30})
+          .pack({.ancora = "w"});
+    }
+    teste::mostrar(s.tk());
+    return s;
+  }
+  static int topo(const ScrollRapido& s) {
+    return static_cast<int>(s.canvas()("canvasy", 0).real());
+  }
+  static int esquerda(const ScrollRapido& s) {
+    return static_cast<int>(s.canvas()("canvasx", 0).real());
+  }
+  static tk::Widget ultima_linha(ScrollRapido& s) {
+    return tk::Widget(tk::chamar("pack", "slaves", s.interior().tk()).itens().back().texto());
+  }
+  kit::Janela raiz;
+};
+
+TEST_F(RolagemRapida, EachNotchMovesFourTimesTheKitsStep) {
+  auto& s = montar(raiz, 40);  // 1200 px of content in a 200 px view
+  teste::rolar(ultima_linha(s), -1);
+  EXPECT_EQ(topo(s), 80);
+  teste::rolar(s.canvas(), -2);
+  EXPECT_EQ(topo(s), 240);
+  teste::rolar(s.canvas(), 1);
+  EXPECT_EQ(topo(s), 160);
+
+  // Truncated toward zero before the multiplier.
+  const struct {
+    int delta, movimento;
+  } casos[] = {{9, -4}, {-9, 4}, {5, 0}, {-5, 0}, {-6, 4}, {120, -80}};
+  for (const auto& caso : casos) {
+    const int antes = topo(s);
+    s.ao_rodar({s.canvas().caminho(), caso.delta, false});
+    EXPECT_EQ(topo(s) - antes, caso.movimento) << caso.delta;
+  }
+
+  // The view stays inside the content at both ends.
+  teste::rolar(s.canvas(), 10);
+  EXPECT_EQ(topo(s), 0);
+  teste::rolar(s.canvas(), -30);
+  const int fundo = topo(s);
+  EXPECT_EQ(s.yview().second, 1.0);
+  teste::rolar(s.canvas(), -1);
+  EXPECT_EQ(topo(s), fundo);
+}
+
+TEST_F(RolagemRapida, ShortListsAndEventsElsewhereMoveNothing) {
+  auto& curta = montar(raiz, 3);
+  teste::rolar(curta.canvas(), -2);
+  teste::rolar(curta.canvas(), 2);
+  EXPECT_EQ(topo(curta), 0);
+
+  auto& longa = montar(raiz, 40);
+  teste::rolar(curta.canvas(), -2);
+  EXPECT_EQ(topo(longa), 0);
+
+  // Sideways over content as wide as the view: neither view moves.
+  longa.ao_rodar({longa.canvas().caminho(), -120, true});
+  EXPECT_EQ(topo(longa), 0);
+  EXPECT_EQ(esquerda(longa), 0);
+}
+
+TEST_F(RolagemRapida, ShiftTurnsTheWheelSideways) {
+  auto& s = montar(raiz, 40, 600);
+  const tk::Widget linha = ultima_linha(s);
+  tk::chamar("event", "generate", linha, "<ButtonPress-5>", "-state", 1);
+  tk::update();
+  EXPECT_EQ(esquerda(s), 80);
+  EXPECT_EQ(topo(s), 0);
+}
+
+TEST_F(RolagemRapida, NestedFramesEachScrollByTheirOwnContent) {
+  auto& externo = montar(raiz, 40);
+  auto& interno = montar(externo, 40);
+  auto& curto = montar(externo, 2);
+  teste::rolar(ultima_linha(interno), -1);
+  EXPECT_EQ(topo(interno), 80);
+  EXPECT_EQ(topo(externo), 80);
+  teste::rolar(ultima_linha(curto), -1);
+  EXPECT_EQ(topo(curto), 0);
+  EXPECT_EQ(topo(externo), 160);
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "telas/tela_encerramento.h"
+#include "telas/tela_identificacao.h"
+#include "telas/tela_instrucoes.h"
 #include "telas/tela_provisoria.h"
+#include "telas/tela_selecao.h"
 
 namespace vorelian::telas {
 namespace {
@@ -29,11 +33,21 @@ const std::array<EntradaTela, 11>& tabela() {
       {"login", provisoria("login")},
       {"experimentos", provisoria("experimentos")},
       {"editor", provisoria("editor")},
-      {"identificacao", provisoria("identificacao")},
-      {"selecao", provisoria("selecao")},
-      {"instrucoes", provisoria("instrucoes")},
+      {"identificacao",
+       [](VorelianApp& a, const ArgumentosTela&) -> Tela& {
+         return kit::criar<TelaIdentificacao>(a);
+       }},
+      {"selecao",
+       [](VorelianApp& a, const ArgumentosTela&) -> Tela& { return kit::criar<TelaSelecao>(a); }},
+      {"instrucoes",
+       [](VorelianApp& a, const ArgumentosTela&) -> Tela& {
+         return kit::criar<TelaInstrucoes>(a);
+       }},
       {"execucao", provisoria("execucao")},
-      {"encerramento", provisoria("encerramento")},
+      {"encerramento",
+       [](VorelianApp& a, const ArgumentosTela&) -> Tela& {
+         return kit::criar<TelaEncerramento>(a);
+       }},
       {"tecnico", provisoria("tecnico")},
       {"historico", provisoria("historico")},
   }};

@@ -1,26 +1,67 @@
-// Entry point: opens the dark root window and runs the toolkit's event loop.
+// Entry point. In this order: every error that escapes start-up or the event
+// loop is caught here and recorded as a crash; the program's own fonts are
+// registered for this process; fonts made without a family become "Inter";
+// the root window runs the start-up; the event loop runs until that window
+// is destroyed.
+//
+// The process ends with _Exit: detached workers (the usage-event sender, the
+// presence report, the version check) may still run, and static destructors
+// must not run under them. The thumbnail pool is drained first.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
+#include "base.h"
+#include "plataforma/http/cliente.h"
+#include "plataforma/kit/fonte.h"
+#include "plataforma/sistema/fontes.h"
 #include "plataforma/tk/interpretador.h"
-#include "plataforma/tk/janela.h"
-#include "plataforma/tk/widget.h"
+#include "registro_crash.h"
+#include "telas/recursos_editor.h"
+#include "vorelian_app.h"
+
+namespace {
+
+using namespace vorelian;
+
+[[noreturn]] void terminar(int codigo) {
+  std::fflush(nullptr);
+  std::_Exit(codigo);
+}
+
+[[noreturn]] void terminar_com_crash(std::string_view tipo, std::string_view mensagem) {
+  registrar_crash(tipo, mensagem);
+  std::fprintf(stderr, "Vorelian: unhandled error (%s): %.*s\n",
+               tipo.empty() ? "unknown" : std::string(tipo).c_str(),
+               static_cast<int>(mensagem.size()), mensagem.data());
+  terminar(1);
+}
+
+void carregar_fontes() {
+  sistema::registrar_fontes_privadas(PASTA_BASE() / "dados" / "fontes");
+}
+
+}  // namespace
 
 int main() {
-  namespace tk = vorelian::tk;
   if (std::getenv("DISPLAY") == nullptr) {
     std::fputs("Vorelian needs a graphical display (DISPLAY is not set).\n", stderr);
     return 1;
   }
+  http::iniciar();  // before any thread starts
   try {
+    carregar_fontes();
+    kit::definir_familia_padrao("Inter");
     tk::Interpretador interpretador;
-    tk::wm_title(tk::raiz(), "Vorelian");
-    tk::wm_geometry(tk::raiz(), "1280x720");
-    tk::raiz()("configure", "-background", "gray10");
-    interpretador.executar();
-  } catch (const tk::ErroTcl& e) {
-    std::fprintf(stderr, "Vorelian could not start the toolkit: %s\n", e.what());
-    return 1;
+    {
+      VorelianApp app;
+      interpretador.executar();
+    }
+    telas::THUMB_EXECUTOR().encerrar();
+  } catch (const std::exception& erro) {
+    terminar_com_crash(nome_tipo(erro), erro.what());
+  } catch (...) {
+    terminar_com_crash("", "");
   }
-  return 0;
+  terminar(0);
 }

@@ -2,18 +2,36 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <thread>
 
 #include "analytics/coletor.h"
+#include "analytics/enviador.h"
+#include "base.h"
 #include "configuracao.h"
+#include "dados/gerenciador.h"
+#include "exemplos.h"
 #include "instalacao.h"
+#include "plataforma/imagem/imagem.h"
+#include "plataforma/tk/foto.h"
 #include "plataforma/tk/janela.h"
+#include "sync/maquina.h"
+#include "telas/dialogo_fechar.h"
+#include "telas/dialogo_pasta_csv.h"
 #include "telas/i18n.h"
 #include "telas/tabela_telas.h"
+#include "telas/tela_splash.h"
 
 namespace vorelian {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// The dialog icon follows the dialog's own set-up, as on the other platforms
+// where a dialog applies a default icon of its own 200 ms after it is built.
+constexpr int ATRASO_ICONE_DIALOGO_MS = 201;
+constexpr int ATRASO_VERIFICAR_PASTA_MS = 1500;
+constexpr int ATRASO_RECUPERAR_FOCO_MS = 80;
 
 double segundos_parede() {
   using namespace std::chrono;
@@ -28,16 +46,49 @@ Json sessao_inicial() {
               {"instalacao", Json::object()}};
 }
 
+std::string geometria_tela_cheia(int sw, int sh) {
+  return std::to_string(sw) + "x" + std::to_string(sh) + "+0+0";
+}
+
+// The program icon as a photo; throws when the picture cannot be read.
+std::shared_ptr<tk::Foto> carregar_icone(const std::filesystem::path& caminho) {
+  const imagem::ImagemRgb icone = imagem::abrir_rgb(caminho);
+  return std::make_shared<tk::Foto>(
+      tk::Foto::de_rgb(icone.amostras().data(), icone.largura(), icone.altura()));
+}
+
 }  // namespace
 
-VorelianApp::VorelianApp() {
+ServicosPartida servicos_padrao() {
+  return ServicosPartida{
+      .importar_exemplos =
+          [] {
+            dados::Gerenciador loja({.dados = PASTA_DADOS(), .figuras = PASTA_FIGURAS()});
+            importar_exemplos_na_partida(loja, PASTA_BASE() / "exemplos");
+          },
+      .carregar_instalacao = [] { return carregar_instalacao(); },
+      .registrar = [](std::string_view evento,
+                      Json dados) { analytics::coletor::registrar(evento, std::move(dados)); },
+      .tentar_envio = [] { analytics::enviador::tentar_envio(); },
+      .relatar_presenca =
+          [](std::string grupo) {
+            std::thread([grupo = std::move(grupo)] { sync::registrar_ativa(grupo); }).detach();
+          },
+      .verificar_versao =
+          [](atualizacao::RetornoVerificacao retorno) {
+            atualizacao::verificar_async(std::move(retorno));
+          },
+  };
+}
+
+VorelianApp::VorelianApp(ServicosPartida servicos) : servicos_(std::move(servicos)) {
   cor_fundo("black");
+  alfa(0.0);  // invisible until the splash covers it
   sw_ = largura_tela();
   sh_ = altura_tela();
-  const Json cfg = ler_config();
-  if (cfg.value("modo_janela", Json("tela_cheia")) == "tela_cheia") {
+  if (ler_config().value("modo_janela", Json("tela_cheia")) == "tela_cheia") {
     sem_moldura(true);
-    tk::wm_geometry(tk(), std::to_string(sw_) + "x" + std::to_string(sh_) + "+0+0");
+    tk::wm_geometry(tk(), geometria_tela_cheia(sw_, sh_));
     sempre_no_topo(true);
     modo_atual_ = "tela_cheia";
   } else {
@@ -47,14 +98,64 @@ VorelianApp::VorelianApp() {
   }
   titulo("Vorelian™");
   protocolo("WM_DELETE_WINDOW", [this] { ao_fechar(); });
+  aplicar_icone();
   telas::carregar();
   sessao = sessao_inicial();
-  sessao["instalacao"] = carregar_instalacao();
+  servicos_.importar_exemplos();
+  sessao["instalacao"] = servicos_.carregar_instalacao();
   t_inicio_ = segundos_parede();
+  contar_partida();
   navegar("perfil");
+  mostrar_splash();
+  servicos_.tentar_envio();
+  relatar_presenca();
+  after(ATRASO_VERIFICAR_PASTA_MS, [this] { verificar_pasta_csv(); });
 }
 
-VorelianApp::~VorelianApp() = default;
+VorelianApp::~VorelianApp() {
+  if (icone_) kit::definir_gancho_dialogo({});
+}
+
+// The icon of every window, and of every dialog 201 ms after it is built.
+// Best effort: without the file, or when it cannot be read, the windows keep
+// the toolkit's icon.
+void VorelianApp::aplicar_icone() {
+  const std::filesystem::path caminho = PASTA_BASE() / "icone.png";
+  std::error_code erro;
+  if (!std::filesystem::is_regular_file(caminho, erro)) return;
+  try {
+    auto icone = carregar_icone(caminho);
+    tk::wm_iconphoto_default(*icone);
+    icone_ = icone;
+    std::weak_ptr<tk::Foto> fraco = icone;
+    kit::definir_gancho_dialogo([fraco](kit::JanelaDialogo& dlg) {
+      const tk::Widget janela = dlg.tk();
+      dlg.after(ATRASO_ICONE_DIALOGO_MS, [janela, fraco] {
+        if (auto foto = fraco.lock()) tk::chamar("wm", "iconphoto", janela, foto->nome());
+      });
+    });
+  } catch (const std::exception&) {
+  }
+}
+
+// Records the start and counts it in the settings. Best effort: a failure
+// skips the rest, and start-up goes on.
+void VorelianApp::contar_partida() {
+  try {
+    servicos_.registrar("app_aberto", Json::object());
+    Json cfg = ler_config();
+    const Json anterior = cfg.value("sessoes_total", Json(0));
+    if (!anterior.is_number_integer()) return;
+    cfg["sessoes_total"] = anterior.get<int64_t>() + 1;
+    salvar_config(cfg);
+  } catch (const std::exception&) {
+  }
+}
+
+void VorelianApp::relatar_presenca() {
+  std::string chave = grupo(sessao["instalacao"]);
+  if (!chave.empty()) servicos_.relatar_presenca(std::move(chave));
+}
 
 telas::Tela* VorelianApp::frame_atual() const {
   return vida_frame_.viva() ? frame_atual_ : nullptr;
@@ -74,6 +175,69 @@ void VorelianApp::navegar(std::string_view nome_tela, const ArgumentosTela& argu
   nova.pack({.preencher = "both", .expandir = true});
 }
 
+void VorelianApp::ativar_modo_fullscreen() {
+  alterar_config("modo_janela", "tela_cheia");
+  modo_atual_ = "tela_cheia";
+  ocultar();
+  sem_moldura(true);
+  tk::wm_geometry(tk(), geometria_tela_cheia(sw_, sh_));
+  mostrar();
+}
+
+void VorelianApp::ativar_modo_maximizado() {
+  alterar_config("modo_janela", "maximizado");
+  modo_atual_ = "maximizado";
+  ocultar();
+  sempre_no_topo(false);
+  sem_moldura(false);
+  redimensionavel(true, true);
+  mostrar();
+  maximizar();
+}
+
+kit::JanelaDialogo* VorelianApp::splash_top() const {
+  return vida_splash_.viva() ? splash_top_ : nullptr;
+}
+
+telas::TelaSplash* VorelianApp::splash() const {
+  return vida_splash_.viva() ? splash_ : nullptr;
+}
+
+// The splash above the still transparent root window, which holds the
+// finished first screen; the root window becomes opaque once it is covered.
+void VorelianApp::mostrar_splash(bool mostrar_erro) {
+  const telas::GeometriaJanela g = telas::geometria_splash(sw_, sh_);
+  auto& top = kit::criar<kit::JanelaDialogo>(*this, kit::OpcoesDialogo{.fundo = telas::CREME});
+  top.transitoria_de(*this);
+  top.titulo("");
+  top.redimensionavel(false, false);
+  top.geometria(g.largura, g.altura, g.x, g.y);
+  top.sempre_no_topo(true);
+  top.protocolo("WM_DELETE_WINDOW", [this] { destroy(); });
+  splash_ = &kit::criar<telas::TelaSplash>(top, *this, mostrar_erro, g.largura);
+  splash_->pack({.preencher = "both", .expandir = true});
+  splash_top_ = &top;
+  vida_splash_ = top.vida();
+  alfa(1.0);
+}
+
+void VorelianApp::fechar_splash() {
+  if (kit::JanelaDialogo* top = splash_top()) top->destroy();
+  splash_top_ = nullptr;
+  splash_ = nullptr;
+  vida_splash_ = {};
+  after(ATRASO_RECUPERAR_FOCO_MS, [this] { recuperar_foco(); });
+}
+
+void VorelianApp::recuperar_foco() {
+  try {
+    levantar();
+    forcar_foco();
+    if (sem_moldura()) sempre_no_topo(true);
+  } catch (const std::exception&) {
+  }
+}
+
 void VorelianApp::ao_fechar() {
   if (tela_atual_ == "execucao") {
     if (auto* tela = dynamic_cast<telas::TelaEncerravel*>(frame_atual())) {
@@ -81,15 +245,30 @@ void VorelianApp::ao_fechar() {
       return;
     }
   }
-  destroy();
+  if (tela_atual_ == "splash") {
+    destroy();
+    return;
+  }
+  dlg_confirmar_fechar();
+}
+
+void VorelianApp::dlg_confirmar_fechar() {
+  telas::abrir_dialogo_fechar(*this);
+}
+
+void VorelianApp::verificar_pasta_csv() {
+  telas::verificar_pasta_csv(*this);
 }
 
 void VorelianApp::destroy() {
   if (!sessao_encerrada_) {
     sessao_encerrada_ = true;
     const double duracao = t_inicio_ > 0 ? segundos_parede() - t_inicio_ : 0;
-    analytics::coletor::registrar(
-        "app_fechado", Json{{"duracao_segundos", static_cast<long long>(std::trunc(duracao))}});
+    try {
+      servicos_.registrar("app_fechado",
+                          Json{{"duracao_segundos", static_cast<long long>(std::trunc(duracao))}});
+    } catch (const std::exception&) {
+    }
   }
   kit::Janela::destroy();
 }

@@ -1,6 +1,11 @@
 // The program's one root window: it owns the session dictionary that every
 // screen shares, shows one screen at a time and replaces it on request, keeps
-// the window mode, and closes the program.
+// the window mode, shows the splash, asks once for the results folder, and
+// closes the program.
+//
+// The constructor runs the whole start-up in a fixed order; what it calls
+// outside the window (example import, identity, usage events, presence,
+// version check) goes through ServicosPartida so that tests can watch it.
 //
 // Screens are tree-owned kit frames (kit::criar), so a screen may call
 // navegar() from its own button handler: the old screen's windows go at once
@@ -9,16 +14,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "atualizacao/verificar.h"
 #include "plataforma/kit/janela.h"
 
 namespace vorelian {
 
 namespace telas {
 class Tela;
+class TelaSplash;
+}  // namespace telas
+namespace tk {
+class Foto;
 }
 
 // Named arguments of a screen. The editor alone takes one for itself: the
@@ -27,11 +39,29 @@ struct ArgumentosTela {
   std::optional<nlohmann::ordered_json> experimento{};
 };
 
+// What start-up and the splash call outside the window. Every member must be
+// set; servicos_padrao() gives the program's own.
+struct ServicosPartida {
+  // The example import; reports its own failure and never throws.
+  std::function<void()> importar_exemplos;
+  // The installation identity record.
+  std::function<nlohmann::ordered_json()> carregar_instalacao;
+  // Queues one usage event; never throws.
+  std::function<void(std::string_view evento, nlohmann::ordered_json dados)> registrar;
+  // Starts the usage-event sender; returns at once.
+  std::function<void()> tentar_envio;
+  // Starts the presence report of the group key; returns at once.
+  std::function<void(std::string grupo)> relatar_presenca;
+  // Starts the program-version check (its callback runs on another thread).
+  std::function<void(atualizacao::RetornoVerificacao)> verificar_versao;
+};
+ServicosPartida servicos_padrao();
+
 class VorelianApp : public kit::Janela {
  public:
   // Builds the root window and runs the start-up. Needs a running
-  // interpreter (tk::Interpretador).
-  VorelianApp();
+  // interpreter (tk::Interpretador). Throws what an unguarded step throws.
+  explicit VorelianApp(ServicosPartida servicos = servicos_padrao());
   ~VorelianApp() override;
 
   // The session dictionary. Never replaced; screens read its entries with
@@ -61,16 +91,46 @@ class VorelianApp : public kit::Janela {
   int sw() const { return sw_; }
   int sh() const { return sh_; }
 
- private:
-  void ao_fechar();
+  // The window-mode switches: store the mode in the settings, then give the
+  // window its form. When storing fails the exception is passed on and the
+  // window and modo_atual() stay as they were.
+  void ativar_modo_fullscreen();
+  void ativar_modo_maximizado();
 
+  // Opens the splash above the root window and makes the root window opaque.
+  // Start-up calls it once, without the failure panel.
+  void mostrar_splash(bool mostrar_erro = false);
+  // The splash window and the splash in it while it is open, else nullptr.
+  kit::JanelaDialogo* splash_top() const;
+  telas::TelaSplash* splash() const;
+  // Closes the splash if it is open; in every case gives the focus back to
+  // the root window 80 ms later. A second call is harmless.
+  void fechar_splash();
+
+  // The services start-up was given (the splash starts the version check).
+  const ServicosPartida& servicos() const { return servicos_; }
+
+ private:
+  void aplicar_icone();
+  void contar_partida();
+  void relatar_presenca();
+  void recuperar_foco();
+  void ao_fechar();
+  void dlg_confirmar_fechar();
+  void verificar_pasta_csv();
+
+  ServicosPartida servicos_;
+  std::shared_ptr<tk::Foto> icone_;  // null without an icon file
   int sw_ = 0;
   int sh_ = 0;
   std::string modo_atual_ = "tela_cheia";
   std::string tela_atual_ = "splash";
   telas::Tela* frame_atual_ = nullptr;
   tk::Vida vida_frame_;
-  double t_inicio_ = 0;
+  kit::JanelaDialogo* splash_top_ = nullptr;  // both valid while vida_splash_ lives
+  telas::TelaSplash* splash_ = nullptr;
+  tk::Vida vida_splash_;
+  double t_inicio_ = 0;  // wall-clock seconds; 0 until start-up takes it
   bool sessao_encerrada_ = false;
 };
 

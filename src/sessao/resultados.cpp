@@ -159,20 +159,6 @@ std::string nome_experimento(const Json& exp) {
   return nome ? py_str(*nome) : "exp";
 }
 
-// True when a fresh file can be created in `pasta` (made when missing). The
-// probe has a name of its own and is created exclusively, so no file of the
-// user's is ever opened or removed.
-bool pasta_gravavel(const fs::path& pasta) {
-  std::error_code erro;
-  fs::create_directories(pasta, erro);
-  if (erro) return false;
-  const fs::path sonda = pasta / (".write_test_" + std::to_string(std::random_device{}()));
-  const int fd = ::open(sonda.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const bool fechou = ::close(fd) == 0;
-  return ::unlink(sonda.c_str()) == 0 && fechou;
-}
-
 }  // namespace
 
 std::string param_esquema(const Json& fase) {
@@ -258,6 +244,17 @@ std::string nome_base_resultados(const IdentificacaoSessao& id, bool pre_teste,
   const std::size_t fixo = prefixo.size() + carimbo.size() + sufixo_maximo;
   const std::string nome = pre_teste ? nome_experimento(id.experimento) : id.participante;
   return prefixo + cortar_bytes(limpar_nome(nome), NAME_MAX - fixo) + carimbo;
+}
+
+bool pasta_gravavel(const fs::path& pasta) {
+  std::error_code erro;
+  fs::create_directories(pasta, erro);
+  if (erro) return false;
+  const fs::path sonda = pasta / (".write_test_" + std::to_string(std::random_device{}()));
+  const int fd = ::open(sonda.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool fechou = ::close(fd) == 0;
+  return ::unlink(sonda.c_str()) == 0 && fechou;
 }
 
 fs::path pasta_padrao_resultados() {

@@ -45,6 +45,11 @@ std::string param_esquema(const Json& fase);
 std::string nome_base_resultados(const IdentificacaoSessao& id, bool pre_teste,
                                  RelogioParede::time_point fim);
 
+// True when `pasta` can be created (with its parents) and a fresh file made
+// in it. The probe file has a name of its own and is created exclusively,
+// so no file of the user's is ever opened or removed. Never throws.
+bool pasta_gravavel(const std::filesystem::path& pasta);
+
 // "Resultados_Vorelian" in the home folder's "Documents", or in the home
 // folder itself when it has no such folder. Not created here.
 std::filesystem::path pasta_padrao_resultados();

@@ -8,6 +8,29 @@ namespace vorelian::teste {
 
 namespace fs = std::filesystem;
 
+ServicosPartida ServicosFalsos::servicos() {
+  return ServicosPartida{
+      .importar_exemplos = [this] { chamadas.push_back("importar_exemplos"); },
+      .carregar_instalacao =
+          [this] {
+            chamadas.push_back("carregar_instalacao");
+            return instalacao;
+          },
+      .registrar =
+          [this](std::string_view evento, nlohmann::ordered_json dados) {
+            chamadas.push_back("registrar:" + std::string(evento));
+            eventos.push_back({{"evento", evento}, {"dados", std::move(dados)}});
+          },
+      .tentar_envio = [this] { chamadas.push_back("tentar_envio"); },
+      .relatar_presenca = [this](std::string grupo) { chamadas.push_back("presenca:" + grupo); },
+      .verificar_versao =
+          [this](atualizacao::RetornoVerificacao retorno) {
+            chamadas.push_back("verificar_versao");
+            retorno_versao = std::move(retorno);
+          },
+  };
+}
+
 TesteComApp::TesteComApp() : pasta_base_anterior_(PASTA_BASE()) {
   definir_pasta_base(pastas.instalacao());
   recarregar_configuracao_instalacao();
@@ -23,8 +46,14 @@ TesteComApp::~TesteComApp() {
 }
 
 VorelianApp& TesteComApp::iniciar_app() {
-  app = std::make_unique<VorelianApp>();
+  iniciar_app_com_splash();
+  app->fechar_splash();
   mostrar(app->tk());
+  return *app;
+}
+
+VorelianApp& TesteComApp::iniciar_app_com_splash(ServicosPartida servicos) {
+  app = std::make_unique<VorelianApp>(std::move(servicos));
   return *app;
 }
 

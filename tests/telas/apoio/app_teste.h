@@ -1,23 +1,42 @@
 // Fixture for tests of whole screens: a fresh interpreter, a temporary
 // installation holding the shipped translation files, a results folder
 // already chosen (so the first-run question stays away) and the root window
-// built by the program's own start-up.
+// built by the program's own start-up, with the splash closed.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "plataforma/tk/apoio/tk_teste.h"
 #include "vorelian_app.h"
 
 namespace vorelian::teste {
 
+// Start-up services that note each call, in order, and do nothing else. The
+// version check keeps its callback for the test to answer. Must outlive the
+// root window built with it.
+struct ServicosFalsos {
+  std::vector<std::string>
+      chamadas;  // "importar_exemplos", "registrar:app_aberto", "presenca:<grupo>"...
+  std::vector<nlohmann::ordered_json> eventos;  // {"evento", "dados"} of every registrar call
+  nlohmann::ordered_json instalacao = {
+      {"instituicao", "Lab"}, {"fingerprint", "f00d"}, {"numero_maquina", 1}};
+  atualizacao::RetornoVerificacao retorno_versao;
+
+  ServicosPartida servicos();
+};
+
 class TesteComApp : public TesteComTk {
  protected:
   TesteComApp();
   ~TesteComApp() override;
 
-  // Builds the root window; the settings file may be written before.
+  // Builds the root window and closes the splash, so the profile screen is
+  // usable; the settings file may be written before.
   VorelianApp& iniciar_app();
+  // Builds the root window with `servicos` and leaves the splash open.
+  VorelianApp& iniciar_app_com_splash(ServicosPartida servicos = servicos_padrao());
 
   std::unique_ptr<VorelianApp> app;
 

@@ -1,0 +1,202 @@
+// Start-up of the root window: the order of its steps, the window modes, the
+// start counter and the splash (timings, update notice, failure panel).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "configuracao.h"
+#include "plataforma/tk/janela.h"
+#include "telas/apoio/app_teste.h"
+#include "telas/tela_splash.h"
+
+namespace vorelian::teste {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class Partida : public TesteComApp {
+ protected:
+  ~Partida() override { app.reset(); }  // before `falsos`, which it calls
+
+  // A fresh interpreter: a root window, once destroyed, cannot be built again.
+  void reiniciar() {
+    app.reset();
+    interpretador_.reset();
+    interpretador_ = std::make_unique<tk::Interpretador>();
+  }
+
+  // Answers the pending version check from another thread, as the real one does.
+  void responder_versao(atualizacao::Oferta oferta) {
+    std::thread([retorno = falsos.retorno_versao, oferta] { retorno(oferta); }).join();
+  }
+
+  ServicosFalsos falsos;
+};
+
+TEST_F(Partida, StepsRunInOrderAndLeaveTheProfileUnderTheSplash) {
+  iniciar_app_com_splash(falsos.servicos());
+  EXPECT_EQ(falsos.chamadas, (std::vector<std::string>{"importar_exemplos", "carregar_instalacao",
+                                                       "registrar:app_aberto", "verificar_versao",
+                                                       "tentar_envio", "presenca:Lab"}));
+  EXPECT_EQ(app->sessao["instalacao"], falsos.instalacao);
+  EXPECT_EQ(app->tela_atual(), "perfil");
+  ASSERT_NE(app->splash_top(), nullptr);
+  mostrar(app->splash_top()->tk());
+  EXPECT_EQ(app->splash_top()->geometria(), "1344x756+288+162");
+  EXPECT_TRUE(app->splash_top()->sempre_no_topo());
+  EXPECT_EQ(ler_config()["sessoes_total"], 1);
+}
+
+TEST_F(Partida, PresenceGoesUnderTheFingerprintWithoutInstitutionAndNowhereWithNeither) {
+  falsos.instalacao = {{"instituicao", ""}, {"fingerprint", "f00d"}, {"numero_maquina", 1}};
+  iniciar_app_com_splash(falsos.servicos());
+  EXPECT_EQ(falsos.chamadas.back(), "presenca:f00d");
+  reiniciar();
+
+  ServicosFalsos sem_grupo;
+  sem_grupo.instalacao = {{"instituicao", ""}, {"fingerprint", ""}, {"numero_maquina", 1}};
+  iniciar_app_com_splash(sem_grupo.servicos());
+  EXPECT_EQ(sem_grupo.chamadas.back(), "tentar_envio");
+  app.reset();
+}
+
+TEST_F(Partida, StartCounterGrowsAndSurvivesADamagedFile) {
+  std::filesystem::remove(caminho_config());
+  for (int i = 0; i < 3; ++i) {
+    reiniciar();
+    iniciar_app_com_splash(falsos.servicos());
+  }
+  EXPECT_EQ(ler_config()["sessoes_total"], 3);
+  reiniciar();
+  std::ofstream(caminho_config()) << "[1, 2";
+  iniciar_app_com_splash(falsos.servicos());
+  EXPECT_EQ(ler_config(), (Json{{"sessoes_total", 1}}));
+}
+
+TEST_F(Partida, WindowModeComesFromTheSettings) {
+  struct Caso {
+    Json valor;
+    std::string modo;
+  };
+  for (const Caso& caso : {Caso{nullptr, "tela_cheia"}, Caso{"tela_cheia", "tela_cheia"},
+                           Caso{"maximizado", "maximizado"}, Caso{"TELA_CHEIA", "maximizado"},
+                           Caso{3, "maximizado"}}) {
+    reiniciar();
+    if (caso.valor.is_null()) {
+      Json cfg = ler_config();
+      cfg.erase("modo_janela");
+      salvar_config(cfg);
+    } else {
+      alterar_config("modo_janela", caso.valor);
+    }
+    iniciar_app_com_splash(falsos.servicos());
+    mostrar(app->tk());
+    EXPECT_EQ(app->modo_atual(), caso.modo) << caso.valor;
+    const bool cheia = caso.modo == "tela_cheia";
+    EXPECT_EQ(app->sem_moldura(), cheia) << caso.valor;
+    EXPECT_EQ(app->sempre_no_topo(), cheia) << caso.valor;
+    if (cheia) EXPECT_EQ(app->geometria(), "1920x1080+0+0");
+  }
+}
+
+TEST_F(Partida, ModeSwitchesStoreTheModeAndKeepItWhenStoringFails) {
+  iniciar_app();
+  app->ativar_modo_maximizado();
+  EXPECT_EQ(app->modo_atual(), "maximizado");
+  EXPECT_FALSE(app->sem_moldura());
+  EXPECT_EQ(ler_config()["modo_janela"], "maximizado");
+  app->ativar_modo_fullscreen();
+  EXPECT_EQ(app->modo_atual(), "tela_cheia");
+  EXPECT_TRUE(app->sem_moldura());
+  EXPECT_EQ(ler_config()["modo_janela"], "tela_cheia");
+
+  // A folder where the settings file should be: the write fails.
+  std::filesystem::remove(caminho_config());
+  std::filesystem::create_directory(caminho_config());
+  EXPECT_ANY_THROW(app->ativar_modo_maximizado());
+  EXPECT_EQ(app->modo_atual(), "tela_cheia");
+  EXPECT_TRUE(app->sem_moldura());
+}
+
+TEST_F(Partida, SplashLeavesAfterFourSecondsAndGivesTheRootWindowBack) {
+  iniciar_app_com_splash(falsos.servicos());
+  const auto construido = std::chrono::steady_clock::now();
+  mostrar(app->splash_top()->tk());
+  capturar_tela(app->splash_top()->tk(), "splash");
+  rodar_ate([] { return false; }, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      construido + 3500ms - std::chrono::steady_clock::now()));
+  EXPECT_NE(app->splash_top(), nullptr);
+  EXPECT_TRUE(rodar_ate([&] { return app->splash_top() == nullptr; }, 1s));
+  EXPECT_EQ(app->tela_atual(), "perfil");
+  EXPECT_TRUE(rodar_ate([&] { return tk::chamar("focus").texto() == "."; }, 1s));
+}
+
+TEST_F(Partida, EnterLeavesOnceAndALateUpdateNoticeIsDropped) {
+  iniciar_app_com_splash(falsos.servicos());
+  telas::TelaSplash* splash = app->splash();
+  ASSERT_NE(splash, nullptr);
+  mostrar(app->splash_top()->tk());
+  clicar(splash->botao_entrar().desenho());
+  EXPECT_TRUE(rodar_ate([&] { return app->splash_top() == nullptr; }));
+  responder_versao(Json{{"versao_atual", "9.9.9"}});
+  rodar_por(100ms);                      // the posted notice finds no splash: sanitizers watch
+  EXPECT_EQ(falsos.eventos.size(), 1u);  // app_aberto only: leaving the splash ends nothing
+}
+
+TEST_F(Partida, UpdateNoticeShowsTheNewerVersionOnly) {
+  iniciar_app_com_splash(falsos.servicos());
+  telas::TelaSplash* splash = app->splash();
+  ASSERT_NE(splash, nullptr);
+  responder_versao(std::nullopt);
+  rodar_por(50ms);
+  EXPECT_EQ(splash->aviso_update().texto(), "");
+  responder_versao(Json{{"versao_atual", "2.0.0"}, {"url_download", "x"}});
+  EXPECT_TRUE(rodar_ate([&] { return !splash->aviso_update().texto().empty(); }));
+  EXPECT_EQ(splash->aviso_update().texto(), "Nova versão disponível: 2.0.0");
+}
+
+TEST_F(Partida, FailurePanelWaitsForTheUserAndItsButtonsCloseTheSplash) {
+  iniciar_app();
+  for (bool janela : {true, false}) {
+    app->mostrar_splash(true);
+    telas::TelaSplash* splash = app->splash();
+    ASSERT_NE(splash, nullptr);
+    mostrar(app->splash_top()->tk());
+    EXPECT_TRUE(rodar_ate([&] { return splash->painel_erro().gerenciado(); }, 1s));
+    EXPECT_FALSE(splash->painel_acao().gerenciado());
+    if (janela) {
+      rodar_por(4200ms);  // no auto-advance
+      ASSERT_EQ(app->splash(), splash);
+      capturar_tela(app->splash_top()->tk(), "splash_falha_tela_cheia");
+    }
+    kit::Botao& botao =
+        janela ? splash->botao_continuar_janela() : splash->botao_tentar_novamente();
+    mostrar(botao.desenho());
+    clicar(botao.desenho());
+    EXPECT_TRUE(rodar_ate([&] { return app->splash() == nullptr; }));
+    EXPECT_EQ(app->modo_atual(), "maximizado");  // the second try keeps the mode
+  }
+  EXPECT_EQ(ler_config()["modo_janela"], "maximizado");
+}
+
+TEST_F(Partida, ClosingTheSplashWindowEndsTheProgramWithoutAQuestion) {
+  iniciar_app_com_splash(falsos.servicos());
+  const tk::Widget top = app->splash_top()->tk();
+  tk::chamar(tk::chamar("wm", "protocol", top, "WM_DELETE_WINDOW"));
+  EXPECT_FALSE(app->existe());
+  ASSERT_EQ(falsos.eventos.size(), 2u);
+  EXPECT_EQ(falsos.eventos[1]["evento"], "app_fechado");
+  EXPECT_TRUE(falsos.eventos[1]["dados"]["duracao_segundos"].is_number_integer());
+  app->destroy();  // a second closing records nothing more
+  EXPECT_EQ(falsos.eventos.size(), 2u);
+}
+
+TEST_F(Partida, SplashGeometryFollowsTheScreen) {
+  EXPECT_EQ(telas::geometria_splash(1920, 1080), (telas::GeometriaJanela{1344, 756, 288, 162}));
+  EXPECT_EQ(telas::geometria_splash(1280, 720), (telas::GeometriaJanela{896, 503, 192, 108}));
+  EXPECT_EQ(telas::geometria_splash(1366, 768), (telas::GeometriaJanela{956, 537, 205, 115}));
+}
+
+}  // namespace
+}  // namespace vorelian::teste

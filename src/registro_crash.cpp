@@ -49,12 +49,28 @@ std::string sem_pastas(std::string_view palavra) {
   return base.empty() ? std::string(palavra) : base;
 }
 
+// Paths cut to their base names: a bracketed or quoted path (which may hold
+// blanks, as the library's error texts write them) as a whole, any other
+// word on its own.
 std::string mensagem_sem_caminhos(std::string_view texto) {
   std::string saida;
   size_t i = 0;
   while (i < texto.size()) {
-    if (separa_palavra(texto[i])) {
-      saida += texto[i++];
+    const char c = texto[i];
+    if (c == '[' || c == '"' || c == '\'') {
+      const size_t fecho = texto.find(c == '[' ? ']' : c, i + 1);
+      if (fecho != std::string_view::npos) {
+        const std::string_view dentro = texto.substr(i + 1, fecho - i - 1);
+        if (dentro.find_first_of("/\\") != std::string_view::npos) {
+          saida += c + sem_pastas(dentro) + texto[fecho];
+          i = fecho + 1;
+          continue;
+        }
+      }
+    }
+    if (separa_palavra(c)) {
+      saida += c;
+      ++i;
       continue;
     }
     size_t fim = i;

@@ -10,6 +10,7 @@
 #include "plataforma/kit/imagem.h"
 #include "plataforma/tk/post.h"
 #include "telas/i18n.h"
+#include "telas/seletor.h"
 #include "versao.h"
 
 namespace vorelian::telas {
@@ -57,6 +58,7 @@ TelaSplash::TelaSplash(kit::JanelaDialogo& janela, VorelianApp& app, bool mostra
                                                      .cor = CREME,
                                                      .cor_texto = "gray50"})
       .pack({.pady = {2, 10}});
+  criar_seletor(*this, app, 11);
 
   lbl_update_ =
       &kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = "",

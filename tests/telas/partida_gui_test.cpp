@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "base.h"
 #include "configuracao.h"
 #include "plataforma/tk/janela.h"
 #include "telas/apoio/app_teste.h"
@@ -190,6 +191,29 @@ TEST_F(Partida, ClosingTheSplashWindowEndsTheProgramWithoutAQuestion) {
   EXPECT_TRUE(falsos.eventos[1]["dados"]["duracao_segundos"].is_number_integer());
   app->destroy();  // a second closing records nothing more
   EXPECT_EQ(falsos.eventos.size(), 2u);
+}
+
+TEST_F(Partida, AnIconFileThatCannotBeReadLeavesStartUpGoing) {
+  for (bool legivel : {true, false}) {
+    const std::filesystem::path icone = PASTA_BASE() / "icone.png";
+    if (legivel) {
+      const std::string foto =
+          tk::chamar("image", "create", "photo", "-width", 16, "-height", 16).texto();
+      tk::chamar(foto, "put", "#1B365D", "-to", 0, 0, 16, 16);
+      tk::chamar(foto, "write", icone.string(), "-format", "png");
+      tk::chamar("image", "delete", foto);
+    } else {
+      std::ofstream(icone) << "not a picture";
+    }
+    reiniciar();
+    iniciar_app();
+    // One dialog closed before its icon timer, one that outlives it.
+    kit::criar<kit::JanelaDialogo>(*app).destroy();
+    auto& outro = kit::criar<kit::JanelaDialogo>(*app);
+    rodar_por(300ms);
+    EXPECT_TRUE(outro.existe());
+    EXPECT_EQ(app->tela_atual(), "perfil");
+  }
 }
 
 TEST_F(Partida, SplashGeometryFollowsTheScreen) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "telas/tela_encerramento.h"
+#include "telas/tela_execucao.h"
 #include "telas/tela_identificacao.h"
 #include "telas/tela_instrucoes.h"
 #include "telas/tela_provisoria.h"
@@ -43,7 +44,8 @@ const std::array<EntradaTela, 11>& tabela() {
        [](VorelianApp& a, const ArgumentosTela&) -> Tela& {
          return kit::criar<TelaInstrucoes>(a);
        }},
-      {"execucao", provisoria("execucao")},
+      {"execucao",
+       [](VorelianApp& a, const ArgumentosTela&) -> Tela& { return kit::criar<TelaExecucao>(a); }},
       {"encerramento",
        [](VorelianApp& a, const ArgumentosTela&) -> Tela& {
          return kit::criar<TelaEncerramento>(a);

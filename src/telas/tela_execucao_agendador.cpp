@@ -1,0 +1,49 @@
+#include "telas/tela_execucao_agendador.h"
+
+#include <memory>
+
+namespace vorelian::telas {
+
+AgendadorTk::~AgendadorTk() {
+  tk::cancelar(timer_);
+}
+
+AgendadorTk::Id AgendadorTk::agendar(sessao::Instante prazo, std::function<void()> acao) {
+  const Id id = ++ultimo_;
+  fila_.emplace(Chave{prazo, id}, std::move(acao));
+  prazos_.emplace(id, prazo);
+  if (!timer_ || prazo < armado_para_) armar();
+  return id;
+}
+
+void AgendadorTk::cancelar(Id id) {
+  auto it = prazos_.find(id);
+  if (it == prazos_.end()) return;
+  fila_.erase(Chave{it->second, id});
+  prazos_.erase(it);
+  // A timer armed for a cancelled entry finds nothing due and re-arms.
+}
+
+void AgendadorTk::armar() {
+  tk::cancelar(timer_);
+  timer_ = {};
+  if (fila_.empty()) return;
+  armado_para_ = fila_.begin()->first.first;
+  timer_ = tk::after_prazo(dono_, armado_para_, [this] { disparar(); });
+}
+
+void AgendadorTk::disparar() {
+  timer_ = {};
+  std::weak_ptr<char> vivo = vivo_;
+  while (!fila_.empty() && fila_.begin()->first.first <= sessao::RelogioMonotonico().agora()) {
+    auto no = fila_.extract(fila_.begin());
+    prazos_.erase(no.key().second);
+    no.mapped()();
+    // The callback may have ended the screen; this object may then be on its
+    // way out and must not be touched again.
+    if (vivo.expired() || !dono_.viva()) return;
+  }
+  armar();
+}
+
+}  // namespace vorelian::telas

@@ -1,0 +1,261 @@
+// The session screen in the program's root window: a short session from start
+// to the closing screen, and the early endings with scripted answers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <variant>
+
+#include "comum/arquivo.h"
+#include "plataforma/imagem/imagem.h"
+#include "plataforma/kit/caixa_texto.h"
+#include "plataforma/tk/dialogos.h"
+#include "telas/apoio/app_teste.h"
+#include "telas/tela_execucao.h"
+
+namespace vorelian::teste {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using telas::TelaExecucao;
+using DialogoSessaoPtr = telas::DialogoSessao*;
+
+class SessaoNaTela : public TesteComApp {
+ protected:
+  SessaoNaTela() {
+    auto dialogos = std::make_unique<tk::DialogosRoteiro>();
+    roteiro = dialogos.get();
+    anteriores_ = tk::trocar_dialogos(std::move(dialogos));
+  }
+  ~SessaoNaTela() override { tk::trocar_dialogos(std::move(anteriores_)); }
+
+  // Three single-colour pictures, 400 x 300.
+  Json estimulos() {
+    Json caminhos = Json::array();
+    const imagem::Rgb cores[] = {{220, 60, 60}, {60, 200, 80}, {70, 90, 230}};
+    for (int i = 0; i < 3; ++i) {
+      const fs::path p = pastas.home() / ("fig" + std::to_string(i) + ".jpg");
+      if (!fs::exists(p))
+        imagem::gravar_jpeg(imagem::ImagemRgb::preenchida({400, 300}, cores[i]), p, 90);
+      caminhos.push_back(p.string());
+    }
+    return caminhos;
+  }
+
+  // A CRF phase: every press on a picture earns a point.
+  Json fase(int reforcos, Json extra = Json::object()) {
+    Json f = {{"esquema", "CRF"},         {"n_segundos", 2},
+              {"x_segundos", 1},          {"criterio_reforcos", std::to_string(reforcos)},
+              {"criterio_tempo_min", ""}, {"figura_alvo", "Sorteada"},
+              {"estimulos", estimulos()}};
+    for (auto& [k, v] : extra.items()) f[k] = v;
+    return f;
+  }
+
+  TelaExecucao& iniciar_sessao(Json fases, Json extra_sessao = Json::object()) {
+    iniciar_app();
+    app->sessao["experimento"] = {
+        {"nome", "Exp teste"}, {"nome_exibido", "Teste de tela"}, {"fases", std::move(fases)}};
+    app->sessao["nome_ficticio"] = "P01";
+    app->sessao["ambiente"] = "pesquisa";
+    app->sessao["pre_teste_origem"] = "selecao";
+    for (auto& [k, v] : extra_sessao.items()) app->sessao[k] = v;
+    app->navegar("execucao");
+    auto* tela = dynamic_cast<TelaExecucao*>(app->frame_atual());
+    if (!tela) throw std::logic_error("no session screen");
+    mostrar(tela->tk());
+    return *tela;
+  }
+
+  static bool grade_visivel(const TelaExecucao& t) { return t.motor().grade_visivel(); }
+
+  // Presses the cell showing the phase's target.
+  static void clicar_alvo(TelaExecucao& tela) {
+    for (int i = 0; i < 9; ++i)
+      if (tela.motor().posicoes()[i] == tela.motor().alvo_nome())
+        return clicar(tela.celula(i).desenho());
+    FAIL() << "the target is not shown";
+  }
+
+  // The root window's close button, through its real handler.
+  void fechar_janela() {
+    const std::string cmd = tk::chamar("wm", "protocol", ".", "WM_DELETE_WINDOW").texto();
+    tk::chamar(cmd);
+  }
+
+  std::vector<fs::path> csvs() const {
+    std::vector<fs::path> r;
+    if (fs::exists(pastas.home() / "resultados"))
+      for (const auto& e : fs::directory_iterator(pastas.home() / "resultados"))
+        r.push_back(e.path());
+    return r;
+  }
+
+  tk::DialogosRoteiro* roteiro = nullptr;
+
+ private:
+  std::unique_ptr<tk::Dialogos> anteriores_;
+};
+
+// Two phases with a between-phase answer, presses on pictures and on the blank
+// screen, and the closing screen with the results file written.
+TEST_F(SessaoNaTela, ShortSessionEndsOnTheClosingScreenWithItsResults) {
+  auto& tela =
+      iniciar_sessao(Json::array({fase(2, {{"tipo_entre_fases", "Texto + caixa de resposta"},
+                                           {"texto_entre_fases", "  Como foi?\n"}}),
+                                  fase(1)}));
+  EXPECT_EQ(app->sessao["pontos"], 0);
+  EXPECT_TRUE(app->sessao["csv_caminho"].is_null());
+  EXPECT_EQ(tela.rotulo_pontos().texto(), "Pontos: 0");
+
+  ASSERT_TRUE(rodar_ate([&] { return grade_visivel(tela); }));
+  rodar_por(50ms);
+  capturar_tela(app->tk(), "execucao_grade");
+  int vazias = 0;
+  for (int i = 0; i < 9; ++i) {
+    const bool com_figura = !tela.motor().posicoes()[i].empty();
+    vazias += !com_figura;
+    EXPECT_EQ(tela.celula(i).estado(),
+              com_figura ? kit::Estado::normal : kit::Estado::desabilitado);
+    EXPECT_EQ(tela.celula(i).cor(), com_figura ? "gray20" : "gray15");
+    EXPECT_EQ(tela.celula(i).imagem() != nullptr, com_figura);
+    if (com_figura) {
+      EXPECT_EQ(tela.celula(i).imagem()->largura_px(), tela.medidas().figura_w);
+      EXPECT_EQ(tela.celula(i).imagem()->altura_px(), tela.medidas().figura_h);
+    }
+  }
+  EXPECT_EQ(vazias, 6);
+
+  // A disabled empty cell still reaches the engine.
+  for (int i = 0; i < 9; ++i)
+    if (tela.motor().posicoes()[i].empty()) {
+      clicar(tela.celula(i).desenho());
+      break;
+    }
+  clicar_alvo(tela);
+  rodar_por(30ms);
+
+  EXPECT_EQ(tela.rotulo_pontos().texto(), "Pontos: 1");
+  EXPECT_EQ(tela.rotulo_pontos().cor_texto(), "white");
+  EXPECT_EQ(app->sessao["pontos"], 1);
+  capturar_tela(app->tk(), "execucao_ponto");
+  clicar_alvo(tela);
+
+  ASSERT_TRUE(rodar_ate([&] { return tela.entre_fases() != nullptr; }));
+  rodar_por(50ms);
+  capturar_tela(app->tk(), "execucao_entre_fases");
+  clicar(tela.entre_fases()
+             ->quadro->desenho());  // a press on the overlay counts as a blank-screen press
+  ASSERT_NE(tela.entre_fases()->resposta, nullptr);
+  tela.entre_fases()->resposta->inserir("1.0", "\n  muito bem\n\n");
+  clicar(tela.entre_fases()->continuar->desenho());
+  EXPECT_EQ(tela.entre_fases(), nullptr);
+
+  ASSERT_TRUE(rodar_ate([&] { return grade_visivel(tela); }));
+  ASSERT_TRUE(rodar_ate([&] { return !grade_visivel(tela); }, 4s));  // the blank screen
+  clicar(tela.tk());
+  ASSERT_TRUE(rodar_ate([&] { return grade_visivel(tela); }));
+  const std::int64_t vazias_antes = tela.motor().cliques_vazia();
+  clicar_alvo(tela);
+
+  ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "encerramento"; }));
+  EXPECT_EQ(vazias_antes, 3);  // the overlay, its button and the blank screen
+  EXPECT_EQ(app->sessao["pontos"], 3);
+  ASSERT_TRUE(app->sessao["csv_caminho"].is_string());
+  const fs::path csv = app->sessao["csv_caminho"].get<std::string>();
+  EXPECT_EQ(csv.parent_path(), pastas.home() / "resultados");
+  const std::string conteudo = comum::ler_arquivo(csv);
+  EXPECT_NE(conteudo.find("P01"), std::string::npos);
+  EXPECT_NE(conteudo.find("1,Como foi?,muito bem"), std::string::npos);
+}
+
+TEST_F(SessaoNaTela, EscapeDialogGoesOnOrEndsThenTheNoticeLeadsBackToTheOrigin) {
+  auto& tela = iniciar_sessao(Json::array({fase(50, {{"n_segundos", 600}}), fase(50)}));
+  ASSERT_TRUE(rodar_ate([&] { return grade_visivel(tela); }));
+
+  teclar(app->tk(), "Escape");
+  DialogoSessaoPtr esc = tela.dialogo_aberto();
+  ASSERT_NE(esc, nullptr);
+  mostrar(esc->tk());
+  EXPECT_EQ(esc->geometria(), "480x220+720+430");
+  capturar_tela(esc->tk(), "execucao_dialogo_esc");
+  esc->botoes()[0]->invocar();  // "Continuar experimento"
+  EXPECT_EQ(tela.dialogo_aberto(), nullptr);
+  EXPECT_FALSE(tela.motor().encerrado());
+
+  teclar(app->tk(), "Escape");
+  ASSERT_NE(tela.dialogo_aberto(), nullptr);
+  tela.dialogo_aberto()->botoes()[1]->invocar();  // "Encerrar"
+  EXPECT_TRUE(tela.motor().encerrado());
+  ASSERT_TRUE(rodar_ate([&] { return tela.dialogo_aberto() != nullptr; }));
+  DialogoSessaoPtr aviso = tela.dialogo_aberto();
+  mostrar(aviso->tk());
+  EXPECT_EQ(aviso->geometria(), "640x280+640+400");
+  ASSERT_EQ(csvs().size(), 1u);
+  EXPECT_EQ(app->sessao["csv_caminho"], csvs()[0].string());
+  teclar(app->tk(), "Escape");  // the session has ended: nothing opens
+  EXPECT_EQ(tela.dialogo_aberto(), aviso);
+  capturar_tela(aviso->tk(), "execucao_aviso_salvo");
+  aviso->botoes()[0]->invocar();  // "Sair"
+  EXPECT_EQ(app->tela_atual(), "selecao");
+}
+
+TEST_F(SessaoNaTela, WindowCloseInAPreTestAsksThenOffersToSaveAndReturns) {
+  auto& tela = iniciar_sessao(Json::array({fase(50, {{"n_segundos", 600}})}),
+                              {{"pre_teste", true}, {"pre_teste_origem", "editor"}});
+  ASSERT_TRUE(rodar_ate([&] { return grade_visivel(tela); }));
+  roteiro->responder(tk::Resposta::nao);
+  roteiro->responder(tk::Resposta::sim);
+
+  fechar_janela();
+  ASSERT_TRUE(rodar_ate([&] { return roteiro->pedidos().size() == 1; }));
+  rodar_por(50ms);
+  EXPECT_FALSE(tela.motor().encerrado());  // "no": the session goes on
+
+  fechar_janela();
+  ASSERT_TRUE(rodar_ate([&] { return tela.dialogo_aberto() != nullptr; }));
+  const auto& pedido = std::get<tk::PedidoMensagem>(roteiro->pedidos()[1]);
+  EXPECT_EQ(pedido.botoes, tk::Botoes::sim_nao);
+  EXPECT_TRUE(tela.motor().encerrado());
+  mostrar(tela.dialogo_aberto()->tk());
+  EXPECT_EQ(tela.dialogo_aberto()->geometria(), "480x180+720+450");
+  capturar_tela(tela.dialogo_aberto()->tk(), "execucao_pergunta_salvar");
+  EXPECT_TRUE(csvs().empty());
+  tela.dialogo_aberto()->botoes()[1]->invocar();  // save
+  ASSERT_EQ(csvs().size(), 1u);
+  EXPECT_EQ(csvs()[0].filename().string().rfind("pre_teste_", 0), 0u);
+  EXPECT_EQ(app->tela_atual(), "editor");
+}
+
+// The root window's bindings go with the screen, and a dialog left open
+// cannot reach the screen after it is gone.
+TEST_F(SessaoNaTela, LeavesNothingBehindOnTheRootWindow) {
+  iniciar_app();
+  const std::string clique_antes = tk::chamar("bind", ".", "<Button-1>").texto();
+  auto& tela = iniciar_sessao(Json::array({fase(50, {{"n_segundos", 600}})}));
+  EXPECT_NE(tk::chamar("bind", ".", "<Button-1>").texto(), clique_antes);
+  EXPECT_NE(tk::chamar("bind", ".", "<Escape>").texto(), "");
+  ASSERT_TRUE(rodar_ate([&] { return grade_visivel(tela); }));
+
+  teclar(app->tk(), "Escape");
+  DialogoSessaoPtr esc = tela.dialogo_aberto();
+  ASSERT_NE(esc, nullptr);
+  const tk::Vida vida_esc = esc->vida();
+  app->navegar("perfil");
+  rodar_por(20ms);
+  EXPECT_EQ(tk::chamar("bind", ".", "<Button-1>").texto(), clique_antes);
+  EXPECT_EQ(tk::chamar("bind", ".", "<Escape>").texto(), "");
+
+  ASSERT_TRUE(vida_esc.viva());
+  esc->botoes()[1]->invocar();  // "Encerrar" of a session whose screen is gone
+  rodar_por(50ms);
+  EXPECT_FALSE(vida_esc.viva());
+  EXPECT_EQ(app->tela_atual(), "perfil");
+  EXPECT_TRUE(csvs().empty());
+}
+
+}  // namespace
+}  // namespace vorelian::teste

@@ -26,6 +26,10 @@ Json ler_sessao(const Json& sessao, const char* chave, Json padrao) {
   return sessao.is_object() && sessao.contains(chave) ? sessao[chave] : padrao;
 }
 
+constexpr const char* COR_CELULA = "gray20";
+constexpr const char* COR_HOVER = "gray30";
+constexpr const char* COR_VAZIA = "gray15";
+
 std::string como_texto(const Json& valor) {
   return valor.is_string() ? valor.get<std::string>() : comum::py_str(valor);
 }
@@ -157,8 +161,8 @@ void TelaExecucao::construir_ui(const std::string& titulo) {
   for (int i = 0; i < 9; ++i) {
     auto& celula = kit::criar<kit::Botao>(
         *frame_grade_, kit::OpcoesBotao{.texto = "",
-                                        .cor = "gray20",
-                                        .cor_hover = "gray30",
+                                        .cor = COR_CELULA,
+                                        .cor_hover = COR_HOVER,
                                         .largura = static_cast<int>(m.botao_w()),
                                         .altura = static_cast<int>(m.botao_h())});
     celula.grid({.linha = i / 3, .coluna = i % 3, .padx = pad, .pady = pad});
@@ -197,20 +201,26 @@ void TelaExecucao::mostrar_grade(const std::array<std::string, 9>& posicoes) {
   for (int i = 0; i < 9; ++i) {
     std::shared_ptr<kit::Imagem> img = posicoes[i].empty() ? nullptr : figuras_.imagem(posicoes[i]);
     if (img)
-      celulas_[i]->configurar({.imagem = img, .cor = "gray20", .estado = kit::Estado::normal});
+      celulas_[i]->configurar({.imagem = img,
+                               .cor = COR_CELULA,
+                               .cor_hover = COR_HOVER,
+                               .estado = kit::Estado::normal});
     else
       celulas_[i]->configurar(
-          {.imagem = nullptr, .cor = "gray15", .estado = kit::Estado::desabilitado});
+          {.imagem = nullptr, .cor = COR_VAZIA, .estado = kit::Estado::desabilitado});
   }
 }
 
 void TelaExecucao::ocultar_grade() {
   for (kit::Botao* c : celulas_)
-    c->configurar({.imagem = nullptr, .cor = "gray15", .estado = kit::Estado::desabilitado});
+    c->configurar({.imagem = nullptr, .cor = COR_VAZIA, .estado = kit::Estado::desabilitado});
 }
 
+// The pressed cell is under the pointer: a feedback colour must not hide
+// behind the hover colour, so only a cell's plain grey keeps its hover.
 void TelaExecucao::colorir_celula(int idx, std::string_view cor) {
-  celulas_[idx]->configurar({.cor = std::string(cor)});
+  const std::string c(cor);
+  celulas_[idx]->configurar({.cor = c, .cor_hover = c == COR_CELULA ? COR_HOVER : c});
 }
 
 void TelaExecucao::mostrar_pontos(std::int64_t pontos, std::string_view cor) {

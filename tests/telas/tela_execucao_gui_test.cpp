@@ -72,12 +72,14 @@ class SessaoNaTela : public TesteComApp {
 
   static bool grade_visivel(const TelaExecucao& t) { return t.motor().grade_visivel(); }
 
-  // Presses the cell showing the phase's target.
-  static void clicar_alvo(TelaExecucao& tela) {
+  // Presses the cell showing the phase's target and returns it.
+  static kit::Botao& clicar_alvo(TelaExecucao& tela) {
     for (int i = 0; i < 9; ++i)
-      if (tela.motor().posicoes()[i] == tela.motor().alvo_nome())
-        return clicar(tela.celula(i).desenho());
-    FAIL() << "the target is not shown";
+      if (tela.motor().posicoes()[i] == tela.motor().alvo_nome()) {
+        clicar(tela.celula(i).desenho());
+        return tela.celula(i);
+      }
+    throw std::logic_error("the target is not shown");
   }
 
   // The root window's close button, through its real handler.
@@ -135,9 +137,8 @@ TEST_F(SessaoNaTela, ShortSessionEndsOnTheClosingScreenWithItsResults) {
       clicar(tela.celula(i).desenho());
       break;
     }
-  clicar_alvo(tela);
-  rodar_por(30ms);
-
+  const kit::Botao& premiada = clicar_alvo(tela);
+  EXPECT_EQ(premiada.cor_mostrada(), "green");  // under the pointer, not hidden by the hover
   EXPECT_EQ(tela.rotulo_pontos().texto(), "Pontos: 1");
   EXPECT_EQ(tela.rotulo_pontos().cor_texto(), "white");
   EXPECT_EQ(app->sessao["pontos"], 1);

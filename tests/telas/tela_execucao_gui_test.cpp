@@ -208,6 +208,8 @@ TEST_F(SessaoNaTela, WindowCloseInAPreTestAsksThenOffersToSaveAndReturns) {
   auto& tela = iniciar_sessao(Json::array({fase(50, {{"n_segundos", 600}})}),
                               {{"pre_teste", true}, {"pre_teste_origem", "editor"}});
   ASSERT_TRUE(rodar_ate([&] { return grade_visivel(tela); }));
+  rodar_por(100ms);
+  capturar_tela(app->tk(), "execucao_pre_teste");
   roteiro->responder(tk::Resposta::nao);
   roteiro->responder(tk::Resposta::sim);
 

@@ -106,9 +106,10 @@ class SessaoNaTela : public TesteComApp {
 // screen, and the closing screen with the results file written.
 TEST_F(SessaoNaTela, ShortSessionEndsOnTheClosingScreenWithItsResults) {
   auto& tela =
-      iniciar_sessao(Json::array({fase(2, {{"tipo_entre_fases", "Texto + caixa de resposta"},
+      iniciar_sessao(Json::array({fase(2, {{"n_segundos", 600},
+                                           {"tipo_entre_fases", "Texto + caixa de resposta"},
                                            {"texto_entre_fases", "  Como foi?\n"}}),
-                                  fase(1)}));
+                                  fase(1, {{"n_segundos", 3}, {"x_segundos", 2}})}));
   EXPECT_EQ(app->sessao["pontos"], 0);
   EXPECT_TRUE(app->sessao["csv_caminho"].is_null());
   EXPECT_EQ(tela.rotulo_pontos().texto(), "Pontos: 0");

@@ -110,7 +110,13 @@ TelaExecucao::TelaExecucao(VorelianApp& app) : Tela(app), agendador_(vida()) {
   motor_->iniciar();
 }
 
-TelaExecucao::~TelaExecucao() = default;
+// A save question or notice still open can no longer act once the screen is
+// gone (its answer is dropped), so it goes too instead of holding the input
+// grab over the next screen. The Escape dialog stays: either answer only
+// closes it.
+TelaExecucao::~TelaExecucao() {
+  if (DialogoSessao* d = dialogo_aberto(); d && !dialogo_sobrevive_) d->fechar(true);
+}
 
 sessao::ServicosEncerramento TelaExecucao::servicos_encerramento() {
   sessao::ServicosEncerramento servicos;
@@ -273,9 +279,10 @@ std::function<void(A...)> TelaExecucao::enquanto_viva(std::function<void(A...)> 
   };
 }
 
-void TelaExecucao::lembrar_dialogo(DialogoSessao& dialogo) {
+void TelaExecucao::lembrar_dialogo(DialogoSessao& dialogo, bool sobrevive) {
   dialogo_ = &dialogo;
   vida_dialogo_ = dialogo.vida();
+  dialogo_sobrevive_ = sobrevive;
 }
 
 void TelaExecucao::perguntar_fechar(std::function<void(bool)> resposta) {
@@ -295,11 +302,11 @@ void TelaExecucao::perguntar_fechar(std::function<void(bool)> resposta) {
 }
 
 void TelaExecucao::abrir_dialogo_esc(std::function<void(bool)> resposta) {
-  lembrar_dialogo(telas::abrir_dialogo_esc(app, enquanto_viva(std::move(resposta))));
+  lembrar_dialogo(telas::abrir_dialogo_esc(app, enquanto_viva(std::move(resposta))), true);
 }
 
 void TelaExecucao::perguntar_salvar(std::function<void(bool)> resposta) {
-  lembrar_dialogo(abrir_pergunta_salvar(app, enquanto_viva(std::move(resposta))));
+  lembrar_dialogo(abrir_pergunta_salvar(app, enquanto_viva(std::move(resposta))), false);
 }
 
 void TelaExecucao::oferecer_nova_tentativa(const std::string& mensagem,
@@ -337,7 +344,7 @@ void TelaExecucao::guardar_csv_caminho(const fs::path& caminho) {
 }
 
 void TelaExecucao::avisar_salvo(const fs::path& caminho, std::function<void()> sair) {
-  lembrar_dialogo(abrir_aviso_salvo(app, caminho, enquanto_viva(std::move(sair))));
+  lembrar_dialogo(abrir_aviso_salvo(app, caminho, enquanto_viva(std::move(sair))), false);
 }
 
 void TelaExecucao::ir_para_encerramento() {

@@ -119,7 +119,8 @@ class TelaExecucao final : public Tela,
   // belong to the root window and may answer after the screen has ended.
   template <class... A>
   std::function<void(A...)> enquanto_viva(std::function<void(A...)> acao) const;
-  void lembrar_dialogo(DialogoSessao& dialogo);
+  // `sobrevive`: the dialog stays open when this screen goes.
+  void lembrar_dialogo(DialogoSessao& dialogo, bool sobrevive);
 
   // Session-record inputs, read once.
   bool pre_teste_ = false;
@@ -146,6 +147,7 @@ class TelaExecucao final : public Tela,
   tk::Vida vida_entre_fases_;
   DialogoSessao* dialogo_ = nullptr;
   tk::Vida vida_dialogo_;
+  bool dialogo_sobrevive_ = false;
 };
 
 }  // namespace vorelian::telas

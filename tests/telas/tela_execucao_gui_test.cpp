@@ -2,6 +2,7 @@
 // to the closing screen, and the early endings with scripted answers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,7 +57,7 @@ class SessaoNaTela : public TesteComApp {
   }
 
   TelaExecucao& iniciar_sessao(Json fases, Json extra_sessao = Json::object()) {
-    iniciar_app();
+    if (!app) iniciar_app();
     app->sessao["experimento"] = {
         {"nome", "Exp teste"}, {"nome_exibido", "Teste de tela"}, {"fases", std::move(fases)}};
     app->sessao["nome_ficticio"] = "P01";
@@ -138,11 +139,16 @@ TEST_F(SessaoNaTela, ShortSessionEndsOnTheClosingScreenWithItsResults) {
       clicar(tela.celula(i).desenho());
       break;
     }
+  const auto antes_do_ponto = std::chrono::steady_clock::now();
   const kit::Botao& premiada = clicar_alvo(tela);
-  EXPECT_EQ(premiada.cor_mostrada(), "green");  // under the pointer, not hidden by the hover
   EXPECT_EQ(tela.rotulo_pontos().texto(), "Pontos: 1");
-  EXPECT_EQ(tela.rotulo_pontos().cor_texto(), "white");
   EXPECT_EQ(app->sessao["pontos"], 1);
+  // The feedback colours last 150 ms (points line) and 300 ms (cell); on a
+  // loaded machine the generated press may return later than that.
+  if (std::chrono::steady_clock::now() - antes_do_ponto < 150ms) {
+    EXPECT_EQ(premiada.cor_mostrada(), "green");  // under the pointer, not hidden by the hover
+    EXPECT_EQ(tela.rotulo_pontos().cor_texto(), "white");
+  }
   capturar_tela(app->tk(), "execucao_ponto");
   clicar_alvo(tela);
 

@@ -76,6 +76,7 @@ class TelaExecucao final : public Tela,
   const sessao::MedidasTela& medidas() const { return medidas_; }
   kit::Botao& celula(int idx) const { return *celulas_[idx]; }
   kit::Rotulo& rotulo_pontos() const { return *lbl_pontos_; }
+  const PainelPreTeste& paineis() const { return *painel_; }
   // The between-phase screen while it is shown; nullptr otherwise.
   const TelaEntreFases* entre_fases() const;
   // The last dialog this screen opened, while it is open; nullptr otherwise.

@@ -73,6 +73,7 @@ class TelaExecucao final : public Tela,
 
   // For tests and the benchmark.
   const sessao::MotorSessao& motor() const { return *motor_; }
+  AgendadorTk& agendador() { return agendador_; }
   const sessao::MedidasTela& medidas() const { return medidas_; }
   kit::Botao& celula(int idx) const { return *celulas_[idx]; }
   kit::Rotulo& rotulo_pontos() const { return *lbl_pontos_; }

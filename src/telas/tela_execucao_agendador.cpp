@@ -37,11 +37,15 @@ void AgendadorTk::disparar() {
   std::weak_ptr<char> vivo = vivo_;
   while (!fila_.empty() && fila_.begin()->first.first <= sessao::RelogioMonotonico().agora()) {
     auto no = fila_.extract(fila_.begin());
+    const sessao::Instante prazo = no.key().first;
     prazos_.erase(no.key().second);
+    if (observador_.antes) observador_.antes(prazo);
     no.mapped()();
     // The callback may have ended the screen; this object may then be on its
     // way out and must not be touched again.
-    if (vivo.expired() || !dono_.viva()) return;
+    if (vivo.expired()) return;
+    if (observador_.depois) observador_.depois(prazo);
+    if (!dono_.viva()) return;
   }
   armar();
 }

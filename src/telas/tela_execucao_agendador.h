@@ -34,6 +34,14 @@ class AgendadorTk final : public sessao::Agendador {
   // Entries waiting to run.
   std::size_t pendentes() const { return fila_.size(); }
 
+  // Told the deadline of every entry just before and just after it runs
+  // (measurements: how late each step runs, what it changed).
+  struct Observador {
+    std::function<void(sessao::Instante prazo)> antes;
+    std::function<void(sessao::Instante prazo)> depois;
+  };
+  void observar(Observador observador) { observador_ = std::move(observador); }
+
  private:
   using Chave = std::pair<sessao::Instante, Id>;  // ids grow: equal deadlines keep their order
 
@@ -48,6 +56,7 @@ class AgendadorTk final : public sessao::Agendador {
   Id ultimo_ = 0;
   tk::IdTimer timer_;               // empty when none is armed
   sessao::Instante armado_para_{};  // the armed timer's deadline
+  Observador observador_;
   // Lives while this object does: a callback may end the screen, and with it
   // this queue, while disparar() is still on the stack.
   std::shared_ptr<char> vivo_ = std::make_shared<char>();

@@ -9,12 +9,16 @@
 #include <string>
 #include <variant>
 
+#include "base.h"
 #include "comum/arquivo.h"
+#include "dados/gerenciador.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/kit/caixa_texto.h"
 #include "plataforma/tk/dialogos.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/tela_execucao.h"
+#include "telas/tela_instrucoes.h"
+#include "telas/tela_selecao.h"
 
 namespace vorelian::teste {
 namespace {
@@ -67,7 +71,8 @@ class SessaoNaTela : public TesteComApp {
     app->navegar("execucao");
     auto* tela = dynamic_cast<TelaExecucao*>(app->frame_atual());
     if (!tela) throw std::logic_error("no session screen");
-    mostrar(tela->tk());
+    // A session without phases ends before its screen could be waited for.
+    if (!app->sessao["experimento"]["fases"].empty()) mostrar(tela->tk());
     return *tela;
   }
 
@@ -265,6 +270,70 @@ TEST_F(SessaoNaTela, LeavesNothingBehindOnTheRootWindow) {
   EXPECT_FALSE(vida_esc.viva());
   EXPECT_EQ(app->tela_atual(), "perfil");
   EXPECT_TRUE(csvs().empty());
+}
+
+// The participant's whole road: selection, instructions, the session and the
+// closing screen, which shows the points and the results file.
+TEST_F(SessaoNaTela, ParticipantRoadFromSelectionToTheClosingScreen) {
+  dados::Gerenciador loja{{PASTA_DADOS(), PASTA_FIGURAS()}};
+  Json exp = loja.criar("aula", "Estrada");
+  exp["instrucoes"] = "Clique na figura.";
+  exp["fases"] = Json::array({fase(1, {{"n_segundos", 600}})});
+  loja.salvar("aula", exp);
+  iniciar_app();
+  app->sessao["perfil"] = "aluno";
+  app->sessao["ambiente"] = "aula";
+  app->sessao["nome_ficticio"] = "Ana";
+
+  app->navegar("selecao");
+  rodar_por(100ms);
+  auto* selecao = dynamic_cast<telas::TelaSelecao*>(app->frame_atual());
+  ASSERT_NE(selecao, nullptr);
+  ASSERT_EQ(selecao->itens().size(), 1u);
+  clicar(selecao->itens()[0].second->desenho());
+  clicar(tk::Widget(selecao->btn_iniciar().desenho()));
+  ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "instrucoes"; }));
+  rodar_por(100ms);
+  auto* instrucoes = dynamic_cast<telas::TelaInstrucoes*>(app->frame_atual());
+  ASSERT_NE(instrucoes, nullptr);
+  clicar(tk::Widget(instrucoes->btn_continuar()->desenho()));
+  ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "execucao"; }));
+
+  auto& tela = *dynamic_cast<TelaExecucao*>(app->frame_atual());
+  ASSERT_TRUE(rodar_ate([&] { return grade_visivel(tela); }));
+  clicar_alvo(tela);
+  ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "encerramento"; }));
+  ASSERT_EQ(csvs().size(), 1u);
+  EXPECT_EQ(app->sessao["csv_caminho"], csvs()[0].string());
+  EXPECT_EQ(csvs()[0].filename().string().rfind("Ana_", 0), 0u);
+  EXPECT_EQ(app->sessao["pontos"], 1);
+  rodar_por(100ms);
+  capturar_tela(app->tk(), "execucao_estrada_encerramento");
+}
+
+// A results folder that cannot be written: the error offers to try again or to
+// pick another folder, and the results land in the folder picked.
+TEST_F(SessaoNaTela, AFailedSaveOffersAnotherFolder) {
+  // Files where both folders would be: neither can be made.
+  std::ofstream(pastas.home() / "resultados") << "x";
+  fs::create_directories(pastas.home() / "Documents");
+  std::ofstream(pastas.home() / "Documents" / "Resultados_Vorelian") << "x";
+  const fs::path outra = pastas.home() / "outra";
+  fs::create_directories(outra);
+  roteiro->responder(tk::Resposta::cancelar);  // not again...
+  roteiro->responder(tk::Resposta::sim);       // ...but another folder
+  roteiro->responder_caminho(outra.string());
+
+  iniciar_sessao(Json::array());  // no phases: ends at once
+  ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "encerramento"; }));
+  ASSERT_EQ(roteiro->pedidos().size(), 3u);
+  const auto& erro = std::get<tk::PedidoMensagem>(roteiro->pedidos()[0]);
+  EXPECT_EQ(erro.titulo, "Vorelian");
+  EXPECT_EQ(erro.mensagem.rfind("Não foi possível salvar o arquivo CSV:\n", 0), 0u);
+  EXPECT_EQ(erro.botoes, tk::Botoes::repetir_cancelar);
+  EXPECT_TRUE(std::holds_alternative<tk::PedidoPasta>(roteiro->pedidos()[2]));
+  ASSERT_TRUE(app->sessao["csv_caminho"].is_string());
+  EXPECT_EQ(fs::path(app->sessao["csv_caminho"].get<std::string>()).parent_path(), outra);
 }
 
 }  // namespace

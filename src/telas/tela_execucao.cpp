@@ -107,7 +107,12 @@ TelaExecucao::TelaExecucao(VorelianApp& app) : Tela(app), agendador_(vida()) {
                 ? criar_paineis_pre_teste(*this, ContextoPaineis{motor_->fases(), medidas_, sh, sw})
                 : std::make_unique<PainelPreTeste>();
   ligar_eventos();
-  motor_->iniciar();
+  // The run starts once the first phase's pictures are ready, so that its
+  // start does not wait on decoding; usually they are long before.
+  const std::vector<std::string> primeiras = fases.is_array() && !fases.empty()
+                                                 ? sessao::caminhos_estimulos(fases[0])
+                                                 : std::vector<std::string>{};
+  figuras_.quando_prontas(primeiras, vida(), [this] { motor_->iniciar(); });
 }
 
 // A save question or notice still open can no longer act once the screen is

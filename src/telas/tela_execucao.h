@@ -6,7 +6,8 @@
 // monotonic clock as the handler is entered), draws what the engine tells it,
 // shows the between-phase screen and asks the ending questions. Its timers
 // run on one deadline timer owned by the screen, and its pictures are decoded
-// by workers before the phases need them.
+// by workers before the phases need them: the run starts 300 ms after the
+// first phase's pictures are ready, which is at once unless they are huge.
 //
 // In a pre-test two operator panels stand at the screen's edges; they are
 // built by criar_paineis_pre_teste() and receive the engine's pre-test calls

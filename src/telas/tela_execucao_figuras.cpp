@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "plataforma/imagem/pool_trabalhadores.h"
+#include "plataforma/tk/post.h"
 
 namespace vorelian::telas {
 namespace {
@@ -20,8 +21,9 @@ imagem::PoolTrabalhadores& pool_figuras() {
 std::shared_ptr<const imagem::ImagemRgb> decodificar_figura(const std::string& caminho,
                                                             imagem::Tamanho tamanho) {
   try {
+    const imagem::Tamanho folga{2 * tamanho.largura, 2 * tamanho.altura};
     return std::make_shared<const imagem::ImagemRgb>(
-        imagem::redimensionar(imagem::abrir_rgb(caminho), tamanho));
+        imagem::redimensionar(imagem::abrir_ajustada(caminho, folga), tamanho));
   } catch (const std::exception&) {
     return nullptr;
   }
@@ -45,13 +47,39 @@ void FigurasPreparadas::antecipar(const std::vector<std::string>& caminhos,
         std::lock_guard trava(estado->mutex);
         if (estado->cancelado) return;
       }
-      auto feita = decodificar_figura(caminho, tamanho);
-      std::lock_guard trava(estado->mutex);
-      estado->feitas.emplace(caminho, std::move(feita));
-      estado->pronto.notify_all();
+      concluir(*estado, caminho, decodificar_figura(caminho, tamanho));
     });
     if (!aceito) antecipadas_.erase(caminho);  // the program is closing: decode on demand
   }
+}
+
+void FigurasPreparadas::concluir(Estado& estado, const std::string& caminho,
+                                 std::shared_ptr<const imagem::ImagemRgb> feita) {
+  std::lock_guard trava(estado.mutex);
+  estado.feitas.emplace(caminho, std::move(feita));
+  estado.pronto.notify_all();
+  auto& esperas = estado.esperas;
+  for (auto it = esperas.begin(); it != esperas.end();) {
+    it->faltam.erase(caminho);
+    if (!it->faltam.empty()) {
+      ++it;
+      continue;
+    }
+    tk::post(it->dono, std::move(it->fn));
+    it = esperas.erase(it);
+  }
+}
+
+void FigurasPreparadas::quando_prontas(const std::vector<std::string>& caminhos,
+                                       const tk::Vida& dono, std::function<void()> fn) {
+  std::lock_guard trava(estado_->mutex);
+  Espera espera{{}, dono, std::move(fn)};
+  for (const std::string& c : caminhos)
+    if (antecipadas_.contains(c) && !estado_->feitas.contains(c)) espera.faltam.insert(c);
+  if (espera.faltam.empty())
+    tk::post(dono, std::move(espera.fn));
+  else
+    estado_->esperas.push_back(std::move(espera));
 }
 
 std::shared_ptr<const imagem::ImagemRgb> FigurasPreparadas::amostras(const std::string& caminho) {

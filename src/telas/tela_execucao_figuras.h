@@ -10,15 +10,18 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/kit/imagem.h"
+#include "plataforma/tk/vida.h"
 #include "sessao/portas.h"
 
 namespace vorelian::telas {
@@ -37,6 +40,12 @@ class FigurasPreparadas final : public sessao::FonteFiguras {
   // before the first preparar().
   void antecipar(const std::vector<std::string>& caminhos, imagem::Tamanho tamanho);
 
+  // Runs `fn` on the UI thread, unless `dono` has died, once every picture of
+  // `caminhos` handed to antecipar() has been decoded (or has failed); soon
+  // when they all are already. UI thread only.
+  void quando_prontas(const std::vector<std::string>& caminhos, const tk::Vida& dono,
+                      std::function<void()> fn);
+
   void descartar_todas() override;
   // Waits for the picture of `caminho` when it is still being decoded; a
   // path that was not handed to antecipar() is decoded here.
@@ -49,13 +58,22 @@ class FigurasPreparadas final : public sessao::FonteFiguras {
 
  private:
   // Shared with the workers, which may outlive this object.
+  struct Espera {
+    std::set<std::string> faltam;
+    tk::Vida dono;
+    std::function<void()> fn;
+  };
   struct Estado {
     std::mutex mutex;
     std::condition_variable pronto;
     // Decoded samples by path; null when decoding failed. Absent: not done yet.
     std::map<std::string, std::shared_ptr<const imagem::ImagemRgb>> feitas;
+    std::vector<Espera> esperas;  // quando_prontas() calls still waiting
     bool cancelado = false;
   };
+  // Stores a finished picture and posts the waits it completes. Any thread.
+  static void concluir(Estado& estado, const std::string& caminho,
+                       std::shared_ptr<const imagem::ImagemRgb> feita);
 
   std::shared_ptr<const imagem::ImagemRgb> amostras(const std::string& caminho);
 
@@ -67,7 +85,9 @@ class FigurasPreparadas final : public sessao::FonteFiguras {
 };
 
 // The decoded picture of `caminho` at exactly `tamanho` (Lanczos, proportions
-// not kept); nullptr when it cannot be opened, decoded or scaled.
+// not kept); nullptr when it cannot be opened, decoded or scaled. A large
+// JPEG is decoded at a reduced scale first, never below twice `tamanho`, so
+// a photo costs a fraction of its full decoding.
 std::shared_ptr<const imagem::ImagemRgb> decodificar_figura(const std::string& caminho,
                                                             imagem::Tamanho tamanho);
 

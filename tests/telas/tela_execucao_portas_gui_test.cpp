@@ -85,6 +85,12 @@ TEST_F(Figuras, PreparesEveryPictureAtExactlyTheSessionSize) {
 
   telas::FigurasPreparadas figuras;
   figuras.antecipar({grande, pequena, quebrada, grande}, {226, 170});
+  tk::Sentinela dono;
+  int prontas = 0;
+  figuras.quando_prontas({grande, pequena, quebrada}, dono, [&] { ++prontas; });
+  figuras.quando_prontas({}, dono, [&] { ++prontas; });
+  EXPECT_EQ(prontas, 0);  // never from inside the call
+  EXPECT_TRUE(rodar_ate([&] { return prontas == 2; }));
   EXPECT_TRUE(figuras.preparar("g", grande));
   EXPECT_TRUE(figuras.preparar("p", pequena));
   EXPECT_FALSE(figuras.preparar("q", quebrada));

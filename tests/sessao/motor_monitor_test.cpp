@@ -118,5 +118,21 @@ TEST(MonitorModelo, GradesMiniSemAlvoENaTelaVazia) {
   }
 }
 
+// Outside a pre-test the panels hear nothing, not even a DRL status.
+TEST(MonitorModelo, SessaoComumNaoTemMonitor) {
+  Bancada b;
+  b.iniciar(
+      Json::array({fase("DRL", {{"drl_segundos", "1"}}, {{"n_segundos", 1}, {"x_segundos", 1}})}));
+  b.clicar("a.png");
+  b.clicar("a.png");  // too soon: a pre-test would show a status
+  b.ate(2500);
+  EXPECT_FALSE(b.vista.monitor);
+  EXPECT_TRUE(b.vista.fases_marcadas.empty());
+  EXPECT_TRUE(b.vista.alvos_mini.empty());
+  EXPECT_TRUE(b.vista.progresso.empty());
+  EXPECT_TRUE(b.vista.status.empty());
+  EXPECT_FALSE(b.vista.estado_grade);
+}
+
 }  // namespace
 }  // namespace vorelian::sessao

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/kit/janela.h"
@@ -104,23 +105,23 @@ TEST_F(Paineis, ListaLongaCentraOCartaoAtual) {
   auto& painel = kit::criar<PainelFases>(tela, fases(14), SH, PAINEL_W);
   teste::mostrar(painel.tk());
   const tk::Widget& canvas = painel.lista().canvas();
-  auto centrar = [&](std::size_t idx) {
-    painel.marcar_fase(idx);
-    teste::rodar_por(200ms);
+  // Pixels between the middle of card `idx` and the middle of the view.
+  auto desvio = [&](std::size_t idx) {
+    const kit::Quadro& card = *painel.cards()[idx].card;
+    return std::abs(card.y_raiz() + card.altura_atual() / 2 -
+                    static_cast<int>(tk::chamar("winfo", "rooty", canvas).inteiro() +
+                                     tk::chamar("winfo", "height", canvas).inteiro() / 2));
   };
 
-  centrar(7);
-  const kit::Quadro& card = *painel.cards()[7].card;
-  const int meio_card = card.y_raiz() + card.altura_atual() / 2;
-  const int meio_vista = tk::chamar("winfo", "rooty", canvas).inteiro() +
-                         tk::chamar("winfo", "height", canvas).inteiro() / 2;
-  EXPECT_NEAR(meio_card, meio_vista, 1);
+  painel.marcar_fase(7);
+  EXPECT_TRUE(teste::rodar_ate([&] { return desvio(7) <= 1; })) << desvio(7);
 
-  centrar(13);
-  EXPECT_DOUBLE_EQ(vista(painel).second, 1.0);  // the end of the list, last card in view
+  // The end of the list, the last card in view.
+  painel.marcar_fase(13);
+  EXPECT_TRUE(teste::rodar_ate([&] { return vista(painel).second == 1.0; }));
 
-  centrar(0);
-  EXPECT_DOUBLE_EQ(vista(painel).first, 0.0);
+  painel.marcar_fase(0);
+  EXPECT_TRUE(teste::rodar_ate([&] { return vista(painel).first == 0.0; }));
 }
 
 TEST_F(Paineis, ListaCurtaNaoRolaEPainelDestruidoAntesDaRolagem) {

@@ -3,6 +3,7 @@
 // phases as they go.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "plataforma/imagem/imagem.h"
@@ -83,7 +84,6 @@ TEST_F(PreTeste, PaineisDesenhadosEListaSegueAFase) {
       return tela->motor().fase_idx() == fase && tela->motor().grade_visivel();
     })) << fase;
   }
-  rodar_por(250ms);
   EXPECT_EQ(lista.cards()[6].lbl_ind->texto(), "✓ ");
   EXPECT_EQ(lista.cards()[7].lbl_ind->texto(), "▶ ");
   EXPECT_EQ(lista.cards()[8].lbl_ind->texto(), "  ");
@@ -92,11 +92,14 @@ TEST_F(PreTeste, PaineisDesenhadosEListaSegueAFase) {
   EXPECT_EQ(
       std::stoi(monitor.valor("cl_alvo").texto()) + std::stoi(monitor.valor("cl_outros").texto()),
       7);
+  // The current card comes to the middle of the list's view.
   const kit::Quadro& atual = *lista.cards()[7].card;
   const tk::Widget& canvas = lista.lista().canvas();
-  const int topo = tk::chamar("winfo", "rooty", canvas).inteiro();
-  const int altura = tk::chamar("winfo", "height", canvas).inteiro();
-  EXPECT_NEAR(atual.y_raiz() + atual.altura_atual() / 2, topo + altura / 2, 1);
+  EXPECT_TRUE(rodar_ate([&] {
+    const auto meio_vista = tk::chamar("winfo", "rooty", canvas).inteiro() +
+                            tk::chamar("winfo", "height", canvas).inteiro() / 2;
+    return std::abs(atual.y_raiz() + atual.altura_atual() / 2 - meio_vista) <= 1;
+  }));
   capturar_tela(app->tk(), "pre_teste_paineis");
 }
 

@@ -55,6 +55,37 @@ RotuloAjuda criar_rotulo_com_ajuda(kit::Quadro& coluna, const OpcoesRotuloAjuda&
   return {selo, ajuda};
 }
 
+kit::Quadro& criar_moldura_entrada(kit::Quadro& coluna, int raio) {
+  auto& moldura = kit::criar<kit::Quadro>(
+      coluna,
+      kit::OpcoesQuadro{
+          .cor = "gray25", .cor_borda = COR_BORDA_ENTRADA, .raio = raio, .largura_borda = 1});
+  moldura.pack({.pady = {6, 0}});
+  return moldura;
+}
+
+BotoesCartao criar_botoes_cartao(kit::Quadro& coluna, const MedidasBotao& m, int espaco,
+                                 const OpcoesBotoesCartao& o) {
+  auto& linha = kit::criar<kit::Quadro>(coluna, kit::OpcoesQuadro{.cor = "transparent"});
+  linha.pack({.pady = {espaco, 0}});
+  kit::Botao& voltar = criar_botao_voltar(linha, m, o.texto_voltar, o.voltar);
+  voltar.pack({.lado = "left"});
+  kit::Botao& seguir = criar_botao_fluxo(linha, m,
+                                         {.texto = o.texto_seguir,
+                                          .negrito = true,
+                                          .cor = o.cor,
+                                          .cor_hover = o.cor_hover,
+                                          .cor_texto = "gray10",
+                                          .comando = o.seguir});
+  seguir.pack({.lado = "left", .padx = {16, 0}});
+  return {voltar, seguir};
+}
+
+kit::Rotulo& criar_linha_erro(kit::Quadro& coluna, int tamanho_fonte) {
+  return kit::criar<kit::Rotulo>(
+      coluna, kit::OpcoesRotulo{.fonte = kit::fonte(tamanho_fonte), .cor_texto = COR_ERRO});
+}
+
 void piscar_borda_erro(kit::Quadro& moldura) {
   moldura.configurar({.cor_borda = COR_ERRO});
   kit::Quadro* alvo = &moldura;

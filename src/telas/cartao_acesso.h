@@ -5,10 +5,12 @@
 // after a refused input.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
+#include "telas/botoes_fluxo.h"
 
 namespace vorelian::telas {
 
@@ -43,6 +45,34 @@ struct RotuloAjuda {
   kit::Rotulo& ajuda;  // the help text
 };
 RotuloAjuda criar_rotulo_com_ajuda(kit::Quadro& coluna, const OpcoesRotuloAjuda& opcoes);
+
+// Packs into `coluna`, 6 pixels below the item before, the frame that holds
+// the entry: "gray25", corner radius `raio`, a 1-pixel border in "gray35"
+// (red while piscar_borda_erro says so).
+kit::Quadro& criar_moldura_entrada(kit::Quadro& coluna, int raio);
+
+struct OpcoesBotoesCartao {
+  std::string texto_voltar;
+  std::function<void()> voltar;
+  std::string texto_seguir;
+  std::string cor;  // the accent
+  std::string cor_hover;
+  std::function<void()> seguir;
+};
+
+struct BotoesCartao {
+  kit::Botao& voltar;
+  kit::Botao& seguir;
+};
+
+// Packs into `coluna`, `espaco` pixels below the item before, the row of the
+// Back (or Cancel) button and, 16 pixels right of it, the bold button that
+// goes on, in the accent with "gray10" text.
+BotoesCartao criar_botoes_cartao(kit::Quadro& coluna, const MedidasBotao& m, int espaco,
+                                 const OpcoesBotoesCartao& o);
+
+// The error line of `coluna` in "#E53935", made hidden (see mostrar_linha_erro).
+kit::Rotulo& criar_linha_erro(kit::Quadro& coluna, int tamanho_fonte);
 
 // Turns the border of `moldura` red now and back to "gray35" MS_BORDA_ERRO
 // later. Each call has its own timer, owned by `moldura`; none cancels an

@@ -9,6 +9,8 @@
 #include "telas/tela_execucao.h"
 #include "telas/tela_identificacao.h"
 #include "telas/tela_instrucoes.h"
+#include "telas/tela_login.h"
+#include "telas/tela_perfil.h"
 #include "telas/tela_provisoria.h"
 #include "telas/tela_selecao.h"
 
@@ -30,8 +32,10 @@ Fabrica provisoria(std::string_view nome) {
 
 const std::array<EntradaTela, 11>& tabela() {
   static const std::array<EntradaTela, 11> telas{{
-      {"perfil", provisoria("perfil")},
-      {"login", provisoria("login")},
+      {"perfil",
+       [](VorelianApp& a, const ArgumentosTela&) -> Tela& { return kit::criar<TelaPerfil>(a); }},
+      {"login",
+       [](VorelianApp& a, const ArgumentosTela&) -> Tela& { return kit::criar<TelaLogin>(a); }},
       {"experimentos", provisoria("experimentos")},
       {"editor", provisoria("editor")},
       {"identificacao",

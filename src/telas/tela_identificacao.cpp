@@ -86,11 +86,7 @@ TelaIdentificacao::TelaIdentificacao(VorelianApp& app) : Tela(app) {
   selo_ajuda_ = &ajuda.selo;
   texto_ajuda_ = &ajuda.ajuda;
 
-  entry_frame_ = &kit::criar<kit::Quadro>(coluna, kit::OpcoesQuadro{.cor = "gray25",
-                                                                    .cor_borda = COR_BORDA_ENTRADA,
-                                                                    .raio = botao.raio(),
-                                                                    .largura_borda = 1});
-  entry_frame_->pack({.pady = {6, 0}});
+  entry_frame_ = &criar_moldura_entrada(coluna, botao.raio());
   entry_nome_ = &kit::criar<kit::Entrada>(
       *entry_frame_, kit::OpcoesEntrada{.cor = "transparent",
                                         .largura_borda = 0,
@@ -100,28 +96,21 @@ TelaIdentificacao::TelaIdentificacao(VorelianApp& app) : Tela(app) {
                                         .altura = botao.altura});
   entry_nome_->pack({.padx = 8});
 
-  // Made now, shown by the first error as the card's last item.
-  lbl_erro_ = &kit::criar<kit::Rotulo>(
-      coluna,
-      kit::OpcoesRotulo{.texto = "", .fonte = kit::fonte(font_label), .cor_texto = COR_ERRO});
-
-  auto& botoes = kit::criar<kit::Quadro>(coluna, kit::OpcoesQuadro{.cor = "transparent"});
-  botoes.pack({.pady = {std::max(20, H / 44), 0}});
   VorelianApp* raiz = &app;
-  btn_voltar_ =
-      &criar_botao_voltar(botoes, botao, t("comum.voltar"), [raiz] { raiz->navegar("perfil"); });
-  btn_voltar_->pack({.lado = "left"});
-  btn_continuar_ = &criar_botao_fluxo(botoes, botao,
-                                      {.texto = t("comum.continuar"),
-                                       .negrito = true,
-                                       .cor = cores.cor,
-                                       .cor_hover = cores.hover,
-                                       .cor_texto = "gray10",
-                                       .comando = [this] { continuar(); }});
-  btn_continuar_->pack({.lado = "left", .padx = {16, 0}});
+  const BotoesCartao botoes = criar_botoes_cartao(coluna, botao, std::max(20, H / 44),
+                                                  {.texto_voltar = t("comum.voltar"),
+                                                   .voltar = [raiz] { raiz->navegar("perfil"); },
+                                                   .texto_seguir = t("comum.continuar"),
+                                                   .cor = cores.cor,
+                                                   .cor_hover = cores.hover,
+                                                   .seguir = [this] { continuar(); }});
+  btn_voltar_ = &botoes.voltar;
+  btn_continuar_ = &botoes.seguir;
+  // Shown under the buttons by the first error.
+  lbl_erro_ = &criar_linha_erro(coluna, font_label);
   entry_nome_->bind("<Return>", [this](const tk::Evento&) { continuar(); });
 
-  const Json& guardado = app.sessao.value("nome_ficticio", Json());
+  const Json guardado = app.sessao.value("nome_ficticio", Json());
   if (guardado.is_string() && !guardado.get<std::string>().empty()) {
     entry_nome_->inserir(0, guardado.get<std::string>());
   }

@@ -12,6 +12,7 @@
 #include "telas/tela_encerramento.h"
 #include "telas/tela_identificacao.h"
 #include "telas/tela_instrucoes.h"
+#include "telas/tela_perfil.h"
 #include "telas/tela_selecao.h"
 
 namespace vorelian::teste {
@@ -70,9 +71,12 @@ TEST_F(Participante, RoadFromPseudonymToTheSessionScreen) {
   guardar("oculto", {{"disponivel", false}});
   guardar("pesquisa", {}, "pesquisa");
   iniciar_app();
-  app->sessao["perfil"] = "aluno";
-
-  auto& ident = abrir<telas::TelaIdentificacao>("identificacao");
+  rodar_por(100ms);
+  capturar_tela(app->tk(), "tela_perfil");
+  clicar_botao(tela<telas::TelaPerfil>().botao_perfil("aluno"));
+  ASSERT_EQ(app->tela_atual(), "identificacao");
+  rodar_por(100ms);
+  auto& ident = tela<telas::TelaIdentificacao>();
   EXPECT_FALSE(ident.lbl_erro().gerenciado());
   capturar_tela(app->tk(), "tela_identificacao");
   ident.entry_nome().inserir(0, " \t ");
@@ -126,6 +130,46 @@ TEST_F(Participante, RoadFromPseudonymToTheSessionScreen) {
   clicar_botao(*instr.btn_continuar());
   ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "execucao"; }));
   EXPECT_EQ(app->sessao["pre_teste_origem"], "selecao");
+}
+
+TEST_F(Participante, ProfileChoiceWritesProfileAndEnvironmentAndLeadsOn) {
+  struct Caso {
+    const char* perfil;
+    const char* ambiente;
+    const char* proxima;
+  };
+  iniciar_app();
+  for (const Caso& c :
+       {Caso{"aluno", "aula", "identificacao"}, Caso{"professor", "aula", "login"},
+        Caso{"tecnico", "aula", "login"}, Caso{"participante", "pesquisa", "identificacao"},
+        Caso{"pesquisador", "pesquisa", "login"}}) {
+    // Without any group key no pass starts, and the choice still goes on.
+    if (c.perfil == std::string("tecnico")) app->sessao["instalacao"] = Json::object();
+    auto& perfil = abrir<telas::TelaPerfil>("perfil");
+    clicar_botao(perfil.botao_perfil(c.perfil));
+    EXPECT_EQ(app->tela_atual(), c.proxima) << c.perfil;
+    EXPECT_EQ(app->sessao["perfil"], c.perfil);
+    EXPECT_EQ(app->sessao["ambiente"], c.ambiente) << c.perfil;
+  }
+}
+
+TEST_F(Participante, TechnicianButtonAndBadgeStandBeforeTheLanguageButtons) {
+  iniciar_app();
+  auto& perfil = abrir<telas::TelaPerfil>("perfil");
+  const auto linha =
+      tk::chamar("pack", "slaves", perfil.botao_perfil("tecnico").pai()->destino_filhos()).itens();
+  ASSERT_EQ(linha.size(), 5u);
+  EXPECT_EQ(linha[0].texto(), perfil.botao_perfil("tecnico").caminho());
+  EXPECT_EQ(linha[1].texto(), perfil.lbl_upd().caminho());
+  EXPECT_EQ(perfil.lbl_upd().texto(), "");
+}
+
+TEST_F(Participante, ExitButtonClosesTheProgramWithoutAsking) {
+  iniciar_app();
+  auto& perfil = abrir<telas::TelaPerfil>("perfil");
+  clicar_botao(perfil.btn_encerrar());
+  rodar_por(50ms);
+  EXPECT_FALSE(app->existe());
 }
 
 TEST_F(Participante, IdentificationKeepsTheLastPseudonymAndRefusesForbiddenCharacters) {

@@ -9,6 +9,7 @@
 #include "telas/nome_experimento.h"
 #include "telas/tela_identificacao.h"
 #include "telas/tela_instrucoes.h"
+#include "telas/tela_perfil.h"
 #include "telas/tela_selecao.h"
 
 namespace vorelian::telas {
@@ -100,6 +101,11 @@ TEST(Instrucoes, ShownTextIsTrimmedAndCutAfterTwentyFiveLines) {
   std::string vinte_cinco;
   for (int i = 1; i <= 25; ++i) vinte_cinco += (i > 1 ? "\n" : "") + ("linha " + std::to_string(i));
   EXPECT_EQ(texto_instrucoes("\n\n" + trinta), vinte_cinco);
+}
+
+TEST(Perfil, UpdateBadgeText) {
+  EXPECT_EQ(texto_atualizacao({{"versao_atual", "2.1.0"}}), "⬆ v2.1.0  update disponível");
+  EXPECT_EQ(texto_atualizacao({{"url_download", "x"}}), "⬆ v  update disponível");
 }
 
 }  // namespace

@@ -127,8 +127,10 @@ TEST_F(Participante, RoadFromPseudonymToTheSessionScreen) {
   EXPECT_EQ(instr.nome()->texto(), "beta");
   capturar_tela(app->tk(), "tela_instrucoes");
   app->sessao.erase("pre_teste_origem");
-  clicar_botao(*instr.btn_continuar());
-  ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "execucao"; }));
+  // Invoked rather than clicked: the run of an experiment without phases may
+  // end as soon as the loop turns.
+  instr.btn_continuar()->invocar();
+  EXPECT_EQ(app->tela_atual(), "execucao");
   EXPECT_EQ(app->sessao["pre_teste_origem"], "selecao");
 }
 
@@ -237,8 +239,8 @@ TEST_F(Participante, InstructionsSkipWhenEmptyAndReturnToWhereTheRunWasChosen) {
   // A pre-test goes back to the editor, and Continue leaves its origin alone.
   app->sessao["experimento"] = Json{{"nome", "teste"}, {"instrucoes", "Leia."}};
   auto& pre = abrir<telas::TelaInstrucoes>("instrucoes");
-  clicar_botao(*pre.btn_continuar());
-  ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "execucao"; }));
+  pre.btn_continuar()->invocar();
+  EXPECT_EQ(app->tela_atual(), "execucao");
   EXPECT_EQ(app->sessao["pre_teste_origem"], "editor");
   auto& de_novo = abrir<telas::TelaInstrucoes>("instrucoes");
   clicar_botao(*de_novo.btn_voltar());

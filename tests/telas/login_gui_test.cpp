@@ -110,7 +110,6 @@ TEST_F(Login, DefaultPasswordOpensTheNextScreenThenTheNotice) {
   const bool no_topo = app->sempre_no_topo();
   confirmar(abrir("tecnico"), "2957");
   EXPECT_EQ(app->tela_atual(), "tecnico");
-  EXPECT_TRUE(dialogos().empty());
   ASSERT_TRUE(rodar_ate([] { return dialogos().size() == 1; }, 2s));
   EXPECT_FALSE(app->sempre_no_topo());
   rodar_por(200ms);

@@ -6,12 +6,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "comum/python.h"
-#include "plataforma/imagem/imagem.h"
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/imagem.h"
 #include "telas/i18n.h"
 #include "telas/painel_comum.h"
+#include "telas/tela_execucao_figuras.h"
 
 namespace vorelian::telas {
 
@@ -221,20 +220,14 @@ void PainelMonitor::mostrar_estado_grade(bool visivel) {
 }
 
 void PainelMonitor::mostrar_alvo_mini(const std::string& caminho) {
-  try {
-    const int lado = kit::escalar(m_.tam_mini);
-    // A large photo is decoded at a reduced scale first: this runs on the
-    // thread of the session's timers, at the phase start.
-    const imagem::ImagemRgb rgb =
-        imagem::redimensionar(imagem::abrir_ajustada(caminho, {4 * lado, 4 * lado}), {lado, lado});
-    const auto amostras = rgb.amostras();
-    auto foto =
-        std::make_shared<kit::Imagem>(std::vector<uint8_t>(amostras.begin(), amostras.end()), lado,
-                                      lado, m_.tam_mini, m_.tam_mini);
-    mini_->configurar({.texto = "", .imagem = std::move(foto)});
-  } catch (const std::exception&) {
-    // Not a readable picture: the thumbnail stays as it was.
-  }
+  const int lado = kit::escalar(m_.tam_mini);
+  const auto rgb = decodificar_figura(caminho, {lado, lado});
+  if (!rgb) return;  // not a readable picture: the thumbnail stays as it was
+  const auto amostras = rgb->amostras();
+  mini_->configurar({.texto = "",
+                     .imagem = std::make_shared<kit::Imagem>(
+                         std::vector<uint8_t>(amostras.begin(), amostras.end()), lado, lado,
+                         m_.tam_mini, m_.tam_mini)});
 }
 
 const kit::Rotulo& PainelMonitor::valor(std::string_view chave) const {

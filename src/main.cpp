@@ -2,7 +2,8 @@
 // loop is caught here and recorded as a crash; the program's own fonts are
 // registered for this process; fonts made without a family become "Inter";
 // the root window runs the start-up; the event loop runs until that window
-// is destroyed.
+// is destroyed. The start-up services are made first: their worker threads
+// decode pictures and query the hardware while the toolkit starts.
 //
 // The process ends with _Exit: detached workers (the usage-event sender, the
 // presence report, the version check) may still run, and static destructors
@@ -50,11 +51,12 @@ int main() {
   }
   http::iniciar();  // before any thread starts
   try {
+    ServicosPartida servicos = servicos_padrao();  // starts work that needs no toolkit
     carregar_fontes();
     kit::definir_familia_padrao("Inter");
     tk::Interpretador interpretador;
     {
-      VorelianApp app;
+      VorelianApp app(std::move(servicos));
       interpretador.executar();
     }
     telas::THUMB_EXECUTOR().encerrar();

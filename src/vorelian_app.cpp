@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -50,9 +51,7 @@ std::string geometria_tela_cheia(int sw, int sh) {
   return std::to_string(sw) + "x" + std::to_string(sh) + "+0+0";
 }
 
-// The program icon as a photo; throws when the picture cannot be read.
-std::shared_ptr<tk::Foto> carregar_icone(const std::filesystem::path& caminho) {
-  const imagem::ImagemRgb icone = imagem::abrir_rgb(caminho);
+std::shared_ptr<tk::Foto> foto_de(const imagem::ImagemRgb& icone) {
   return std::make_shared<tk::Foto>(
       tk::Foto::de_rgb(icone.amostras().data(), icone.largura(), icone.altura()));
 }
@@ -60,15 +59,26 @@ std::shared_ptr<tk::Foto> carregar_icone(const std::filesystem::path& caminho) {
 }  // namespace
 
 ServicosPartida servicos_padrao() {
+  auto adiantar = [](auto tarefa) { return std::async(std::launch::async, tarefa).share(); };
+  auto banner = adiantar([] { return imagem::abrir_rgb(PASTA_BASE() / "marca-horizontal.jpg"); });
+  auto icone = adiantar([] { return imagem::abrir_rgb(PASTA_BASE() / "icone.png"); });
+  auto instalacao = adiantar([] { return carregar_instalacao(); });
+  // The usage events' installation tag comes from the same fingerprint.
+  auto tag = adiantar([] { return analytics::coletor::fingerprint_anonimo(); });
   return ServicosPartida{
+      .abrir_banner = [banner] { return banner.get(); },
+      .abrir_icone = [icone] { return icone.get(); },
       .importar_exemplos =
           [] {
             dados::Gerenciador loja({.dados = PASTA_DADOS(), .figuras = PASTA_FIGURAS()});
             importar_exemplos_na_partida(loja, PASTA_BASE() / "exemplos");
           },
-      .carregar_instalacao = [] { return carregar_instalacao(); },
-      .registrar = [](std::string_view evento,
-                      Json dados) { analytics::coletor::registrar(evento, std::move(dados)); },
+      .carregar_instalacao = [instalacao] { return instalacao.get(); },
+      .registrar =
+          [tag](std::string_view evento, Json dados) {
+            tag.wait();
+            analytics::coletor::registrar(evento, std::move(dados));
+          },
       .tentar_envio = [] { analytics::enviador::tentar_envio(); },
       .relatar_presenca =
           [](std::string grupo) {
@@ -124,7 +134,7 @@ void VorelianApp::aplicar_icone() {
   std::error_code erro;
   if (!std::filesystem::is_regular_file(caminho, erro)) return;
   try {
-    auto icone = carregar_icone(caminho);
+    auto icone = foto_de(servicos_.abrir_icone());
     tk::wm_iconphoto_default(*icone);
     icone_ = icone;
     std::weak_ptr<tk::Foto> fraco = icone;

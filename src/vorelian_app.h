@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "atualizacao/verificar.h"
+#include "plataforma/imagem/imagem.h"
 #include "plataforma/kit/janela.h"
 
 namespace vorelian {
@@ -42,6 +43,10 @@ struct ArgumentosTela {
 // What start-up and the splash call outside the window. Every member must be
 // set; servicos_padrao() gives the program's own.
 struct ServicosPartida {
+  // The splash banner and the program icon, decoded; each throws when its
+  // picture cannot be read.
+  std::function<imagem::ImagemRgb()> abrir_banner;
+  std::function<imagem::ImagemRgb()> abrir_icone;
   // The example import; reports its own failure and never throws.
   std::function<void()> importar_exemplos;
   // The installation identity record.
@@ -55,6 +60,9 @@ struct ServicosPartida {
   // Starts the program-version check (its callback runs on another thread).
   std::function<void(atualizacao::RetornoVerificacao)> verificar_versao;
 };
+// The program's own services. Work that needs no toolkit (decoding the
+// pictures, the machine fingerprint's child processes) starts here on worker
+// threads, so call it before the toolkit starts to overlap the two.
 ServicosPartida servicos_padrao();
 
 class VorelianApp : public kit::Janela {

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "base.h"
 #include "comum/python.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/kit/imagem.h"
@@ -101,7 +100,7 @@ TelaSplash::TelaSplash(kit::JanelaDialogo& janela, VorelianApp& app, bool mostra
 // failure shows the two-colour title instead.
 void TelaSplash::criar_banner(int splash_w) {
   try {
-    const imagem::ImagemRgb banner = imagem::abrir_rgb(PASTA_BASE() / "marca-horizontal.jpg");
+    const imagem::ImagemRgb banner = app.servicos().abrir_banner();
     const int altura =
         static_cast<int>(static_cast<double>(splash_w) * banner.altura() / banner.largura());
     const auto amostras = banner.amostras();

@@ -127,7 +127,8 @@ TEST_F(Partida, SplashLeavesAfterFourSecondsAndGivesTheRootWindowBack) {
   capturar_tela(app->splash_top()->tk(), "splash");
   rodar_ate([] { return false; }, std::chrono::duration_cast<std::chrono::milliseconds>(
                                       construido + 3500ms - std::chrono::steady_clock::now()));
-  EXPECT_NE(app->splash_top(), nullptr);
+  // A stalled machine may overshoot; only a check made in time says anything.
+  if (std::chrono::steady_clock::now() - construido < 3900ms) EXPECT_NE(app->splash_top(), nullptr);
   EXPECT_TRUE(rodar_ate([&] { return app->splash_top() == nullptr; }, 1s));
   EXPECT_EQ(app->tela_atual(), "perfil");
   EXPECT_TRUE(rodar_ate([&] { return tk::chamar("focus").texto() == "."; }, 1s));

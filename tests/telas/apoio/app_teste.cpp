@@ -10,6 +10,8 @@ namespace fs = std::filesystem;
 
 ServicosPartida ServicosFalsos::servicos() {
   return ServicosPartida{
+      .abrir_banner = []() -> imagem::ImagemRgb { throw imagem::ErroImagem("no banner"); },
+      .abrir_icone = []() -> imagem::ImagemRgb { throw imagem::ErroImagem("no icon"); },
       .importar_exemplos = [this] { chamadas.push_back("importar_exemplos"); },
       .carregar_instalacao =
           [this] {

@@ -14,7 +14,8 @@
 namespace vorelian::teste {
 
 // Start-up services that note each call, in order, and do nothing else. The
-// version check keeps its callback for the test to answer. Must outlive the
+// version check keeps its callback for the test to answer; there is no
+// banner or icon. Must outlive the
 // root window built with it.
 struct ServicosFalsos {
   std::vector<std::string>

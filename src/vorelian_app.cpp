@@ -59,6 +59,7 @@ std::shared_ptr<tk::Foto> foto_de(const imagem::ImagemRgb& icone) {
 }  // namespace
 
 ServicosPartida servicos_padrao() {
+  imagem::preparar_ambiente();  // before the workers below decode and spawn at once
   auto adiantar = [](auto tarefa) { return std::async(std::launch::async, tarefa).share(); };
   auto banner = adiantar([] { return imagem::abrir_rgb(PASTA_BASE() / "marca-horizontal.jpg"); });
   auto icone = adiantar([] { return imagem::abrir_rgb(PASTA_BASE() / "icone.png"); });

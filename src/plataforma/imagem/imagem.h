@@ -77,6 +77,14 @@ class ImagemRgb {
   std::vector<uint8_t> amostras_;
 };
 
+// The decoding library records its installation folder in the process
+// environment the first time it starts, and changing the environment while
+// another thread reads it (starting a child process, a network request) is
+// unsafe. This records it now, on the calling thread: call it once before
+// starting threads that may decode pictures while others read the
+// environment. Never throws.
+void preparar_ambiente();
+
 // Decodes the picture at `caminho` to RGB: transparency dropped without
 // blending (hidden pixels keep their stored colours), grey and palette
 // expanded, 16-bit reduced to 8, CMYK converted.

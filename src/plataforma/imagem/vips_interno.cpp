@@ -27,6 +27,18 @@ void iniciar_vips() {
   });
 }
 
+}  // namespace vorelian::imagem::interno
+
+namespace vorelian::imagem {
+
+void preparar_ambiente() {
+  vips_guess_prefix("vorelian", "VIPSHOME");
+}
+
+}  // namespace vorelian::imagem
+
+namespace vorelian::imagem::interno {
+
 [[noreturn]] void falhar_vips(std::string_view contexto, const vips::VError& erro) {
   std::string texto(contexto);
   texto += ": ";

@@ -6,7 +6,8 @@
 // per second is the target, plus the blank row every phase starts with), how
 // late each point runs after its deadline (when its timer step starts, and
 // once the redraw it queued has been drawn) as p50 / p99 / max, and how far
-// the phase's end lies from its nominal moment.
+// the phase's end lies from its nominal moment and from the deadline of the
+// step that ended it.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -143,7 +144,7 @@ int main() {
   const tk::Vida vida_tela = tela->vida();
 
   std::vector<Relogio::duration> atraso_passo, atraso_desenho, atraso_todos;
-  std::optional<Relogio::time_point> inicio_fase, fim_fase;
+  std::optional<Relogio::time_point> inicio_fase, fim_fase, primeiro_ponto;
   std::int64_t pontos_antes = 0;
   size_t linhas = 0, linhas_p1 = 0;
   Relogio::time_point comecou{};
@@ -158,6 +159,7 @@ int main() {
                                     const auto& m = tela->motor();
                                     if (!inicio_fase && m.estado_esquema()) inicio_fase = comecou;
                                     if (m.pontos() > pontos_antes) {
+                                      if (!primeiro_ponto) primeiro_ponto = prazo;
                                       atraso_passo.push_back(comecou - prazo);
                                       tk::after_idle(vida_tela, [&atraso_desenho, prazo] {
                                         atraso_desenho.push_back(Relogio::now() - prazo);
@@ -179,7 +181,13 @@ int main() {
   }
 
   const double decorrido = std::chrono::duration<double>(*fim_fase - *inicio_fase).count();
+  // The phase's time runs from its start, picture preparation included; its
+  // criteria are checked on the schedule's one-second steps, which start once
+  // the pictures are ready (one second before the first point).
   const auto erro_fim = *fim_fase - (*inicio_fase + std::chrono::minutes(kMinutos));
+  const auto passos = *primeiro_ponto - 1s;
+  const auto preparo = passos - *inicio_fase;
+  const auto erro_passo = *fim_fase - (passos + std::chrono::minutes(kMinutos));
   std::printf("rows written        %zu (%zu display, %zu blank) over %.3f s of phase\n", linhas,
               linhas_p1, linhas - linhas_p1, decorrido);
   auto imprimir = [](const char* nome, const Figuras& f, size_t n) {
@@ -189,7 +197,10 @@ int main() {
   imprimir("point, step starts", resumir(atraso_passo), atraso_passo.size());
   imprimir("point, drawn", resumir(atraso_desenho), atraso_desenho.size());
   imprimir("every timer step", resumir(atraso_todos), atraso_todos.size());
-  std::printf("phase end error     %+.2f ms\n", ms(erro_fim));
+  std::printf(
+      "phase end error     %+.2f ms after its nominal end (%.2f ms of picture preparation, "
+      "%+.2f ms after its last step's deadline)\n",
+      ms(erro_fim), ms(preparo), ms(erro_passo));
   std::printf("pictures decoded by the load threads: %d\n", carga.feitas.load());
   std::error_code ec;
   fs::remove_all(raiz, ec);

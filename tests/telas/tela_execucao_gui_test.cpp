@@ -5,10 +5,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <variant>
 
+#include "analytics/fila.h"
 #include "base.h"
 #include "comum/arquivo.h"
 #include "dados/gerenciador.h"
@@ -214,6 +216,22 @@ TEST_F(SessaoNaTela, EscapeDialogGoesOnOrEndsThenTheNoticeLeadsBackToTheOrigin) 
   capturar_tela(aviso->tk(), "execucao_aviso_salvo");
   aviso->botoes()[0]->invocar();  // "Sair"
   EXPECT_EQ(app->tela_atual(), "selecao");
+
+  // Both usage events, with their values in their order.
+  std::map<std::string, Json> eventos;
+  for (const Json& e : analytics::fila::ler_todos().registros) eventos[e["evento"]] = e["dados"];
+  EXPECT_EQ(eventos["sessao_iniciada"].dump(), Json({{"perfil", "pesquisa"},
+                                                     {"pre_teste", false},
+                                                     {"num_fases", 2},
+                                                     {"num_figuras", 3},
+                                                     {"esquemas", {"CRF"}},
+                                                     {"idioma", "pt"}})
+                                                   .dump());
+  const Json& fim = eventos["sessao_encerrada"];
+  EXPECT_EQ(fim["perfil"], "pesquisa");
+  EXPECT_EQ(fim["num_fases"], 2);
+  EXPECT_EQ(fim["esquemas"], Json({"CRF"}));
+  EXPECT_EQ(fim["pontuacao_final"], 0);
 }
 
 TEST_F(SessaoNaTela, WindowCloseInAPreTestAsksThenOffersToSaveAndReturns) {

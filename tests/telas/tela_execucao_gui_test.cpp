@@ -80,12 +80,14 @@ class SessaoNaTela : public TesteComApp {
 
   static bool grade_visivel(const TelaExecucao& t) { return t.motor().grade_visivel(); }
 
-  // Presses the cell showing the phase's target and returns it.
-  static kit::Botao& clicar_alvo(TelaExecucao& tela) {
+  // Presses the cell showing the phase's target and returns its index. The
+  // press may end the session, and the screen with it, before it returns.
+  static int clicar_alvo(TelaExecucao& tela) {
     for (int i = 0; i < 9; ++i)
       if (tela.motor().posicoes()[i] == tela.motor().alvo_nome()) {
-        clicar(tela.celula(i).desenho());
-        return tela.celula(i);
+        const tk::Widget alvo = tela.celula(i).desenho();
+        clicar(alvo);
+        return i;
       }
     throw std::logic_error("the target is not shown");
   }
@@ -147,7 +149,7 @@ TEST_F(SessaoNaTela, ShortSessionEndsOnTheClosingScreenWithItsResults) {
       break;
     }
   const auto antes_do_ponto = std::chrono::steady_clock::now();
-  const kit::Botao& premiada = clicar_alvo(tela);
+  const kit::Botao& premiada = tela.celula(clicar_alvo(tela));
   EXPECT_EQ(tela.rotulo_pontos().texto(), "Pontos: 1");
   EXPECT_EQ(app->sessao["pontos"], 1);
   // The feedback colours last 150 ms (points line) and 300 ms (cell); on a

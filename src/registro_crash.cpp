@@ -38,10 +38,15 @@ bool separa_palavra(char c) {
   }
 }
 
-// A word holding a "/" or "\" becomes its last component ("x.csv" for
-// "/home/ana/x.csv", "dados" for "/home/ana/dados/").
+bool e_caminho(std::string_view palavra) {
+  return !palavra.empty() && (palavra[0] == '/' || palavra[0] == '~' || palavra[0] == '\\');
+}
+
+// A path (a word starting at a root or the home folder) becomes its last
+// component ("x.csv" for "/home/ana/x.csv", "dados" for "/home/ana/dados/");
+// other words ("Tcl/Tk") stay.
 std::string sem_pastas(std::string_view palavra) {
-  if (palavra.find_first_of("/\\") == std::string_view::npos) return std::string(palavra);
+  if (!e_caminho(palavra)) return std::string(palavra);
   while (palavra.size() > 1 && (palavra.back() == '/' || palavra.back() == '\\')) {
     palavra.remove_suffix(1);
   }
@@ -61,7 +66,7 @@ std::string mensagem_sem_caminhos(std::string_view texto) {
       const size_t fecho = texto.find(c == '[' ? ']' : c, i + 1);
       if (fecho != std::string_view::npos) {
         const std::string_view dentro = texto.substr(i + 1, fecho - i - 1);
-        if (dentro.find_first_of("/\\") != std::string_view::npos) {
+        if (e_caminho(dentro)) {
           saida += c + sem_pastas(dentro) + texto[fecho];
           i = fecho + 1;
           continue;

@@ -22,6 +22,8 @@ TEST(RegistroCrash, MessageKeepsBaseNamesOnly) {
                 "filesystem error: cannot create [c]"},
            Caso{R"(copy "/home/ana/My Documents/a.png" to '/tmp/x y/')",
                 R"(copy "a.png" to 'x y')"},
+           Caso{"could not start Tcl/Tk: no display", "could not start Tcl/Tk: no display"},
+           Caso{"open ~/dados/x.csv", "open x.csv"},
            Caso{"no screen named \"nenhuma\"", "no screen named \"nenhuma\""},
        }) {
     EXPECT_EQ(dados_crash("std::runtime_error", c.mensagem)["mensagem"], c.esperada) << c.mensagem;

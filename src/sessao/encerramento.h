@@ -92,8 +92,8 @@ struct ServicosEncerramento {
   // Hands the history record to the history client.
   std::function<void(const dados::RegistroHistorico&)> registrar_historico =
       [](const dados::RegistroHistorico&) {};
-  // This machine's permanent identifier; empty until the laboratory
-  // identifier is wired in.
+  // This machine's permanent identifier; the session screen wires in the
+  // laboratory identifier.
   std::function<std::string()> obter_machine_id = [] { return std::string(); };
   std::function<RelogioParede::time_point()> agora = [] { return RelogioParede::now(); };
   // Saves the results, into the given folder when one was chosen; returns

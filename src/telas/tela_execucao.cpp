@@ -12,6 +12,7 @@
 #include "plataforma/tk/dialogos.h"
 #include "sessao/experimento.h"
 #include "sessao/figuras.h"
+#include "sync/maquina.h"
 #include "telas/i18n.h"
 
 namespace vorelian::telas {
@@ -131,6 +132,7 @@ sessao::ServicosEncerramento TelaExecucao::servicos_encerramento() {
   servicos.registrar_historico = [](const dados::RegistroHistorico& registro) {
     dados::registrar(config_backend(), registro);
   };
+  servicos.obter_machine_id = sync::obter_machine_id;
   // The results folder is read from the settings at every save.
   servicos.salvar = [this](const std::optional<fs::path>& pasta) {
     const Json cfg = ler_config();

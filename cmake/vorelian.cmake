@@ -44,6 +44,11 @@ function(vorelian_testes nome)
       set(exe "testes_${base}_${rotulo}")
       add_executable(${exe} ${fontes})
       target_link_libraries(${exe} PRIVATE vorelian_teste_suporte ${ARG_DEPENDE})
+      if(rotulo STREQUAL "gui")
+        # Each gui test on its own display (see tests/xvfb-proprio).
+        set_target_properties(${exe} PROPERTIES
+          CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/xvfb-proprio)
+      endif()
       gtest_discover_tests(${exe}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES LABELS ${rotulo} ENVIRONMENT "VORELIAN_TESTE_BUILD=${CMAKE_BINARY_DIR}")

@@ -57,4 +57,10 @@ std::int64_t multiplicar_saturado(std::int64_t a, std::int64_t b) {
                             : std::numeric_limits<std::int64_t>::max();
 }
 
+std::int64_t somar_saturado(std::int64_t a, std::int64_t b) {
+  std::int64_t r;
+  if (!__builtin_add_overflow(a, b, &r)) return r;
+  return b < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+}
+
 }  // namespace vorelian::sessao

@@ -39,4 +39,7 @@ std::optional<std::int64_t> criterio(const Json& fase, std::string_view chave);
 // a * b, held at the int64 limits instead of overflowing.
 std::int64_t multiplicar_saturado(std::int64_t a, std::int64_t b);
 
+// a + b, held at the int64 limits likewise.
+std::int64_t somar_saturado(std::int64_t a, std::int64_t b);
+
 }  // namespace vorelian::sessao

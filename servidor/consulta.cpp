@@ -14,25 +14,46 @@ std::string_view aparar(std::string_view t) {
   return t;
 }
 
+// Splits on `separador` where it stands outside double quotes; each part is
+// trimmed of blanks.
 std::vector<std::string> separar(std::string_view texto, char separador) {
   std::vector<std::string> partes;
+  bool entre_aspas = false;
   size_t inicio = 0;
-  while (true) {
-    size_t fim = texto.find(separador, inicio);
-    partes.emplace_back(aparar(texto.substr(inicio, fim - inicio)));
-    if (fim == std::string_view::npos) return partes;
-    inicio = fim + 1;
+  for (size_t i = 0; i <= texto.size(); ++i) {
+    if (i < texto.size() && texto[i] == '"') {
+      entre_aspas = !entre_aspas;
+    } else if (i == texto.size() || (texto[i] == separador && !entre_aspas)) {
+      partes.emplace_back(aparar(texto.substr(inicio, i - inicio)));
+      inicio = i + 1;
+    }
   }
+  return partes;
 }
 
 [[noreturn]] void recusar(const std::string& mensagem) {
   throw ErroApi(400, "PGRST100", mensagem);
 }
 
+// A column name bare or between double quotes, which only delimit it (the
+// backend's clients quote every name they send).
+std::string nome_de_coluna(const std::string& parametro, const std::string& escrito) {
+  std::string nome = escrito;
+  if (escrito.starts_with('"')) {
+    if (escrito.size() < 2 || !escrito.ends_with('"') ||
+        escrito.find('"', 1) != escrito.size() - 1) {
+      recusar("unbalanced quotes in " + parametro + ": " + escrito);
+    }
+    nome = escrito.substr(1, escrito.size() - 2);
+  }
+  if (nome.empty()) recusar("empty column name in " + parametro);
+  return nome;
+}
+
 std::vector<std::string> lista_de_colunas(const std::string& parametro, const std::string& valor) {
-  auto colunas = separar(valor, ',');
-  for (const auto& c : colunas) {
-    if (c.empty()) recusar("empty column name in " + parametro);
+  std::vector<std::string> colunas;
+  for (const auto& escrito : separar(valor, ',')) {
+    colunas.push_back(nome_de_coluna(parametro, escrito));
   }
   return colunas;
 }
@@ -78,14 +99,13 @@ Consulta ler_consulta(std::string_view bruta) {
         igual == std::string_view::npos ? "" : decodificar(par.substr(igual + 1), true);
 
     if (nome == "select") {
-      auto colunas = lista_de_colunas(nome, valor);
-      if (colunas.size() != 1 || colunas[0] != "*") consulta.colunas = colunas;
+      if (aparar(valor) != "*") consulta.colunas = lista_de_colunas(nome, valor);
     } else if (nome == "order") {
       // "col", "col.asc", "col.desc", each optionally with ".nullsfirst" or ".nullslast".
-      for (const auto& item : lista_de_colunas(nome, valor)) {
+      for (const auto& item : separar(valor, ',')) {
         auto partes = separar(item, '.');
         Ordem ordem;
-        ordem.coluna = partes[0];
+        ordem.coluna = nome_de_coluna(nome, partes[0]);
         for (size_t i = 1; i < partes.size(); ++i) {
           const std::string& modificador = partes[i];
           if (i == 1 && (modificador == "asc" || modificador == "desc")) {
@@ -113,7 +133,7 @@ Consulta ler_consulta(std::string_view bruta) {
       size_t ponto = valor.find('.');
       std::string operador = valor.substr(0, ponto);
       if (ponto == std::string::npos) recusar("filter without an operator: " + nome);
-      Filtro filtro{nome, Operador::eq, valor.substr(ponto + 1)};
+      Filtro filtro{nome_de_coluna("a filter", nome), Operador::eq, valor.substr(ponto + 1)};
       if (operador == "eq") {
         filtro.operador = Operador::eq;
       } else if (operador == "neq") {

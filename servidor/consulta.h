@@ -38,8 +38,10 @@ struct Consulta {
   std::optional<std::vector<std::string>> columns;
 };
 
-// Throws ErroApi 400 for a parameter it cannot read. Column names are checked
-// against the table later, by whoever runs the query.
+// Throws ErroApi 400 for a parameter it cannot read. A column name may be
+// written between double quotes, which only delimit it (the quotes are
+// removed); names are checked against the table later, by whoever runs the
+// query.
 Consulta ler_consulta(std::string_view bruta);
 
 struct Preferencias {

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "comum/json.h"
 #include "servidor/rest.h"
 
 namespace vorelian::servidor {
@@ -46,9 +47,13 @@ void exigir_escrita(const Bucket& bucket, Papel papel) {
   }
 }
 
+// A name must be UTF-8 text without NUL: names are shown, listed and
+// compared as text by every client.
 void exigir_caminho(const std::string& caminho) {
-  if (caminho.empty() || caminho.back() == '/')
+  if (caminho.empty() || caminho.back() == '/' || caminho.find('\0') != std::string::npos ||
+      !comum::utf8_valido(caminho)) {
     falhar(400, "InvalidKey", "Invalid key: " + caminho);
+  }
 }
 
 }  // namespace

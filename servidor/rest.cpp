@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "comum/json.h"
 #include "servidor/valores.h"
 
 namespace vorelian::servidor {
@@ -151,6 +152,12 @@ std::string sql_insercao(const Tabela& tabela, const std::vector<const Coluna*>&
 }  // namespace
 
 Json ler_corpo_json(const std::string& corpo) {
+  // Checked before parsing: copying and writing a value recurse per level.
+  if (comum::aninhamento_excede(corpo)) {
+    throw ErroApi(400, "PGRST102",
+                  "the request body nests deeper than " +
+                      std::to_string(comum::PROFUNDIDADE_MAXIMA_JSON) + " levels");
+  }
   Json valor = Json::parse(corpo, nullptr, false);
   if (valor.is_discarded()) throw ErroApi(400, "PGRST102", "the request body is not valid JSON");
   return valor;

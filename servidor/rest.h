@@ -24,7 +24,8 @@ Saida alterar_linhas(Banco& banco, const Tabela& tabela, const Consulta& consult
 Saida apagar_linhas(Banco& banco, const Tabela& tabela, const Consulta& consulta,
                     const Preferencias& preferencias, Papel papel);
 
-// Reads a JSON request body; throws ErroApi 400 when it is not JSON.
+// Reads a JSON request body; throws ErroApi 400 when it is not JSON or nests
+// deeper than the shared limit.
 Json ler_corpo_json(const std::string& corpo);
 
 }  // namespace vorelian::servidor

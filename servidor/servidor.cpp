@@ -1,4 +1,4 @@
-// One handler receives every request: it logs it, applies an injected fault
+// One handler receives every request: it logs it (when asked to), applies an injected fault
 // when one is set for the route, then routes it under the database lock, so
 // requests run one at a time against the database while the connections are
 // served by the HTTP library's worker pool.
@@ -14,6 +14,7 @@
 
 #include "servidor/banco.h"
 #include "servidor/comparacao.h"
+#include "servidor/conexao.h"
 #include "servidor/consulta.h"
 #include "servidor/esquema.h"
 #include "servidor/objetos.h"
@@ -58,7 +59,7 @@ Servidor::Servidor(const OpcoesServidor& opcoes) : opcoes_(opcoes) {
     throw std::runtime_error("the anonymous and the service key must differ");
   }
   banco_ = std::make_unique<Banco>(opcoes_.banco);
-  http_ = std::make_unique<httplib::Server>();
+  http_ = std::make_unique<ServidorHttp>(opcoes_.prazo_leitura);
   http_->set_payload_max_length(64 * 1024 * 1024);
   http_->set_keep_alive_timeout(1);
   auto tudo = [this](const httplib::Request& req, httplib::Response& res) { atender(req, res); };
@@ -131,7 +132,7 @@ void Servidor::limpar_falhas() {
 
 std::vector<RegistroRequisicao> Servidor::requisicoes() const {
   std::lock_guard trava(estado_);
-  return registro_;
+  return {registro_.begin(), registro_.end()};
 }
 
 void Servidor::limpar_requisicoes() {
@@ -157,15 +158,20 @@ void Servidor::esperar(std::chrono::milliseconds atraso) {
   parando_cv_.wait_for(trava, atraso, [this] { return parando_; });
 }
 
+void Servidor::registrar(const httplib::Request& req) {
+  if (opcoes_.requisicoes_registradas == 0) return;
+  RegistroRequisicao registro{req.method, req.path, "", {},
+                              req.body.substr(0, CORPO_REGISTRADO_MAXIMO), req.body.size()};
+  if (size_t q = req.target.find('?'); q != std::string::npos)
+    registro.consulta = req.target.substr(q + 1);
+  for (const auto& [nome, valor] : req.headers) registro.cabecalhos.emplace_back(nome, valor);
+  std::lock_guard trava(estado_);
+  registro_.push_back(std::move(registro));
+  while (registro_.size() > opcoes_.requisicoes_registradas) registro_.pop_front();
+}
+
 void Servidor::atender(const httplib::Request& req, httplib::Response& res) {
-  {
-    RegistroRequisicao registro{req.method, req.path, "", {}, req.body};
-    if (size_t q = req.target.find('?'); q != std::string::npos)
-      registro.consulta = req.target.substr(q + 1);
-    for (const auto& [nome, valor] : req.headers) registro.cabecalhos.emplace_back(nome, valor);
-    std::lock_guard trava(estado_);
-    registro_.push_back(std::move(registro));
-  }
+  registrar(req);
 
   Falha falha;
   const bool com_falha = tomar_falha(req.method, req.path, falha);

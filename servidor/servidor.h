@@ -2,12 +2,14 @@
 // /rest/v1/, objects under /storage/v1/object/, listening on 127.0.0.1 only.
 // Every REST and private object request must carry a known key both as
 // `apikey` and as `Authorization: Bearer`. For tests it can inject faults per
-// route and keeps a log of every request it received.
+// route and keep a bounded log of the latest requests it received.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,7 +18,6 @@
 #include <vector>
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 }  // namespace httplib
@@ -24,12 +25,21 @@ struct Response;
 namespace vorelian::servidor {
 
 class Banco;
+class ServidorHttp;
 
 struct OpcoesServidor {
   std::string banco = ":memory:";  // SQLite file, or ":memory:"
   std::string chave_anonima;       // the key installations use; never empty
   std::string chave_servico;       // administration and seeding; never empty, differs
+  // How long the request line, headers and body of one request may take to
+  // arrive, however slowly the client sends them.
+  std::chrono::milliseconds prazo_leitura{5000};
+  // The latest requests kept for tests to read; 0 (the program's server)
+  // keeps none. A kept body holds at most CORPO_REGISTRADO_MAXIMO bytes.
+  size_t requisicoes_registradas = 0;
 };
+
+inline constexpr size_t CORPO_REGISTRADO_MAXIMO = 64 * 1024;
 
 // What a route does instead of (or before) its normal answer.
 struct Falha {
@@ -48,7 +58,8 @@ struct RegistroRequisicao {
   std::string caminho;   // decoded path
   std::string consulta;  // raw query, without "?"
   std::vector<std::pair<std::string, std::string>> cabecalhos;
-  std::string corpo;
+  std::string corpo;           // the body's first CORPO_REGISTRADO_MAXIMO bytes
+  size_t tamanho_corpo = 0;    // the whole body's size
 };
 
 class Servidor {
@@ -70,11 +81,13 @@ class Servidor {
   void injetar_falha(const std::string& metodo, const std::string& caminho, Falha falha);
   void limpar_falhas();
 
+  // The kept requests, oldest first.
   std::vector<RegistroRequisicao> requisicoes() const;
   void limpar_requisicoes();
 
  private:
   void atender(const httplib::Request& req, httplib::Response& res);
+  void registrar(const httplib::Request& req);
   void responder(const httplib::Request& req, httplib::Response& res);
   bool tomar_falha(const std::string& metodo, const std::string& caminho, Falha& falha);
   // Sleeps, returning early when the server stops.
@@ -82,7 +95,7 @@ class Servidor {
 
   OpcoesServidor opcoes_;
   std::unique_ptr<Banco> banco_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<ServidorHttp> http_;
   std::thread escuta_;
   int porta_ = 0;
 
@@ -90,7 +103,7 @@ class Servidor {
   std::condition_variable parando_cv_;
   bool parando_ = false;
   std::vector<std::pair<std::pair<std::string, std::string>, Falha>> falhas_;
-  std::vector<RegistroRequisicao> registro_;
+  std::deque<RegistroRequisicao> registro_;  // oldest first
 };
 
 }  // namespace vorelian::servidor

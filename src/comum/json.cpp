@@ -103,6 +103,30 @@ bool utf8_valido(std::string_view texto) {
   return true;
 }
 
+bool aninhamento_excede(std::string_view texto, int limite) {
+  int nivel = 0;
+  bool em_texto = false;
+  bool escapado = false;
+  for (char c : texto) {
+    if (em_texto) {
+      if (escapado) {
+        escapado = false;
+      } else if (c == '\\') {
+        escapado = true;
+      } else if (c == '"') {
+        em_texto = false;
+      }
+    } else if (c == '"') {
+      em_texto = true;
+    } else if (c == '[' || c == '{') {
+      if (++nivel > limite) return true;
+    } else if (c == ']' || c == '}') {
+      --nivel;
+    }
+  }
+  return false;
+}
+
 bool comeca_com_bom(std::string_view texto) {
   return texto.starts_with("\xEF\xBB\xBF");
 }
@@ -118,6 +142,9 @@ LeituraJson ler_json(const std::filesystem::path& caminho) {
   }
   if (comeca_com_bom(texto)) return danificado("starts with a byte-order mark");
   if (!utf8_valido(texto)) return danificado("not valid UTF-8");
+  if (aninhamento_excede(texto)) {
+    return danificado("nested deeper than " + std::to_string(PROFUNDIDADE_MAXIMA_JSON) + " levels");
+  }
   try {
     return {EstadoLeitura::ok, nlohmann::ordered_json::parse(texto), {}};
   } catch (const nlohmann::json::parse_error& e) {

@@ -5,7 +5,10 @@
 // have no JSON form and are written as null.
 //
 // Reading is stricter than nlohmann's own: a byte-order mark or invalid
-// UTF-8 makes a file damaged instead of being skipped or passed through.
+// UTF-8 makes a file damaged instead of being skipped or passed through, and
+// so does nesting deeper than PROFUNDIDADE_MAXIMA_JSON: the library parses
+// without recursion, but copying, comparing and writing a value recurse once
+// per level, so a deep enough document overflows the stack later.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -30,6 +33,14 @@ std::string json_linha(const nlohmann::ordered_json& valor);
 // All writers throw nlohmann::json::type_error for a string that is not valid UTF-8.
 
 bool utf8_valido(std::string_view texto);
+
+// Far beyond any document the system writes or reads.
+inline constexpr int PROFUNDIDADE_MAXIMA_JSON = 512;
+
+// Whether the JSON text `texto` nests arrays and objects more than `limite`
+// levels deep. Brackets inside strings do not count; for text that is not
+// JSON the answer means nothing (the parser refuses such text anyway).
+bool aninhamento_excede(std::string_view texto, int limite = PROFUNDIDADE_MAXIMA_JSON);
 bool comeca_com_bom(std::string_view texto);
 
 enum class EstadoLeitura { ausente, danificado, ok };
@@ -41,8 +52,8 @@ struct LeituraJson {
 };
 
 // Reads a whole JSON file. ausente when nothing is at the path; danificado
-// when it cannot be read, starts with a BOM, is not valid UTF-8 or is not one
-// complete JSON value; ok otherwise.
+// when it cannot be read, starts with a BOM, is not valid UTF-8, nests too
+// deep or is not one complete JSON value; ok otherwise.
 LeituraJson ler_json(const std::filesystem::path& caminho);
 
 // The file's value, or `padrao` when it is missing or damaged.

@@ -112,6 +112,35 @@ TEST_F(LerJson, SortsFilesIntoMissingDamagedAndGood) {
   EXPECT_EQ(ler_json(pastas.raiz() / "pasta.json").estado, EstadoLeitura::danificado);
 }
 
+// Copying or writing a deeply nested value recurses once per level: such a
+// file is damage, refused before anything walks it.
+TEST_F(LerJson, NestingBeyondTheLimitIsDamage) {
+  const auto aninhado = [](int niveis, std::string dentro = "") {
+    return std::string(static_cast<size_t>(niveis), '[') + dentro +
+           std::string(static_cast<size_t>(niveis), ']');
+  };
+  const std::string brackets_in_text = "\"[[[{{\\\"[[\"";
+  const struct {
+    std::string conteudo;
+    EstadoLeitura estado;
+  } casos[] = {
+      {aninhado(PROFUNDIDADE_MAXIMA_JSON), EstadoLeitura::ok},
+      {aninhado(PROFUNDIDADE_MAXIMA_JSON - 1, "{\"a\": " + brackets_in_text + "}"),
+       EstadoLeitura::ok},
+      {aninhado(PROFUNDIDADE_MAXIMA_JSON + 1), EstadoLeitura::danificado},
+      {aninhado(100000), EstadoLeitura::danificado},
+  };
+  for (const auto& c : casos) {
+    escrever_atomico(arquivo, c.conteudo);
+    const LeituraJson leitura = ler_json(arquivo);
+    EXPECT_EQ(leitura.estado, c.estado) << c.conteudo.size();
+    if (leitura.estado == EstadoLeitura::ok) {
+      const ordered_json copia = leitura.valor;
+      EXPECT_EQ(copia, leitura.valor);
+    }
+  }
+}
+
 TEST_F(LerJson, DefaultStandsInForMissingOrDamaged) {
   EXPECT_EQ(ler_json_ou(arquivo, {{"x", 1}}), ordered_json({{"x", 1}}));
   escrever_atomico(arquivo, "\xEF\xBB\xBF[1]");

@@ -1,10 +1,17 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "comum/json.h"
 #include "plataforma/http/codificacao.h"
+#include "servidor/conexao.h"
 #include "suporte/servidor_teste.h"
 
 namespace vorelian::servidor {
@@ -401,6 +408,170 @@ TEST_F(Servidor, InjectedFaultsHitTheirRouteAndTheLogKeepsEachRequest) {
   EXPECT_EQ(log[0].caminho, "/rest/v1/config_sistema");
   EXPECT_EQ(log[0].consulta, "id=eq.1");
   EXPECT_EQ(log[3].corpo, R"({"evento":"x"})");
+}
+
+// Copying or writing a value recurses once per level of nesting: a deep body
+// is refused before anything walks it, and the server stays up.
+TEST_F(Servidor, DeeplyNestedBodiesAreRefusedAndTheServerStaysUp) {
+  const auto aninhado = [](size_t niveis) {
+    return std::string(niveis, '[') + std::string(niveis, ']');
+  };
+  const std::string fundo = aninhado(70000);
+  const std::vector<std::pair<std::string, std::string>> pedidos = {
+      {"eventos_uso", fundo},
+      {"eventos_uso", R"({"evento":"e","dados":)" + fundo + "}"},
+      {"chaves_criptografia", R"({"fingerprint":"f","chave_cifrada":)" + fundo + "}"},
+      {"rpc/registrar_historico", R"({"p_instituicao":)" + fundo + "}"},
+  };
+  for (const auto& [rota, corpo] : pedidos) espera_erro(anonimo("POST", rota, corpo), 400);
+  espera_erro(pedir(backend.config(), "DELETE", "experimentos-lab", R"({"prefixes":)" + fundo + "}",
+                    {}, RaizBackend::objetos),
+              400);
+
+  const std::string no_limite = aninhado(comum::PROFUNDIDADE_MAXIMA_JSON - 1);
+  EXPECT_EQ(anonimo("POST", "eventos_uso", R"({"evento":"e","dados":)" + no_limite + "}").status,
+            201);
+  EXPECT_EQ(backend.ler("eventos_uso?select=dados").at(0).at("dados").dump(), no_limite);
+}
+
+// The backend's clients quote every column name they send; quotes only
+// delimit, and the name inside is still checked against the table.
+TEST_F(Servidor, QuotedColumnNamesAreAcceptedAndStillChecked) {
+  // Quotes and blanks travel percent-encoded, as the clients send them.
+  const auto codificada = [](std::string consulta) {
+    for (size_t i = 0; (i = consulta.find_first_of("\" ", i)) != std::string::npos;)
+      consulta.replace(i, 1, consulta[i] == '"' ? "%22" : "%20");
+    return consulta;
+  };
+  auto inserir = [&](const std::string& consulta, const Json& linhas, http::Cabecalhos extras = {}) {
+    return anonimo("POST", "chaves_criptografia?" + codificada(consulta), linhas.dump(),
+                   std::move(extras));
+  };
+  EXPECT_EQ(inserir(R"(columns="fingerprint","chave_cifrada")",
+                    Json::array({{{"fingerprint", "f1"}, {"chave_cifrada", "k1"}, {"outra", 1}}}))
+                .status,
+            201);
+  EXPECT_EQ(inserir(R"(on_conflict="fingerprint"&columns="fingerprint", "chave_cifrada")",
+                    Json::array({{{"fingerprint", "f1"}, {"chave_cifrada", "k2"}},
+                                 {{"fingerprint", "f2"}, {"chave_cifrada", "k3"}}}),
+                    {{"Prefer", "resolution=merge-duplicates"}})
+                .status,
+            201);
+  auto lidas = anonimo("GET", "chaves_criptografia?" + codificada(R"(select="fingerprint",)"
+                                                                  R"(chave_cifrada&"chave_cifrada")"
+                                                                  R"(=neq.k3&order="fingerprint".desc)"));
+  EXPECT_EQ(lidas.corpo, R"([{"fingerprint":"f1","chave_cifrada":"k2"}])");
+
+  for (const std::string ruim : {R"(select="nada")", R"(select="fingerprint)",
+                                 R"(select="finger,print")", R"(select="")", R"("nada"=eq.1)",
+                                 R"(order="nada".desc)"}) {
+    espera_erro(anonimo("GET", "chaves_criptografia?" + codificada(ruim)), 400);
+  }
+  espera_erro(inserir(R"(columns="fingerprint","nada")", Json::array({{{"fingerprint", "f3"}}})),
+              400);
+}
+
+// Object names are text: a NUL byte or bytes that are not UTF-8 are refused
+// and nothing is stored under them.
+TEST_F(Servidor, ObjectNamesWithNulOrInvalidUtf8AreRefused) {
+  for (const std::string& nome : {std::string("a\0b.vorx", 8), std::string("a\xFF.vorx"),
+                                 std::string("\xC0\xAF.vorx"), std::string("\xED\xA0\x80.vorx")}) {
+    const std::string caminho = "experimentos-lab/g/" + http::codificar_caminho(nome);
+    espera_erro(anonimo("POST", caminho, "", {{"x-upsert", "true"}}, RaizBackend::objetos), 400);
+    espera_erro(anonimo("GET", caminho, "", {}, RaizBackend::objetos), 404);
+  }
+  EXPECT_EQ(anonimo("POST", "experimentos-lab/g/" + http::codificar_caminho("é ok.vorx"), "x", {},
+                    RaizBackend::objetos)
+                .status,
+            200);
+}
+
+http::Resposta pedir_sem_chave(const std::string& url) {
+  return http::enviar({.url = url, .prazo = http::Prazo::total(std::chrono::seconds(20))});
+}
+
+// The program's server keeps no request log; the tests' log keeps only the
+// latest requests, each body cut, whatever arrives (keyless ones included).
+TEST(ServidorRegistro, ProgramKeepsNoLogAndTheTestsLogIsBounded) {
+  OpcoesServidor opcoes{.chave_anonima = "a", .chave_servico = "s"};
+  {
+    ::vorelian::servidor::Servidor programa(opcoes);
+    const std::string url = "http://127.0.0.1:" + std::to_string(programa.iniciar());
+    EXPECT_EQ(pedir_sem_chave(url + "/rest/v1/eventos_uso").status, 401);
+    EXPECT_EQ(pedir_sem_chave(url + "/nada").status, 404);
+    EXPECT_TRUE(programa.requisicoes().empty());
+  }
+  opcoes.requisicoes_registradas = 3;
+  ::vorelian::servidor::Servidor testes(opcoes);
+  const std::string url = "http://127.0.0.1:" + std::to_string(testes.iniciar());
+  const std::string grande(CORPO_REGISTRADO_MAXIMO * 3, 'x');
+  EXPECT_EQ(http::enviar({.metodo = "POST", .url = url + "/rest/v1/eventos_uso", .corpo = grande})
+                .status,
+            401);
+  for (int i = 0; i < 5; ++i) pedir_sem_chave(url + "/nada?i=" + std::to_string(i));
+  auto log = testes.requisicoes();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].consulta, "i=2");
+  EXPECT_EQ(log[2].consulta, "i=4");
+  testes.limpar_requisicoes();
+  EXPECT_EQ(http::enviar({.metodo = "POST", .url = url + "/rest/v1/eventos_uso", .corpo = grande})
+                .status,
+            401);
+  log = testes.requisicoes();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].corpo, grande.substr(0, CORPO_REGISTRADO_MAXIMO));
+  EXPECT_EQ(log[0].tamanho_corpo, grande.size());
+}
+
+// A client that sends its headers a byte at a time holds a worker only until
+// the request's read deadline; clients more than the workers cannot keep a
+// normal request waiting longer than that.
+TEST(ServidorConexoes, SlowClientsAreCutOffAtTheReadDeadline) {
+  OpcoesServidor opcoes{.chave_anonima = "a", .chave_servico = "s"};
+  opcoes.prazo_leitura = std::chrono::seconds(1);
+  ::vorelian::servidor::Servidor servidor(opcoes);
+  const int porta = servidor.iniciar();
+
+  std::atomic<bool> parar = false;
+  std::atomic<int> cortados = 0;
+  std::vector<std::thread> lentos;
+  for (size_t i = 0; i < 3 * ServidorHttp::TRABALHADORES; ++i) {
+    lentos.emplace_back([&] {
+      int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in endereco{};
+      endereco.sin_family = AF_INET;
+      endereco.sin_port = htons(static_cast<uint16_t>(porta));
+      endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (::connect(sock, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0) {
+        const std::string inicio = "GET /rest/v1/config_sistema HTTP/1.1\r\nHost: x\r\n";
+        ::send(sock, inicio.data(), inicio.size(), MSG_NOSIGNAL);
+        // One header byte every 100 ms, for up to 30 s, until the server hangs up.
+        for (int n = 0; n < 300 && !parar; ++n) {
+          if (::send(sock, "X", 1, MSG_NOSIGNAL) < 0) {
+            ++cortados;
+            break;
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+      }
+      ::close(sock);
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every worker is taken
+  const auto inicio = std::chrono::steady_clock::now();
+  const auto resposta = pedir_sem_chave("http://127.0.0.1:" + std::to_string(porta) + "/nada");
+  const auto espera = std::chrono::steady_clock::now() - inicio;
+  EXPECT_EQ(resposta.status, 404);
+  // Before the deadline existed this waited the whole 30 s.
+  EXPECT_LT(espera, std::chrono::seconds(10));
+  // Every slow client is eventually cut off (their own 30 s would fail this).
+  while (cortados < static_cast<int>(lentos.size()) &&
+         std::chrono::steady_clock::now() - inicio < std::chrono::seconds(20)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(cortados, static_cast<int>(lentos.size()));
+  parar = true;
+  for (auto& t : lentos) t.join();
 }
 
 TEST_F(Servidor, ConcurrentBurstLosesNothing) {

@@ -8,6 +8,7 @@ servidor::OpcoesServidor opcoes_de_teste() {
   servidor::OpcoesServidor opcoes;
   opcoes.chave_anonima = BackendTeste::CHAVE_ANONIMA;
   opcoes.chave_servico = BackendTeste::CHAVE_SERVICO;
+  opcoes.requisicoes_registradas = BackendTeste::REQUISICOES_REGISTRADAS;
   return opcoes;
 }
 

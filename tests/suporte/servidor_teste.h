@@ -23,6 +23,8 @@ class BackendTeste {
 
   static constexpr const char* CHAVE_ANONIMA = "chave-anonima-de-teste";
   static constexpr const char* CHAVE_SERVICO = "chave-de-servico-de-teste";
+  // How many of the latest requests the log keeps.
+  static constexpr size_t REQUISICOES_REGISTRADAS = 1000;
 
   servidor::Servidor& servidor() { return servidor_; }
   // "http://127.0.0.1:<port>".

@@ -1,0 +1,748 @@
+// The picture gallery panel (see galeria_estimulos.h). Every change of what
+// the grid shows ends in atualizar_galeria(), which rebuilds the sidebar from
+// the disk, then reconfigures the grid's cells in place (a folder that keeps
+// its size makes no widgets), then rebuilds the strip.
+#include "telas/galeria_estimulos.h"
+
+#include <algorithm>
+#include <ctime>
+#include <system_error>
+#include <utility>
+
+#include "base.h"
+#include "comum/python.h"
+#include "dados/biblioteca_pastas.h"
+#include "plataforma/imagem/exibicao/carregamento.h"
+#include "plataforma/kit/entrada.h"
+#include "plataforma/kit/escala.h"
+#include "plataforma/kit/janela.h"
+#include "plataforma/tk/dialogos.h"
+#include "plataforma/tk/interpretador.h"
+#include "telas/i18n.h"
+#include "telas/recursos_editor.h"
+
+namespace vorelian::telas {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr imagem::Rgb CINZA_FUNDO{38, 38, 38};
+
+// Palette of the galleries.
+constexpr const char* AZUL = "#1565C0";
+constexpr const char* AZUL_HOVER = "#0D47A1";
+constexpr const char* VERMELHO = "#B71C1C";
+constexpr const char* VERMELHO_HOVER = "#7F0000";
+
+imagem::Tamanho quadrado(int lado) {
+  return {lado, lado};
+}
+
+// The picture at `caminho` made into a thumbnail square. Large JPEGs are
+// decoded at a reduced scale first; the result is the same fit.
+imagem::ImagemRgb quadrado_do_arquivo(const fs::path& caminho, int lado) {
+  return imagem::centralizar(imagem::abrir_ajustada(caminho, quadrado(lado)), quadrado(lado),
+                             CINZA_FUNDO);
+}
+
+std::shared_ptr<kit::Imagem> foto_de(const imagem::ImagemRgb& rgb, int lado) {
+  const auto amostras = rgb.amostras();
+  return std::make_shared<kit::Imagem>(std::vector<uint8_t>(amostras.begin(), amostras.end()),
+                                       rgb.largura(), rgb.altura(), lado, lado);
+}
+
+// The window holding `w` as a kit window; nullptr when none (a bare frame).
+kit::JanelaBase* janela_de(kit::Widget& w) {
+  for (kit::Widget* p = &w; p; p = p->pai()) {
+    if (auto* janela = dynamic_cast<kit::JanelaBase*>(p)) return janela;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+MedidasGaleria medidas_galeria(int sh) {
+  return {.tam_thumb = std::max(110, sh / 7),
+          .tam_faixa = std::max(86, sh / 10),
+          .alt_grid = std::max(200, sh / 4),
+          .alt_faixa = std::max(147, sh / 6),
+          .btn_barra_h = std::max(24, sh / 40),
+          .sidebar_w = std::max(90, sh / 10),
+          .barra_w = std::max(20, sh / 45),
+          .btn_del_h = std::max(18, sh / 54)};
+}
+
+int colunas_grid(int largura_px, int tam_thumb, double escala) {
+  const int celula = static_cast<int>(comum::py_round_int((tam_thumb + 10) * escala)) + 8;
+  return std::max(2, largura_px / celula);
+}
+
+std::string nome_curto(const std::string& nome, size_t n) {
+  return comum::py_len(nome) > n ? comum::py_cortar(nome, n) + "…" : nome;
+}
+
+imagem::ImagemRgb GaleriaEstimulos::fit_square(const imagem::ImagemRgb& img,
+                                               imagem::Tamanho tamanho) {
+  return imagem::centralizar(imagem::ajustar(img, tamanho), tamanho, CINZA_FUNDO);
+}
+
+// ---------------------------------------------------------------- building
+
+namespace {
+
+kit::OpcoesQuadro opcoes_painel(kit::OpcoesQuadro o) {
+  o.cor = "gray18";
+  o.raio = 8;
+  return o;
+}
+
+}  // namespace
+
+GaleriaEstimulos::GaleriaEstimulos(kit::Widget& parent, OpcoesGaleriaEstimulos opcoes)
+    : kit::Quadro(parent, opcoes_painel(opcoes.quadro)),
+      font_label_(opcoes.font_label),
+      font_ajuda_(opcoes.font_ajuda),
+      sh_(opcoes.sh),
+      m_(medidas_galeria(opcoes.sh)),
+      estimulos_(std::move(opcoes.estimulos_salvos)) {
+  fs::create_directories(PASTA_FIGURAS() / LIXEIRA_FIGURAS);
+  construir();
+  after(1, [this] { atualizar_galeria(); });
+}
+
+void GaleriaEstimulos::construir() {
+  construir_barra();
+
+  auto& corpo = kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
+  corpo.pack({.preencher = "both", .expandir = true, .padx = 6, .pady = 6});
+  sidebar_ = &kit::criar<ScrollRapido>(corpo, kit::OpcoesQuadroRolavel{.cor = "gray22",
+                                                                       .raio = 6,
+                                                                       .largura = m_.sidebar_w,
+                                                                       .largura_barra = m_.barra_w});
+  sidebar_->pack({.lado = "left", .preencher = "y", .padx = {0, 6}});
+  area_grid_ = &kit::criar<ScrollRapido>(corpo, kit::OpcoesQuadroRolavel{.cor = "gray14",
+                                                                         .raio = 6,
+                                                                         .altura = m_.alt_grid,
+                                                                         .largura_barra = m_.barra_w});
+  area_grid_->pack({.lado = "left", .preencher = "both", .expandir = true});
+
+  faixa_ = &kit::criar<kit::Quadro>(
+      *this, kit::OpcoesQuadro{.cor = "gray22", .raio = 0, .altura = m_.alt_faixa});
+  faixa_->pack({.preencher = "x", .pady = {4, 0}});
+  faixa_->pack_propagate(false);
+  kit::criar<kit::Rotulo>(*faixa_,
+                          kit::OpcoesRotulo{.texto = t("editor.estimulos_sel"),
+                                            .fonte = kit::fonte(font_label_, kit::Peso::negrito),
+                                            .justificar = "center",
+                                            .cor_texto = "gray55"})
+      .pack({.lado = "left", .padx = 10});
+  frame_selecionados_ =
+      &kit::criar<kit::Quadro>(*faixa_, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
+  frame_selecionados_->pack(
+      {.lado = "left", .preencher = "both", .expandir = true, .padx = 4});
+
+  tk::bind(area_grid_->canvas(), "<Configure>", [this](const tk::Evento&) { recalcular_colunas(); },
+           vida());
+  after(80, [this] { recalcular_colunas(); });
+}
+
+void GaleriaEstimulos::construir_barra() {
+  auto& barra = kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = "gray22", .raio = 0});
+  barra.pack({.preencher = "x"});
+  kit::criar<kit::Rotulo>(barra, kit::OpcoesRotulo{.texto = t("editor.fig_disponiveis"),
+                                                   .fonte = kit::fonte(font_ajuda_),
+                                                   .cor_texto = "gray55"})
+      .pack({.lado = "left", .padx = 10, .pady = 6});
+
+  const int h = m_.btn_barra_h;
+  auto botao = [&](const char* chave, int largura, const char* cor, const char* hover,
+                   std::function<void()> comando, kit::Margem padx) -> kit::Botao& {
+    auto& b = kit::criar<kit::Botao>(barra, kit::OpcoesBotao{.texto = t(chave),
+                                                             .fonte = kit::fonte(font_ajuda_),
+                                                             .cor = cor,
+                                                             .cor_hover = hover,
+                                                             .raio = h / 4,
+                                                             .largura = largura,
+                                                             .altura = h,
+                                                             .comando = std::move(comando)});
+    b.pack({.lado = "right", .padx = padx, .pady = 6});
+    return b;
+  };
+  // Picture import arrives with its own dialog; until then the button stands
+  // where it belongs, disabled.
+  botao("editor.importar_fig", std::max(110, sh_ / 8), AZUL, AZUL_HOVER, {}, 8)
+      .configurar({.estado = kit::Estado::desabilitado});
+  btn_nova_subpasta_ = &botao("editor.nova_subpasta", std::max(90, sh_ / 10), "gray35", "gray30",
+                              [this] { nova_subpasta(); }, {0, 4});
+  btn_lixeira_barra_ =
+      &botao("editor.lixeira_fig", std::max(70, sh_ / 14), "gray30", VERMELHO,
+             [this] { selecionar_subpasta(std::string(LIXEIRA_FIGURAS)); }, {0, 4});
+  btn_atualizar_ = &botao("editor.atualizar", std::max(80, sh_ / 12), "gray30", "gray25",
+                          [this] { atualizar_forcado(); }, {0, 4});
+}
+
+// ---------------------------------------------------------------- folders
+
+fs::path GaleriaEstimulos::pasta_atual() const {
+  return subpasta_atual_.empty() ? PASTA_FIGURAS() : PASTA_FIGURAS() / subpasta_atual_;
+}
+
+fs::path GaleriaEstimulos::caminho_completo(const std::string& arquivo) const {
+  return pasta_atual() / arquivo;
+}
+
+tk::Widget GaleriaEstimulos::janela_tk() const {
+  return tk::Widget(tk::chamar("winfo", "toplevel", caminho()).texto());
+}
+
+void GaleriaEstimulos::soltar_janela() {
+  if (kit::JanelaBase* janela = janela_de(*this)) {
+    janela->sempre_no_topo(false);
+    try {
+      janela->soltar();
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+void GaleriaEstimulos::restaurar_janela() {
+  kit::JanelaBase* janela = janela_de(*this);
+  if (!janela) return;
+  janela->sempre_no_topo(true);
+  janela->after(100, [janela] {
+    try {
+      janela->capturar();
+    } catch (const std::exception&) {
+    }
+  });
+}
+
+template <class F>
+auto GaleriaEstimulos::dialogo(F fn) -> decltype(fn()) {
+  soltar_janela();
+  const tk::Vida viva = vida();
+  struct Restaurar {
+    GaleriaEstimulos* painel;
+    tk::Vida viva;
+    ~Restaurar() {
+      if (viva.viva()) painel->restaurar_janela();
+    }
+  } restaurar{this, viva};
+  return fn();
+}
+
+void GaleriaEstimulos::nova_subpasta() {
+  kit::JanelaBase* dona = janela_de(*this);
+  if (!dona) return;
+  auto& dlg = kit::criar<kit::JanelaDialogo>(*dona);
+  dlg.titulo(t("editor.nova_subpasta"));
+  dlg.geometria(340, 140);
+  dlg.redimensionavel(false, false);
+  dlg.sempre_no_topo(true);
+  kit::criar<kit::Rotulo>(dlg, kit::OpcoesRotulo{.texto = t("editor.nova_subpasta_msg"),
+                                                 .fonte = kit::fonte(13)})
+      .pack({.padx = 16, .pady = {16, 6}});
+  auto& entrada =
+      kit::criar<kit::Entrada>(dlg, kit::OpcoesEntrada{.fonte = kit::fonte(13), .largura = 280});
+  entrada.pack({.padx = 16});
+  auto& linha = kit::criar<kit::Quadro>(dlg, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
+  linha.pack({.pady = 12});
+
+  // The answer outlives the dialog; the dialog's widgets only write it.
+  auto resposta = std::make_shared<std::optional<std::string>>();
+  kit::JanelaDialogo* d = &dlg;
+  kit::Entrada* e = &entrada;
+  auto confirmar = [d, e, resposta] {
+    *resposta = e->obter();
+    d->destroy();
+  };
+  kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = t("comum.cancelar"),
+                                                 .fonte = kit::fonte(13),
+                                                 .cor = "gray30",
+                                                 .cor_hover = "gray20",
+                                                 .largura = 100,
+                                                 .comando = [d] { d->destroy(); }})
+      .pack({.lado = "left", .padx = 6});
+  kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = "OK",
+                                                 .fonte = kit::fonte(13),
+                                                 .largura = 100,
+                                                 .comando = confirmar})
+      .pack({.lado = "left", .padx = 6});
+  entrada.bind("<Return>", [confirmar](const tk::Evento&) { confirmar(); });
+  entrada.focar();
+  dlg.after(100, [d] { d->capturar(); });
+
+  const tk::Vida viva = vida();
+  tk::chamar("tkwait", "window", dlg.caminho());
+  if (!viva.viva() || !resposta->has_value()) return;
+
+  const std::string nome = comum::py_strip(**resposta);
+  if (!dados::nome_de_pasta_valido(nome)) return;
+  fs::create_directory(PASTA_FIGURAS() / nome);  // an existing folder simply opens
+  subpasta_atual_ = nome;
+  atualizar_galeria();
+}
+
+void GaleriaEstimulos::selecionar_subpasta(const std::string& subpasta) {
+  subpasta_atual_ = subpasta;
+  atualizar_galeria();
+}
+
+void GaleriaEstimulos::atualizar_sidebar() {
+  for (kit::Botao* b : entradas_sidebar_) b->destroy();
+  entradas_sidebar_.clear();
+  if (separador_) separador_->destroy();
+
+  auto entrada = [&](const std::string& texto, bool ativa, const char* cor, const char* hover,
+                     const std::string& pasta) {
+    auto& b = kit::criar<kit::Botao>(
+        *sidebar_,
+        kit::OpcoesBotao{.texto = texto,
+                         .fonte = kit::fonte(font_ajuda_, ativa ? kit::Peso::negrito
+                                                                : kit::Peso::normal),
+                         .ancora = "w",
+                         .cor = cor,
+                         .cor_hover = hover,
+                         .raio = 7,
+                         .altura = 28,
+                         .comando = [this, pasta] { selecionar_subpasta(pasta); }});
+    b.pack({.preencher = "x", .pady = 2});
+    entradas_sidebar_.push_back(&b);
+  };
+  for (const std::string& pasta :
+       dados::listar_subpastas(PASTA_FIGURAS(), LIXEIRA_FIGURAS)) {
+    const bool ativa = pasta == subpasta_atual_;
+    entrada(pasta.empty() ? "Geral" : pasta, ativa, ativa ? AZUL : "gray30",
+            ativa ? AZUL_HOVER : "gray25", pasta);
+  }
+  separador_ =
+      &kit::criar<kit::Quadro>(*sidebar_, kit::OpcoesQuadro{.cor = "gray35", .altura = 1});
+  separador_->pack({.preencher = "x", .pady = {6, 2}});
+
+  const bool lixeira = subpasta_atual_ == LIXEIRA_FIGURAS;
+  btn_lixeira_barra_->configurar(
+      {.cor = lixeira ? VERMELHO : "gray30", .cor_hover = lixeira ? VERMELHO_HOVER : VERMELHO});
+  entrada(t("editor.lixeira_fig"), lixeira, lixeira ? VERMELHO : "gray28", VERMELHO_HOVER,
+          std::string(LIXEIRA_FIGURAS));
+}
+
+// ---------------------------------------------------------------- columns
+
+void GaleriaEstimulos::recalcular_colunas() {
+  tk::cancelar(job_recalc_cols_);
+  job_recalc_cols_ = after(120, [this] { recalcular_colunas_impl(); });
+}
+
+void GaleriaEstimulos::recalcular_colunas_impl() {
+  int largura = 0;
+  try {
+    largura = static_cast<int>(tk::chamar("winfo", "width", area_grid_->canvas()).inteiro());
+  } catch (const std::exception&) {
+    return;
+  }
+  if (largura < 50) {
+    after(150, [this] { recalcular_colunas_impl(); });
+    return;
+  }
+  const int novas = colunas_grid(largura, m_.tam_thumb, kit::fator_escala());
+  if (novas == cols_grid_) return;
+  cols_grid_ = novas;
+  atualizar_galeria();
+}
+
+void GaleriaEstimulos::atualizar_forcado() {
+  img_refs_.clear();
+  img_refs_small_.clear();
+  CACHE_THUMBS().esvaziar();
+  atualizar_galeria();
+}
+
+// ---------------------------------------------------------------- grid
+
+void GaleriaEstimulos::limpar_area() {
+  if (aviso_) aviso_->destroy();
+  aviso_ = nullptr;
+  for (kit::Quadro* c : celulas_lixeira_) c->destroy();
+  celulas_lixeira_.clear();
+  botoes_lixeira_.clear();
+}
+
+void GaleriaEstimulos::mostrar_aviso(const std::string& texto) {
+  aviso_ = &kit::criar<kit::Rotulo>(*area_grid_, kit::OpcoesRotulo{.texto = texto,
+                                                                   .fonte = kit::fonte(font_ajuda_),
+                                                                   .justificar = "center",
+                                                                   .cor_texto = "gray45"});
+  aviso_->grid({.linha = 0, .coluna = 0, .padx = 20, .pady = 20});
+}
+
+void GaleriaEstimulos::atualizar_galeria() {
+  atualizar_sidebar();
+  const std::optional<std::vector<std::string>> lidos =
+      dados::listar_arquivos(pasta_atual(), EXTS_IMG);
+  const std::vector<std::string> arquivos = lidos.value_or(std::vector<std::string>{});
+  botoes_thumb_.clear();
+
+  if (subpasta_atual_ == LIXEIRA_FIGURAS || arquivos.empty()) {
+    limpar_area();
+    for (auto& [i, c] : cell_cache_) c.frame->destroy();
+    cell_cache_.clear();
+    if (subpasta_atual_ == LIXEIRA_FIGURAS) {
+      renderizar_lixeira(arquivos);
+    } else {
+      // A folder that vanished or cannot be read says so; the sidebar still
+      // offers every other folder.
+      mostrar_aviso(t(lidos ? "editor.sem_figuras" : "editor.pasta_indisponivel"));
+    }
+    atualizar_faixa();
+    return;
+  }
+
+  limpar_area();
+  const int n = static_cast<int>(arquivos.size());
+  for (auto it = cell_cache_.lower_bound(n); it != cell_cache_.end();) {
+    it->second.frame->destroy();
+    it = cell_cache_.erase(it);
+  }
+  for (int i = 0; i < n; ++i) {
+    auto existente = cell_cache_.find(i);
+    const Celula c =
+        existente != cell_cache_.end() ? existente->second : cell_cache_[i] = criar_celula(i);
+    configurar_celula(c, i, arquivos[i]);
+  }
+  atualizar_faixa();
+}
+
+GaleriaEstimulos::Celula GaleriaEstimulos::criar_celula(int i) {
+  const int lado = m_.tam_thumb;
+  const int h = m_.btn_del_h;
+  Celula c{};
+  c.frame = &kit::criar<kit::Quadro>(*area_grid_, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
+  c.frame->grid({.linha = i / cols_grid_, .coluna = i % cols_grid_, .padx = 4, .pady = 4});
+  c.botao = &kit::criar<kit::Botao>(
+      *c.frame, kit::OpcoesBotao{.fonte = kit::fonte(font_ajuda_, kit::Peso::negrito),
+                                 .imagem = placeholder(lado),
+                                 .composto = "top",
+                                 .raio = 8,
+                                 .largura = lado + 10,
+                                 .altura = lado + 22});
+  c.botao->pack();
+  c.nome = &kit::criar<kit::Rotulo>(
+      *c.frame, kit::OpcoesRotulo{.fonte = kit::fonte(font_ajuda_), .cor_texto = "gray50"});
+  c.nome->pack();
+  auto pequeno = [&](const char* chave, const char* hover) -> kit::Botao& {
+    auto& b = kit::criar<kit::Botao>(
+        *c.frame, kit::OpcoesBotao{.texto = t(chave),
+                                   .fonte = kit::fonte(std::max(8, font_ajuda_ - 2)),
+                                   .cor = "gray20",
+                                   .cor_hover = hover,
+                                   .cor_texto = "gray50",
+                                   .raio = h / 4,
+                                   .largura = lado + 10,
+                                   .altura = h});
+    b.pack({.pady = {2, 0}});
+    return b;
+  };
+  c.mover = &pequeno("editor.mover_fig_btn", AZUL);
+  // Moving between subfolders arrives with its own dialog.
+  c.mover->configurar({.estado = kit::Estado::desabilitado});
+  c.excluir = &pequeno("editor.excluir_fig_btn", VERMELHO);
+  return c;
+}
+
+void GaleriaEstimulos::configurar_celula(const Celula& c, int i, const std::string& arquivo) {
+  const std::string caminho = caminho_completo(arquivo).string();
+  const std::optional<int> numero = numero_estimulo(caminho);
+  c.botao->configurar({.texto = numero ? std::to_string(*numero) : "",
+                       .imagem = thumb(caminho, c.botao),
+                       .cor = numero ? AZUL : "gray25",
+                       .cor_hover = numero ? "#1E88E5" : "gray35",
+                       .comando = [this, caminho] { toggle(caminho); }});
+  c.nome->configurar({.texto = nome_curto(arquivo, 16)});
+  c.excluir->configurar({.comando = [this, caminho] { excluir_figura(caminho); }});
+  c.frame->grid({.linha = i / cols_grid_, .coluna = i % cols_grid_, .padx = 4, .pady = 4});
+  botoes_thumb_[caminho] = c.botao;
+}
+
+kit::Botao* GaleriaEstimulos::botao_de(const std::string& caminho) const {
+  auto it = botoes_thumb_.find(caminho);
+  return it == botoes_thumb_.end() ? nullptr : it->second;
+}
+
+kit::Botao* GaleriaEstimulos::botao_excluir_de(const std::string& caminho) const {
+  kit::Botao* botao = botao_de(caminho);
+  for (const auto& [i, c] : cell_cache_) {
+    if (botao && c.botao == botao) return c.excluir;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- selection
+
+std::optional<int> GaleriaEstimulos::numero_estimulo(const std::string& caminho) const {
+  auto it = std::find(estimulos_.begin(), estimulos_.end(), caminho);
+  if (it == estimulos_.end()) return std::nullopt;
+  return static_cast<int>(it - estimulos_.begin()) + 1;
+}
+
+void GaleriaEstimulos::toggle(const std::string& caminho) {
+  auto it = std::find(estimulos_.begin(), estimulos_.end(), caminho);
+  if (it != estimulos_.end()) {
+    estimulos_.erase(it);
+  } else if (static_cast<int>(estimulos_.size()) >= MAX_ESTIM) {
+    return;
+  } else {
+    estimulos_.push_back(caminho);
+  }
+  pintar_botoes();
+  atualizar_faixa();
+}
+
+void GaleriaEstimulos::pintar_botoes() {
+  for (const auto& [caminho, botao] : botoes_thumb_) {
+    if (!botao->existe()) continue;
+    const std::optional<int> numero = numero_estimulo(caminho);
+    botao->configurar({.texto = numero ? std::to_string(*numero) : "",
+                       .cor = numero ? AZUL : "gray25",
+                       .cor_hover = numero ? "#1E88E5" : "gray35"});
+  }
+}
+
+std::vector<std::string> GaleriaEstimulos::get_estimulos() const {
+  return estimulos_;
+}
+
+void GaleriaEstimulos::set_estimulos(const std::vector<std::string>& lista) {
+  estimulos_.clear();
+  for (const std::string& caminho : lista) {
+    std::error_code erro;
+    if (fs::is_regular_file(caminho, erro)) estimulos_.push_back(caminho);
+  }
+  atualizar_galeria();
+}
+
+void GaleriaEstimulos::atualizar_faixa() {
+  for (kit::Widget* w : itens_faixa_) w->destroy();
+  itens_faixa_.clear();
+  fotos_faixa_.clear();
+  remover_faixa_.clear();
+
+  if (estimulos_.empty()) {
+    auto& dica = kit::criar<kit::Rotulo>(*frame_selecionados_,
+                                         kit::OpcoesRotulo{.texto = t("editor.clique_para_estimulos"),
+                                                           .fonte = kit::fonte(font_ajuda_),
+                                                           .cor_texto = "gray45"});
+    dica.pack({.lado = "left", .padx = 10});
+    itens_faixa_.push_back(&dica);
+    return;
+  }
+  for (size_t k = 0; k < estimulos_.size(); ++k) {
+    const std::string caminho = estimulos_[k];
+    auto& item = kit::criar<kit::Quadro>(*frame_selecionados_,
+                                         kit::OpcoesQuadro{.cor = "gray28", .raio = 6});
+    item.pack({.lado = "left", .padx = 4, .pady = 4});
+    itens_faixa_.push_back(&item);
+    auto& remover = kit::criar<kit::Botao>(
+        item, kit::OpcoesBotao{.texto = "✕",
+                               .fonte = kit::fonte(std::max(8, font_ajuda_ - 2)),
+                               .cor = "gray35",
+                               .cor_hover = VERMELHO,
+                               .cor_texto = "gray60",
+                               .raio = 4,
+                               .largura = m_.tam_thumb + 8,
+                               .altura = 16,
+                               .comando = [this, caminho] { toggle(caminho); }});
+    remover.pack({.padx = 4, .pady = {4, 0}});
+    remover_faixa_.push_back(&remover);
+    auto& foto = kit::criar<kit::Rotulo>(item, kit::OpcoesRotulo{.texto = ""});
+    foto.configurar({.imagem = thumb_small(caminho)});
+    foto.pack({.padx = 4, .pady = 2});
+    fotos_faixa_.push_back(&foto);
+    kit::criar<kit::Rotulo>(item,
+                            kit::OpcoesRotulo{.texto = "E" + std::to_string(k + 1),
+                                              .fonte = kit::fonte(font_ajuda_, kit::Peso::negrito),
+                                              .cor_texto = "#64B5F6"})
+        .pack({.padx = 4, .pady = {0, 4}});
+  }
+}
+
+// ---------------------------------------------------------------- thumbnails
+
+std::shared_ptr<kit::Imagem> GaleriaEstimulos::placeholder(int lado) {
+  auto& foto = placeholders_[lado];
+  if (!foto) {
+    imagem::Miniatura& rgb = PLACEHOLDER_CACHE()[quadrado(lado)];
+    if (!rgb) {
+      rgb = std::make_shared<const imagem::ImagemRgb>(
+          imagem::ImagemRgb::preenchida(quadrado(lado), CINZA_FUNDO));
+    }
+    foto = foto_de(*rgb, lado);
+  }
+  return foto;
+}
+
+std::shared_ptr<kit::Imagem> GaleriaEstimulos::exibir(std::map<std::string, Exibida>& refs,
+                                                      const std::string& caminho,
+                                                      const imagem::Miniatura& m, int lado) {
+  Exibida& e = refs[caminho];
+  if (!m) {
+    e = {};
+  } else if (e.fonte != m || !e.foto) {
+    e = {m, foto_de(*m, lado)};
+  }
+  return e.foto;
+}
+
+std::shared_ptr<kit::Imagem> GaleriaEstimulos::thumb(const std::string& caminho,
+                                                     kit::Botao* btn_ref) {
+  const int lado = m_.tam_thumb;
+  const std::optional<int64_t> mtime = imagem::mtime_segundos(caminho);
+  if (!mtime) return nullptr;
+  imagem::ChaveMiniatura chave{caminho, quadrado(lado), *mtime};
+  if (const auto guardada = CACHE_THUMBS().ler(chave)) {
+    return exibir(img_refs_, caminho, *guardada, lado);
+  }
+  img_refs_[caminho] = {nullptr, placeholder(lado)};
+  imagem::carregar_miniatura(
+      THUMB_EXECUTOR(), CACHE_THUMBS(), std::move(chave),
+      [caminho, lado] { return quadrado_do_arquivo(caminho, lado); }, vida(),
+      [this, caminho, btn_ref, lado](const imagem::Miniatura& m) {
+        std::shared_ptr<kit::Imagem> foto = exibir(img_refs_, caminho, m, lado);
+        kit::Botao* registrado = botao_de(caminho);
+        if (!registrado || (btn_ref && registrado != btn_ref) || !registrado->existe()) return;
+        registrado->configurar({.imagem = foto});
+      });
+  return img_refs_[caminho].foto;
+}
+
+// The strip's thumbnails load like the grid's: the UI thread never decodes a
+// whole picture. Until a load ends the item shows the strip's placeholder.
+std::shared_ptr<kit::Imagem> GaleriaEstimulos::thumb_small(const std::string& caminho) {
+  if (auto it = img_refs_small_.find(caminho); it != img_refs_small_.end()) return it->second.foto;
+  const int lado = m_.tam_faixa;
+  const std::optional<int64_t> mtime = imagem::mtime_segundos(caminho);
+  if (!mtime) {
+    img_refs_small_[caminho] = {};
+    return nullptr;
+  }
+  imagem::ChaveMiniatura chave{caminho, quadrado(lado), *mtime};
+  if (const auto guardada = CACHE_THUMBS().ler(chave)) {
+    return exibir(img_refs_small_, caminho, *guardada, lado);
+  }
+  imagem::carregar_miniatura(
+      THUMB_EXECUTOR(), CACHE_THUMBS(), std::move(chave),
+      [caminho, lado] { return quadrado_do_arquivo(caminho, lado); }, vida(),
+      [this, caminho, lado](const imagem::Miniatura& m) {
+        std::shared_ptr<kit::Imagem> foto = exibir(img_refs_small_, caminho, m, lado);
+        for (size_t k = 0; k < estimulos_.size() && k < fotos_faixa_.size(); ++k) {
+          if (estimulos_[k] == caminho) fotos_faixa_[k]->configurar({.imagem = foto});
+        }
+      });
+  return placeholder(lado);
+}
+
+void GaleriaEstimulos::esquecer_imagens(const std::string& caminho) {
+  img_refs_.erase(caminho);
+  img_refs_small_.erase(caminho);
+}
+
+// ---------------------------------------------------------------- recycle folder
+
+void GaleriaEstimulos::renderizar_lixeira(const std::vector<std::string>& arquivos) {
+  if (arquivos.empty()) {
+    mostrar_aviso(t("editor.lixeira_vazia"));
+    return;
+  }
+  const int lado = m_.tam_thumb;
+  const int h = m_.btn_del_h;
+  const int fonte_botao = std::max(8, font_ajuda_ - 2);
+  for (size_t i = 0; i < arquivos.size(); ++i) {
+    const std::string caminho = caminho_completo(arquivos[i]).string();
+    auto& cel = kit::criar<kit::Quadro>(*area_grid_, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
+    const int n = static_cast<int>(i);
+    cel.grid({.linha = n / cols_grid_, .coluna = n % cols_grid_, .padx = 4, .pady = 4});
+    celulas_lixeira_.push_back(&cel);
+    kit::criar<kit::Botao>(cel, kit::OpcoesBotao{.texto = "",
+                                                 .imagem = thumb(caminho),
+                                                 .composto = "top",
+                                                 .cor = "gray22",
+                                                 .cor_hover = "gray22",
+                                                 .raio = 8,
+                                                 .largura = lado + 10,
+                                                 .altura = lado + 10})
+        .pack();
+    kit::criar<kit::Rotulo>(cel, kit::OpcoesRotulo{.texto = nome_curto(arquivos[i], 12),
+                                                   .fonte = kit::fonte(std::max(9, font_ajuda_ - 2)),
+                                                   .cor_texto = "gray50"})
+        .pack();
+    auto& restaurar = kit::criar<kit::Botao>(
+        cel, kit::OpcoesBotao{.texto = t("editor.restaurar_fig"),
+                              .fonte = kit::fonte(fonte_botao),
+                              .cor = "gray30",
+                              .cor_hover = AZUL,
+                              .raio = h / 4,
+                              .largura = lado + 10,
+                              .altura = h,
+                              .comando = [this, caminho] { restaurar_figura(caminho); }});
+    restaurar.pack({.pady = {3, 1}});
+    auto& excluir = kit::criar<kit::Botao>(
+        cel, kit::OpcoesBotao{.texto = t("editor.excluir_perm_fig"),
+                              .fonte = kit::fonte(fonte_botao),
+                              .cor = "gray20",
+                              .cor_hover = VERMELHO,
+                              .cor_texto = "gray50",
+                              .raio = h / 4,
+                              .largura = lado + 10,
+                              .altura = h,
+                              .comando = [this, caminho] { excluir_permanente(caminho); }});
+    excluir.pack({.pady = {0, 2}});
+    botoes_lixeira_[caminho] = {&restaurar, &excluir};
+  }
+}
+
+void GaleriaEstimulos::excluir_figura(const std::string& caminho) {
+  const std::string nome = fs::path(caminho).filename().string();
+  const tk::Vida viva = vida();  // the question runs the event loop
+  const tk::Resposta resposta = dialogo([&] {
+    return tk::dialogos().mensagem({.titulo = t("editor.excluir_fig_titulo"),
+                                    .mensagem = t("editor.excluir_fig_msg", {{"nome", nome}}),
+                                    .icone = tk::Icone::aviso,
+                                    .botoes = tk::Botoes::sim_nao,
+                                    .pai = janela_tk()});
+  });
+  if (!viva.viva() || resposta != tk::Resposta::sim) return;
+  const fs::path lixeira = PASTA_FIGURAS() / LIXEIRA_FIGURAS;
+  fs::create_directories(lixeira);
+  dados::mover_com_hora(caminho, lixeira, std::time(nullptr));
+  if (auto it = std::find(estimulos_.begin(), estimulos_.end(), caminho); it != estimulos_.end()) {
+    estimulos_.erase(it);
+  }
+  esquecer_imagens(caminho);
+  atualizar_galeria();
+}
+
+void GaleriaEstimulos::restaurar_figura(const std::string& caminho) {
+  dados::mover_com_hora(caminho, PASTA_FIGURAS(), std::time(nullptr));
+  esquecer_imagens(caminho);
+  atualizar_galeria();
+}
+
+void GaleriaEstimulos::excluir_permanente(const std::string& caminho) {
+  const std::string nome = fs::path(caminho).filename().string();
+  const tk::Vida viva = vida();  // the question runs the event loop
+  const tk::Resposta resposta = dialogo([&] {
+    return tk::dialogos().mensagem(
+        {.titulo = "Excluir definitivamente",
+         .mensagem = "Apagar permanentemente '" + nome + "'?\n\nEsta ação não pode ser desfeita.",
+         .icone = tk::Icone::aviso,
+         .botoes = tk::Botoes::sim_nao,
+         .pai = janela_tk()});
+  });
+  if (!viva.viva() || resposta != tk::Resposta::sim) return;
+  std::error_code ignorado;
+  fs::remove(caminho, ignorado);
+  esquecer_imagens(caminho);
+  atualizar_galeria();
+}
+
+}  // namespace vorelian::telas

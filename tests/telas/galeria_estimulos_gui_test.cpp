@@ -1,0 +1,369 @@
+// The picture gallery on real widgets, over a picture folder of generated
+// JPEGs in a temporary installation: the first drawing and its thumbnails,
+// columns from the width, selection up to the limit and the strip, a
+// picture rewritten on disk, an undecodable file, a folder that vanished, a
+// new subfolder, and a picture sent to the recycle folder and back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "base.h"
+#include "plataforma/imagem/imagem.h"
+#include "plataforma/kit/janela.h"
+#include "plataforma/tk/apoio/tk_teste.h"
+#include "plataforma/tk/dialogos.h"
+#include "telas/galeria_estimulos.h"
+#include "telas/i18n.h"
+#include "telas/recursos_editor.h"
+
+namespace vorelian::telas {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr imagem::Rgb PLACEHOLDER{38, 38, 38};
+
+imagem::Rgb cor_de(int i) {
+  return {static_cast<uint8_t>(40 + 20 * (i % 10)), static_cast<uint8_t>(200 - 15 * (i % 12)),
+          static_cast<uint8_t>(90 + 13 * (i % 7))};
+}
+
+void gravar(const fs::path& caminho, imagem::Rgb cor, imagem::Tamanho t = {240, 160}) {
+  fs::remove(caminho);
+  imagem::gravar_jpeg(imagem::ImagemRgb::preenchida(t, cor), caminho, 95);
+}
+
+// The centre pixel of the photo a button or label shows.
+std::optional<imagem::Rgb> centro(const kit::WidgetConteudo& w) {
+  if (!w.imagem()) return std::nullopt;
+  const tk::Obj rgb = tk::chamar(w.imagem()->nome(), "get", w.imagem()->largura_px() / 2,
+                                 w.imagem()->altura_px() / 2);
+  const auto v = rgb.itens();
+  return imagem::Rgb{static_cast<uint8_t>(v[0].inteiro()), static_cast<uint8_t>(v[1].inteiro()),
+                     static_cast<uint8_t>(v[2].inteiro())};
+}
+
+bool perto(imagem::Rgb a, imagem::Rgb b) {
+  return std::abs(a.r - b.r) < 6 && std::abs(a.g - b.g) < 6 && std::abs(a.b - b.b) < 6;
+}
+
+std::vector<std::string> textos(const std::vector<kit::Botao*>& botoes) {
+  std::vector<std::string> r;
+  for (auto* b : botoes) r.push_back(b->texto());
+  return r;
+}
+
+// The first window of Tk class `classe` below `caminho`, depth first.
+std::string achar_classe(const std::string& caminho, const std::string& classe) {
+  for (const tk::Obj& filho : tk::chamar("winfo", "children", caminho).itens()) {
+    const std::string p = filho.texto();
+    if (tk::chamar("winfo", "class", p).texto() == classe) return p;
+    if (std::string achado = achar_classe(p, classe); !achado.empty()) return achado;
+  }
+  return "";
+}
+
+class Galeria : public teste::TesteComTk {
+ protected:
+  Galeria() {
+    anterior_ = PASTA_BASE();
+    definir_pasta_base(pastas.instalacao());
+    CACHE_THUMBS().esvaziar();
+    raiz.geometria(1366, 768, 0, 0);
+    fs::create_directories(figuras());
+    for (int i = 0; i < 11; ++i) gravar(figuras() / nome(i), cor_de(i));
+  }
+  ~Galeria() override {
+    if (dialogos_anteriores_) tk::trocar_dialogos(std::move(dialogos_anteriores_));
+    definir_pasta_base(anterior_);
+  }
+
+  static fs::path figuras() { return PASTA_FIGURAS(); }
+  static std::string nome(int i) { return "foto_" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".jpg"; }
+  static std::string caminho(int i) { return (figuras() / nome(i)).string(); }
+
+  GaleriaEstimulos& montar(OpcoesGaleriaEstimulos opcoes = {}) {
+    auto& g = kit::criar<GaleriaEstimulos>(raiz, std::move(opcoes));
+    g.pack({.preencher = "both", .expandir = true});
+    teste::mostrar(raiz.tk());
+    EXPECT_TRUE(teste::rodar_ate([&] { return g.botao_de(caminho(0)) != nullptr; }));
+    return g;
+  }
+
+  // Runs the loop until every grid button of the given pictures shows a
+  // picture other than the placeholder.
+  bool carregadas(GaleriaEstimulos& g, std::initializer_list<int> quais) {
+    return teste::rodar_ate([&] {
+      return std::all_of(quais.begin(), quais.end(), [&](int i) {
+        kit::Botao* b = g.botao_de(caminho(i));
+        auto c = b ? centro(*b) : std::nullopt;
+        return c && !perto(*c, PLACEHOLDER);
+      });
+    }, 20s);
+  }
+
+  tk::DialogosRoteiro& roteiro() {
+    auto novo = std::make_unique<tk::DialogosRoteiro>();
+    auto* r = novo.get();
+    dialogos_anteriores_ = tk::trocar_dialogos(std::move(novo));
+    return *r;
+  }
+
+  kit::Janela raiz;
+
+ private:
+  fs::path anterior_;
+  std::unique_ptr<tk::Dialogos> dialogos_anteriores_;
+};
+
+TEST_F(Galeria, FirstDrawingShowsTheFolderAndItsThumbnailsArrive) {
+  fs::create_directories(figuras() / "beta");
+  fs::create_directories(figuras() / "Alpha");
+  auto& g = montar({.sh = 768});
+  EXPECT_TRUE(fs::is_directory(figuras() / "_lixeira"));
+  EXPECT_EQ(textos(g.entradas_sidebar()),
+            (std::vector<std::string>{"Geral", "Alpha", "beta", "editor.lixeira_fig"}));
+  EXPECT_EQ(g.entradas_sidebar()[0]->cor(), "#1565C0");
+  EXPECT_EQ(g.botao_lixeira().cor(), "gray30");
+  ASSERT_TRUE(carregadas(g, {0, 5, 10}));
+  EXPECT_TRUE(perto(*centro(*g.botao_de(caminho(5))), cor_de(5)));
+  EXPECT_EQ(g.botao_de(caminho(0))->imagem()->largura_px(), 110);
+  ASSERT_EQ(g.fotos_faixa().size(), 0u);
+  teste::capturar_tela(raiz.tk(), "galeria_estimulos_1366x768");
+}
+
+TEST_F(Galeria, ColumnsFollowTheCanvasWidth) {
+  auto& g = montar({.sh = 1080});
+  std::vector<int> vistas;
+  for (int largura : {600, 1100, 1900}) {
+    raiz.geometria(largura, 900);
+    ASSERT_TRUE(teste::rodar_ate(
+        [&] { return tk::chamar("winfo", "width", ".").inteiro() == largura; }));
+    teste::rodar_por(400ms);  // past the 120 ms debounce
+    const auto canvas = [&] {
+      return static_cast<int>(tk::chamar("winfo", "width", g.area_grid().canvas()).inteiro());
+    };
+    EXPECT_TRUE(teste::rodar_ate(
+        [&] { return g.colunas() == colunas_grid(canvas(), g.medidas().tam_thumb, 1.0); }))
+        << largura;
+    vistas.push_back(g.colunas());
+    // The first picture of the second row stands in column 0.
+    const tk::Obj info =
+        tk::chamar("grid", "info", g.botao_de(caminho(g.colunas()))->pai()->caminho());
+    EXPECT_NE(info.texto().find("-column 0 -row 1 "), std::string::npos) << info.texto();
+  }
+  EXPECT_LT(vistas[0], vistas[1]);
+  EXPECT_LT(vistas[1], vistas[2]);
+}
+
+TEST_F(Galeria, SelectionUpToTheLimitWithTheStrip) {
+  auto& g = montar();
+  for (int i = 0; i < 10; ++i) g.botao_de(caminho(i))->invocar();
+  std::vector<std::string> nove;
+  for (int i = 0; i < 9; ++i) nove.push_back(caminho(i));
+  EXPECT_EQ(g.get_estimulos(), nove);  // the tenth click changed nothing
+  EXPECT_EQ(g.botao_de(caminho(9))->texto(), "");
+  EXPECT_EQ(g.fotos_faixa().size(), 9u);
+
+  g.botao_de(caminho(1))->invocar();  // B out: the pictures behind move up
+  EXPECT_EQ(g.botao_de(caminho(2))->texto(), "2");
+  EXPECT_EQ(g.botao_de(caminho(2))->cor(), "#1565C0");
+  EXPECT_EQ(g.botao_de(caminho(1))->texto(), "");
+  EXPECT_EQ(g.botao_de(caminho(1))->cor(), "gray25");
+  g.botao_de(caminho(9))->invocar();
+  EXPECT_EQ(g.get_estimulos().back(), caminho(9));
+
+  g.remover_faixa()[0]->invocar();  // the strip's remove button of E1
+  EXPECT_EQ(g.get_estimulos().front(), caminho(2));
+  EXPECT_EQ(g.botao_de(caminho(0))->texto(), "");
+  EXPECT_EQ(g.botao_de(caminho(2))->texto(), "1");
+  EXPECT_EQ(g.fotos_faixa().size(), 8u);
+  ASSERT_TRUE(teste::rodar_ate([&] {
+    auto c = centro(*g.fotos_faixa()[0]);
+    return c && perto(*c, cor_de(2));
+  }, 20s));
+  EXPECT_EQ(g.fotos_faixa()[0]->imagem()->largura_px(), g.medidas().tam_faixa);
+
+  // The host replaces the choice; missing files are dropped, the limit is not applied.
+  std::vector<std::string> lista{caminho(3), (figuras() / "sumiu.jpg").string()};
+  for (int i = 0; i < 11; ++i) lista.push_back(caminho(i));
+  g.set_estimulos(lista);
+  EXPECT_EQ(g.get_estimulos().size(), 12u);
+  EXPECT_EQ(g.botao_de(caminho(3))->texto(), "1");
+  EXPECT_EQ(g.botao_de(caminho(0))->texto(), "2");
+  g.botao_de(caminho(5))->invocar();  // beyond the limit only removals count
+  EXPECT_EQ(g.get_estimulos().size(), 11u);
+  g.botao_de(caminho(5))->invocar();
+  EXPECT_EQ(g.get_estimulos().size(), 11u);
+}
+
+TEST_F(Galeria, SavedSelectionSurvivesFolderChanges) {
+  fs::create_directories(figuras() / "sub");
+  gravar(figuras() / "sub" / "s.jpg", {250, 0, 0});
+  auto& g = montar({.estimulos_salvos = {caminho(4), "/nao/existe.png"}});
+  EXPECT_EQ(g.botao_de(caminho(4))->texto(), "1");
+  g.selecionar_subpasta("sub");
+  const std::string s = (figuras() / "sub" / "s.jpg").string();
+  ASSERT_NE(g.botao_de(s), nullptr);
+  g.botao_de(s)->invocar();
+  EXPECT_EQ(g.get_estimulos(), (std::vector<std::string>{caminho(4), "/nao/existe.png", s}));
+  EXPECT_EQ(g.fotos_faixa().size(), 3u);
+  g.selecionar_subpasta("");
+  EXPECT_EQ(g.botao_de(caminho(4))->texto(), "1");
+  EXPECT_EQ(g.botao_de(s), nullptr);
+}
+
+TEST_F(Galeria, RewrittenPictureGetsANewThumbnailAndABrokenOneKeepsThePlaceholder) {
+  std::ofstream(figuras() / "ruim.png") << "not a picture";
+  auto& g = montar();
+  const std::string ruim = (figuras() / "ruim.png").string();
+  ASSERT_TRUE(carregadas(g, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));  // the grid went on
+  ASSERT_TRUE(teste::rodar_ate(
+      [&] { return CACHE_THUMBS().contem({ruim, {110, 110}, *imagem::mtime_segundos(ruim)}); },
+      20s));
+  EXPECT_TRUE(perto(*centro(*g.botao_de(ruim)), PLACEHOLDER));
+
+  gravar(figuras() / nome(3), {255, 255, 255});
+  fs::last_write_time(figuras() / nome(3), fs::last_write_time(figuras() / nome(3)) + 5s);
+  g.botao_atualizar().invocar();
+  ASSERT_TRUE(teste::rodar_ate([&] {
+    auto c = centro(*g.botao_de(caminho(3)));
+    return c && perto(*c, {255, 255, 255});
+  }, 20s));
+  ASSERT_TRUE(carregadas(g, {4}));  // the others load again after the refresh too
+  EXPECT_TRUE(perto(*centro(*g.botao_de(caminho(4))), cor_de(4)));
+}
+
+TEST_F(Galeria, AFolderThatVanishesSaysSoAndTheSidebarStaysUsable) {
+  fs::create_directories(figuras() / "sub");
+  gravar(figuras() / "sub" / "s.jpg", {0, 0, 250});
+  auto& g = montar();
+  g.selecionar_subpasta("sub");
+  EXPECT_EQ(g.aviso(), nullptr);
+  fs::remove_all(figuras() / "sub");
+  g.botao_atualizar().invocar();
+  ASSERT_NE(g.aviso(), nullptr);
+  EXPECT_EQ(g.aviso()->texto(), "editor.pasta_indisponivel");
+  EXPECT_EQ(textos(g.entradas_sidebar()),
+            (std::vector<std::string>{"Geral", "editor.lixeira_fig"}));
+  for (auto* b : g.entradas_sidebar()) EXPECT_EQ(b->cor() == "#1565C0", false);
+  g.entradas_sidebar()[0]->invocar();
+  EXPECT_EQ(g.subpasta_atual(), "");
+  EXPECT_EQ(g.aviso(), nullptr);
+  EXPECT_NE(g.botao_de(caminho(0)), nullptr);
+
+  fs::create_directories(figuras() / "vazia");
+  g.selecionar_subpasta("vazia");
+  ASSERT_NE(g.aviso(), nullptr);
+  EXPECT_EQ(g.aviso()->texto(), "editor.sem_figuras");
+}
+
+TEST_F(Galeria, NewSubfolderDialog) {
+  auto& g = montar();
+  auto responder = [&](const std::string& texto) {
+    raiz.after(300, [texto] {
+      const std::string entrada = achar_classe(".", "Entry");
+      ASSERT_FALSE(entrada.empty());
+      tk::chamar(entrada, "insert", "end", texto);
+      teste::teclar(tk::Widget(entrada), "Return");
+    });
+    g.botao_nova_subpasta().invocar();
+  };
+  responder("  Animais  ");
+  EXPECT_EQ(g.subpasta_atual(), "Animais");
+  EXPECT_TRUE(fs::is_directory(figuras() / "Animais"));
+  EXPECT_EQ(g.entradas_sidebar()[1]->texto(), "Animais");
+  EXPECT_EQ(g.entradas_sidebar()[1]->cor(), "#1565C0");
+
+  for (const char* ruim : {"a/b", "../fora", "   ", "C:x", ".."}) {
+    responder(ruim);
+    EXPECT_EQ(g.subpasta_atual(), "Animais") << ruim;
+  }
+  EXPECT_FALSE(fs::exists(figuras() / "a"));
+  EXPECT_FALSE(fs::exists(figuras().parent_path() / "fora"));
+
+  responder("_lixeira");
+  EXPECT_EQ(g.subpasta_atual(), "_lixeira");
+  EXPECT_EQ(g.botao_lixeira().cor(), "#B71C1C");
+}
+
+TEST_F(Galeria, RecycleAndRestore) {
+  fs::create_directories(figuras() / "sub");
+  gravar(figuras() / "sub" / nome(0), {0, 250, 0});  // same name as a root picture
+  auto& r = roteiro();
+  auto& g = montar({.estimulos_salvos = {caminho(1), caminho(2), caminho(3)}});
+
+  r.responder(tk::Resposta::nao);
+  g.botao_excluir_de(caminho(2))->invocar();
+  EXPECT_TRUE(fs::exists(caminho(2)));
+
+  r.responder(tk::Resposta::sim);
+  g.botao_excluir_de(caminho(2))->invocar();
+  const fs::path lixeira = figuras() / "_lixeira";
+  EXPECT_TRUE(fs::exists(lixeira / nome(2)));
+  EXPECT_FALSE(fs::exists(caminho(2)));
+  EXPECT_EQ(g.get_estimulos(), (std::vector<std::string>{caminho(1), caminho(3)}));
+  EXPECT_EQ(g.botao_de(caminho(3))->texto(), "2");
+  EXPECT_EQ(g.subpasta_atual(), "");
+
+  // The sub folder's picture of the same name goes in under a stamped name.
+  g.selecionar_subpasta("sub");
+  r.responder(tk::Resposta::sim);
+  g.botao_excluir_de((figuras() / "sub" / nome(0)).string())->invocar();
+  EXPECT_EQ(g.subpasta_atual(), "sub");
+  g.entradas_sidebar().back()->invocar();
+  EXPECT_EQ(g.subpasta_atual(), "_lixeira");
+  ASSERT_EQ(g.botoes_lixeira().size(), 2u);
+
+  // Restoring goes to the root; a taken name gets the time.
+  const std::string na_lixeira = (lixeira / nome(2)).string();
+  g.botoes_lixeira().at(na_lixeira).restaurar->invocar();
+  EXPECT_TRUE(fs::exists(caminho(2)));
+  EXPECT_EQ(g.botoes_lixeira().size(), 1u);
+  const std::string outro = g.botoes_lixeira().begin()->first;
+  g.botoes_lixeira().begin()->second.restaurar->invocar();
+  EXPECT_FALSE(fs::exists(outro));
+  EXPECT_EQ(std::count_if(fs::directory_iterator(figuras()), {}, [](const fs::directory_entry& e) {
+              return e.path().filename().string().starts_with("foto_00_");
+            }), 1);
+  ASSERT_NE(g.aviso(), nullptr);
+  EXPECT_EQ(g.aviso()->texto(), "editor.lixeira_vazia");
+  teste::capturar_tela(raiz.tk(), "galeria_estimulos_lixeira");
+
+  // Deleting for good asks first.
+  g.selecionar_subpasta("");
+  r.responder(tk::Resposta::sim);
+  g.botao_excluir_de(caminho(5))->invocar();
+  g.selecionar_subpasta("_lixeira");
+  const std::string apagar = (lixeira / nome(5)).string();
+  r.responder(tk::Resposta::nao);
+  g.botoes_lixeira().at(apagar).excluir->invocar();
+  EXPECT_TRUE(fs::exists(apagar));
+  r.responder(tk::Resposta::sim);
+  g.botoes_lixeira().at(apagar).excluir->invocar();
+  EXPECT_FALSE(fs::exists(apagar));
+  const auto& pedido = std::get<tk::PedidoMensagem>(r.pedidos().back());
+  EXPECT_EQ(pedido.titulo, "Excluir definitivamente");
+  EXPECT_EQ(pedido.mensagem,
+            "Apagar permanentemente '" + nome(5) + "'?\n\nEsta ação não pode ser desfeita.");
+}
+
+TEST_F(Galeria, ScreenshotAtFullHdInPortuguese) {
+  fs::copy(fs::path(VORELIAN_FONTES) / "recursos" / "dados" / "idiomas", PASTA_DADOS() / "idiomas");
+  carregar("pt");
+  raiz.geometria(1920, 1080, 0, 0);
+  auto& g = montar({.estimulos_salvos = {caminho(2), caminho(7), caminho(4)}, .sh = 1080});
+  ASSERT_TRUE(carregadas(g, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  ASSERT_TRUE(teste::rodar_ate([&] {
+    return std::all_of(g.fotos_faixa().begin(), g.fotos_faixa().end(), [](kit::Rotulo* r) {
+      auto c = centro(*r);
+      return c && !perto(*c, PLACEHOLDER);
+    });
+  }, 20s));
+  teste::capturar_tela(raiz.tk(), "galeria_estimulos_1920x1080");
+}
+
+}  // namespace
+}  // namespace vorelian::telas

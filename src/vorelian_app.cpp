@@ -17,11 +17,8 @@
 #include "plataforma/tk/foto.h"
 #include "plataforma/tk/janela.h"
 #include "sync/maquina.h"
-#include "telas/dialogo_fechar.h"
 #include "telas/dialogo_pasta_csv.h"
 #include "telas/i18n.h"
-#include "telas/tabela_telas.h"
-#include "telas/tela_splash.h"
 
 namespace vorelian {
 namespace {
@@ -32,19 +29,10 @@ using Json = nlohmann::ordered_json;
 // where a dialog applies a default icon of its own 200 ms after it is built.
 constexpr int ATRASO_ICONE_DIALOGO_MS = 201;
 constexpr int ATRASO_VERIFICAR_PASTA_MS = 1500;
-constexpr int ATRASO_RECUPERAR_FOCO_MS = 80;
 
 double segundos_parede() {
   using namespace std::chrono;
   return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
-Json sessao_inicial() {
-  return Json{{"perfil", nullptr},
-              {"ambiente", nullptr},
-              {"nome_ficticio", nullptr},
-              {"experimento", nullptr},
-              {"instalacao", Json::object()}};
 }
 
 std::string geometria_tela_cheia(int sw, int sh) {
@@ -108,19 +96,18 @@ VorelianApp::VorelianApp(ServicosPartida servicos) : servicos_(std::move(servico
     modo_atual_ = "maximizado";
   }
   titulo("Vorelian™");
-  protocolo("WM_DELETE_WINDOW", [this] { ao_fechar(); });
+  protocolo("WM_DELETE_WINDOW", [this] { navegador_.ao_fechar(); });
   aplicar_icone();
   telas::carregar();
-  sessao = sessao_inicial();
   servicos_.importar_exemplos();
-  sessao["instalacao"] = servicos_.carregar_instalacao();
+  sessao_.instalacao = servicos_.carregar_instalacao();
   t_inicio_ = segundos_parede();
   contar_partida();
   navegar("perfil");
   mostrar_splash();
   servicos_.tentar_envio();
   relatar_presenca();
-  after(ATRASO_VERIFICAR_PASTA_MS, [this] { verificar_pasta_csv(); });
+  after(ATRASO_VERIFICAR_PASTA_MS, [this] { telas::verificar_pasta_csv(*this); });
 }
 
 VorelianApp::~VorelianApp() {
@@ -164,26 +151,12 @@ void VorelianApp::contar_partida() {
 }
 
 void VorelianApp::relatar_presenca() {
-  std::string chave = grupo(sessao["instalacao"]);
+  std::string chave = grupo(sessao_.instalacao);
   if (!chave.empty()) servicos_.relatar_presenca(std::move(chave));
 }
 
-telas::Tela* VorelianApp::frame_atual() const {
-  return vida_frame_.viva() ? frame_atual_ : nullptr;
-}
-
 void VorelianApp::navegar(std::string_view nome_tela, const ArgumentosTela& argumentos) {
-  if (telas::Tela* antiga = frame_atual()) antiga->destroy();
-  frame_atual_ = nullptr;
-  vida_frame_ = {};
-  if (!telas::tela_existe(nome_tela)) {
-    throw std::out_of_range("no screen named \"" + std::string(nome_tela) + "\"");
-  }
-  tela_atual_ = nome_tela;
-  telas::Tela& nova = telas::construir_tela(nome_tela, *this, argumentos);
-  frame_atual_ = &nova;
-  vida_frame_ = nova.vida();
-  nova.pack({.preencher = "both", .expandir = true});
+  navegador_.navegar(nome_tela, argumentos);
 }
 
 void VorelianApp::ativar_modo_fullscreen() {
@@ -204,71 +177,6 @@ void VorelianApp::ativar_modo_maximizado() {
   redimensionavel(true, true);
   mostrar();
   maximizar();
-}
-
-kit::JanelaDialogo* VorelianApp::splash_top() const {
-  return vida_splash_.viva() ? splash_top_ : nullptr;
-}
-
-telas::TelaSplash* VorelianApp::splash() const {
-  return vida_splash_.viva() ? splash_ : nullptr;
-}
-
-// The splash above the still transparent root window, which holds the
-// finished first screen; the root window becomes opaque once it is covered.
-void VorelianApp::mostrar_splash(bool mostrar_erro) {
-  const telas::GeometriaJanela g = telas::geometria_splash(sw_, sh_);
-  auto& top = kit::criar<kit::JanelaDialogo>(*this, kit::OpcoesDialogo{.fundo = telas::CREME});
-  top.transitoria_de(*this);
-  top.titulo("");
-  top.redimensionavel(false, false);
-  top.geometria(g.largura, g.altura, g.x, g.y);
-  top.sempre_no_topo(true);
-  top.protocolo("WM_DELETE_WINDOW", [this] { destroy(); });
-  splash_ = &kit::criar<telas::TelaSplash>(top, *this, mostrar_erro, g.largura);
-  splash_->pack({.preencher = "both", .expandir = true});
-  splash_top_ = &top;
-  vida_splash_ = top.vida();
-  alfa(1.0);
-}
-
-void VorelianApp::fechar_splash() {
-  if (kit::JanelaDialogo* top = splash_top()) top->destroy();
-  splash_top_ = nullptr;
-  splash_ = nullptr;
-  vida_splash_ = {};
-  after(ATRASO_RECUPERAR_FOCO_MS, [this] { recuperar_foco(); });
-}
-
-void VorelianApp::recuperar_foco() {
-  try {
-    levantar();
-    forcar_foco();
-    if (sem_moldura()) sempre_no_topo(true);
-  } catch (const std::exception&) {
-  }
-}
-
-void VorelianApp::ao_fechar() {
-  if (tela_atual_ == "execucao") {
-    if (auto* tela = dynamic_cast<telas::TelaEncerravel*>(frame_atual())) {
-      tela->solicitar_encerramento(true);
-      return;
-    }
-  }
-  if (tela_atual_ == "splash") {
-    destroy();
-    return;
-  }
-  dlg_confirmar_fechar();
-}
-
-void VorelianApp::dlg_confirmar_fechar() {
-  telas::abrir_dialogo_fechar(*this);
-}
-
-void VorelianApp::verificar_pasta_csv() {
-  telas::verificar_pasta_csv(*this);
 }
 
 void VorelianApp::destroy() {

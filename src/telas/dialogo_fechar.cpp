@@ -23,7 +23,7 @@ MedidasDialogoFechar medidas_dialogo_fechar(int sw, int sh) {
   return m;
 }
 
-DialogoFechar abrir_dialogo_fechar(VorelianApp& app) {
+DialogoFechar abrir_dialogo_fechar(Contexto& app) {
   const MedidasDialogoFechar m = medidas_dialogo_fechar(app.sw(), app.sh());
   app.sempre_no_topo(false);
   auto& dlg = criar_dialogo_oculto(app, "", m.dlg_w, m.dlg_h, m.x, m.y);
@@ -49,7 +49,7 @@ DialogoFechar abrir_dialogo_fechar(VorelianApp& app) {
   };
   // The buttons live inside the dialog, so it exists whenever they run.
   kit::JanelaDialogo* d = &dlg;
-  VorelianApp* raiz = &app;
+  Contexto* raiz = &app;
   kit::Botao& sim = botao("Sim", "#1565C0", "#0D47A1", [d, raiz] {
     d->destroy();
     raiz->destroy();

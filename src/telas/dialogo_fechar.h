@@ -6,7 +6,7 @@
 #pragma once
 
 #include "plataforma/kit/botao.h"
-#include "vorelian_app.h"
+#include "telas/contexto.h"
 
 namespace vorelian::telas {
 
@@ -26,6 +26,6 @@ struct DialogoFechar {
 };
 
 // Builds the question (hidden at first) and returns at once.
-DialogoFechar abrir_dialogo_fechar(VorelianApp& app);
+DialogoFechar abrir_dialogo_fechar(Contexto& app);
 
 }  // namespace vorelian::telas

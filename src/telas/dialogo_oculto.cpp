@@ -2,11 +2,11 @@
 
 namespace vorelian::telas {
 
-kit::JanelaDialogo& criar_dialogo_oculto(VorelianApp& app, const std::string& titulo, int largura,
+kit::JanelaDialogo& criar_dialogo_oculto(Contexto& app, const std::string& titulo, int largura,
                                          int altura, int x, int y) {
-  auto& dlg = kit::criar<kit::JanelaDialogo>(app);
+  auto& dlg = kit::criar<kit::JanelaDialogo>(app.janela());
   dlg.ocultar();
-  dlg.transitoria_de(app);
+  dlg.transitoria_de(app.janela());
   dlg.titulo(titulo);
   dlg.redimensionavel(false, false);
   dlg.geometria(largura, altura, x, y);

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "plataforma/kit/janela.h"
-#include "vorelian_app.h"
+#include "telas/contexto.h"
 
 namespace vorelian::telas {
 
 // A tree-owned dialog window of `app`, hidden.
-kit::JanelaDialogo& criar_dialogo_oculto(VorelianApp& app, const std::string& titulo, int largura,
+kit::JanelaDialogo& criar_dialogo_oculto(Contexto& app, const std::string& titulo, int largura,
                                          int altura, int x, int y);
 
 }  // namespace vorelian::telas

@@ -92,7 +92,7 @@ MedidasDialogoPasta medidas_dialogo_pasta(int sw, int sh) {
   return m;
 }
 
-DialogoPasta verificar_pasta_csv(VorelianApp& app) {
+DialogoPasta verificar_pasta_csv(Contexto& app) {
   if (pasta_definida(ler_config())) return {};
   const MedidasDialogoPasta m = medidas_dialogo_pasta(app.sw(), app.sh());
 

@@ -12,7 +12,7 @@
 
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/rotulo.h"
-#include "vorelian_app.h"
+#include "telas/contexto.h"
 
 namespace vorelian::telas {
 
@@ -36,6 +36,6 @@ struct DialogoPasta {
 
 // Builds the question (hidden for 250 ms) when no folder is stored; does
 // nothing otherwise. Returns at once.
-DialogoPasta verificar_pasta_csv(VorelianApp& app);
+DialogoPasta verificar_pasta_csv(Contexto& app);
 
 }  // namespace vorelian::telas

@@ -11,7 +11,7 @@
 
 namespace vorelian::telas {
 
-kit::Quadro& criar_seletor(kit::Widget& pai, VorelianApp& app, int font_size) {
+kit::Quadro& criar_seletor(kit::Widget& pai, Contexto& app, int font_size) {
   auto& quadro = kit::criar<kit::Quadro>(pai, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
   quadro.place({.x = -std::max(12, font_size),
                 .y = -std::max(10, font_size),
@@ -39,7 +39,7 @@ kit::Quadro& criar_seletor(kit::Widget& pai, VorelianApp& app, int font_size) {
   return quadro;
 }
 
-void trocar_idioma(std::string_view idioma, VorelianApp& app) {
+void trocar_idioma(std::string_view idioma, Contexto& app) {
   definir_idioma(idioma);
   // Before the first screen the window is on its splash, which the table
   // cannot rebuild.

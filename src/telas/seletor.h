@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "plataforma/kit/quadro.h"
-#include "vorelian_app.h"
+#include "telas/contexto.h"
 
 namespace vorelian::telas {
 
@@ -16,12 +16,12 @@ namespace vorelian::telas {
 // corner sits max(12, font_size) px left of and max(10, font_size) px above
 // the parent's. The current language's button is highlighted. A caller may
 // pack further widgets into the returned frame.
-kit::Quadro& criar_seletor(kit::Widget& pai, VorelianApp& app, int font_size = 13);
+kit::Quadro& criar_seletor(kit::Widget& pai, Contexto& app, int font_size = 13);
 
 // What a selector button does: definir_idioma(idioma), then navigates to the
 // current screen's name (to "perfil" while no screen of the table is shown),
 // without named arguments. When the language cannot be stored the error
 // propagates before anything else changes: language, table and screen stay.
-void trocar_idioma(std::string_view idioma, VorelianApp& app);
+void trocar_idioma(std::string_view idioma, Contexto& app);
 
 }  // namespace vorelian::telas

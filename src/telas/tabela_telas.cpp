@@ -1,7 +1,6 @@
 #include "telas/tabela_telas.h"
 
 #include <array>
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -17,51 +16,39 @@
 namespace vorelian::telas {
 namespace {
 
-using Fabrica = std::function<Tela&(VorelianApp&, const ArgumentosTela&)>;
+using Fabrica = TelaConstruida (*)(Contexto&, const ArgumentosTela&);
 
 struct EntradaTela {
   std::string_view nome;
   Fabrica fabrica;
 };
 
-Fabrica provisoria(std::string_view nome) {
-  return [nome](VorelianApp& app, const ArgumentosTela&) -> Tela& {
-    return kit::criar<TelaProvisoria>(app, std::string(nome));
-  };
+// Stands in for a screen that is not built yet.
+template <const char* nome>
+TelaConstruida provisoria(Contexto& app, const ArgumentosTela&) {
+  return {kit::criar<TelaProvisoria>(app, std::string(nome))};
 }
+constexpr char EXPERIMENTOS[] = "experimentos";
+constexpr char EDITOR[] = "editor";
+constexpr char TECNICO[] = "tecnico";
+constexpr char HISTORICO[] = "historico";
 
-const std::array<EntradaTela, 11>& tabela() {
-  static const std::array<EntradaTela, 11> telas{{
-      {"perfil",
-       [](VorelianApp& a, const ArgumentosTela&) -> Tela& { return kit::criar<TelaPerfil>(a); }},
-      {"login",
-       [](VorelianApp& a, const ArgumentosTela&) -> Tela& { return kit::criar<TelaLogin>(a); }},
-      {"experimentos", provisoria("experimentos")},
-      {"editor", provisoria("editor")},
-      {"identificacao",
-       [](VorelianApp& a, const ArgumentosTela&) -> Tela& {
-         return kit::criar<TelaIdentificacao>(a);
-       }},
-      {"selecao",
-       [](VorelianApp& a, const ArgumentosTela&) -> Tela& { return kit::criar<TelaSelecao>(a); }},
-      {"instrucoes",
-       [](VorelianApp& a, const ArgumentosTela&) -> Tela& {
-         return kit::criar<TelaInstrucoes>(a);
-       }},
-      {"execucao",
-       [](VorelianApp& a, const ArgumentosTela&) -> Tela& { return kit::criar<TelaExecucao>(a); }},
-      {"encerramento",
-       [](VorelianApp& a, const ArgumentosTela&) -> Tela& {
-         return kit::criar<TelaEncerramento>(a);
-       }},
-      {"tecnico", provisoria("tecnico")},
-      {"historico", provisoria("historico")},
-  }};
-  return telas;
-}
+constexpr std::array<EntradaTela, 11> TELAS{{
+    {"perfil", construir<TelaPerfil>},
+    {"login", construir<TelaLogin>},
+    {"experimentos", provisoria<EXPERIMENTOS>},
+    {"editor", provisoria<EDITOR>},
+    {"identificacao", construir<TelaIdentificacao>},
+    {"selecao", construir<TelaSelecao>},
+    {"instrucoes", construir<TelaInstrucoes>},
+    {"execucao", construir<TelaExecucao>},
+    {"encerramento", construir<TelaEncerramento>},
+    {"tecnico", provisoria<TECNICO>},
+    {"historico", provisoria<HISTORICO>},
+}};
 
 const EntradaTela* procurar(std::string_view nome) {
-  for (const EntradaTela& e : tabela()) {
+  for (const EntradaTela& e : TELAS) {
     if (e.nome == nome) return &e;
   }
   return nullptr;
@@ -73,7 +60,8 @@ bool tela_existe(std::string_view nome) {
   return procurar(nome) != nullptr;
 }
 
-Tela& construir_tela(std::string_view nome, VorelianApp& app, const ArgumentosTela& argumentos) {
+TelaConstruida construir_tela(std::string_view nome, Contexto& app,
+                              const ArgumentosTela& argumentos) {
   const EntradaTela* e = procurar(nome);
   if (e == nullptr) throw std::out_of_range("no screen named \"" + std::string(nome) + "\"");
   return e->fabrica(app, argumentos);

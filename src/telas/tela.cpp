@@ -2,7 +2,7 @@
 
 namespace vorelian::telas {
 
-Tela::Tela(VorelianApp& app)
-    : kit::Quadro(app, kit::OpcoesQuadro{.cor = "gray10", .raio = 0}), app(app) {}
+Tela::Tela(Contexto& app)
+    : kit::Quadro(app.janela(), kit::OpcoesQuadro{.cor = "gray10", .raio = 0}), app(app) {}
 
 }  // namespace vorelian::telas

@@ -14,11 +14,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string texto_ou_vazio(const Json& sessao, const char* chave) {
-  const Json valor = sessao.value(chave, Json(""));
-  return valor.is_string() ? valor.get<std::string>() : "";
-}
-
 }  // namespace
 
 LinhaEncerramento linha_encerramento(kit::Widget& pai, const std::string& rotulo,
@@ -47,7 +42,7 @@ LinhaEncerramento linha_encerramento(kit::Widget& pai, const std::string& rotulo
   return {r, v};
 }
 
-TelaEncerramento::TelaEncerramento(VorelianApp& app) : Tela(app) {
+TelaEncerramento::TelaEncerramento(Contexto& app) : Tela(app) {
   const int sh = app.sh();
   const int sw = app.sw();
   const int font_titulo = std::max(22, sh / 35);
@@ -55,9 +50,10 @@ TelaEncerramento::TelaEncerramento(VorelianApp& app) : Tela(app) {
   const int font_texto = std::max(13, sh / 62);
   const int pad_h = std::max(60, sw / 6);
 
-  const std::string nome_ficticio = texto_ou_vazio(app.sessao, "nome_ficticio");
-  const std::string csv_caminho = texto_ou_vazio(app.sessao, "csv_caminho");
-  const Json experimento = app.sessao.value("experimento", Json::object());
+  const EstadoSessao& sessao = app.sessao();
+  const std::string nome_ficticio = sessao.nome_ficticio.value_or("");
+  const std::string csv_caminho = sessao.csv_caminho.value_or("");
+  const Json& experimento = sessao.experimento;
 
   criar_titulo_marca(*this, std::max(26, sh / 22), kit::Margem{sh / 20, 0});
   kit::criar<kit::Rotulo>(*this,
@@ -90,7 +86,7 @@ TelaEncerramento::TelaEncerramento(VorelianApp& app) : Tela(app) {
       .pack({.pady = {0, sh / 30}});
 
   kit::Quadro& rodape = criar_rodape(*this);
-  VorelianApp* raiz = &app;
+  Contexto* raiz = &app;
   btn_encerrar_ = &criar_botao_fluxo(rodape, medidas_botao(sh),
                                      {.texto = t("comum.encerrar"),
                                       .negrito = true,

@@ -28,7 +28,7 @@ LinhaEncerramento linha_encerramento(kit::Widget& pai, const std::string& rotulo
 
 class TelaEncerramento : public Tela {
  public:
-  explicit TelaEncerramento(VorelianApp& app);
+  explicit TelaEncerramento(Contexto& app);
 
   // The card's rows, from the top.
   const std::vector<LinhaEncerramento>& linhas() const { return linhas_; }

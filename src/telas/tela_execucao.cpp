@@ -21,19 +21,9 @@ namespace {
 using sessao::Json;
 namespace fs = std::filesystem;
 
-// The value of `chave` in the session record; `padrao` only when the key is
-// missing (a stored null stays null).
-Json ler_sessao(const Json& sessao, const char* chave, Json padrao) {
-  return sessao.is_object() && sessao.contains(chave) ? sessao[chave] : padrao;
-}
-
 constexpr const char* COR_CELULA = "gray20";
 constexpr const char* COR_HOVER = "gray30";
 constexpr const char* COR_VAZIA = "gray15";
-
-std::string como_texto(const Json& valor) {
-  return valor.is_string() ? valor.get<std::string>() : comum::py_str(valor);
-}
 
 std::string titulo_do_experimento(const Json& exp) {
   const Json* exibido = sessao::campo(exp, "nome_exibido");
@@ -60,15 +50,16 @@ std::string idioma_ou_interrogacao() {
 
 }  // namespace
 
-TelaExecucao::TelaExecucao(VorelianApp& app) : Tela(app), agendador_(vida()) {
-  const Json& s = app.sessao;
-  pre_teste_ = comum::py_verdadeiro(ler_sessao(s, "pre_teste", false));
-  pre_teste_origem_ = ler_sessao(s, "pre_teste_origem", "experimentos");
-  const Json exp = ler_sessao(s, "experimento", Json::object());
+TelaExecucao::TelaExecucao(Contexto& app) : Tela(app), agendador_(vida()) {
+  EstadoSessao& s = app.sessao();
+  pre_teste_ = s.pre_teste;
+  pre_teste_origem_ = s.pre_teste_origem.value_or("experimentos");
+  const Json exp = s.experimento;
   const Json fases = sessao::campo(exp, "fases") ? *sessao::campo(exp, "fases") : Json::array();
-  const Json nome_part = ler_sessao(s, "nome_ficticio", "Anônimo");
-  const Json ambiente = ler_sessao(s, "ambiente", "aula");
-  ambiente_ = ambiente.is_null() ? "" : como_texto(ambiente);
+  // A pseudonym never written reads as the word for "none", as the results
+  // file has always shown it for a staff pre-test.
+  const std::string nome_part = s.nome_ficticio.value_or(comum::py_str(nullptr));
+  ambiente_ = s.ambiente.value_or("");
 
   const int sh = app.sh(), sw = app.sw();
   medidas_ = sessao::calcular_medidas(sh, sw, app.modo_atual(), pre_teste_,
@@ -77,19 +68,19 @@ TelaExecucao::TelaExecucao(VorelianApp& app) : Tela(app), agendador_(vida()) {
                      {static_cast<int>(medidas_.figura_w), static_cast<int>(medidas_.figura_h)});
 
   identificacao_ = {.experimento = exp,
-                    .participante = como_texto(nome_part),
-                    .instalacao = ler_sessao(s, "instalacao", nullptr),
+                    .participante = nome_part,
+                    .instalacao = s.instalacao,
                     .host = sistema::nome_host(),
                     .inicio = sessao::RelogioParede::now()};
   analytics::coletor::registrar("sessao_iniciada",
-                                Json{{"perfil", ambiente},
+                                Json{{"perfil", s.ambiente ? Json(*s.ambiente) : Json()},
                                      {"pre_teste", pre_teste_},
                                      {"num_fases", fases.is_array() ? fases.size() : 0},
                                      {"num_figuras", sessao::figuras_distintas(fases)},
                                      {"esquemas", sessao::esquemas_distintos(fases)},
                                      {"idioma", idioma_ou_interrogacao()}});
-  app.sessao["pontos"] = 0;
-  app.sessao["csv_caminho"] = nullptr;
+  s.pontos = 0;
+  s.csv_caminho.reset();
 
   encerramento_ = std::make_unique<sessao::Encerramento>(
       sessao::DadosEncerramento{.identificacao = identificacao_, .ambiente = ambiente_},
@@ -237,7 +228,7 @@ void TelaExecucao::colorir_celula(int idx, std::string_view cor) {
 }
 
 void TelaExecucao::mostrar_pontos(std::int64_t pontos, std::string_view cor) {
-  app.sessao["pontos"] = pontos;
+  app.sessao().pontos = pontos;
   lbl_pontos_->configurar({.texto = t("execucao.pontos") + ": " + std::to_string(pontos),
                            .cor_texto = std::string(cor)});
 }
@@ -294,7 +285,7 @@ void TelaExecucao::lembrar_dialogo(DialogoSessao& dialogo, bool sobrevive) {
 
 void TelaExecucao::perguntar_fechar(std::function<void(bool)> resposta) {
   auto responder = enquanto_viva(std::move(resposta));
-  VorelianApp* raiz = &app;
+  Contexto* raiz = &app;
   after(0, [raiz, responder] {
     const bool maximizado = raiz->modo_atual() != "tela_cheia";
     if (maximizado) raiz->sempre_no_topo(false);
@@ -309,11 +300,11 @@ void TelaExecucao::perguntar_fechar(std::function<void(bool)> resposta) {
 }
 
 void TelaExecucao::abrir_dialogo_esc(std::function<void(bool)> resposta) {
-  lembrar_dialogo(telas::abrir_dialogo_esc(app, enquanto_viva(std::move(resposta))), true);
+  lembrar_dialogo(telas::abrir_dialogo_esc(app.janela(), enquanto_viva(std::move(resposta))), true);
 }
 
 void TelaExecucao::perguntar_salvar(std::function<void(bool)> resposta) {
-  lembrar_dialogo(abrir_pergunta_salvar(app, enquanto_viva(std::move(resposta))), false);
+  lembrar_dialogo(abrir_pergunta_salvar(app.janela(), enquanto_viva(std::move(resposta))), false);
 }
 
 void TelaExecucao::oferecer_nova_tentativa(const std::string& mensagem,
@@ -347,11 +338,11 @@ void TelaExecucao::escolher_pasta(std::function<void(std::optional<fs::path>)> r
 }
 
 void TelaExecucao::guardar_csv_caminho(const fs::path& caminho) {
-  app.sessao["csv_caminho"] = caminho.string();
+  app.sessao().csv_caminho = caminho.string();
 }
 
 void TelaExecucao::avisar_salvo(const fs::path& caminho, std::function<void()> sair) {
-  lembrar_dialogo(abrir_aviso_salvo(app, caminho, enquanto_viva(std::move(sair))), false);
+  lembrar_dialogo(abrir_aviso_salvo(app.janela(), caminho, enquanto_viva(std::move(sair))), false);
 }
 
 void TelaExecucao::ir_para_encerramento() {
@@ -361,7 +352,7 @@ void TelaExecucao::ir_para_encerramento() {
 void TelaExecucao::voltar_a_origem() {
   const sessao::DestinoVolta destino = sessao::destino_volta(pre_teste_origem_);
   if (!destino.com_experimento) return app.navegar(destino.tela);
-  app.navegar(destino.tela, {.experimento = ler_sessao(app.sessao, "experimento", nullptr)});
+  app.navegar(destino.tela, {.experimento = app.sessao().experimento});
 }
 
 void TelaExecucao::fechar_programa() {

@@ -66,7 +66,7 @@ class TelaExecucao final : public Tela,
                            private sessao::Vista,
                            private sessao::TelaFim {
  public:
-  explicit TelaExecucao(VorelianApp& app);
+  explicit TelaExecucao(Contexto& app);
   ~TelaExecucao() override;
 
   // The root window's close button (TelaEncerravel).

@@ -20,7 +20,7 @@ struct Destaque {
   const char* hover;
 };
 
-Destaque destaque(const Json& perfil) {
+Destaque destaque(const std::optional<std::string>& perfil) {
   if (perfil == "participante") return {"#4A8C4A", "#2E6B2E"};
   return {"#5b9cf6", "#3a7de0"};
 }
@@ -37,7 +37,7 @@ Pseudonimo validar_pseudonimo(std::string_view digitado) {
   return p;
 }
 
-TelaIdentificacao::TelaIdentificacao(VorelianApp& app) : Tela(app) {
+TelaIdentificacao::TelaIdentificacao(Contexto& app) : Tela(app) {
   const int H = app.sh();
   const int font_titulo = std::max(18, H / 42);
   const int font_label = std::max(14, H / 60);
@@ -46,7 +46,7 @@ TelaIdentificacao::TelaIdentificacao(VorelianApp& app) : Tela(app) {
   const MedidasBotao botao = medidas_botao(H);
   const int entry_width = std::max(320, H / 3);
 
-  const Json perfil = app.sessao.value("perfil", Json("aluno"));
+  const std::optional<std::string> perfil = app.sessao().perfil;
   const Destaque cores = destaque(perfil);
 
   criar_titulo_marca(*this, std::max(26, H / 22), kit::Margem{H / 25, 0});
@@ -96,7 +96,7 @@ TelaIdentificacao::TelaIdentificacao(VorelianApp& app) : Tela(app) {
                                         .altura = botao.altura});
   entry_nome_->pack({.padx = 8});
 
-  VorelianApp* raiz = &app;
+  Contexto* raiz = &app;
   const BotoesCartao botoes = criar_botoes_cartao(coluna, botao, std::max(20, H / 44),
                                                   {.texto_voltar = t("comum.voltar"),
                                                    .voltar = [raiz] { raiz->navegar("perfil"); },
@@ -110,10 +110,8 @@ TelaIdentificacao::TelaIdentificacao(VorelianApp& app) : Tela(app) {
   lbl_erro_ = &criar_linha_erro(coluna, font_label);
   entry_nome_->bind("<Return>", [this](const tk::Evento&) { continuar(); });
 
-  const Json guardado = app.sessao.value("nome_ficticio", Json());
-  if (guardado.is_string() && !guardado.get<std::string>().empty()) {
-    entry_nome_->inserir(0, guardado.get<std::string>());
-  }
+  const std::optional<std::string>& guardado = app.sessao().nome_ficticio;
+  if (guardado && !guardado->empty()) entry_nome_->inserir(0, *guardado);
   entry_nome_->focar();
 }
 
@@ -130,7 +128,7 @@ void TelaIdentificacao::continuar() {
       break;
   }
   lbl_erro_->pack_forget();
-  app.sessao["nome_ficticio"] = p.nome;
+  app.sessao().nome_ficticio = p.nome;
   app.navegar("selecao");
 }
 

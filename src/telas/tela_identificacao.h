@@ -1,6 +1,6 @@
 // The identification screen ("identificacao"): a student or a research
 // participant types the pseudonym under which the coming session is run and
-// recorded. Continue stores it in sessao["nome_ficticio"], where it stays for
+// recorded. Continue stores it in the session state's nome_ficticio, where it stays for
 // the next participant on this machine, and opens the selection; Back returns
 // to the profile screen.
 #pragma once
@@ -30,7 +30,7 @@ Pseudonimo validar_pseudonimo(std::string_view digitado);
 
 class TelaIdentificacao : public Tela {
  public:
-  explicit TelaIdentificacao(VorelianApp& app);
+  explicit TelaIdentificacao(Contexto& app);
 
   kit::Entrada& entry_nome() const { return *entry_nome_; }
   kit::Quadro& entry_frame() const { return *entry_frame_; }

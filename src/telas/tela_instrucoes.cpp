@@ -14,10 +14,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool em_pre_teste(const Json& sessao) {
-  return comum::py_verdadeiro(sessao.value("pre_teste", Json(false)));
-}
-
 }  // namespace
 
 std::string texto_instrucoes(std::string_view instrucoes) {
@@ -29,13 +25,13 @@ std::string texto_instrucoes(std::string_view instrucoes) {
   return fim == std::string::npos ? limpo : limpo.substr(0, fim);
 }
 
-TelaInstrucoes::TelaInstrucoes(VorelianApp& app) : Tela(app) {
-  const Json experimento = app.sessao.value("experimento", Json::object());
+TelaInstrucoes::TelaInstrucoes(Contexto& app) : Tela(app) {
+  const Json experimento = app.sessao().experimento;
   const Json instrucoes =
       experimento.is_object() ? experimento.value("instrucoes", Json("")) : Json("");
   const std::string texto =
       texto_instrucoes(instrucoes.is_string() ? instrucoes.get<std::string>() : std::string());
-  VorelianApp* raiz = &app;
+  Contexto* raiz = &app;
   if (texto.empty()) {
     after(0, [raiz] { raiz->navegar("execucao"); });
     return;
@@ -84,13 +80,13 @@ TelaInstrucoes::TelaInstrucoes(VorelianApp& app) : Tela(app) {
 }
 
 void TelaInstrucoes::continuar() {
-  if (!em_pre_teste(app.sessao)) app.sessao["pre_teste_origem"] = "selecao";
+  if (!app.sessao().pre_teste) app.sessao().pre_teste_origem = "selecao";
   app.navegar("execucao");
 }
 
 void TelaInstrucoes::voltar() {
-  if (em_pre_teste(app.sessao)) {
-    app.navegar("editor", {.experimento = app.sessao.value("experimento", Json())});
+  if (app.sessao().pre_teste) {
+    app.navegar("editor", {.experimento = app.sessao().experimento});
   } else {
     app.navegar("selecao");
   }

@@ -23,7 +23,7 @@ std::string texto_instrucoes(std::string_view instrucoes);
 
 class TelaInstrucoes : public Tela {
  public:
-  explicit TelaInstrucoes(VorelianApp& app);
+  explicit TelaInstrucoes(Contexto& app);
 
   // Both nullptr when the screen is being skipped.
   kit::Rotulo* texto() const { return texto_; }

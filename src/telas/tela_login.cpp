@@ -17,7 +17,6 @@
 namespace vorelian::telas {
 namespace {
 
-using Json = nlohmann::ordered_json;
 
 // What changes with the staff profile.
 struct PerfilLogin {
@@ -39,11 +38,6 @@ PerfilLogin perfil_login(const std::string& perfil) {
   }
   return {t("login.titulo_professor"), t("perfil.professor"), "#5b9cf6", "#3a7de0",
           t("login.ajuda")};
-}
-
-std::string perfil_da_sessao(const Json& sessao) {
-  const Json perfil = sessao.value("perfil", Json("professor"));
-  return perfil.is_string() ? perfil.get<std::string>() : "";
 }
 
 // Whether `senha` is the installation's default password of `perfil`.
@@ -74,7 +68,7 @@ void iniciar_setup_k1(const std::string& senha, const std::string& grupo) {
 
 }  // namespace
 
-TelaLogin::TelaLogin(VorelianApp& app) : Tela(app) {
+TelaLogin::TelaLogin(Contexto& app) : Tela(app) {
   const int sh = app.sh();
   const int font_titulo = std::max(18, sh / 42);
   const int font_label = std::max(14, sh / 60);
@@ -82,7 +76,7 @@ TelaLogin::TelaLogin(VorelianApp& app) : Tela(app) {
   const int espaco_titulo = std::max(20, sh / 44);
   const int font_ajuda = std::max(11, font_label - 2);
   const MedidasBotao botao = medidas_botao(sh);
-  const PerfilLogin p = perfil_login(perfil_da_sessao(app.sessao));
+  const PerfilLogin p = perfil_login(app.sessao().perfil.value_or(""));
 
   criar_titulo_marca(*this, std::max(26, sh / 22), kit::Margem{sh / 25, 0});
   kit::Quadro& coluna = criar_cartao(*this, p.cor, std::max(32, sh / 24));
@@ -125,7 +119,7 @@ TelaLogin::TelaLogin(VorelianApp& app) : Tela(app) {
   btn_olho_->pack({.lado = "left", .padx = {0, 4}});
   btn_olho_->bind("<Button-1>", [this](const tk::Evento&) { toggle_senha(); });
 
-  VorelianApp* raiz = &app;
+  Contexto* raiz = &app;
   const BotoesCartao botoes = criar_botoes_cartao(coluna, botao, espaco_titulo,
                                                   {.texto_voltar = t("comum.cancelar"),
                                                    .voltar = [raiz] { raiz->navegar("perfil"); },
@@ -148,7 +142,7 @@ void TelaLogin::toggle_senha() {
 }
 
 void TelaLogin::confirmar() {
-  const std::string perfil = perfil_da_sessao(app.sessao);
+  const std::string perfil = app.sessao().perfil.value_or("");
   const std::string senha = entry_senha_->obter();
   const dados::ConfigSenhas config = config_senhas();
   if (!dados::Senhas(config).verificar_senha(perfil, senha)) {
@@ -157,18 +151,18 @@ void TelaLogin::confirmar() {
     mostrar_linha_erro(*lbl_erro_, t("login.erro"));
     return;
   }
-  const std::string chave = grupo(app.sessao.value("instalacao", Json::object()));
+  const std::string chave = grupo(app.sessao().instalacao);
   if (!chave.empty()) iniciar_setup_k1(senha, chave);
 
   // navegar destroys this screen: from here on only the root window and
   // locals are touched. The notice's timer belongs to the root window.
-  VorelianApp& raiz = app;
+  Contexto& raiz = app;
   const bool avisar = senha_padrao(config, perfil, senha);
   raiz.navegar(perfil == "tecnico" ? "tecnico" : "experimentos");
-  if (avisar) raiz.after(MS_AVISO_SENHA_PADRAO, [&raiz] { avisar_senha_padrao(raiz); });
+  if (avisar) raiz.janela().after(MS_AVISO_SENHA_PADRAO, [&raiz] { avisar_senha_padrao(raiz); });
 }
 
-AvisoSenhaPadrao avisar_senha_padrao(VorelianApp& app) {
+AvisoSenhaPadrao avisar_senha_padrao(Contexto& app) {
   const int sh = app.sh();
   const int sw = app.sw();
   const int font_sz = std::max(13, sh / 65);
@@ -179,7 +173,7 @@ AvisoSenhaPadrao avisar_senha_padrao(VorelianApp& app) {
   // Put back as found: a maximised window was never on top.
   const bool no_topo = app.sempre_no_topo();
   app.sempre_no_topo(false);
-  auto& janela = kit::criar<kit::JanelaDialogo>(app);
+  auto& janela = kit::criar<kit::JanelaDialogo>(app.janela());
   janela.titulo("");
   janela.redimensionavel(false, false);
   janela.sempre_no_topo(true);
@@ -195,7 +189,7 @@ AvisoSenhaPadrao avisar_senha_padrao(VorelianApp& app) {
                                             .justificar = "center",
                                             .quebra = dlg_w - 48})
       .pack({.expandir = true, .padx = 24, .pady = {20, 12}});
-  VorelianApp* raiz = &app;
+  Contexto* raiz = &app;
   auto fechar = [raiz, dialogo, no_topo] {
     raiz->sempre_no_topo(no_topo);
     dialogo->destroy();

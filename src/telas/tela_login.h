@@ -19,7 +19,7 @@ inline constexpr int MS_AVISO_SENHA_PADRAO = 400;
 
 class TelaLogin : public Tela {
  public:
-  explicit TelaLogin(VorelianApp& app);
+  explicit TelaLogin(Contexto& app);
 
   kit::Entrada& entry_senha() const { return *entry_senha_; }
   kit::Quadro& entry_frame() const { return *entry_frame_; }
@@ -58,6 +58,6 @@ struct AvisoSenhaPadrao {
 // password is in use (the password itself is never shown). The root window
 // leaves the top while it is open; OK and the close button put it back as it
 // was and close the notice.
-AvisoSenhaPadrao avisar_senha_padrao(VorelianApp& app);
+AvisoSenhaPadrao avisar_senha_padrao(Contexto& app);
 
 }  // namespace vorelian::telas

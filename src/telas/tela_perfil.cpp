@@ -60,7 +60,7 @@ std::string texto_atualizacao(const Json& info) {
   return "⬆ v" + texto + "  update disponível";
 }
 
-TelaPerfil::TelaPerfil(VorelianApp& app) : Tela(app) {
+TelaPerfil::TelaPerfil(Contexto& app) : Tela(app) {
   const int sh = app.sh();
   const int sw = app.sw();
   const int font_titulo = std::max(20, sh / 38);
@@ -80,7 +80,7 @@ TelaPerfil::TelaPerfil(VorelianApp& app) : Tela(app) {
                .padx = std::max(20, sh / 40),
                .pady = std::max(12, sh / 60)});
   const int altura_sair = std::max(48, sh / 20);
-  VorelianApp* raiz = &app;
+  Contexto* raiz = &app;
   btn_encerrar_ =
       &kit::criar<kit::Botao>(rodape, kit::OpcoesBotao{.texto = t("perfil.encerrar"),
                                                        .fonte = kit::fonte(std::max(19, sh / 47)),
@@ -188,9 +188,9 @@ void TelaPerfil::mostrar_atualizacao() {
 void TelaPerfil::selecionar(const std::string& perfil) {
   const std::string ambiente =
       perfil == "professor" || perfil == "aluno" || perfil == "tecnico" ? "aula" : "pesquisa";
-  app.sessao["perfil"] = perfil;
-  app.sessao["ambiente"] = ambiente;
-  const std::string chave = grupo(app.sessao.value("instalacao", Json::object()));
+  app.sessao().perfil = perfil;
+  app.sessao().ambiente = ambiente;
+  const std::string chave = grupo(app.sessao().instalacao);
   if (!chave.empty()) sync::sincronizar_em_background(chave, ambiente);
   const bool equipe = perfil == "professor" || perfil == "pesquisador" || perfil == "tecnico";
   app.navegar(equipe ? "login" : "identificacao");

@@ -24,7 +24,7 @@ std::string texto_atualizacao(const nlohmann::ordered_json& info);
 
 class TelaPerfil : public Tela {
  public:
-  explicit TelaPerfil(VorelianApp& app);
+  explicit TelaPerfil(Contexto& app);
 
   // The button of each profile ("aluno", "professor", "participante",
   // "pesquisador", "tecnico").

@@ -6,12 +6,12 @@
 
 namespace vorelian::telas {
 
-TelaProvisoria::TelaProvisoria(VorelianApp& app, std::string nome) : Tela(app) {
+TelaProvisoria::TelaProvisoria(Contexto& app, std::string nome) : Tela(app) {
   kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = "Tela \"" + nome + "\"",
                                                    .fonte = kit::Fonte{.tamanho = 24},
                                                    .cor_texto = "gray85"})
       .pack({.expandir = true});
-  VorelianApp* raiz = &app;
+  Contexto* raiz = &app;
   kit::criar<kit::Botao>(*this, kit::OpcoesBotao{.texto = t("comum.voltar"),
                                                  .comando = [raiz] { raiz->navegar("perfil"); }})
       .pack({.pady = {0, 40}});

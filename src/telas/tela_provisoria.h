@@ -10,7 +10,7 @@ namespace vorelian::telas {
 
 class TelaProvisoria : public Tela {
  public:
-  TelaProvisoria(VorelianApp& app, std::string nome);
+  TelaProvisoria(Contexto& app, std::string nome);
 };
 
 }  // namespace vorelian::telas

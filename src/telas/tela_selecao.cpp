@@ -53,23 +53,23 @@ std::string texto_duracao(const Json& exp) {
   return "—";
 }
 
-TelaSelecao::TelaSelecao(VorelianApp& app) : Tela(app) {
+TelaSelecao::TelaSelecao(Contexto& app) : Tela(app) {
   const int sh = app.sh();
   const int sw = app.sw();
   const int font_titulo = std::max(20, sh / 38);
   const int font_label = std::max(14, sh / 60);
   const int font_ajuda = std::max(11, sh / 80);
 
-  const Json perfil = app.sessao.value("perfil", Json("aluno"));
-  const std::string ambiente = perfil == "aluno" ? "aula" : "pesquisa";
-  app.sessao["ambiente"] = ambiente;
+  EstadoSessao& sessao = app.sessao();
+  const std::string ambiente = sessao.perfil == "aluno" ? "aula" : "pesquisa";
+  sessao.ambiente = ambiente;
 
   criar_titulo_marca(*this, std::max(26, sh / 22), kit::Margem{sh / 20, 0});
-  const Json nome_ficticio = app.sessao.value("nome_ficticio", Json(""));
-  const bool saudar = comum::py_verdadeiro(nome_ficticio);
+  const std::optional<std::string>& nome_ficticio = sessao.nome_ficticio;
+  const bool saudar = nome_ficticio && !nome_ficticio->empty();
   if (saudar) {
     kit::criar<kit::Rotulo>(*this,
-                            kit::OpcoesRotulo{.texto = t("selecao.ola", {{"nome", nome_ficticio}}),
+                            kit::OpcoesRotulo{.texto = t("selecao.ola", {{"nome", *nome_ficticio}}),
                                               .fonte = kit::fonte(font_titulo, kit::Peso::negrito),
                                               .cor_texto = "gray85"})
         .pack({.pady = {sh / 30, 2}});
@@ -84,7 +84,7 @@ TelaSelecao::TelaSelecao(VorelianApp& app) : Tela(app) {
   // push the buttons out of the window.
   kit::Quadro& rodape = criar_rodape(*this);
   const MedidasBotao botao = medidas_botao(sh);
-  VorelianApp* raiz = &app;
+  Contexto* raiz = &app;
   btn_voltar_ = &criar_botao_voltar(rodape, botao, t("comum.voltar"),
                                     [raiz] { raiz->navegar("identificacao"); });
   empacotar_no_rodape(*btn_voltar_, "left", sw, sh);
@@ -170,9 +170,10 @@ void TelaSelecao::selecionar(const Json& exp, kit::Quadro& card) {
 
 void TelaSelecao::iniciar() {
   if (!experimento_selecionado_) return;
-  app.sessao["experimento"] = *experimento_selecionado_;
-  app.sessao["pre_teste"] = false;
-  app.sessao["pre_teste_origem"] = "selecao";
+  EstadoSessao& sessao = app.sessao();
+  sessao.experimento = *experimento_selecionado_;
+  sessao.pre_teste = false;
+  sessao.pre_teste_origem = "selecao";
   app.navegar("instrucoes");
 }
 

@@ -32,7 +32,7 @@ std::string texto_duracao(const nlohmann::ordered_json& experimento);
 
 class TelaSelecao : public Tela {
  public:
-  explicit TelaSelecao(VorelianApp& app);
+  explicit TelaSelecao(Contexto& app);
 
   using Item = std::pair<nlohmann::ordered_json, kit::Quadro*>;
   // One pair per card, in display order.

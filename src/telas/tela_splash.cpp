@@ -36,7 +36,7 @@ GeometriaJanela geometria_splash(int sw, int sh) {
   return {w, h, (sw - w) / 2, (sh - h) / 2};
 }
 
-TelaSplash::TelaSplash(kit::JanelaDialogo& janela, VorelianApp& app, bool mostrar_erro_fullscreen,
+TelaSplash::TelaSplash(kit::JanelaDialogo& janela, Contexto& app, bool mostrar_erro_fullscreen,
                        int splash_w)
     : kit::Quadro(janela, quadro_creme()), app(app), mostrar_erro_init_(mostrar_erro_fullscreen) {
   criar_banner(splash_w);
@@ -155,7 +155,7 @@ void TelaSplash::criar_painel_erro() {
                                                              .altura = 40,
                                                              .comando = std::move(comando)});
   };
-  VorelianApp* raiz = &app;
+  Contexto* raiz = &app;
   btn_janela_ = &botao(t("splash.continuar_janela"), 220, "#2E7D32", "#1B5E20", [raiz] {
     raiz->ativar_modo_maximizado();
     raiz->fechar_splash();

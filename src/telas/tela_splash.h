@@ -15,7 +15,7 @@
 #include "plataforma/kit/janela.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
-#include "vorelian_app.h"
+#include "telas/contexto.h"
 
 namespace vorelian::telas {
 
@@ -41,10 +41,10 @@ class TelaSplash : public kit::Quadro {
   // Builds the content in `janela` (the splash window, `splash_w` wide),
   // starts the version check and the 4 s timer (or, with
   // `mostrar_erro_fullscreen`, the 100 ms timer of the failure panel).
-  TelaSplash(kit::JanelaDialogo& janela, VorelianApp& app, bool mostrar_erro_fullscreen = false,
+  TelaSplash(kit::JanelaDialogo& janela, Contexto& app, bool mostrar_erro_fullscreen = false,
              int splash_w = 900);
 
-  VorelianApp& app;
+  Contexto& app;
 
   // Leaves the splash once: later calls do nothing.
   void avancar();

@@ -24,7 +24,7 @@ class Login : public TesteComApp {
   }
 
   telas::TelaLogin& abrir(const char* perfil) {
-    app->sessao["perfil"] = perfil;
+    app->sessao().perfil = perfil;
     app->navegar("login");
     rodar_por(100ms);
     auto* tela = dynamic_cast<telas::TelaLogin*>(app->frame_atual());

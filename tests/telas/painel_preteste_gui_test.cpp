@@ -53,9 +53,9 @@ class PreTeste : public TesteComApp {
 
 TEST_F(PreTeste, PaineisDesenhadosEListaSegueAFase) {
   iniciar_app();
-  app->sessao["experimento"] = experimento(12);
-  app->sessao["pre_teste"] = true;
-  app->sessao["pre_teste_origem"] = "experimentos";
+  app->sessao().experimento = experimento(12);
+  app->sessao().pre_teste = true;
+  app->sessao().pre_teste_origem = "experimentos";
   app->navegar("execucao");
   auto* tela = dynamic_cast<TelaExecucao*>(app->frame_atual());
   ASSERT_NE(tela, nullptr);

@@ -85,15 +85,15 @@ TEST_F(Participante, RoadFromPseudonymToTheSessionScreen) {
   EXPECT_TRUE(ident.lbl_erro().gerenciado());
   EXPECT_EQ(ident.lbl_erro().texto(), telas::t("identificacao.erro_vazio"));
   EXPECT_EQ(ident.entry_frame().cor_borda(), "#E53935");
-  EXPECT_TRUE(app->sessao["nome_ficticio"].is_null());
+  EXPECT_EQ(app->sessao().nome_ficticio, std::nullopt);
   capturar_tela(app->tk(), "tela_identificacao_erro");
 
   ident.entry_nome().apagar(0);
   ident.entry_nome().inserir(0, "  Ana Paula ");
   teclar_return(ident.entry_nome());
   ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "selecao"; }));
-  EXPECT_EQ(app->sessao["nome_ficticio"], "Ana Paula");
-  EXPECT_EQ(app->sessao["ambiente"], "aula");
+  EXPECT_EQ(app->sessao().nome_ficticio, "Ana Paula");
+  EXPECT_EQ(app->sessao().ambiente, "aula");
 
   rodar_por(100ms);
   auto& sel = tela<telas::TelaSelecao>();
@@ -116,9 +116,9 @@ TEST_F(Participante, RoadFromPseudonymToTheSessionScreen) {
   capturar_tela(app->tk(), "tela_selecao_escolha");
   clicar_botao(sel.btn_iniciar());
   ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "instrucoes"; }));
-  EXPECT_EQ(app->sessao["experimento"]["nome"], "beta");
-  EXPECT_EQ(app->sessao["pre_teste"], false);
-  EXPECT_EQ(app->sessao["pre_teste_origem"], "selecao");
+  EXPECT_EQ(app->sessao().experimento["nome"], "beta");
+  EXPECT_FALSE(app->sessao().pre_teste);
+  EXPECT_EQ(app->sessao().pre_teste_origem, "selecao");
 
   rodar_por(100ms);
   auto& instr = tela<telas::TelaInstrucoes>();
@@ -126,12 +126,12 @@ TEST_F(Participante, RoadFromPseudonymToTheSessionScreen) {
   EXPECT_EQ(instr.texto()->texto(), "Clique nas figuras.\n\nBoa sorte!");
   EXPECT_EQ(instr.nome()->texto(), "beta");
   capturar_tela(app->tk(), "tela_instrucoes");
-  app->sessao.erase("pre_teste_origem");
+  app->sessao().pre_teste_origem.reset();
   // Invoked rather than clicked: the run of an experiment without phases may
   // end as soon as the loop turns.
   instr.btn_continuar()->invocar();
   EXPECT_EQ(app->tela_atual(), "execucao");
-  EXPECT_EQ(app->sessao["pre_teste_origem"], "selecao");
+  EXPECT_EQ(app->sessao().pre_teste_origem, "selecao");
 }
 
 TEST_F(Participante, ProfileChoiceWritesProfileAndEnvironmentAndLeadsOn) {
@@ -146,12 +146,12 @@ TEST_F(Participante, ProfileChoiceWritesProfileAndEnvironmentAndLeadsOn) {
         Caso{"tecnico", "aula", "login"}, Caso{"participante", "pesquisa", "identificacao"},
         Caso{"pesquisador", "pesquisa", "login"}}) {
     // Without any group key no pass starts, and the choice still goes on.
-    if (c.perfil == std::string("tecnico")) app->sessao["instalacao"] = Json::object();
+    if (c.perfil == std::string("tecnico")) app->sessao().instalacao = Json::object();
     auto& perfil = abrir<telas::TelaPerfil>("perfil");
     clicar_botao(perfil.botao_perfil(c.perfil));
     EXPECT_EQ(app->tela_atual(), c.proxima) << c.perfil;
-    EXPECT_EQ(app->sessao["perfil"], c.perfil);
-    EXPECT_EQ(app->sessao["ambiente"], c.ambiente) << c.perfil;
+    EXPECT_EQ(app->sessao().perfil, c.perfil);
+    EXPECT_EQ(app->sessao().ambiente, c.ambiente) << c.perfil;
   }
 }
 
@@ -176,8 +176,8 @@ TEST_F(Participante, ExitButtonClosesTheProgramWithoutAsking) {
 
 TEST_F(Participante, IdentificationKeepsTheLastPseudonymAndRefusesForbiddenCharacters) {
   iniciar_app();
-  app->sessao["perfil"] = "participante";
-  app->sessao["nome_ficticio"] = "P07";
+  app->sessao().perfil = "participante";
+  app->sessao().nome_ficticio = "P07";
   auto& ident = abrir<telas::TelaIdentificacao>("identificacao");
   EXPECT_EQ(ident.entry_nome().obter(), "P07");
   EXPECT_EQ(ident.btn_continuar().cor(), "#4A8C4A");
@@ -199,19 +199,19 @@ TEST_F(Participante, IdentificationKeepsTheLastPseudonymAndRefusesForbiddenChara
   rodar_por(1100ms);
   EXPECT_EQ(ident.entry_frame().cor_borda(), "gray35");
   EXPECT_TRUE(ident.lbl_erro().gerenciado());
-  EXPECT_EQ(app->sessao["nome_ficticio"], "P07");
+  EXPECT_EQ(app->sessao().nome_ficticio, "P07");
 
   clicar_botao(ident.btn_voltar());
   ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "perfil"; }));
-  EXPECT_EQ(app->sessao["nome_ficticio"], "P07");
+  EXPECT_EQ(app->sessao().nome_ficticio, "P07");
 }
 
 TEST_F(Participante, SelectionShowsWhyItHasNothingToOffer) {
   iniciar_app();
-  app->sessao["perfil"] = "participante";
-  app->sessao["nome_ficticio"] = "";
+  app->sessao().perfil = "participante";
+  app->sessao().nome_ficticio = "";
   auto& vazia = abrir<telas::TelaSelecao>("selecao");
-  EXPECT_EQ(app->sessao["ambiente"], "pesquisa");
+  EXPECT_EQ(app->sessao().ambiente, "pesquisa");
   ASSERT_NE(vazia.aviso_lista(), nullptr);
   EXPECT_EQ(vazia.aviso_lista()->texto(), telas::t("selecao.vazio"));
   clicar_botao(vazia.btn_iniciar());
@@ -229,24 +229,24 @@ TEST_F(Participante, SelectionShowsWhyItHasNothingToOffer) {
 
 TEST_F(Participante, InstructionsSkipWhenEmptyAndReturnToWhereTheRunWasChosen) {
   iniciar_app();
-  app->sessao["experimento"] = Json{{"nome", "vazio"}, {"instrucoes", " \n\t\n "}};
-  app->sessao["pre_teste"] = true;
-  app->sessao["pre_teste_origem"] = "editor";
+  app->sessao().experimento = Json{{"nome", "vazio"}, {"instrucoes", " \n\t\n "}};
+  app->sessao().pre_teste = true;
+  app->sessao().pre_teste_origem = "editor";
   app->navegar("instrucoes");
   EXPECT_TRUE(rodar_ate([&] { return app->tela_atual() == "execucao"; }));
-  EXPECT_EQ(app->sessao["pre_teste_origem"], "editor");
+  EXPECT_EQ(app->sessao().pre_teste_origem, "editor");
 
   // A pre-test goes back to the editor, and Continue leaves its origin alone.
-  app->sessao["experimento"] = Json{{"nome", "teste"}, {"instrucoes", "Leia."}};
+  app->sessao().experimento = Json{{"nome", "teste"}, {"instrucoes", "Leia."}};
   auto& pre = abrir<telas::TelaInstrucoes>("instrucoes");
   pre.btn_continuar()->invocar();
   EXPECT_EQ(app->tela_atual(), "execucao");
-  EXPECT_EQ(app->sessao["pre_teste_origem"], "editor");
+  EXPECT_EQ(app->sessao().pre_teste_origem, "editor");
   auto& de_novo = abrir<telas::TelaInstrucoes>("instrucoes");
   clicar_botao(*de_novo.btn_voltar());
   EXPECT_TRUE(rodar_ate([&] { return app->tela_atual() == "editor"; }));
 
-  app->sessao["pre_teste"] = false;
+  app->sessao().pre_teste = false;
   auto& regular = abrir<telas::TelaInstrucoes>("instrucoes");
   clicar_botao(*regular.btn_voltar());
   EXPECT_TRUE(rodar_ate([&] { return app->tela_atual() == "selecao"; }));
@@ -254,10 +254,10 @@ TEST_F(Participante, InstructionsSkipWhenEmptyAndReturnToWhereTheRunWasChosen) {
 
 TEST_F(Participante, ClosingScreenRows) {
   iniciar_app();
-  app->sessao["nome_ficticio"] = "Ana";
-  app->sessao["experimento"] = Json{{"nome", "interno"}, {"nome_exibido", ""}};
-  app->sessao["pontos"] = 4321;
-  app->sessao["csv_caminho"] = "/dados/Resultados/Ana_20250307_140509.csv";
+  app->sessao().nome_ficticio = "Ana";
+  app->sessao().experimento = Json{{"nome", "interno"}, {"nome_exibido", ""}};
+  app->sessao().pontos = 4321;
+  app->sessao().csv_caminho = "/dados/Resultados/Ana_20250307_140509.csv";
   auto& fim = abrir<telas::TelaEncerramento>("encerramento");
   capturar_tela(app->tk(), "tela_encerramento");
   std::vector<std::pair<std::string, std::string>> linhas;
@@ -271,8 +271,8 @@ TEST_F(Participante, ClosingScreenRows) {
   EXPECT_EQ(fim.nome_experimento().texto(), "interno");
 
   // A results file that could not be written leaves the participant row alone.
-  app->sessao["csv_caminho"] = nullptr;
-  app->sessao["experimento"] = Json::object();
+  app->sessao().csv_caminho.reset();
+  app->sessao().experimento = Json::object();
   auto& sem_arquivo = abrir<telas::TelaEncerramento>("encerramento");
   ASSERT_EQ(sem_arquivo.linhas().size(), 1u);
   EXPECT_EQ(sem_arquivo.nome_experimento().texto(), "Experimento");

@@ -40,7 +40,7 @@ TEST_F(Partida, StepsRunInOrderAndLeaveTheProfileUnderTheSplash) {
   EXPECT_EQ(falsos.chamadas, (std::vector<std::string>{"importar_exemplos", "carregar_instalacao",
                                                        "registrar:app_aberto", "verificar_versao",
                                                        "tentar_envio", "presenca:Lab"}));
-  EXPECT_EQ(app->sessao["instalacao"], falsos.instalacao);
+  EXPECT_EQ(app->sessao().instalacao, falsos.instalacao);
   EXPECT_EQ(app->tela_atual(), "perfil");
   ASSERT_NE(app->splash_top(), nullptr);
   mostrar(app->splash_top()->tk());

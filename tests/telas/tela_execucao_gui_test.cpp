@@ -62,19 +62,21 @@ class SessaoNaTela : public TesteComApp {
     return f;
   }
 
-  TelaExecucao& iniciar_sessao(Json fases, Json extra_sessao = Json::object()) {
+  // `origem` other than "selecao" makes the run a pre-test started there.
+  TelaExecucao& iniciar_sessao(Json fases, const char* origem = "selecao") {
     if (!app) iniciar_app();
-    app->sessao["experimento"] = {
+    telas::EstadoSessao& s = app->sessao();
+    s.experimento = {
         {"nome", "Exp teste"}, {"nome_exibido", "Teste de tela"}, {"fases", std::move(fases)}};
-    app->sessao["nome_ficticio"] = "P01";
-    app->sessao["ambiente"] = "pesquisa";
-    app->sessao["pre_teste_origem"] = "selecao";
-    for (auto& [k, v] : extra_sessao.items()) app->sessao[k] = v;
+    s.nome_ficticio = "P01";
+    s.ambiente = "pesquisa";
+    s.pre_teste = origem != std::string_view("selecao");
+    s.pre_teste_origem = origem;
     app->navegar("execucao");
     auto* tela = dynamic_cast<TelaExecucao*>(app->frame_atual());
     if (!tela) throw std::logic_error("no session screen");
     // A session without phases ends before its screen could be waited for.
-    if (!app->sessao["experimento"]["fases"].empty()) mostrar(tela->tk());
+    if (!s.experimento["fases"].empty()) mostrar(tela->tk());
     return *tela;
   }
 
@@ -120,8 +122,8 @@ TEST_F(SessaoNaTela, ShortSessionEndsOnTheClosingScreenWithItsResults) {
                                            {"tipo_entre_fases", "Texto + caixa de resposta"},
                                            {"texto_entre_fases", "  Como foi?\n"}}),
                                   fase(1, {{"n_segundos", 3}, {"x_segundos", 2}})}));
-  EXPECT_EQ(app->sessao["pontos"], 0);
-  EXPECT_TRUE(app->sessao["csv_caminho"].is_null());
+  EXPECT_EQ(app->sessao().pontos, 0);
+  EXPECT_EQ(app->sessao().csv_caminho, std::nullopt);
   EXPECT_EQ(tela.rotulo_pontos().texto(), "Pontos: 0");
 
   ASSERT_TRUE(rodar_ate([&] { return grade_visivel(tela); }));
@@ -151,7 +153,7 @@ TEST_F(SessaoNaTela, ShortSessionEndsOnTheClosingScreenWithItsResults) {
   const auto antes_do_ponto = std::chrono::steady_clock::now();
   const kit::Botao& premiada = tela.celula(clicar_alvo(tela));
   EXPECT_EQ(tela.rotulo_pontos().texto(), "Pontos: 1");
-  EXPECT_EQ(app->sessao["pontos"], 1);
+  EXPECT_EQ(app->sessao().pontos, 1);
   // The feedback colours last 150 ms (points line) and 300 ms (cell); on a
   // loaded machine the generated press may return later than that.
   if (std::chrono::steady_clock::now() - antes_do_ponto < 150ms) {
@@ -180,9 +182,9 @@ TEST_F(SessaoNaTela, ShortSessionEndsOnTheClosingScreenWithItsResults) {
 
   ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "encerramento"; }));
   EXPECT_EQ(vazias_antes, 3);  // the overlay, its button and the blank screen
-  EXPECT_EQ(app->sessao["pontos"], 3);
-  ASSERT_TRUE(app->sessao["csv_caminho"].is_string());
-  const fs::path csv = app->sessao["csv_caminho"].get<std::string>();
+  EXPECT_EQ(app->sessao().pontos, 3);
+  ASSERT_TRUE(app->sessao().csv_caminho);
+  const fs::path csv = *app->sessao().csv_caminho;
   EXPECT_EQ(csv.parent_path(), pastas.home() / "resultados");
   const std::string conteudo = comum::ler_arquivo(csv);
   EXPECT_NE(conteudo.find("P01"), std::string::npos);
@@ -212,7 +214,7 @@ TEST_F(SessaoNaTela, EscapeDialogGoesOnOrEndsThenTheNoticeLeadsBackToTheOrigin) 
   mostrar(aviso->tk());
   EXPECT_EQ(aviso->geometria(), "640x280+640+400");
   ASSERT_EQ(csvs().size(), 1u);
-  EXPECT_EQ(app->sessao["csv_caminho"], csvs()[0].string());
+  EXPECT_EQ(app->sessao().csv_caminho, csvs()[0].string());
   teclar(app->tk(), "Escape");  // the session has ended: nothing opens
   EXPECT_EQ(tela.dialogo_aberto(), aviso);
   capturar_tela(aviso->tk(), "execucao_aviso_salvo");
@@ -238,7 +240,7 @@ TEST_F(SessaoNaTela, EscapeDialogGoesOnOrEndsThenTheNoticeLeadsBackToTheOrigin) 
 
 TEST_F(SessaoNaTela, WindowCloseInAPreTestAsksThenOffersToSaveAndReturns) {
   auto& tela = iniciar_sessao(Json::array({fase(50, {{"n_segundos", 600}})}),
-                              {{"pre_teste", true}, {"pre_teste_origem", "editor"}});
+                              "editor");
   ASSERT_TRUE(rodar_ate([&] { return grade_visivel(tela); }));
   rodar_por(100ms);
   capturar_tela(app->tk(), "execucao_pre_teste");
@@ -301,9 +303,9 @@ TEST_F(SessaoNaTela, ParticipantRoadFromSelectionToTheClosingScreen) {
   exp["fases"] = Json::array({fase(1, {{"n_segundos", 600}})});
   loja.salvar("aula", exp);
   iniciar_app();
-  app->sessao["perfil"] = "aluno";
-  app->sessao["ambiente"] = "aula";
-  app->sessao["nome_ficticio"] = "Ana";
+  app->sessao().perfil = "aluno";
+  app->sessao().ambiente = "aula";
+  app->sessao().nome_ficticio = "Ana";
 
   app->navegar("selecao");
   rodar_por(100ms);
@@ -324,9 +326,9 @@ TEST_F(SessaoNaTela, ParticipantRoadFromSelectionToTheClosingScreen) {
   clicar_alvo(tela);
   ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "encerramento"; }));
   ASSERT_EQ(csvs().size(), 1u);
-  EXPECT_EQ(app->sessao["csv_caminho"], csvs()[0].string());
+  EXPECT_EQ(app->sessao().csv_caminho, csvs()[0].string());
   EXPECT_EQ(csvs()[0].filename().string().rfind("Ana_", 0), 0u);
-  EXPECT_EQ(app->sessao["pontos"], 1);
+  EXPECT_EQ(app->sessao().pontos, 1);
   rodar_por(100ms);
   capturar_tela(app->tk(), "execucao_estrada_encerramento");
 }
@@ -352,8 +354,8 @@ TEST_F(SessaoNaTela, AFailedSaveOffersAnotherFolder) {
   EXPECT_EQ(erro.mensagem.rfind("Não foi possível salvar o arquivo CSV:\n", 0), 0u);
   EXPECT_EQ(erro.botoes, tk::Botoes::repetir_cancelar);
   EXPECT_TRUE(std::holds_alternative<tk::PedidoPasta>(roteiro->pedidos()[2]));
-  ASSERT_TRUE(app->sessao["csv_caminho"].is_string());
-  EXPECT_EQ(fs::path(app->sessao["csv_caminho"].get<std::string>()).parent_path(), outra);
+  ASSERT_TRUE(app->sessao().csv_caminho);
+  EXPECT_EQ(fs::path(*app->sessao().csv_caminho).parent_path(), outra);
 }
 
 }  // namespace

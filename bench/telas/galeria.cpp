@@ -1,0 +1,182 @@
+// Opening the picture gallery on a folder of camera photos: 1,000 JPEGs of
+// 4000 x 3000 (one photo-like picture made here, hard-linked under 1,000
+// names, so every path is its own thumbnail job and decode). Measures, from
+// the panel's construction:
+//  - the time until every grid button shows its thumbnail;
+//  - the longest gap between two turns of the event loop (a 1 ms timer
+//    re-armed on every run; a gap is the time between two of its runs), over
+//    the whole fill and after the grid was first drawn.
+// Anchors measured in the same run: the same 1,000 thumbnails made on the
+// four-worker pool with no panel (the decode cost alone), and the longest
+// gap of the same timer on a bare Tk window over as long a time.
+//
+// Usage (under a display): bench_telas_galeria [number of photos]
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vips/vips8>
+
+#include "base.h"
+#include "plataforma/imagem/cache_miniaturas.h"
+#include "plataforma/imagem/imagem.h"
+#include "plataforma/imagem/pool_trabalhadores.h"
+#include "plataforma/kit/janela.h"
+#include "plataforma/tk/interpretador.h"
+#include "plataforma/tk/timers.h"
+#include "telas/galeria_estimulos.h"
+#include "telas/recursos_editor.h"
+
+namespace fs = std::filesystem;
+namespace kit = vorelian::kit;
+namespace tk = vorelian::tk;
+namespace im = vorelian::imagem;
+using vorelian::telas::GaleriaEstimulos;
+using Relogio = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace {
+
+double ms(Relogio::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// A photo-like picture: a coarse random colour field blown up smoothly,
+// with grain on top, so the decoder sees realistic entropy.
+void fazer_foto(const fs::path& caminho) {
+  using vips::VImage;
+  auto ruido = [](int semente) {
+    return VImage::gaussnoise(
+        8, 6, VImage::option()->set("mean", 128.0)->set("sigma", 60.0)->set("seed", semente));
+  };
+  VImage campo = ruido(1).bandjoin(ruido(2)).bandjoin(ruido(3));
+  VImage foto = campo.resize(500, VImage::option()->set("vscale", 500.0)).crop(0, 0, 4000, 3000);
+  VImage grao = VImage::gaussnoise(4000, 3000, VImage::option()->set("sigma", 6.0));
+  (foto + grao)
+      .cast(VIPS_FORMAT_UCHAR)
+      .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+      .jpegsave(caminho.c_str(), VImage::option()->set("Q", 90));
+}
+
+// Records the longest gap between runs of a 1 ms timer re-armed each run.
+class Pulso {
+ public:
+  void iniciar() {
+    anterior_ = Relogio::now();
+    armar();
+  }
+  void zerar() { maior_ = {}; }
+  Relogio::duration maior() const { return maior_; }
+
+ private:
+  void armar() {
+    tk::after(vivo_, 1, [this] {
+      const auto agora = Relogio::now();
+      maior_ = std::max(maior_, agora - anterior_);
+      anterior_ = agora;
+      armar();
+    });
+  }
+  tk::Sentinela vivo_;
+  Relogio::time_point anterior_;
+  Relogio::duration maior_{};
+};
+
+void rodar_ate(const std::function<bool()>& pronto, Relogio::duration limite) {
+  const auto fim = Relogio::now() + limite;
+  while (!pronto() && Relogio::now() < fim) tk::processar_um_evento(5ms);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int quantidade = argc > 1 ? std::atoi(argv[1]) : 1000;
+  if (VIPS_INIT(argv[0]) != 0) return 1;
+  std::string modelo = (fs::temp_directory_path() / "bench-galeria-XXXXXX").string();
+  if (!mkdtemp(modelo.data())) return 1;
+  const fs::path base = modelo;
+  vorelian::definir_pasta_base(base);
+  const fs::path figuras = vorelian::PASTA_FIGURAS();
+  fs::create_directories(figuras);
+  fazer_foto(base / "original.jpg");
+  std::vector<std::string> caminhos;
+  for (int i = 0; i < quantidade; ++i) {
+    char nome[32];
+    std::snprintf(nome, sizeof nome, "foto_%04d.jpg", i);
+    fs::create_hard_link(base / "original.jpg", figuras / nome);
+    caminhos.push_back((figuras / nome).string());
+  }
+  std::printf("%d photos of 4000x3000 (%.1f MB each)\n", quantidade,
+              fs::file_size(base / "original.jpg") / 1e6);
+
+  // Anchor 1: the thumbnails alone on the pool.
+  const int lado = vorelian::telas::medidas_galeria(1080).tam_thumb;
+  auto inicio = Relogio::now();
+  {
+    im::PoolTrabalhadores pool("thumb", 4);
+    for (const auto& c : caminhos) {
+      pool.submeter([c, lado] {
+        (void)GaleriaEstimulos::fit_square(im::abrir_ajustada(c, {lado, lado}), {lado, lado});
+      });
+    }
+    pool.encerrar();
+  }
+  const auto so_pool = Relogio::now() - inicio;
+
+  tk::Interpretador interpretador;
+  kit::Janela raiz;
+  raiz.geometria(1920, 1080, 0, 0);
+  tk::update();
+
+  // The gallery.
+  Pulso pulso;
+  pulso.iniciar();
+  inicio = Relogio::now();
+  auto& g = kit::criar<GaleriaEstimulos>(raiz, vorelian::telas::OpcoesGaleriaEstimulos{.sh = 1080});
+  g.pack({.preencher = "both", .expandir = true});
+  rodar_ate([&] { return g.botao_de(caminhos.back()) != nullptr; }, 120s);
+  const auto desenhada = Relogio::now() - inicio;
+  const auto gap_desenho = pulso.maior();
+  pulso.zerar();
+  const kit::Imagem* placeholder = g.botao_de(caminhos.back())->imagem().get();
+  auto todas = [&] {
+    return std::all_of(caminhos.begin(), caminhos.end(), [&](const std::string& c) {
+      kit::Botao* b = g.botao_de(c);
+      return b && b->imagem() && b->imagem().get() != placeholder;
+    });
+  };
+  rodar_ate(todas, 600s);
+  const auto total = Relogio::now() - inicio;
+  const auto gap_enchendo = pulso.maior();
+  const bool completa = todas();
+
+  // Anchor 2: a bare window's loop for as long.
+  g.destroy();
+  tk::update();
+  Pulso nu;
+  nu.iniciar();
+  const auto fim = Relogio::now() + total;
+  while (Relogio::now() < fim) tk::processar_um_evento(5ms);
+
+  double carga[3] = {};
+  getloadavg(carga, 3);
+  std::printf("load average %.1f\n", carga[0]);
+  std::printf("pool alone (anchor): %7.0f ms  (%.1f pictures/s)\n", ms(so_pool),
+              quantidade / (ms(so_pool) / 1000));
+  std::printf("gallery, grid drawn: %7.0f ms\n", ms(desenhada));
+  std::printf("gallery, all shown:  %7.0f ms  %s (%.2f s per 100; ratio to the pool alone %.2f)\n",
+              ms(total), completa ? "" : "INCOMPLETE", ms(total) / 1000 / (quantidade / 100.0),
+              ms(total) / ms(so_pool));
+  std::printf("longest loop gap: first drawing %.1f ms, while filling %.1f ms; bare window "
+              "(anchor) %.1f ms; ratio %.1f\n",
+              ms(gap_desenho), ms(gap_enchendo), ms(nu.maior()),
+              ms(gap_enchendo) / std::max(0.001, ms(nu.maior())));
+  vorelian::telas::THUMB_EXECUTOR().encerrar();
+  fs::remove_all(base);
+  return 0;
+}

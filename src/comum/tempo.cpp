@@ -132,6 +132,9 @@ std::optional<chr::system_clock::time_point> ler_iso(std::string_view texto) {
   if (!mes || !consumir(texto, pos, '-')) return std::nullopt;
   const auto dia = digitos(texto, pos, 2);
   if (!dia) return std::nullopt;
+  // The system clock counts nanoseconds in 64 bits: years outside about
+  // 1678-2261 would overflow it.
+  if (*ano < 1678 || *ano > 2261) return std::nullopt;
   const chr::year_month_day data{chr::year(*ano), chr::month(static_cast<unsigned>(*mes)),
                                  chr::day(static_cast<unsigned>(*dia))};
   if (!data.ok()) return std::nullopt;

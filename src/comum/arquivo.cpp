@@ -25,12 +25,12 @@ class Temporario {
   // The temporary is named after `base` (the destination itself unless its
   // name is too long to take a suffix).
   explicit Temporario(const std::filesystem::path& destino,
-                      const std::filesystem::path& base = {}) {
+                      const std::filesystem::path& base = {}, mode_t modo = 0666) {
     std::random_device aleatorio;
     for (int tentativa = 0; tentativa < 100; ++tentativa) {
       caminho_ = base.empty() ? destino : base;
       caminho_ += ".tmp" + std::to_string(aleatorio());
-      fd_ = ::open(caminho_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd_ = ::open(caminho_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modo);
       if (fd_ >= 0 || errno != EEXIST) break;
     }
     if (fd_ < 0) falhar("cannot create a temporary file beside", destino, errno);
@@ -91,6 +91,15 @@ int renomear_sem_substituir(const std::filesystem::path& de, const std::filesyst
   return 0;
 }
 
+// Fills the temporary and renames it over `caminho`.
+void substituir(Temporario& temp, const std::filesystem::path& caminho, std::string_view conteudo) {
+  preencher(temp, caminho, conteudo);
+  if (::rename(temp.caminho().c_str(), caminho.c_str()) != 0)
+    falhar("cannot replace", caminho, errno);
+  temp.marcar_renomeado();
+  sincronizar_pasta(caminho);
+}
+
 }  // namespace
 
 void escrever_atomico(const std::filesystem::path& caminho, std::string_view conteudo) {
@@ -98,11 +107,12 @@ void escrever_atomico(const std::filesystem::path& caminho, std::string_view con
   // A rewrite keeps the old file's permissions.
   struct stat antigo;
   if (::stat(caminho.c_str(), &antigo) == 0) ::fchmod(temp.fd(), antigo.st_mode & 07777);
-  preencher(temp, caminho, conteudo);
-  if (::rename(temp.caminho().c_str(), caminho.c_str()) != 0)
-    falhar("cannot replace", caminho, errno);
-  temp.marcar_renomeado();
-  sincronizar_pasta(caminho);
+  substituir(temp, caminho, conteudo);
+}
+
+void escrever_atomico_privado(const std::filesystem::path& caminho, std::string_view conteudo) {
+  Temporario temp(caminho, {}, 0600);
+  substituir(temp, caminho, conteudo);
 }
 
 void escrever_novo(const std::filesystem::path& caminho, std::string_view conteudo) {

@@ -16,6 +16,11 @@ namespace vorelian::comum {
 // A new file gets the usual permissions (0666 less the umask).
 void escrever_atomico(const std::filesystem::path& caminho, std::string_view conteudo);
 
+// As escrever_atomico, but the new file is readable and writable by its
+// owner alone (0600) from its first byte, whatever the old file's mode was.
+// For secrets.
+void escrever_atomico_privado(const std::filesystem::path& caminho, std::string_view conteudo);
+
 // Creates the file at `caminho` holding `conteudo`, never replacing one: the
 // content goes to a temporary beside it and is renamed into place only when
 // it is whole, so a failed write leaves neither a partial file nor a

@@ -4,6 +4,7 @@
 
 #include "base.h"
 #include "config_backend.h"
+#include "sync/cripto.h"
 
 namespace vorelian {
 
@@ -12,7 +13,7 @@ dados::ConfigSenhas config_senhas() {
   config.pasta_dados = PASTA_DADOS();
   config.backend = config_backend();
   config.senhas_padrao.fill(configuracao_instalacao("senha_padrao_perfis"));
-  // The key-backup update joins here once the laboratory synchronisation exists.
+  config.atualizar_chave = sync::atualizar_k1_supabase;
   return config;
 }
 

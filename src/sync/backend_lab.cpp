@@ -1,0 +1,67 @@
+// Laboratory requests over the backend helper of the HTTP layer (see
+// backend_lab.h). The settings come from the installation, read once.
+#include "sync/backend_lab.h"
+
+#include <chrono>
+
+#include "comum/json.h"
+#include "config_backend.h"
+#include "plataforma/http/codificacao.h"
+
+namespace vorelian::sync {
+
+std::string consulta_tabela(std::string_view tabela, const std::vector<Filtro>& filtros,
+                            std::string_view colunas) {
+  std::string consulta(tabela);
+  char separador = '?';
+  for (const Filtro& f : filtros) {
+    consulta += separador;
+    consulta += f.coluna + "=" + f.operador + "." + http::codificar_caminho(f.valor);
+    separador = '&';
+  }
+  if (!colunas.empty()) {
+    consulta += separador;
+    consulta += "select=";
+    consulta += colunas;
+  }
+  return consulta;
+}
+
+bool backend_lab_configurado() { return config_backend().configurado(); }
+
+http::Resposta pedir_lab(const PedidoLab& pedido) {
+  http::Cabecalhos cabecalhos = {{"Content-Type", pedido.tipo_corpo}};
+  if (pedido.preferencia == Preferencia::mesclar)
+    cabecalhos.emplace_back("Prefer", "resolution=merge-duplicates,return=minimal");
+  else if (pedido.preferencia == Preferencia::minima)
+    cabecalhos.emplace_back("Prefer", "return=minimal");
+  cabecalhos.insert(cabecalhos.end(), pedido.extras.begin(), pedido.extras.end());
+  return http::chamar_backend(
+      config_backend(),
+      {.metodo = pedido.metodo,
+       .raiz = pedido.raiz,
+       .caminho = pedido.caminho,
+       .cabecalhos = std::move(cabecalhos),
+       .corpo = pedido.corpo,
+       .prazo = http::Prazo::por_leitura(std::chrono::seconds(pedido.prazo_segundos))});
+}
+
+Json ler_linhas(const std::string& consulta, int prazo_segundos) {
+  const http::Resposta resposta =
+      pedir_lab({.caminho = consulta, .prazo_segundos = prazo_segundos});
+  http::exigir_sucesso(resposta);
+  Json linhas = Json::parse(resposta.corpo, nullptr, false);
+  if (!linhas.is_array()) throw http::ErroHttp("answer is not a JSON list");
+  return linhas;
+}
+
+http::Resposta escrever_linha(const std::string& metodo, const std::string& caminho,
+                              const Json& corpo, Preferencia preferencia, int prazo_segundos) {
+  return pedir_lab({.metodo = metodo,
+                    .caminho = caminho,
+                    .corpo = comum::json_linha_ascii(corpo),
+                    .preferencia = preferencia,
+                    .prazo_segundos = prazo_segundos});
+}
+
+}  // namespace vorelian::sync

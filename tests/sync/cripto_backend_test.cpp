@@ -1,0 +1,138 @@
+// The institution key's backup against the stand-in backend: a new group, a
+// second machine, wrong passwords and failing answers, a password change, and
+// two machines setting up at once.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "comum/cifra.h"
+#include "sync/cripto.h"
+#include "sync/backend_lab.h"
+#include "sync/laboratorio_teste.h"
+
+namespace vorelian::sync {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string GRUPO = "Escola Á & B/2";
+const std::string ROTA = "/rest/v1/chaves_criptografia";
+
+class ChaveBackend : public teste::TesteComBackendInstalado {
+ protected:
+  fs::path maquina(const std::string& nome) const { return pastas.raiz() / nome; }
+  // The key that set-up leaves on the machine `nome`, if any.
+  std::optional<std::string> chave_de(const std::string& nome, const std::string& senha,
+                                      const std::string& grupo = GRUPO) {
+    teste::OutraMaquina outra(maquina(nome));
+    setup_k1(senha, grupo);
+    return carregar_k1();
+  }
+  Json backups() { return backend.ler("chaves_criptografia"); }
+  size_t pedidos() { return backend.servidor().requisicoes().size(); }
+  bool envio_chegou() {
+    for (const auto& r : backend.servidor().requisicoes())
+      if (r.metodo == "POST" && r.caminho == ROTA) return true;
+    return false;
+  }
+};
+
+TEST_F(ChaveBackend, FirstMachineCreatesTheBackupOthersTakeItWithThePassword) {
+  const std::optional<std::string> k1 = chave_de("a", "senha-1");
+  ASSERT_TRUE(k1);
+  EXPECT_EQ(k1->size(), 32u);
+  const Json linhas = backups();
+  ASSERT_EQ(linhas.size(), 1u);
+  EXPECT_EQ(linhas[0]["fingerprint"], GRUPO);
+  const std::string texto = linhas[0]["chave_cifrada"];
+  EXPECT_EQ(texto.size(), 80u);
+  EXPECT_EQ(texto.find(comum::codificar_base64(*k1)), std::string::npos);
+
+  // The query percent-encodes the group; the body carries it as it is.
+  const auto registro = backend.servidor().requisicoes();
+  EXPECT_EQ(registro[0].consulta,
+            "fingerprint=eq.Escola%20%C3%81%20%26%20B/2&select=chave_cifrada");
+  EXPECT_EQ(registro[1].metodo, "POST");
+  EXPECT_NE(registro[1].corpo.find("Escola \\u00c1 & B/2"), std::string::npos);
+
+  EXPECT_EQ(chave_de("b", "senha-1"), k1);
+  EXPECT_FALSE(chave_de("c", "outra senha"));
+  EXPECT_FALSE(fs::exists(maquina("c") / "Vorelian" / "inst_key.bin"));
+  // Another group gets a key and a backup of its own.
+  const std::optional<std::string> outro = chave_de("d", "senha-1", "Outro grupo");
+  ASSERT_TRUE(outro);
+  EXPECT_NE(outro, k1);
+  EXPECT_EQ(backups().size(), 2u);
+
+  // A machine holding a key asks nothing, whatever it is given.
+  backend.servidor().limpar_requisicoes();
+  EXPECT_EQ(chave_de("a", "qualquer", "qualquer grupo"), k1);
+  EXPECT_EQ(pedidos(), 0u);
+}
+
+TEST_F(ChaveBackend, FailingBackendOrEmptyGroupWritesNothingAnywhere) {
+  const servidor::Falha falhas[] = {{.status = 500}, {.status = 401}, {.corpo_nao_json = true}};
+  for (const servidor::Falha& falha : falhas) {
+    backend.servidor().injetar_falha("GET", ROTA, falha);
+    EXPECT_FALSE(chave_de("a", "senha")) << falha.status;
+  }
+  backend.servidor().limpar_falhas();
+  backend.servidor().limpar_requisicoes();
+  EXPECT_FALSE(chave_de("a", "senha", ""));
+  EXPECT_EQ(pedidos(), 0u);
+  EXPECT_EQ(backups().size(), 0u);
+
+  // Without a backend no request leaves and no key is made.
+  instalar_backend("", "");
+  EXPECT_FALSE(chave_de("a", "senha"));
+}
+
+TEST_F(ChaveBackend, FailedUploadOfANewKeyStillKeepsItHere) {
+  backend.servidor().injetar_falha("POST", ROTA, {.status = 503});
+  EXPECT_TRUE(chave_de("a", "senha"));
+  EXPECT_EQ(backups().size(), 0u);
+}
+
+TEST_F(ChaveBackend, PasswordChangeReencryptsTheBackupOfAMachineHoldingTheKey) {
+  const std::optional<std::string> k1 = chave_de("a", "velha");
+  {
+    teste::OutraMaquina a(maquina("a"));
+    atualizar_k1_supabase("nova", GRUPO);
+  }
+  EXPECT_FALSE(chave_de("b", "velha"));
+  EXPECT_EQ(chave_de("c", "nova"), k1);
+
+  // A machine without the key leaves the backup alone.
+  const Json antes = backups();
+  {
+    teste::OutraMaquina d(maquina("d"));
+    atualizar_k1_supabase("terceira", GRUPO);
+    atualizar_k1_supabase("terceira", "");
+  }
+  EXPECT_EQ(backups(), antes);
+}
+
+TEST_F(ChaveBackend, SecondMachineCreatingAtOnceAdoptsTheBackupThatWonTheRace) {
+  // Machine "b" makes the backup that will win; take it off the backend for now.
+  const std::optional<std::string> k1_b = chave_de("b", "senha");
+  const Json backup_b = backups();
+  http::chamar_backend(backend.config_servico(),
+                       {.metodo = "DELETE", .caminho = "chaves_criptografia?fingerprint=neq.x"});
+  ASSERT_EQ(backups().size(), 0u);
+
+  // "a" finds no backup; while its own upload is on the way, b's arrives.
+  backend.servidor().limpar_requisicoes();
+  backend.servidor().injetar_falha("POST", ROTA, {.atraso = 1000ms, .vezes = 1});
+  std::thread chegada([&] {
+    for (int i = 0; i < 1000 && !envio_chegou(); ++i) std::this_thread::sleep_for(10ms);
+    backend.inserir("chaves_criptografia", backup_b);
+  });
+  const std::optional<std::string> k1_a = chave_de("a", "senha");
+  chegada.join();
+  EXPECT_EQ(k1_a, k1_b);
+  EXPECT_EQ(backups(), backup_b);
+}
+
+}  // namespace
+}  // namespace vorelian::sync

@@ -3,10 +3,14 @@
 // The identifier is a random UUID made once per user account and kept in
 // "maquina_id.json" of the per-user folder, so it survives reinstalling the
 // program; an older copy in the installation's data folder is taken over the
-// first time. Start-up reports the machine's presence on a thread of its own.
+// first time. Start-up reports the machine's presence on a thread of its own;
+// the publication status and the synchronisation pass read the active
+// machines of the group.
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace vorelian::sync {
 
@@ -16,8 +20,29 @@ namespace vorelian::sync {
 // always returned, in the worst case one that could not be stored.
 std::string obter_machine_id();
 
-// Reports this machine under the group key `grupo`. Blocks while the report
-// runs; never throws. The report is not built yet: it does nothing.
+// A machine counts as active in its group while its last start lies no
+// more than this many days back.
+inline constexpr int DIAS_INATIVO = 150;
+
+// Creates or refreshes this machine's row of `maquinas_ativas` under the
+// group key `grupo`: today's local date and the host name. Does nothing
+// without a backend or with an empty group. Blocks while the report runs;
+// never throws, and failures are absorbed.
 void registrar_ativa(const std::string& grupo);
+
+// One machine of the group, as the backend lists it.
+struct MaquinaAtiva {
+  std::string machine_id;
+  std::string hostname;
+};
+
+// The machines of `grupo` started on or after data_corte_ativas(now), in the
+// backend's order. Empty without a backend, with an empty group and on any
+// failure (a caller cannot tell these apart). Blocks; never throws.
+std::vector<MaquinaAtiva> listar_ativas(const std::string& grupo);
+
+// The local date DIAS_INATIVO days before the local date of `agora`, as
+// "YYYY-MM-DD".
+std::string data_corte_ativas(std::chrono::system_clock::time_point agora);
 
 }  // namespace vorelian::sync

@@ -1,3 +1,4 @@
+// Does nothing yet: see sincronizador.h.
 #include "sync/sincronizador.h"
 
 namespace vorelian::sync {

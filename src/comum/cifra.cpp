@@ -38,15 +38,17 @@ Contexto preparar(std::string_view chave, std::string_view nonce, bool cifrando)
 }
 
 // Runs the cipher's update step (EVP_EncryptUpdate or EVP_DecryptUpdate)
-// over `entrada` into the start of `saida`, in slices, as OpenSSL takes
+// over `entrada` into `saida` from `inicio` on, in slices, as OpenSSL takes
 // lengths as int. GCM writes as much as it reads. False when a step fails.
 template <typename Passo>
-bool em_fatias(Passo passo, EVP_CIPHER_CTX* ctx, std::string_view entrada, std::string& saida) {
+bool em_fatias(Passo passo, EVP_CIPHER_CTX* ctx, std::string_view entrada, std::string& saida,
+               std::size_t inicio = 0) {
   constexpr std::size_t FATIA = 1 << 30;
   for (std::size_t feito = 0; feito < entrada.size();) {
     const std::size_t n = std::min(FATIA, entrada.size() - feito);
     int escrito = 0;
-    if (passo(ctx, u(saida) + feito, &escrito, u(entrada) + feito, static_cast<int>(n)) != 1)
+    if (passo(ctx, u(saida) + inicio + feito, &escrito, u(entrada) + feito, static_cast<int>(n)) !=
+        1)
       return false;
     feito += static_cast<std::size_t>(escrito);
   }
@@ -62,16 +64,18 @@ std::string bytes_aleatorios(std::size_t n) {
   return bytes;
 }
 
-std::string cifrar_gcm(std::string_view chave, std::string_view nonce, std::string_view dados) {
+std::string cifrar_gcm(std::string_view chave, std::string_view nonce, std::string_view dados,
+                       std::string_view prefixo) {
   if (!tamanhos_validos(chave, nonce)) throw std::runtime_error("AES-GCM: wrong key or nonce size");
   Contexto ctx = preparar(chave, nonce, true);
   if (!ctx) throw std::runtime_error("AES-GCM: cipher unavailable");
-  std::string saida(dados.size() + TAMANHO_TAG_GCM, '\0');
+  std::string saida(prefixo.size() + dados.size() + TAMANHO_TAG_GCM, '\0');
+  saida.replace(0, prefixo.size(), prefixo);
+  const std::size_t fim = prefixo.size() + dados.size();
   int final = 0;
-  if (!em_fatias(EVP_EncryptUpdate, ctx.get(), dados, saida) ||
-      EVP_EncryptFinal_ex(ctx.get(), u(saida) + dados.size(), &final) != 1 ||
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TAMANHO_TAG_GCM,
-                          u(saida) + dados.size()) != 1)
+  if (!em_fatias(EVP_EncryptUpdate, ctx.get(), dados, saida, prefixo.size()) ||
+      EVP_EncryptFinal_ex(ctx.get(), u(saida) + fim, &final) != 1 ||
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TAMANHO_TAG_GCM, u(saida) + fim) != 1)
     throw std::runtime_error("AES-GCM: encryption failed");
   return saida;
 }

@@ -20,9 +20,11 @@ inline constexpr std::size_t TAMANHO_TAG_GCM = 16;
 std::string bytes_aleatorios(std::size_t n);
 
 // AES-256-GCM of `dados` under `chave` (32 bytes) and `nonce` (12 bytes):
-// the ciphertext, as long as `dados`, followed by the tag. Throws
-// std::runtime_error when the cipher fails or a size is wrong.
-std::string cifrar_gcm(std::string_view chave, std::string_view nonce, std::string_view dados);
+// `prefixo`, then the ciphertext, as long as `dados`, then the tag, in one
+// buffer (large packages are not copied again). Throws std::runtime_error
+// when the cipher fails or a size is wrong.
+std::string cifrar_gcm(std::string_view chave, std::string_view nonce, std::string_view dados,
+                       std::string_view prefixo = {});
 
 // Opens what cifrar_gcm made. nullopt when the tag does not verify (another
 // key or nonce, any changed byte), when the input is shorter than the tag,

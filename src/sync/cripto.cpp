@@ -31,8 +31,8 @@ std::string derivar_chave_senha(std::string_view senha, std::string_view grupo) 
 // Backup text: base64 of nonce, ciphertext of K1 and tag (80 characters).
 std::string cifrar_k1(std::string_view k1, std::string_view senha, std::string_view grupo) {
   const std::string nonce = comum::bytes_aleatorios(comum::TAMANHO_NONCE_GCM);
-  return comum::codificar_base64(nonce +
-                                 comum::cifrar_gcm(derivar_chave_senha(senha, grupo), nonce, k1));
+  return comum::codificar_base64(
+      comum::cifrar_gcm(derivar_chave_senha(senha, grupo), nonce, k1, nonce));
 }
 
 std::optional<std::string> decifrar_k1(std::string_view texto, std::string_view senha,
@@ -98,13 +98,10 @@ std::string criptografar(std::string_view dados) {
   const std::optional<std::string> k1 = carregar_k1();
   if (!k1) return std::string(dados);
   const std::string nonce = comum::bytes_aleatorios(comum::TAMANHO_NONCE_GCM);
-  std::string pacote;
-  pacote.reserve(CABECALHO_PACOTE + nonce.size() + dados.size() + comum::TAMANHO_TAG_GCM);
-  pacote += MAGIC_PACOTE;
-  pacote += VERSAO_PACOTE;
-  pacote += nonce;
-  pacote += comum::cifrar_gcm(*k1, nonce, dados);
-  return pacote;
+  std::string cabecalho(MAGIC_PACOTE);
+  cabecalho += VERSAO_PACOTE;
+  cabecalho += nonce;
+  return comum::cifrar_gcm(*k1, nonce, dados, cabecalho);
 }
 
 std::optional<std::string> descriptografar(std::string_view dados) {

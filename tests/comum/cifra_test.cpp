@@ -35,6 +35,7 @@ TEST(Cifra, GcmOpensOnlyUnderTheSameKeyAndNonceUnchanged) {
   ASSERT_EQ(cifrado.size(), dados.size() + TAMANHO_TAG_GCM);
   EXPECT_EQ(decifrar_gcm(chave, nonce, cifrado), dados);
   EXPECT_EQ(decifrar_gcm(chave, nonce, cifrar_gcm(chave, nonce, "")), "");
+  EXPECT_EQ(cifrar_gcm(chave, nonce, dados, "cabecalho"), "cabecalho" + cifrado);
 
   for (size_t i = 0; i < cifrado.size(); ++i) {
     std::string alterado = cifrado;

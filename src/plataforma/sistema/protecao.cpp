@@ -36,7 +36,7 @@ std::string proteger(std::string_view dados) {
   const std::optional<std::string> chave = chave_selagem();
   if (!chave) throw std::runtime_error("no machine identifier to seal with");
   const std::string nonce = comum::bytes_aleatorios(comum::TAMANHO_NONCE_GCM);
-  return nonce + comum::cifrar_gcm(*chave, nonce, dados);
+  return comum::cifrar_gcm(*chave, nonce, dados, nonce);
 }
 
 std::optional<std::string> desproteger(std::string_view selado) {

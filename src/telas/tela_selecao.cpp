@@ -9,6 +9,7 @@
 #include "plataforma/kit/rotulo.h"
 #include "telas/botoes_fluxo.h"
 #include "telas/i18n.h"
+#include "telas/listagem_experimentos.h"
 #include "telas/nome_experimento.h"
 #include "telas/utils.h"
 
@@ -20,37 +21,17 @@ using Json = nlohmann::ordered_json;
 constexpr const char* COR_CARD = "gray20";
 constexpr const char* COR_CARD_ESCOLHIDO = "#1A3A5C";
 
-std::string chave_ordem(const Json& exp) {
-  const auto nome = exp.find("nome");
-  if (nome == exp.end() || nome->is_null()) return "";
-  return comum::py_lower(nome->is_string() ? nome->get<std::string>() : comum::py_str(*nome));
-}
-
 }  // namespace
 
 std::vector<Json> experimentos_disponiveis(std::vector<Json> listagem) {
-  std::vector<std::pair<std::string, Json>> disponiveis;
-  for (Json& exp : listagem) {
-    if (!comum::py_verdadeiro(exp.value("disponivel", Json(true)))) continue;
-    std::string chave = chave_ordem(exp);
-    disponiveis.emplace_back(std::move(chave), std::move(exp));
-  }
-  std::stable_sort(disponiveis.begin(), disponiveis.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<Json> resultado;
-  resultado.reserve(disponiveis.size());
-  for (auto& par : disponiveis) resultado.push_back(std::move(par.second));
-  return resultado;
+  std::erase_if(listagem, [](const Json& exp) {
+    return !comum::py_verdadeiro(exp.value("disponivel", Json(true)));
+  });
+  return ordenar_por_nome(std::move(listagem));
 }
 
 std::string texto_duracao(const Json& exp) {
-  const Json minutos = exp.value("tempo_total_min", Json(0));
-  if (!comum::py_verdadeiro(exp.value("tempo_total_indefinido", Json(true)))) {
-    return comum::py_str(minutos) + " min";
-  }
-  if (minutos.is_number() && minutos.get<double>() > 0)
-    return "≥ " + comum::py_str(minutos) + " min";
-  return "—";
+  return texto_total(exp, "tempo_total_min", "tempo_total_indefinido", " min", "—");
 }
 
 TelaSelecao::TelaSelecao(Contexto& app) : Tela(app) {

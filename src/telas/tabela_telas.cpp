@@ -6,6 +6,7 @@
 
 #include "telas/tela_encerramento.h"
 #include "telas/tela_execucao.h"
+#include "telas/tela_experimentos.h"
 #include "telas/tela_identificacao.h"
 #include "telas/tela_instrucoes.h"
 #include "telas/tela_login.h"
@@ -28,7 +29,6 @@ template <const char* nome>
 TelaConstruida provisoria(Contexto& app, const ArgumentosTela&) {
   return {kit::criar<TelaProvisoria>(app, std::string(nome))};
 }
-constexpr char EXPERIMENTOS[] = "experimentos";
 constexpr char EDITOR[] = "editor";
 constexpr char TECNICO[] = "tecnico";
 constexpr char HISTORICO[] = "historico";
@@ -36,7 +36,7 @@ constexpr char HISTORICO[] = "historico";
 constexpr std::array<EntradaTela, 11> TELAS{{
     {"perfil", construir<TelaPerfil>},
     {"login", construir<TelaLogin>},
-    {"experimentos", provisoria<EXPERIMENTOS>},
+    {"experimentos", construir<TelaExperimentos>},
     {"editor", provisoria<EDITOR>},
     {"identificacao", construir<TelaIdentificacao>},
     {"selecao", construir<TelaSelecao>},

@@ -1,0 +1,153 @@
+// The experiments browser ("experimentos"), the staff's home screen after the
+// login: the experiments of the session's environment, or that environment's
+// recycle bin, as cards (cartao_experimento.h says what each card shows),
+// with the bottom bar from which staff go back, switch to the bin,
+// synchronise, change passwords, open the settings, create an experiment and
+// open the options menu. Two banners, hidden at first, report experiments
+// received from other machines and content packages on offer.
+//
+// The list is rebuilt whole after every change. What belongs to other parts
+// (laboratory, updates, accounts, dialog actions) goes through
+// PartesExperimentos; every timer of the screen dies with it.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plataforma/kit/botao.h"
+#include "plataforma/kit/quadro.h"
+#include "plataforma/kit/rotulo.h"
+#include "telas/cartao_experimento.h"
+#include "telas/partes_experimentos.h"
+#include "telas/tela.h"
+#include "telas/utils.h"
+
+namespace vorelian::telas {
+
+class TelaExperimentos : public Tela {
+ public:
+  // `partes` null: the program's own (criar_partes_experimentos()).
+  explicit TelaExperimentos(Contexto& app, std::unique_ptr<PartesExperimentos> partes = {});
+
+  // The buttons of one card; null where the card has none.
+  struct BotoesCartao {
+    kit::Botao* restaurar = nullptr;
+    kit::Botao* excluir_permanente = nullptr;
+    kit::Botao* editar = nullptr;
+    kit::Botao* testar = nullptr;
+    kit::Botao* lab = nullptr;
+    kit::Botao* disponivel = nullptr;
+    kit::Botao* duplicar = nullptr;
+    kit::Botao* exportar = nullptr;
+    kit::Botao* resumo = nullptr;
+    kit::Botao* excluir = nullptr;
+  };
+  struct ItemCartao {
+    nlohmann::ordered_json experimento;
+    Cartao cartao;
+    kit::Quadro* row = nullptr;
+    kit::Rotulo* lbl_datas = nullptr;  // null: no dates
+    kit::Rotulo* lbl_aviso = nullptr;  // null: no warning
+    kit::Quadro* bloco = nullptr;      // the phase summary; null in the bin view
+    BotoesCartao botoes;
+  };
+
+  // Rebuilds the list area, the title and the recycle-bin buttons for the
+  // current view. A list that cannot be read shows its error in the list
+  // area instead of cards.
+  void renderizar_lista();
+
+  // Local actions of the cards and the bar; each renders the list again.
+  void toggle_lixeira();
+  void excluir(const std::string& exp_id);
+  void restaurar(const std::string& exp_id);
+  void excluir_permanente(const std::string& exp_id);
+  void toggle_disponivel(const nlohmann::ordered_json& experimento);
+  // Starts a pre-test of `experimento` that returns here.
+  void pre_teste(const nlohmann::ordered_json& experimento);
+
+  // Shows the synchronisation banner with the counts of experiments received
+  // (the non-zero parts), then records the environment's ids as known.
+  void exibir_banner_sync(int novos, int atualizados);
+  // Replaces the laboratory status map (experiment id -> status entry) and
+  // renders the list again.
+  void aplicar_badges(std::map<std::string, nlohmann::ordered_json> status);
+
+  const std::string& ambiente() const { return ambiente_; }
+  bool modo_lixeira() const { return modo_lixeira_; }
+  const std::map<std::string, nlohmann::ordered_json>& status_pub() const { return status_pub_; }
+  const std::vector<ItemCartao>& itens() const { return itens_; }
+  // The text shown in place of cards (empty list, or the list's error);
+  // null while cards are shown.
+  kit::Rotulo* aviso_lista() const { return aviso_lista_; }
+  kit::Rotulo& lbl_titulo() const { return *lbl_titulo_; }
+  ScrollRapido& scroll() const { return *scroll_; }
+  kit::Quadro& frame_btns() const { return *frame_btns_; }
+  kit::Botao& btn_voltar() const { return *btn_voltar_; }
+  kit::Botao& btn_lixeira() const { return *btn_lixeira_; }
+  kit::Botao& btn_limpar_lixeira() const { return *btn_limpar_lixeira_; }
+  kit::Botao& btn_sync() const { return *btn_sync_; }
+  kit::Botao& btn_senha() const { return *btn_senha_; }
+  kit::Botao* btn_cfg() const { return btn_cfg_; }  // null for "pesquisador"
+  kit::Botao& btn_novo() const { return *btn_novo_; }
+  kit::Botao& btn_opcoes() const { return *btn_opcoes_; }
+  kit::Quadro& banner_sync() const { return *banner_sync_; }
+  kit::Rotulo& lbl_sync() const { return *lbl_sync_; }
+  kit::Quadro& banner_pacotes() const { return *banner_pacotes_; }
+  kit::Rotulo& lbl_pacotes() const { return *lbl_pacotes_; }
+
+  // Sizes taken from the screen height when the screen was built.
+  struct Medidas {
+    int titulo, item, botao, btn_h, marca, banner, barra;
+    int largura_voltar, largura_sync, largura_senha, largura_novo;
+  };
+  static Medidas medidas(int sh);
+  const Medidas& tamanhos() const { return m_; }
+
+ private:
+  void criar_barra();
+  void criar_banners();
+  kit::Quadro& criar_banner(const char* cor, const char* cor_texto, kit::Rotulo*& rotulo);
+  void mostrar_banner(kit::Quadro& banner);
+  void detectar_novos();
+  void adicionar_item(const nlohmann::ordered_json& exp);
+  void toggle_resumo(const std::string& exp_id, kit::Quadro& bloco, kit::Botao& botao);
+  // Runs a change of the store; a failure is shown in a message box. The
+  // list is rendered again in either case.
+  template <class F>
+  void alterar_loja(F mudanca);
+
+  std::unique_ptr<PartesExperimentos> partes_;
+  std::string ambiente_;
+  std::string perfil_;  // "" when the session has none
+  bool modo_lixeira_ = false;
+  int sh_ = 0;
+  Medidas m_{};
+  std::map<std::string, bool> resumo_expandido_;  // id -> summary open
+  std::map<std::string, nlohmann::ordered_json> status_pub_;
+  std::vector<ItemCartao> itens_;
+
+  // Widgets of this screen, alive as long as it is.
+  kit::Rotulo* lbl_titulo_ = nullptr;
+  ScrollRapido* scroll_ = nullptr;
+  kit::Rotulo* aviso_lista_ = nullptr;
+  kit::Quadro* frame_btns_ = nullptr;
+  kit::Botao* btn_voltar_ = nullptr;
+  kit::Botao* btn_lixeira_ = nullptr;
+  kit::Botao* btn_limpar_lixeira_ = nullptr;
+  kit::Botao* btn_sync_ = nullptr;
+  kit::Botao* btn_senha_ = nullptr;
+  kit::Botao* btn_cfg_ = nullptr;
+  kit::Botao* btn_novo_ = nullptr;
+  kit::Botao* btn_opcoes_ = nullptr;
+  kit::Quadro* banner_pacotes_ = nullptr;
+  kit::Rotulo* lbl_pacotes_ = nullptr;
+  kit::Quadro* banner_sync_ = nullptr;
+  kit::Rotulo* lbl_sync_ = nullptr;
+};
+
+}  // namespace vorelian::telas

@@ -18,6 +18,7 @@ struct Bucket {
 constexpr Bucket BUCKETS[] = {
     {"experimentos-lab", false, true},
     {"releases", true, false},
+    {"pacotes", true, false},
 };
 
 // Now as "2026-12-16T21:38:06Z".

@@ -1,6 +1,7 @@
 // The object store: buckets of named objects. `experimentos-lab` holds the
 // laboratory packages (anonymous key reads and writes); `releases` holds the
-// program's installers, public to read and written only with the service key.
+// program's installers and `pacotes` the content packages, both public to read
+// and written only with the service key.
 // The caller holds the database lock.
 #pragma once
 

@@ -4,17 +4,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <exception>
-#include <iostream>
-#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "atualizacao/destacado.h"
 #include "comum/python.h"
 #include "config_backend.h"
 #include "plataforma/http/backend.h"
@@ -82,25 +78,10 @@ Oferta verificar() {
   return oferta;
 }
 
-void avisar(const RetornoVerificacao& callback, const Oferta& oferta) {
-  try {
-    if (callback) callback(oferta);
-  } catch (const std::exception& erro) {
-    std::cerr << "Vorelian: version-check callback failed: " << erro.what() << '\n';
-  } catch (...) {
-    std::cerr << "Vorelian: version-check callback failed\n";
-  }
-}
-
 }  // namespace
 
 void verificar_async(RetornoVerificacao callback) {
-  auto compartilhado = std::make_shared<RetornoVerificacao>(std::move(callback));
-  try {
-    std::thread([compartilhado] { avisar(*compartilhado, verificar()); }).detach();
-  } catch (const std::system_error&) {
-    avisar(*compartilhado, std::nullopt);
-  }
+  rodar_destacado(std::move(callback), &verificar, Oferta{}, "version-check");
 }
 
 Oferta obter_info() {

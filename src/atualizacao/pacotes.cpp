@@ -1,0 +1,59 @@
+// The content-package catalogue check over the backend helper.
+#include "atualizacao/pacotes.h"
+
+#include <chrono>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "atualizacao/destacado.h"
+#include "atualizacao/instalados.h"
+#include "comum/json.h"
+#include "config_backend.h"
+#include "plataforma/http/backend.h"
+
+namespace vorelian::atualizacao::pacotes {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::chrono::seconds PRAZO_CATALOGO{6};
+constexpr const char* CONSULTA =
+    "pacotes_conteudo?ativo=eq.true&select=id,nome,descricao,url,tipo,versao,ambiente&order=id";
+
+// The rows offered. Throws on every failure.
+std::vector<Pacote> consultar(const http::ConfigBackend& backend) {
+  if (backend.chave.empty()) throw http::ErroHttp("backend key not configured");
+  http::ChamadaBackend chamada;
+  chamada.caminho = CONSULTA;
+  chamada.prazo = http::Prazo::total(PRAZO_CATALOGO);
+  const http::Resposta resposta = http::chamar_backend(backend, chamada);
+  http::exigir_sucesso(resposta);
+  if (comum::aninhamento_excede(resposta.corpo)) throw std::runtime_error("reply nests too deep");
+  const ordered_json linhas = ordered_json::parse(resposta.corpo);
+  if (!linhas.is_array()) throw std::runtime_error("catalogue reply is not a list");
+  const std::set<std::string> instalados = ler_instalados();
+  std::vector<Pacote> novos;
+  for (const ordered_json& linha : linhas) {
+    if (!instalados.contains(chave(linha))) novos.push_back(linha);
+  }
+  return novos;
+}
+
+std::vector<Pacote> catalogo() {
+  try {
+    return consultar(config_backend());
+  } catch (...) {
+    return {};
+  }
+}
+
+}  // namespace
+
+void verificar_async(RetornoCatalogo callback) {
+  rodar_destacado(std::move(callback), &catalogo, std::vector<Pacote>{}, "content-package");
+}
+
+}  // namespace vorelian::atualizacao::pacotes

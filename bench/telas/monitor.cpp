@@ -65,19 +65,15 @@ ModeloMonitor em_curso(int i) {
   const bool visivel = (i / 10) % 2 == 0;
   for (int c = 0; c < 9; ++c) {
     const bool alvo = c == 4, figura = c % 2 == 0 || alvo;
-    m.posicoes[c] = {std::to_string(c + 1),
-                     !visivel ? "gray10"
-                     : alvo   ? "#1B5E20"
-                     : figura ? "gray30"
-                              : "gray15",
-                     !visivel ? "gray22"
-                     : alvo   ? "white"
-                     : figura ? "gray70"
-                              : "gray35"};
-    m.cliques[c] =
-        !figura ? vorelian::sessao::CelulaMini{"—", "gray18", "gray35"}
-        : alvo  ? vorelian::sessao::CelulaMini{m.cl_alvo, "#1a3a1a", "lightgreen"}
-                : vorelian::sessao::CelulaMini{std::to_string(cliques / 8), "gray22", "gray70"};
+    using vorelian::sessao::SentidoCelula;
+    m.posicoes[c] = {std::to_string(c + 1), !visivel ? SentidoCelula::oculta
+                                            : alvo   ? SentidoCelula::alvo
+                                            : figura ? SentidoCelula::neutra
+                                                     : SentidoCelula::vazia};
+    m.cliques[c] = !figura ? vorelian::sessao::CelulaMini{"—", SentidoCelula::vazia}
+                   : alvo  ? vorelian::sessao::CelulaMini{m.cl_alvo, SentidoCelula::alvo}
+                           : vorelian::sessao::CelulaMini{std::to_string(cliques / 8),
+                                                          SentidoCelula::neutra};
   }
   return m;
 }
@@ -92,7 +88,8 @@ ModeloMonitor tudo_muda(int i) {
   m.secao_lag = i % 2 == 1;
   m.lag_apresentado = std::to_string(i % 8) + " / 8";
   for (int c = 0; c < 9; ++c) {
-    m.posicoes[c].cor_fundo = i % 2 ? "gray30" : "gray15";
+    m.posicoes[c].sentido =
+        i % 2 ? vorelian::sessao::SentidoCelula::neutra : vorelian::sessao::SentidoCelula::vazia;
     m.cliques[c].texto = std::to_string(i + c);
   }
   return m;

@@ -309,9 +309,10 @@ void MotorSessao::anunciar_ponto(Instante agora) {
 
 void MotorSessao::registrar_ponto(int idx) {
   const Instante t = agora();
-  vista_.colorir_celula(idx, "green");
+  vista_.colorir_celula(idx, SentidoCelula::retorno);
   agendar(somar_ms(t, 300), [this, idx] {
-    if (!encerrado_ && grade_vis_ && !posicoes_[idx].empty()) vista_.colorir_celula(idx, "gray20");
+    if (!encerrado_ && grade_vis_ && !posicoes_[idx].empty())
+      vista_.colorir_celula(idx, SentidoCelula::neutra);
   });
   anunciar_ponto(t);
   checar_criterio_reforcos();
@@ -441,12 +442,12 @@ void MotorSessao::tick_ft_vt(const Estado& st, Instante prazo) {
     return;
   }
   // A point on time alone: the whole grid flashes when it is showing.
-  auto colorir_todas = [this](std::string_view cor) {
-    for (int i = 0; i < 9; ++i) vista_.colorir_celula(i, cor);
+  auto colorir_todas = [this](SentidoCelula sentido) {
+    for (int i = 0; i < 9; ++i) vista_.colorir_celula(i, sentido);
   };
-  if (grade_vis_) colorir_todas("green");
+  if (grade_vis_) colorir_todas(SentidoCelula::retorno);
   agendar(somar_ms(prazo, 300), [this, colorir_todas] {
-    if (!encerrado_ && grade_vis_) colorir_todas("gray20");
+    if (!encerrado_ && grade_vis_) colorir_todas(SentidoCelula::neutra);
   });
   anunciar_ponto(prazo);
   const auto alvo = criterio(fase_atual(), "criterio_reforcos");

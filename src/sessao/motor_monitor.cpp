@@ -80,25 +80,20 @@ void MotorSessao::atualizar_monitor() {
     const bool eh_alvo = tem_alvo && !nome.empty() && nome == *alvo_nome_;
     CelulaMini& pos = m.posicoes[i];
     pos.texto = std::to_string(i + 1);
-    if (!grade_vis_)
-      pos.cor_fundo = "gray10", pos.cor_texto = "gray22";
-    else if (nome.empty())
-      pos.cor_fundo = "gray15", pos.cor_texto = "gray35";
-    else if (eh_alvo)
-      pos.cor_fundo = "#1B5E20", pos.cor_texto = "white";
-    else
-      pos.cor_fundo = "gray30", pos.cor_texto = "gray70";
+    pos.sentido = !grade_vis_    ? SentidoCelula::oculta
+                  : nome.empty() ? SentidoCelula::vazia
+                  : eh_alvo      ? SentidoCelula::alvo
+                                 : SentidoCelula::neutra;
 
     CelulaMini& clq = m.cliques[i];
     if (nome.empty()) {
-      clq = {TRACO, "gray18", "gray35"};
+      clq = {TRACO, SentidoCelula::vazia};
       continue;
     }
     std::int64_t n = 0;
     for (const auto& [nm, c] : cliques_fig_)
       if (nm == nome) n = c;
-    clq = eh_alvo ? CelulaMini{std::to_string(n), "#1a3a1a", "lightgreen"}
-                  : CelulaMini{std::to_string(n), "gray22", "gray70"};
+    clq = {std::to_string(n), eh_alvo ? SentidoCelula::alvo : SentidoCelula::neutra};
   }
   vista_.atualizar_monitor(m);
 }

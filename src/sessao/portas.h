@@ -88,11 +88,20 @@ class FonteFiguras {
   virtual std::optional<double> proporcao(const std::string& caminho) = 0;
 };
 
+// What a cell of the grid, or of a miniature grid of the operator monitor,
+// stands for at the moment. The screen chooses the colours.
+enum class SentidoCelula {
+  neutra,   // a picture at rest (in a miniature: not the target)
+  retorno,  // the feedback of a point (grid only)
+  alvo,     // the target picture (miniatures only)
+  vazia,    // no picture (miniatures only)
+  oculta,   // the grid is hidden (miniature of the positions only)
+};
+
 // One cell of a miniature grid of the operator monitor.
 struct CelulaMini {
   std::string texto;
-  std::string cor_fundo;
-  std::string cor_texto;
+  SentidoCelula sentido = SentidoCelula::neutra;
   bool operator==(const CelulaMini&) const = default;
 };
 
@@ -126,17 +135,19 @@ struct EntreFases {
   bool com_resposta = false;     // an answer box under the text
 };
 
-// What the session screen shows. Colours are the toolkit's colour names.
+// What the session screen shows. Colours of texts are the toolkit's colour
+// names; cells say what they mean (SentidoCelula).
 class Vista {
  public:
   virtual ~Vista() = default;
   // Shows the pictures: a cell whose entry names a figure shows it (state
-  // "normal", colour "gray20"); an empty entry is an empty cell (no image,
-  // "disabled", "gray15"). Entries are row-major, cell = row * 3 + column.
+  // "normal", at rest); an empty entry is an empty cell (no image,
+  // "disabled"). Entries are row-major, cell = row * 3 + column.
   virtual void mostrar_grade(const std::array<std::string, 9>& posicoes) = 0;
-  // Blank screen: every cell without image, "disabled", "gray15".
+  // Blank screen: every cell without image, "disabled", as an empty cell.
   virtual void ocultar_grade() = 0;
-  virtual void colorir_celula(int idx, std::string_view cor) = 0;
+  // A cell showing a picture turns to `sentido` (neutra or retorno).
+  virtual void colorir_celula(int idx, SentidoCelula sentido) = 0;
   // The points line: the translated "execucao.pontos", ": " and `pontos`, in
   // `cor`. The screen also copies `pontos` into the session record here.
   virtual void mostrar_pontos(std::int64_t pontos, std::string_view cor) = 0;

@@ -18,6 +18,29 @@ namespace {
 
 const std::string TRACO = "—";
 
+struct CoresMini {
+  const char* fundo;
+  const char* texto;
+};
+
+// The colours of a cell of each miniature grid by what it stands for.
+CoresMini cores_posicao(sessao::SentidoCelula sentido) {
+  switch (sentido) {
+    case sessao::SentidoCelula::oculta: return {"gray10", "gray22"};
+    case sessao::SentidoCelula::vazia: return {"gray15", "gray35"};
+    case sessao::SentidoCelula::alvo: return {"#1B5E20", "white"};
+    default: return {"gray30", "gray70"};
+  }
+}
+
+CoresMini cores_clique(sessao::SentidoCelula sentido) {
+  switch (sentido) {
+    case sessao::SentidoCelula::vazia: return {"gray18", "gray35"};
+    case sessao::SentidoCelula::alvo: return {"#1a3a1a", "lightgreen"};
+    default: return {"gray22", "gray70"};
+  }
+}
+
 kit::OpcoesRotulo titulo_secao(const std::string& texto, int fonte) {
   return {.texto = texto, .fonte = kit::fonte(fonte), .ancora = "w", .cor_texto = "gray48"};
 }
@@ -199,9 +222,11 @@ void PainelMonitor::atualizar(const sessao::ModeloMonitor& m) {
   definir("cl_vazia", m.cl_vazia);
   for (int i = 0; i < 9; ++i) {
     const sessao::CelulaMini& p = m.posicoes[i];
-    atualizar_rotulo(*celulas_posicao_[i], p.texto, p.cor_texto, p.cor_fundo);
+    const CoresMini cp = cores_posicao(p.sentido);
+    atualizar_rotulo(*celulas_posicao_[i], p.texto, cp.texto, cp.fundo);
     const sessao::CelulaMini& c = m.cliques[i];
-    atualizar_rotulo(*celulas_cliques_[i], c.texto, c.cor_texto, c.cor_fundo);
+    const CoresMini cc = cores_clique(c.sentido);
+    atualizar_rotulo(*celulas_cliques_[i], c.texto, cc.texto, cc.fundo);
   }
 }
 

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 constexpr const char* COR_CELULA = "gray20";
 constexpr const char* COR_HOVER = "gray30";
 constexpr const char* COR_VAZIA = "gray15";
+constexpr const char* COR_RETORNO = "green";
 
 std::string titulo_do_experimento(const Json& exp) {
   const Json* exibido = sessao::campo(exp, "nome_exibido");
@@ -220,11 +221,14 @@ void TelaExecucao::ocultar_grade() {
     c->configurar({.imagem = nullptr, .cor = COR_VAZIA, .estado = kit::Estado::desabilitado});
 }
 
-// The pressed cell is under the pointer: a feedback colour must not hide
-// behind the hover colour, so only a cell's plain grey keeps its hover.
-void TelaExecucao::colorir_celula(int idx, std::string_view cor) {
-  const std::string c(cor);
-  celulas_[idx]->configurar({.cor = c, .cor_hover = c == COR_CELULA ? COR_HOVER : c});
+// The pressed cell is under the pointer: the feedback colour must not hide
+// behind the hover colour, so only a cell at rest keeps its hover.
+void TelaExecucao::colorir_celula(int idx, sessao::SentidoCelula sentido) {
+  if (sentido == sessao::SentidoCelula::retorno) {
+    celulas_[idx]->configurar({.cor = COR_RETORNO, .cor_hover = COR_RETORNO});
+  } else {
+    celulas_[idx]->configurar({.cor = COR_CELULA, .cor_hover = COR_HOVER});
+  }
 }
 
 void TelaExecucao::mostrar_pontos(std::int64_t pontos, std::string_view cor) {

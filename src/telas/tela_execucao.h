@@ -93,7 +93,7 @@ class TelaExecucao final : public Tela,
   // sessao::Vista
   void mostrar_grade(const std::array<std::string, 9>& posicoes) override;
   void ocultar_grade() override;
-  void colorir_celula(int idx, std::string_view cor) override;
+  void colorir_celula(int idx, sessao::SentidoCelula sentido) override;
   void mostrar_pontos(std::int64_t pontos, std::string_view cor) override;
   void colorir_pontos(std::string_view cor) override;
   void tamanho_pontos(int acrescimo) override;

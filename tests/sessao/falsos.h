@@ -76,7 +76,7 @@ class VistaGravadora final : public Vista {
   std::array<std::string, 9> grade{};
   bool grade_visivel = false;
   int exibicoes = 0;
-  std::array<std::string, 9> cores{};
+  std::array<SentidoCelula, 9> cores{};  // what each cell stands for
   std::int64_t pontos = -1;
   std::string cor_pontos;
   std::vector<int> tamanhos;
@@ -93,13 +93,13 @@ class VistaGravadora final : public Vista {
     grade = p;
     grade_visivel = true;
     ++exibicoes;
-    for (int i = 0; i < 9; ++i) cores[i] = p[i].empty() ? "gray15" : "gray20";
+    for (int i = 0; i < 9; ++i) cores[i] = p[i].empty() ? SentidoCelula::vazia : SentidoCelula::neutra;
   }
   void ocultar_grade() override {
     grade_visivel = false;
-    cores.fill("gray15");
+    cores.fill(SentidoCelula::vazia);
   }
-  void colorir_celula(int idx, std::string_view cor) override { cores[idx] = cor; }
+  void colorir_celula(int idx, SentidoCelula sentido) override { cores[idx] = sentido; }
   void mostrar_pontos(std::int64_t p, std::string_view cor) override {
     pontos = p;
     cor_pontos = cor;

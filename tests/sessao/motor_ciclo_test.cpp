@@ -119,7 +119,8 @@ TEST(Ciclo, PosicoesMostramCadaFiguraUmaVez) {
   EXPECT_EQ(ordenadas(b.vista.grade),
             (std::array<std::string, 9>{"", "", "", "", "", "a", "b", "c", "d"}));
   for (int i = 0; i < 9; ++i)
-    EXPECT_EQ(b.vista.cores[i], b.vista.grade[i].empty() ? "gray15" : "gray20");
+    EXPECT_EQ(b.vista.cores[i],
+              b.vista.grade[i].empty() ? SentidoCelula::vazia : SentidoCelula::neutra);
   b.clicar("a");  // the target: CRF pays, no ending criterion
   b.motor->parar();
   // Only the first nine of eleven figures are shown.

@@ -47,11 +47,11 @@ TEST(Pontos, RetornoVisualECriterioDeReforcos) {
   const int celula = b.clicar("a.png");
   EXPECT_EQ(b.vista.pontos, 1);
   EXPECT_EQ(b.vista.cor_pontos, "white");
-  EXPECT_EQ(b.vista.cores[celula], "green");
+  EXPECT_EQ(b.vista.cores[celula], SentidoCelula::retorno);
   b.tempo.avancar(200);
-  b.clicar("a.png");  // the same cell 200 ms later: back to gray20 300 ms after the first
+  b.clicar("a.png");  // the same cell 200 ms later: back at rest 300 ms after the first
   b.tempo.avancar(100);
-  EXPECT_EQ(b.vista.cores[celula], "gray20");
+  EXPECT_EQ(b.vista.cores[celula], SentidoCelula::neutra);
   b.tempo.avancar(300);
   EXPECT_EQ(b.vista.cor_pontos, "yellow");
   // Two overlapping pulses interleave, each running to its end.
@@ -92,14 +92,12 @@ TEST(EsquemasNoTempo, FtPagaACadaIntervaloComOuSemGrade) {
   EXPECT_EQ(b.motor->pontos(), 0);
   b.ate(4000);  // during a blank: counted, no flash
   EXPECT_EQ(b.motor->pontos(), 1);
-  EXPECT_EQ(b.vista.cores,
-            (std::array<std::string, 9>{"gray15", "gray15", "gray15", "gray15", "gray15", "gray15",
-                                        "gray15", "gray15", "gray15"}));
+  for (const auto& sentido : b.vista.cores) EXPECT_EQ(sentido, SentidoCelula::vazia);
   b.ate(8000);  // during the display from 6 s: all nine cells flash
   EXPECT_EQ(b.motor->pontos(), 2);
-  for (const auto& cor : b.vista.cores) EXPECT_EQ(cor, "green");
+  for (const auto& sentido : b.vista.cores) EXPECT_EQ(sentido, SentidoCelula::retorno);
   b.ate(8300);
-  for (const auto& cor : b.vista.cores) EXPECT_EQ(cor, "gray20");
+  for (const auto& sentido : b.vista.cores) EXPECT_EQ(sentido, SentidoCelula::neutra);
   b.ate(12000);
   EXPECT_EQ(b.motor->pontos(), 3);
   EXPECT_TRUE(b.motor->grade_visivel());
@@ -228,9 +226,9 @@ TEST(Monitor, ModeloDaFaseEmCurso) {
   for (int i = 0; i < 9; ++i) {
     const std::string& nome = b.motor->posicoes()[i];
     EXPECT_EQ(m.posicoes[i].texto, std::to_string(i + 1));
-    EXPECT_EQ(m.posicoes[i].cor_fundo, nome.empty()      ? "gray15"
-                                       : nome == "a.png" ? "#1B5E20"
-                                                         : "gray30");
+    EXPECT_EQ(m.posicoes[i].sentido, nome.empty()      ? SentidoCelula::vazia
+                                     : nome == "a.png" ? SentidoCelula::alvo
+                                                       : SentidoCelula::neutra);
     EXPECT_EQ(m.cliques[i].texto, nome.empty() ? "—" : nome == "c.png" ? "0" : "1");
   }
   EXPECT_EQ(b.vista.progresso, "FR2: 1/2 resp");

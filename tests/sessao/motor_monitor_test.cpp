@@ -100,8 +100,8 @@ TEST(MonitorModelo, GradesMiniSemAlvoENaTelaVazia) {
   EXPECT_EQ(b.vista.monitor->lag_apresentado, "2 / 4");  // b was not among the last two
   const auto posicoes = b.motor->posicoes();
   for (int i = 0; i < 9; ++i) {
-    EXPECT_NE(b.vista.monitor->posicoes[i].cor_fundo, "#1B5E20");
-    EXPECT_NE(b.vista.monitor->cliques[i].cor_texto, "lightgreen");
+    EXPECT_NE(b.vista.monitor->posicoes[i].sentido, SentidoCelula::alvo);
+    EXPECT_NE(b.vista.monitor->cliques[i].sentido, SentidoCelula::alvo);
   }
 
   b.ate(2400);  // blank screen
@@ -110,11 +110,11 @@ TEST(MonitorModelo, GradesMiniSemAlvoENaTelaVazia) {
   for (int i = 0; i < 9; ++i) {
     SCOPED_TRACE(i);
     const CelulaMini& pos = b.vista.monitor->posicoes[i];
-    EXPECT_EQ(pos, (CelulaMini{std::to_string(i + 1), "gray10", "gray22"}));
+    EXPECT_EQ(pos, (CelulaMini{std::to_string(i + 1), SentidoCelula::oculta}));
     const std::string& nome = posicoes[i];
     const CelulaMini& clq = b.vista.monitor->cliques[i];
     EXPECT_EQ(clq.texto, nome.empty() ? "—" : nome == "a.png" ? "2" : nome == "b.png" ? "1" : "0");
-    EXPECT_EQ(clq.cor_fundo, nome.empty() ? "gray18" : "gray22");
+    EXPECT_EQ(clq.sentido, nome.empty() ? SentidoCelula::vazia : SentidoCelula::neutra);
   }
 }
 

@@ -153,13 +153,13 @@ sessao::ModeloMonitor modelo(const char* esquema) {
   m.cl_outros = "7";
   m.cl_vazia = "1";
   for (int i = 0; i < 9; ++i) {
-    m.posicoes[i] = {std::to_string(i + 1), "gray15", "gray35"};
-    m.cliques[i] = {"—", "gray18", "gray35"};
+    m.posicoes[i] = {std::to_string(i + 1), sessao::SentidoCelula::vazia};
+    m.cliques[i] = {"—", sessao::SentidoCelula::vazia};
   }
-  m.posicoes[4] = {"5", "#1B5E20", "white"};
-  m.cliques[4] = {"4", "#1a3a1a", "lightgreen"};
-  m.posicoes[0] = {"1", "gray30", "gray70"};
-  m.cliques[0] = {"7", "gray22", "gray70"};
+  m.posicoes[4] = {"5", sessao::SentidoCelula::alvo};
+  m.cliques[4] = {"4", sessao::SentidoCelula::alvo};
+  m.posicoes[0] = {"1", sessao::SentidoCelula::neutra};
+  m.cliques[0] = {"7", sessao::SentidoCelula::neutra};
   return m;
 }
 

@@ -175,7 +175,7 @@ bool mover_sem_substituir(const fs::path& origem, const fs::path& destino) {
   falhar(errno, origem);
 }
 
-bool mover_copiando(const fs::path& origem, const fs::path& destino) {
+bool copiar_sem_substituir(const fs::path& origem, const fs::path& destino) {
   struct stat info {};
   if (::lstat(destino.c_str(), &info) == 0) return false;
   Descritor de(::open(origem.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -183,17 +183,24 @@ bool mover_copiando(const fs::path& origem, const fs::path& destino) {
   if (::fstat(de.fd(), &info) != 0) falhar(errno, origem);
   if (!S_ISREG(info.st_mode)) falhar(EINVAL, origem);
 
-  std::string temporario = (destino.parent_path() / ".vorelian-mover-XXXXXX").string();
+  std::string temporario = (destino.parent_path() / ".vorelian-copia-XXXXXX").string();
   Descritor para(::mkstemp(temporario.data()));
   if (para.fd() < 0) falhar(errno, destino);
   int erro = ::fchmod(para.fd(), info.st_mode & 07777) == 0 ? 0 : errno;
   if (erro == 0) erro = copiar_conteudo(de.fd(), para.fd());
+  const struct timespec tempos[2] = {info.st_atim, info.st_mtim};
+  if (erro == 0 && ::futimens(para.fd(), tempos) != 0) erro = errno;
   if (para.fechar() != 0 && erro == 0) erro = errno;
   // link() never replaces anything, a dangling symbolic link included.
   if (erro == 0 && ::link(temporario.c_str(), destino.c_str()) != 0) erro = errno;
   ::unlink(temporario.c_str());
   if (erro == EEXIST) return false;
   if (erro != 0) falhar(erro, destino);
+  return true;
+}
+
+bool mover_copiando(const fs::path& origem, const fs::path& destino) {
+  if (!copiar_sem_substituir(origem, destino)) return false;
   if (::unlink(origem.c_str()) != 0) {
     const int erro_origem = errno;
     ::unlink(destino.c_str());  // the source stays; no second copy is left behind

@@ -64,6 +64,15 @@ std::string usar_nome_livre(std::string_view base, std::string_view extensao,
 bool mover_sem_substituir(const std::filesystem::path& origem,
                           const std::filesystem::path& destino);
 
+// Copies the regular file `origem` to `destino`, byte for byte with its
+// permissions and times, unless something already has that name (false,
+// nothing written). The copy is written to a temporary beside `destino`,
+// flushed and linked into place, so it appears whole or not at all. Throws
+// std::system_error on any other failure, a FIFO or device as `origem`
+// included (never waited on).
+bool copiar_sem_substituir(const std::filesystem::path& origem,
+                           const std::filesystem::path& destino);
+
 // The copying half of mover_sem_substituir, used when a rename cannot cross
 // file systems (reachable on its own for tests on a single file system).
 bool mover_copiando(const std::filesystem::path& origem, const std::filesystem::path& destino);

@@ -13,11 +13,9 @@
 #include "comum/python.h"
 #include "dados/biblioteca_pastas.h"
 #include "plataforma/imagem/exibicao/carregamento.h"
-#include "plataforma/kit/entrada.h"
 #include "plataforma/kit/escala.h"
-#include "plataforma/kit/janela.h"
-#include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/interpretador.h"
+#include "telas/galeria_comum.h"
 #include "telas/i18n.h"
 #include "telas/recursos_editor.h"
 
@@ -29,11 +27,10 @@ namespace {
 
 constexpr imagem::Rgb CINZA_FUNDO{38, 38, 38};
 
-// Palette of the galleries.
-constexpr const char* AZUL = "#1565C0";
-constexpr const char* AZUL_HOVER = "#0D47A1";
-constexpr const char* VERMELHO = "#B71C1C";
-constexpr const char* VERMELHO_HOVER = "#7F0000";
+constexpr const char* AZUL = GALERIA_AZUL;
+constexpr const char* AZUL_HOVER = GALERIA_AZUL_HOVER;
+constexpr const char* VERMELHO = GALERIA_VERMELHO;
+constexpr const char* VERMELHO_HOVER = GALERIA_VERMELHO_HOVER;
 
 imagem::Tamanho quadrado(int lado) {
   return {lado, lado};
@@ -50,14 +47,6 @@ std::shared_ptr<kit::Imagem> foto_de(const imagem::ImagemRgb& rgb, int lado) {
   const auto amostras = rgb.amostras();
   return std::make_shared<kit::Imagem>(std::vector<uint8_t>(amostras.begin(), amostras.end()),
                                        rgb.largura(), rgb.altura(), lado, lado);
-}
-
-// The window holding `w` as a kit window; nullptr when none (a bare frame).
-kit::JanelaBase* janela_de(kit::Widget& w) {
-  for (kit::Widget* p = &w; p; p = p->pai()) {
-    if (auto* janela = dynamic_cast<kit::JanelaBase*>(p)) return janela;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -116,11 +105,13 @@ void GaleriaEstimulos::construir() {
 
   auto& corpo = kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
   corpo.pack({.preencher = "both", .expandir = true, .padx = 6, .pady = 6});
-  sidebar_ = &kit::criar<ScrollRapido>(corpo, kit::OpcoesQuadroRolavel{.cor = "gray22",
+  auto& sidebar = kit::criar<ScrollRapido>(corpo, kit::OpcoesQuadroRolavel{.cor = "gray22",
                                                                        .raio = 6,
                                                                        .largura = m_.sidebar_w,
                                                                        .largura_barra = m_.barra_w});
-  sidebar_->pack({.lado = "left", .preencher = "y", .padx = {0, 6}});
+  sidebar.pack({.lado = "left", .preencher = "y", .padx = {0, 6}});
+  sidebar_ = std::make_unique<SidebarPastas>(sidebar, font_ajuda_, std::string(LIXEIRA_FIGURAS),
+                                             [this](const std::string& p) { selecionar_subpasta(p); });
   area_grid_ = &kit::criar<ScrollRapido>(corpo, kit::OpcoesQuadroRolavel{.cor = "gray14",
                                                                          .raio = 6,
                                                                          .altura = m_.alt_grid,
@@ -148,24 +139,12 @@ void GaleriaEstimulos::construir() {
 }
 
 void GaleriaEstimulos::construir_barra() {
-  auto& barra = kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = "gray22", .raio = 0});
-  barra.pack({.preencher = "x"});
-  kit::criar<kit::Rotulo>(barra, kit::OpcoesRotulo{.texto = t("editor.fig_disponiveis"),
-                                                   .fonte = kit::fonte(font_ajuda_),
-                                                   .cor_texto = "gray55"})
-      .pack({.lado = "left", .padx = 10, .pady = 6});
-
+  auto& barra = barra_galeria(*this, t("editor.fig_disponiveis"), font_ajuda_);
   const int h = m_.btn_barra_h;
   auto botao = [&](const char* chave, int largura, const char* cor, const char* hover,
                    std::function<void()> comando, kit::Margem padx) -> kit::Botao& {
-    auto& b = kit::criar<kit::Botao>(barra, kit::OpcoesBotao{.texto = t(chave),
-                                                             .fonte = kit::fonte(font_ajuda_),
-                                                             .cor = cor,
-                                                             .cor_hover = hover,
-                                                             .raio = h / 4,
-                                                             .largura = largura,
-                                                             .altura = h,
-                                                             .comando = std::move(comando)});
+    auto& b = botao_galeria(barra, t(chave), {largura, h, font_ajuda_, cor, hover},
+                            std::move(comando));
     b.pack({.lado = "right", .padx = padx, .pady = 6});
     return b;
   };
@@ -192,96 +171,11 @@ fs::path GaleriaEstimulos::caminho_completo(const std::string& arquivo) const {
   return pasta_atual() / arquivo;
 }
 
-tk::Widget GaleriaEstimulos::janela_tk() const {
-  return tk::Widget(tk::chamar("winfo", "toplevel", caminho()).texto());
-}
-
-void GaleriaEstimulos::soltar_janela() {
-  if (kit::JanelaBase* janela = janela_de(*this)) {
-    janela->sempre_no_topo(false);
-    try {
-      janela->soltar();
-    } catch (const std::exception&) {
-    }
-  }
-}
-
-void GaleriaEstimulos::restaurar_janela() {
-  kit::JanelaBase* janela = janela_de(*this);
-  if (!janela) return;
-  janela->sempre_no_topo(true);
-  janela->after(100, [janela] {
-    try {
-      janela->capturar();
-    } catch (const std::exception&) {
-    }
-  });
-}
-
-template <class F>
-auto GaleriaEstimulos::dialogo(F fn) -> decltype(fn()) {
-  soltar_janela();
-  const tk::Vida viva = vida();
-  struct Restaurar {
-    GaleriaEstimulos* painel;
-    tk::Vida viva;
-    ~Restaurar() {
-      if (viva.viva()) painel->restaurar_janela();
-    }
-  } restaurar{this, viva};
-  return fn();
-}
-
 void GaleriaEstimulos::nova_subpasta() {
-  kit::JanelaBase* dona = janela_de(*this);
-  if (!dona) return;
-  auto& dlg = kit::criar<kit::JanelaDialogo>(*dona);
-  dlg.titulo(t("editor.nova_subpasta"));
-  dlg.geometria(340, 140);
-  dlg.redimensionavel(false, false);
-  dlg.sempre_no_topo(true);
-  kit::criar<kit::Rotulo>(dlg, kit::OpcoesRotulo{.texto = t("editor.nova_subpasta_msg"),
-                                                 .fonte = kit::fonte(13)})
-      .pack({.padx = 16, .pady = {16, 6}});
-  auto& entrada =
-      kit::criar<kit::Entrada>(dlg, kit::OpcoesEntrada{.fonte = kit::fonte(13), .largura = 280});
-  entrada.pack({.padx = 16});
-  auto& linha = kit::criar<kit::Quadro>(dlg, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
-  linha.pack({.pady = 12});
-
-  // The answer outlives the dialog; the dialog's widgets only write it.
-  auto resposta = std::make_shared<std::optional<std::string>>();
-  kit::JanelaDialogo* d = &dlg;
-  kit::Entrada* e = &entrada;
-  auto confirmar = [d, e, resposta] {
-    *resposta = e->obter();
-    d->destroy();
-  };
-  kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = t("comum.cancelar"),
-                                                 .fonte = kit::fonte(13),
-                                                 .cor = "gray30",
-                                                 .cor_hover = "gray20",
-                                                 .largura = 100,
-                                                 .comando = [d] { d->destroy(); }})
-      .pack({.lado = "left", .padx = 6});
-  kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = "OK",
-                                                 .fonte = kit::fonte(13),
-                                                 .largura = 100,
-                                                 .comando = confirmar})
-      .pack({.lado = "left", .padx = 6});
-  entrada.bind("<Return>", [confirmar](const tk::Evento&) { confirmar(); });
-  entrada.focar();
-  dlg.after(100, [d] { d->capturar(); });
-
-  const tk::Vida viva = vida();
-  tk::chamar("tkwait", "window", dlg.caminho());
-  if (!viva.viva() || !resposta->has_value()) return;
-
-  const std::string nome = comum::py_strip(**resposta);
-  if (!dados::nome_de_pasta_valido(nome)) return;
-  fs::create_directory(PASTA_FIGURAS() / nome);  // an existing folder simply opens
-  subpasta_atual_ = nome;
-  atualizar_galeria();
+  if (std::optional<std::string> nome = criar_subpasta(*this, PASTA_FIGURAS())) {
+    subpasta_atual_ = *nome;
+    atualizar_galeria();
+  }
 }
 
 void GaleriaEstimulos::selecionar_subpasta(const std::string& subpasta) {
@@ -290,41 +184,10 @@ void GaleriaEstimulos::selecionar_subpasta(const std::string& subpasta) {
 }
 
 void GaleriaEstimulos::atualizar_sidebar() {
-  for (kit::Botao* b : entradas_sidebar_) b->destroy();
-  entradas_sidebar_.clear();
-  if (separador_) separador_->destroy();
-
-  auto entrada = [&](const std::string& texto, bool ativa, const char* cor, const char* hover,
-                     const std::string& pasta) {
-    auto& b = kit::criar<kit::Botao>(
-        *sidebar_,
-        kit::OpcoesBotao{.texto = texto,
-                         .fonte = kit::fonte(font_ajuda_, ativa ? kit::Peso::negrito
-                                                                : kit::Peso::normal),
-                         .ancora = "w",
-                         .cor = cor,
-                         .cor_hover = hover,
-                         .raio = 7,
-                         .altura = 28,
-                         .comando = [this, pasta] { selecionar_subpasta(pasta); }});
-    b.pack({.preencher = "x", .pady = 2});
-    entradas_sidebar_.push_back(&b);
-  };
-  for (const std::string& pasta :
-       dados::listar_subpastas(PASTA_FIGURAS(), LIXEIRA_FIGURAS)) {
-    const bool ativa = pasta == subpasta_atual_;
-    entrada(pasta.empty() ? "Geral" : pasta, ativa, ativa ? AZUL : "gray30",
-            ativa ? AZUL_HOVER : "gray25", pasta);
-  }
-  separador_ =
-      &kit::criar<kit::Quadro>(*sidebar_, kit::OpcoesQuadro{.cor = "gray35", .altura = 1});
-  separador_->pack({.preencher = "x", .pady = {6, 2}});
-
+  sidebar_->atualizar(dados::listar_subpastas(PASTA_FIGURAS(), LIXEIRA_FIGURAS), subpasta_atual_);
   const bool lixeira = subpasta_atual_ == LIXEIRA_FIGURAS;
   btn_lixeira_barra_->configurar(
       {.cor = lixeira ? VERMELHO : "gray30", .cor_hover = lixeira ? VERMELHO_HOVER : VERMELHO});
-  entrada(t("editor.lixeira_fig"), lixeira, lixeira ? VERMELHO : "gray28", VERMELHO_HOVER,
-          std::string(LIXEIRA_FIGURAS));
 }
 
 // ---------------------------------------------------------------- columns
@@ -431,15 +294,8 @@ GaleriaEstimulos::Celula GaleriaEstimulos::criar_celula(int i) {
       *c.frame, kit::OpcoesRotulo{.fonte = kit::fonte(font_ajuda_), .cor_texto = "gray50"});
   c.nome->pack();
   auto pequeno = [&](const char* chave, const char* hover) -> kit::Botao& {
-    auto& b = kit::criar<kit::Botao>(
-        *c.frame, kit::OpcoesBotao{.texto = t(chave),
-                                   .fonte = kit::fonte(std::max(8, font_ajuda_ - 2)),
-                                   .cor = "gray20",
-                                   .cor_hover = hover,
-                                   .cor_texto = "gray50",
-                                   .raio = h / 4,
-                                   .largura = lado + 10,
-                                   .altura = h});
+    auto& b = botao_galeria(*c.frame, t(chave),
+                            {lado + 10, h, std::max(8, font_ajuda_ - 2), "gray20", hover, "gray50"});
     b.pack({.pady = {2, 0}});
     return b;
   };
@@ -675,26 +531,13 @@ void GaleriaEstimulos::renderizar_lixeira(const std::vector<std::string>& arquiv
                                                    .fonte = kit::fonte(std::max(9, font_ajuda_ - 2)),
                                                    .cor_texto = "gray50"})
         .pack();
-    auto& restaurar = kit::criar<kit::Botao>(
-        cel, kit::OpcoesBotao{.texto = t("editor.restaurar_fig"),
-                              .fonte = kit::fonte(fonte_botao),
-                              .cor = "gray30",
-                              .cor_hover = AZUL,
-                              .raio = h / 4,
-                              .largura = lado + 10,
-                              .altura = h,
-                              .comando = [this, caminho] { restaurar_figura(caminho); }});
+    auto& restaurar = botao_galeria(cel, t("editor.restaurar_fig"),
+                                    {lado + 10, h, fonte_botao, "gray30", AZUL},
+                                    [this, caminho] { restaurar_figura(caminho); });
     restaurar.pack({.pady = {3, 1}});
-    auto& excluir = kit::criar<kit::Botao>(
-        cel, kit::OpcoesBotao{.texto = t("editor.excluir_perm_fig"),
-                              .fonte = kit::fonte(fonte_botao),
-                              .cor = "gray20",
-                              .cor_hover = VERMELHO,
-                              .cor_texto = "gray50",
-                              .raio = h / 4,
-                              .largura = lado + 10,
-                              .altura = h,
-                              .comando = [this, caminho] { excluir_permanente(caminho); }});
+    auto& excluir = botao_galeria(cel, t("editor.excluir_perm_fig"),
+                                  {lado + 10, h, fonte_botao, "gray20", VERMELHO, "gray50"},
+                                  [this, caminho] { excluir_permanente(caminho); });
     excluir.pack({.pady = {0, 2}});
     botoes_lixeira_[caminho] = {&restaurar, &excluir};
   }
@@ -703,14 +546,9 @@ void GaleriaEstimulos::renderizar_lixeira(const std::vector<std::string>& arquiv
 void GaleriaEstimulos::excluir_figura(const std::string& caminho) {
   const std::string nome = fs::path(caminho).filename().string();
   const tk::Vida viva = vida();  // the question runs the event loop
-  const tk::Resposta resposta = dialogo([&] {
-    return tk::dialogos().mensagem({.titulo = t("editor.excluir_fig_titulo"),
-                                    .mensagem = t("editor.excluir_fig_msg", {{"nome", nome}}),
-                                    .icone = tk::Icone::aviso,
-                                    .botoes = tk::Botoes::sim_nao,
-                                    .pai = janela_tk()});
-  });
-  if (!viva.viva() || resposta != tk::Resposta::sim) return;
+  const bool sim =
+      perguntar(*this, t("editor.excluir_fig_titulo"), t("editor.excluir_fig_msg", {{"nome", nome}}));
+  if (!viva.viva() || !sim) return;
   const fs::path lixeira = PASTA_FIGURAS() / LIXEIRA_FIGURAS;
   fs::create_directories(lixeira);
   dados::mover_com_hora(caminho, lixeira, std::time(nullptr));
@@ -728,17 +566,9 @@ void GaleriaEstimulos::restaurar_figura(const std::string& caminho) {
 }
 
 void GaleriaEstimulos::excluir_permanente(const std::string& caminho) {
-  const std::string nome = fs::path(caminho).filename().string();
-  const tk::Vida viva = vida();  // the question runs the event loop
-  const tk::Resposta resposta = dialogo([&] {
-    return tk::dialogos().mensagem(
-        {.titulo = "Excluir definitivamente",
-         .mensagem = "Apagar permanentemente '" + nome + "'?\n\nEsta ação não pode ser desfeita.",
-         .icone = tk::Icone::aviso,
-         .botoes = tk::Botoes::sim_nao,
-         .pai = janela_tk()});
-  });
-  if (!viva.viva() || resposta != tk::Resposta::sim) return;
+  const tk::Vida viva = vida();
+  const bool sim = confirmar_exclusao_definitiva(*this, fs::path(caminho).filename().string());
+  if (!viva.viva() || !sim) return;
   std::error_code ignorado;
   fs::remove(caminho, ignorado);
   esquecer_imagens(caminho);

@@ -25,6 +25,7 @@
 #include "plataforma/kit/imagem.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
+#include "telas/galeria_comum.h"
 #include "telas/utils.h"
 
 namespace vorelian::telas {
@@ -91,7 +92,7 @@ class GaleriaEstimulos : public kit::Quadro {
   // The grid's picture button for `caminho`, when the grid shows it.
   kit::Botao* botao_de(const std::string& caminho) const;
   // The sidebar's entries, top to bottom (folders, then the recycle entry).
-  const std::vector<kit::Botao*>& entradas_sidebar() const { return entradas_sidebar_; }
+  const std::vector<kit::Botao*>& entradas_sidebar() const { return sidebar_->entradas(); }
   // The notice shown in the grid area instead of cells; nullptr when none.
   kit::Rotulo* aviso() const { return aviso_; }
   // The strip's picture labels, one per selected stimulus, in order.
@@ -136,13 +137,6 @@ class GaleriaEstimulos : public kit::Quadro {
   std::filesystem::path pasta_atual() const;
   std::filesystem::path caminho_completo(const std::string& arquivo) const;
   void nova_subpasta();
-  // Runs `fn` (a system dialog) with the toplevel window not topmost and
-  // its grab released; both come back afterwards, the grab 100 ms later.
-  template <class F>
-  auto dialogo(F fn) -> decltype(fn());
-  void soltar_janela();
-  tk::Widget janela_tk() const;  // the Tk toplevel holding the panel
-  void restaurar_janela();
 
   void atualizar_sidebar();
   void recalcular_colunas();
@@ -191,14 +185,12 @@ class GaleriaEstimulos : public kit::Quadro {
   kit::Botao* btn_lixeira_barra_ = nullptr;
   kit::Botao* btn_atualizar_ = nullptr;
   kit::Botao* btn_nova_subpasta_ = nullptr;
-  ScrollRapido* sidebar_ = nullptr;
+  std::unique_ptr<SidebarPastas> sidebar_;
   ScrollRapido* area_grid_ = nullptr;
   kit::Quadro* faixa_ = nullptr;
   kit::Quadro* frame_selecionados_ = nullptr;
 
   // What this panel made in its containers, so a redraw can take it away.
-  std::vector<kit::Botao*> entradas_sidebar_;
-  kit::Quadro* separador_ = nullptr;
   kit::Rotulo* aviso_ = nullptr;
   std::vector<kit::Quadro*> celulas_lixeira_;
   std::map<std::string, BotoesLixeira> botoes_lixeira_;

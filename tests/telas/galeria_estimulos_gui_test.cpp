@@ -11,6 +11,7 @@
 #include "base.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/kit/janela.h"
+#include "telas/apoio/procurar_tk.h"
 #include "plataforma/tk/apoio/tk_teste.h"
 #include "plataforma/tk/dialogos.h"
 #include "telas/galeria_estimulos.h"
@@ -55,15 +56,7 @@ std::vector<std::string> textos(const std::vector<kit::Botao*>& botoes) {
   return r;
 }
 
-// The first window of Tk class `classe` below `caminho`, depth first.
-std::string achar_classe(const std::string& caminho, const std::string& classe) {
-  for (const tk::Obj& filho : tk::chamar("winfo", "children", caminho).itens()) {
-    const std::string p = filho.texto();
-    if (tk::chamar("winfo", "class", p).texto() == classe) return p;
-    if (std::string achado = achar_classe(p, classe); !achado.empty()) return achado;
-  }
-  return "";
-}
+using teste::achar_classe;
 
 class Galeria : public teste::TesteComTk {
  protected:

@@ -1,0 +1,190 @@
+// Index, acknowledgement and package-store operations (see indice.h).
+#include "sync/indice.h"
+
+#include <chrono>
+#include <filesystem>
+#include <utility>
+
+#include "comum/arquivo.h"
+#include "comum/json.h"
+#include "comum/tempo.h"
+#include "config_backend.h"
+#include "plataforma/http/codificacao.h"
+#include "sync/cripto.h"
+#include "plataforma/sistema/pasta_temporaria.h"
+
+namespace vorelian::sync {
+
+namespace {
+
+constexpr int PRAZO_ACK_S = 8;
+constexpr int PRAZO_STATUS_S = 10;
+constexpr int PRAZO_LISTA_S = 15;
+constexpr int PRAZO_DOWNLOAD_S = 30;
+
+std::vector<Filtro> filtro_experimento(const std::string& uuid, const std::string& grupo) {
+  return {{"uuid", "eq", uuid}, {"grupo", "eq", grupo}};
+}
+
+// Whether the stamp (with "Z" already written as "+00:00") carries an offset:
+// a sign after the date.
+bool tem_fuso(std::string_view texto) {
+  return texto.size() > 10 && texto.substr(10).find_first_of("+-") != std::string_view::npos;
+}
+
+// PATCH of `corpo` on the experiment's index row, as a plain write.
+bool alterar_index(const std::string& uuid, const std::string& grupo, const Json& corpo,
+                   int prazo) {
+  return escrever_linha("PATCH", consulta_tabela(TABELA_INDEX, filtro_experimento(uuid, grupo)),
+                        corpo, Preferencia::minima, prazo)
+      .sucesso();
+}
+
+}  // namespace
+
+bool mesmo_instante(std::string_view a, std::string_view b) {
+  if (a.empty() || b.empty()) return false;
+  if (a == b) return true;
+  auto ler = [](std::string_view texto) {
+    std::string t(texto);
+    for (std::size_t z = t.find('Z'); z != std::string::npos; z = t.find('Z', z))
+      t.replace(z, 1, "+00:00");
+    return std::pair{comum::ler_iso(t), tem_fuso(t)};
+  };
+  const auto [instante_a, fuso_a] = ler(a);
+  const auto [instante_b, fuso_b] = ler(b);
+  return instante_a && instante_b && fuso_a == fuso_b && *instante_a == *instante_b;
+}
+
+std::string agora_iso() {
+  return comum::iso_utc(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+}
+
+std::string caminho_objeto(std::string_view storage_path) {
+  return std::string(BUCKET_LAB) + "/" + http::codificar_caminho(storage_path);
+}
+
+std::string campo_texto(const Json& linha, const char* campo, std::string padrao) {
+  if (!linha.is_object()) return padrao;
+  const auto it = linha.find(campo);
+  return it != linha.end() && it->is_string() ? it->get<std::string>() : padrao;
+}
+
+void ack_registrar(const std::string& uuid, const std::string& grupo,
+                   const std::string& modificado_em, const std::string& machine_id) {
+  try {
+    if (!backend_lab_configurado()) return;
+    escrever_linha("POST", TABELA_ACKS,
+                   Json{{"uuid", uuid},
+                        {"grupo", grupo},
+                        {"machine_id", machine_id},
+                        {"modificado_em", modificado_em}},
+                   Preferencia::mesclar, PRAZO_ACK_S);
+  } catch (const std::exception&) {
+  }
+}
+
+std::size_t ack_contar(const std::string& uuid, const std::string& grupo,
+                       const std::string& modificado_em, const std::set<std::string>& maquinas) {
+  try {
+    if (!backend_lab_configurado()) return 0;
+    const Json linhas =
+        ler_linhas(consulta_tabela(TABELA_ACKS, filtro_experimento(uuid, grupo),
+                                   "machine_id,modificado_em"),
+                   PRAZO_ACK_S);
+    std::set<std::string> com_versao;
+    for (const Json& linha : linhas) {
+      const std::string maquina = campo_texto(linha, "machine_id");
+      if (maquinas.contains(maquina) &&
+          mesmo_instante(campo_texto(linha, "modificado_em"), modificado_em))
+        com_versao.insert(maquina);
+    }
+    return com_versao.size();
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+bool ack_limpar(const std::string& uuid, const std::string& grupo) {
+  try {
+    if (!backend_lab_configurado()) return false;
+    return pedir_lab({.metodo = "DELETE",
+                      .caminho = consulta_tabela(TABELA_ACKS, filtro_experimento(uuid, grupo)),
+                      .prazo_segundos = PRAZO_ACK_S})
+        .sucesso();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::vector<Json> listar_index(const std::string& grupo, const std::string& ambiente) {
+  std::vector<Json> linhas;
+  try {
+    if (grupo.empty() || !backend_lab_configurado()) return linhas;
+    const Json resposta = ler_linhas(
+        consulta_tabela(TABELA_INDEX,
+                        {{"grupo", "eq", grupo}, {"ambiente", "eq", ambiente},
+                         {"status", "neq", DELETADO}},
+                        "*"),
+        PRAZO_LISTA_S);
+    linhas.assign(resposta.begin(), resposta.end());
+  } catch (const std::exception&) {
+    linhas.clear();
+  }
+  return linhas;
+}
+
+bool atualizar_status_index(const std::string& uuid, const std::string& grupo,
+                            const std::string& novo_status) {
+  try {
+    if (!backend_lab_configurado()) return false;
+    return alterar_index(uuid, grupo, Json{{"status", novo_status}, {"status_em", agora_iso()}},
+                         PRAZO_STATUS_S);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void idx_limpar_storage_path(const std::string& uuid, const std::string& grupo) {
+  try {
+    if (!backend_lab_configurado()) return;
+    alterar_index(uuid, grupo, Json{{"storage_path", nullptr}}, PRAZO_ACK_S);
+  } catch (const std::exception&) {
+  }
+}
+
+std::optional<std::string> baixar_vorx(const std::string& storage_path) {
+  try {
+    const http::ConfigBackend backend = config_backend();
+    if (!backend.configurado() || backend.chave.empty() || storage_path.empty()) return std::nullopt;
+    const sistema::PastaTemporaria pasta;
+    const std::filesystem::path destino = pasta.caminho() / "pacote";
+    http::Requisicao requisicao{
+        .url = http::url_backend(backend, http::RaizBackend::objetos, caminho_objeto(storage_path)),
+        .cabecalhos = http::cabecalhos_backend(backend),
+        .prazo = http::Prazo::por_leitura(std::chrono::seconds(PRAZO_DOWNLOAD_S)),
+        .seguir_redirecionamentos = false};
+    const http::Resposta resposta =
+        http::baixar(requisicao, destino, [](std::uint64_t recebidos, std::uint64_t) {
+          if (recebidos > LIMITE_OBJETO) throw http::ErroHttp("stored package too large");
+        });
+    if (!resposta.sucesso()) return std::nullopt;
+    return descriptografar(comum::ler_arquivo(destino));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+void deletar_storage(const std::string& storage_path) {
+  try {
+    if (storage_path.empty() || !backend_lab_configurado()) return;
+    pedir_lab({.metodo = "DELETE",
+               .raiz = http::RaizBackend::objetos,
+               .caminho = BUCKET_LAB,
+               .corpo = comum::json_linha_ascii(Json{{"prefixes", Json::array({storage_path})}}),
+               .prazo_segundos = PRAZO_LISTA_S});
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace vorelian::sync

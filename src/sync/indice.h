@@ -1,0 +1,82 @@
+// The laboratory group's shared records on the hosted backend:
+// - the index `experimentos_index`: one permanent row per published
+//   experiment and group (version, visibility or life status, package digest,
+//   where the package is stored);
+// - the acknowledgements `experimentos_acks`: one row per experiment, group
+//   and machine, naming the version that machine holds;
+// - the package store, bucket `experimentos-lab`: a published package, kept
+//   until every active machine holds its version.
+// Every operation makes one request and absorbs its failures into the result
+// given here; nothing is raised, shown or logged.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sync/backend_lab.h"
+
+namespace vorelian::sync {
+
+inline constexpr const char* BUCKET_LAB = "experimentos-lab";
+inline constexpr const char* TABELA_INDEX = "experimentos_index";
+inline constexpr const char* TABELA_ACKS = "experimentos_acks";
+
+// Index statuses.
+inline constexpr const char* ATIVO_VISIVEL = "ativo_visivel";
+inline constexpr const char* ATIVO_OCULTO = "ativo_oculto";
+inline constexpr const char* LIXEIRA = "lixeira";
+inline constexpr const char* DELETADO = "deletado";
+
+// Whether two version stamps name the same instant: "Z" and "+00:00", a zero
+// fraction and other offsets do not count; a stamp without an offset equals
+// only one without, by its written date and time. Identical texts are equal
+// even when they are not dates; an empty or unreadable stamp equals nothing.
+bool mesmo_instante(std::string_view a, std::string_view b);
+
+// The current UTC time as "%Y-%m-%dT%H:%M:%S+00:00".
+std::string agora_iso();
+
+// The object address below the bucket of `storage_path`, percent-encoded.
+std::string caminho_objeto(std::string_view storage_path);
+
+// The text of a row's field; `padrao` when it is missing, null or not text.
+std::string campo_texto(const Json& linha, const char* campo, std::string padrao = {});
+
+// Upserts `machine_id`'s acknowledgement of version `modificado_em`.
+void ack_registrar(const std::string& uuid, const std::string& grupo,
+                   const std::string& modificado_em, const std::string& machine_id);
+
+// How many of `maquinas` acknowledged version `modificado_em`. 0 on failure.
+std::size_t ack_contar(const std::string& uuid, const std::string& grupo,
+                       const std::string& modificado_em, const std::set<std::string>& maquinas);
+
+// Deletes the acknowledgements of every machine. False on failure.
+bool ack_limpar(const std::string& uuid, const std::string& grupo);
+
+// The index rows of the group and environment, "deletado" left out, in the
+// backend's order. Empty with an empty group and on failure.
+std::vector<Json> listar_index(const std::string& grupo, const std::string& ambiente);
+
+// Writes `novo_status` and a fresh `status_em`. True when the backend took it,
+// also when no row matched.
+bool atualizar_status_index(const std::string& uuid, const std::string& grupo,
+                            const std::string& novo_status);
+
+// Sets the row's `storage_path` to null.
+void idx_limpar_storage_path(const std::string& uuid, const std::string& grupo);
+
+// The largest stored object accepted: the largest publishable package, once
+// encrypted.
+inline constexpr std::size_t LIMITE_OBJETO = 15 * 1024 * 1024 + 64;
+
+// The package stored at `storage_path`, decrypted (descriptografar). nullopt
+// on any failure, an object over LIMITE_OBJETO included.
+std::optional<std::string> baixar_vorx(const std::string& storage_path);
+
+// Deletes the stored object (the index row is not touched).
+void deletar_storage(const std::string& storage_path);
+
+}  // namespace vorelian::sync

@@ -1,0 +1,52 @@
+// Publishing an experiment to the laboratory group, and the publication
+// status of the group's experiments.
+//
+// A publication packs the experiment in memory (the store's package layout),
+// refuses a package over 15 MiB, encrypts it under the institution key,
+// uploads it, records it in the group's index (keeping a visibility or
+// recycle-bin status the index already holds) and resets the
+// acknowledgements to this machine's own, so that every other machine takes
+// the version up at its next synchronisation pass. Both operations block on
+// the backend: callers run them on worker threads.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sync/backend_lab.h"
+
+namespace vorelian::sync {
+
+// The largest package published, measured before encryption.
+inline constexpr std::size_t LIMITE_PACOTE = 15 * 1024 * 1024;
+
+struct ResultadoPublicacao {
+  bool sucesso = false;
+  std::string mensagem;  // shown to the user as it stands
+};
+
+// Publishes `experimento` (a record as the store lists it, picture paths
+// absolute) for the environment `ambiente` of the group `grupo`. Never
+// throws: every failure, the cipher's included, comes back as a message.
+ResultadoPublicacao publicar(const Json& experimento, const std::string& ambiente,
+                             const std::string& grupo);
+
+// Whether every active machine holds the published version of one experiment.
+struct StatusPublicacao {
+  std::string status;                 // "verde" or "amarelo"
+  std::string srv_status;             // the index status: "ativo_visivel" or "ativo_oculto"
+  std::vector<std::string> faltando;  // host names still missing the version, sorted
+  std::string publicado_em;           // the published version as the index holds it
+};
+
+// The status of every experiment of the group and environment that is
+// published and not in the group's recycle bin, by experiment id, in index
+// order. At most three requests, whatever the number of experiments; backend
+// failures shape the result (no index: nothing; no machines: all green; no
+// acknowledgements: all yellow). Never throws.
+std::vector<std::pair<std::string, StatusPublicacao>> status_publicados(
+    const std::string& grupo, const std::string& ambiente);
+
+}  // namespace vorelian::sync

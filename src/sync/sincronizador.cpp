@@ -1,8 +1,301 @@
-// Does nothing yet: see sincronizador.h.
+// The synchronisation pass (see sincronizador.h).
 #include "sync/sincronizador.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "base.h"
+#include "comum/arquivo.h"
+#include "comum/resumo.h"
+#include "dados/gerenciador.h"
+#include "plataforma/sistema/pasta_temporaria.h"
+#include "sync/indice.h"
+#include "sync/maquina.h"
 
 namespace vorelian::sync {
 
-void sincronizar_em_background(const std::string& /*grupo*/, const std::string& /*ambiente*/) {}
+namespace {
+
+constexpr int PRAZO_CONSULTA_S = 10;
+
+struct Estado {
+  std::mutex trava;  // guards the three below; never held across a store or backend call
+  bool rodando = false;
+  std::optional<ResultadoSync> resultado;
+  CallbackSync callback;
+};
+
+Estado& estado() {
+  static Estado* e = new Estado;  // outlives detached passes at exit
+  return *e;
+}
+
+// This machine's acknowledgements in the group: experiment id -> version.
+std::map<std::string, std::string> buscar_acks_maquina(const std::string& grupo,
+                                                       const std::string& machine_id) {
+  std::map<std::string, std::string> acks;
+  try {
+    if (grupo.empty() || machine_id.empty() || !backend_lab_configurado()) return acks;
+    const Json linhas = ler_linhas(
+        consulta_tabela(TABELA_ACKS, {{"grupo", "eq", grupo}, {"machine_id", "eq", machine_id}},
+                        "uuid,modificado_em"),
+        PRAZO_CONSULTA_S);
+    for (const Json& linha : linhas) {
+      if (!linha.is_object() || !linha.contains("uuid") || !linha.contains("modificado_em"))
+        return {};
+      acks[campo_texto(linha, "uuid")] = campo_texto(linha, "modificado_em");
+    }
+  } catch (const std::exception&) {
+    acks.clear();
+  }
+  return acks;
+}
+
+// The ids of the group's experiments of the environment deleted for good.
+std::vector<std::string> buscar_deletados(const std::string& grupo, const std::string& ambiente) {
+  std::vector<std::string> ids;
+  try {
+    if (grupo.empty() || !backend_lab_configurado()) return ids;
+    const Json linhas = ler_linhas(
+        consulta_tabela(TABELA_INDEX,
+                        {{"grupo", "eq", grupo}, {"ambiente", "eq", ambiente},
+                         {"status", "eq", DELETADO}},
+                        "uuid"),
+        PRAZO_CONSULTA_S);
+    for (const Json& linha : linhas) {
+      if (!linha.is_object() || !linha.contains("uuid")) return {};
+      ids.push_back(campo_texto(linha, "uuid"));
+    }
+  } catch (const std::exception&) {
+    ids.clear();
+  }
+  return ids;
+}
+
+// Records by id. Throws dados::ErroLoja for a record without id.
+std::map<std::string, Json> por_id(const std::vector<Json>& registros) {
+  std::map<std::string, Json> mapa;
+  for (const Json& r : registros) {
+    const std::string id = campo_texto(r, "id");
+    if (id.empty()) throw dados::ErroLoja("experiment record without id");
+    mapa.emplace(id, r);
+  }
+  return mapa;
+}
+
+// One pass over the index of one group and environment.
+class Passe {
+ public:
+  Passe(std::string grupo, std::string ambiente, dados::PastasLoja pastas)
+      : grupo_(std::move(grupo)), ambiente_(std::move(ambiente)), loja_(std::move(pastas)) {}
+
+  ResultadoSync executar() {
+    try {
+      machine_id_ = obter_machine_id();
+      const std::vector<Json> index = listar_index(grupo_, ambiente_);
+      locais_ = por_id(loja_.listar(ambiente_));
+      lixeira_ = por_id(loja_.listar_lixeira(ambiente_));
+      for (const auto& [id, _] : lixeira_) lixeira_ids_.insert(id);
+      acks_ = buscar_acks_maquina(grupo_, machine_id_);
+      for (const Json& linha : index) tratar_linha(linha);
+      apagar_deletados();
+    } catch (const std::exception&) {
+      // The rest waits for the next pass; what was done stays.
+    }
+    return contagem_;
+  }
+
+ private:
+  void tratar_linha(const Json& linha) {
+    if (!linha.is_object()) throw dados::ErroLoja("index entry is not a record");
+    const std::string uuid = campo_texto(linha, "uuid");
+    if (uuid.empty()) return;
+    const std::string status = campo_texto(linha, "status", ATIVO_VISIVEL);
+    const std::string modificado_em = campo_texto(linha, "modificado_em");
+    const std::string storage_path = campo_texto(linha, "storage_path");
+    bool em_lista = locais_.contains(uuid);
+
+    if (status == LIXEIRA) {
+      if (em_lista) {
+        loja_.excluir(ambiente_, uuid);
+        locais_.erase(uuid);
+        lixeira_ids_.insert(uuid);
+      }
+      return;
+    }
+    if (lixeira_ids_.contains(uuid) && !em_lista) {
+      if (!restaurar_se_mais_novo(uuid, campo_texto(linha, "status_em"))) return;
+      em_lista = true;
+    }
+
+    const bool novo_disponivel = status == ATIVO_VISIVEL;
+    if (em_lista) {
+      Json& local = locais_[uuid];
+      const auto atual = local.find("disponivel");
+      if (atual == local.end() || *atual != novo_disponivel) {
+        loja_.set_disponivel(ambiente_, uuid, novo_disponivel);
+        local["disponivel"] = novo_disponivel;
+      }
+    }
+
+    if (storage_path.empty()) return;
+    if (mesmo_instante(acks_[uuid], modificado_em)) return;
+    if (em_lista && mesmo_instante(campo_texto(locais_[uuid], "modificado_em"), modificado_em)) {
+      reconhecer(uuid, modificado_em);
+      return;
+    }
+
+    const std::optional<std::string> pacote = baixar_vorx(storage_path);
+    if (!pacote || pacote->empty()) return;
+    const std::string sha256_srv = campo_texto(linha, "sha256");
+    if (!sha256_srv.empty() && sha256_srv != comum::sha256_hex(*pacote)) return;
+    try {
+      importar(uuid, *pacote, em_lista, novo_disponivel);
+      reconhecer(uuid, modificado_em);
+      liberar_se_todas_receberam(uuid, modificado_em, storage_path);
+    } catch (const std::exception&) {
+      // This row only: it is tried again at the next pass.
+    }
+  }
+
+  // Restores an experiment of the local bin when the row's status changed
+  // after the local deletion (both UTC texts of one form: text order is time
+  // order). Returns whether it did.
+  bool restaurar_se_mais_novo(const std::string& uuid, const std::string& status_em) {
+    const std::string excluido_em = campo_texto(lixeira_[uuid], "_excluido_em");
+    if (!excluido_em.empty() && (status_em.empty() || status_em <= excluido_em)) return false;
+    loja_.restaurar(ambiente_, uuid);
+    lixeira_ids_.erase(uuid);
+    locais_[uuid] = Json{{"id", uuid}};
+    return true;
+  }
+
+  // Installs the received package under the row's id. A local experiment of
+  // the same name but another id is moved to the bin first, so the import
+  // never overwrites it; the row's visibility applies at once.
+  void importar(const std::string& uuid, const std::string& pacote, bool em_lista,
+                bool disponivel) {
+    const sistema::PastaTemporaria pasta;
+    const std::filesystem::path arquivo = pasta.caminho() / "recebido.vorx";
+    comum::escrever_novo(arquivo, pacote);
+    if (!em_lista) afastar_homonimos(uuid, dados::Gerenciador::ler_vorx(arquivo));
+    loja_.importar(arquivo, ambiente_, uuid);
+    loja_.set_disponivel(ambiente_, uuid, disponivel);
+    locais_[uuid] = Json{{"id", uuid}, {"disponivel", disponivel}};
+    ++(em_lista ? contagem_.atualizados : contagem_.novos);
+  }
+
+  void afastar_homonimos(const std::string& uuid, const Json& documento) {
+    const Json nome = documento.is_object() ? documento.value("nome", Json()) : Json();
+    std::vector<std::string> homonimos;
+    for (const auto& [id, registro] : locais_)
+      if (id != uuid && registro.value("nome", Json()) == nome) homonimos.push_back(id);
+    for (const std::string& id : homonimos) {
+      loja_.excluir(ambiente_, id);
+      locais_.erase(id);
+      lixeira_ids_.insert(id);
+    }
+  }
+
+  void reconhecer(const std::string& uuid, const std::string& modificado_em) {
+    ack_registrar(uuid, grupo_, modificado_em, machine_id_);
+    acks_[uuid] = modificado_em;
+  }
+
+  // Frees the stored package once every active machine acknowledged this
+  // version (acknowledgements of machines no longer active do not count).
+  void liberar_se_todas_receberam(const std::string& uuid, const std::string& modificado_em,
+                                  const std::string& storage_path) {
+    std::set<std::string> ativas;
+    for (const MaquinaAtiva& m : listar_ativas(grupo_)) ativas.insert(m.machine_id);
+    if (ativas.empty() || ack_contar(uuid, grupo_, modificado_em, ativas) < ativas.size()) return;
+    deletar_storage(storage_path);
+    idx_limpar_storage_path(uuid, grupo_);
+  }
+
+  void apagar_deletados() {
+    for (const std::string& id : buscar_deletados(grupo_, ambiente_)) {
+      if (locais_.contains(id)) {
+        loja_.excluir(ambiente_, id);
+        loja_.excluir_permanente(ambiente_, id);
+        locais_.erase(id);
+      } else if (lixeira_ids_.contains(id)) {
+        loja_.excluir_permanente(ambiente_, id);
+        lixeira_ids_.erase(id);
+      }
+    }
+  }
+
+  const std::string grupo_;
+  const std::string ambiente_;
+  dados::Gerenciador loja_;
+  std::string machine_id_;
+  std::map<std::string, Json> locais_;
+  std::map<std::string, Json> lixeira_;  // as read at the start
+  std::set<std::string> lixeira_ids_;
+  std::map<std::string, std::string> acks_;
+  ResultadoSync contagem_;
+};
+
+void terminar(const ResultadoSync& contagem) {
+  CallbackSync cb;
+  {
+    std::lock_guard trava(estado().trava);
+    estado().resultado = contagem;
+    estado().rodando = false;
+    cb = estado().callback;
+  }
+  if (cb && (contagem.novos > 0 || contagem.atualizados > 0)) {
+    try {
+      cb(contagem.novos, contagem.atualizados);
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace
+
+void sincronizar_em_background(const std::string& grupo, const std::string& ambiente) {
+  if (grupo.empty() || (ambiente != "aula" && ambiente != "pesquisa")) return;
+  {
+    std::lock_guard trava(estado().trava);
+    if (estado().rodando) return;
+    estado().rodando = true;
+    estado().resultado.reset();
+  }
+  try {
+    dados::PastasLoja pastas{.dados = PASTA_DADOS(), .figuras = PASTA_FIGURAS()};
+    std::thread([grupo, ambiente, pastas = std::move(pastas)] {
+      ResultadoSync contagem;
+      try {
+        contagem = Passe(grupo, ambiente, pastas).executar();
+      } catch (...) {
+      }
+      terminar(contagem);
+    }).detach();
+  } catch (...) {
+    // No thread: no pass, and the next request may start one.
+    std::lock_guard trava(estado().trava);
+    estado().rodando = false;
+  }
+}
+
+std::optional<ResultadoSync> obter_resultado() {
+  std::lock_guard trava(estado().trava);
+  return estado().resultado;
+}
+
+void registrar_callback(CallbackSync fn) {
+  std::lock_guard trava(estado().trava);
+  estado().callback = std::move(fn);
+}
+
+void remover_callback() {
+  std::lock_guard trava(estado().trava);
+  estado().callback = nullptr;
+}
 
 }  // namespace vorelian::sync

@@ -6,12 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "comum/python.h"
+#include "suporte/fuso_fixo.h"
 #include "telas/listagem_experimentos.h"
 
 namespace vorelian::telas {
@@ -19,25 +18,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Sets TZ for the test's lifetime.
-class FusoFixo {
- public:
-  explicit FusoFixo(const char* tz) {
-    const char* antes = std::getenv("TZ");
-    tinha_ = antes != nullptr;
-    if (tinha_) antes_ = antes;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~FusoFixo() {
-    tinha_ ? setenv("TZ", antes_.c_str(), 1) : unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool tinha_ = false;
-  std::string antes_;
-};
+using teste::FusoFixo;
 
 constexpr const char* EUROPA_CENTRAL = "CET-1CEST,M3.5.0,M10.5.0/3";
 

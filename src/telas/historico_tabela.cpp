@@ -1,0 +1,116 @@
+#include "telas/historico_tabela.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <set>
+
+#include "comum/python.h"
+#include "comum/tempo.h"
+#include "sessao/valores.h"
+
+namespace vorelian::telas::historico {
+namespace {
+
+namespace chr = std::chrono;
+
+constexpr const char* TRACO = "—";
+
+// Whether the time stamp carries a zone: a "Z", or a sign after the date.
+bool tem_zona(std::string_view iso) {
+  return iso.find('Z') != std::string_view::npos ||
+         (iso.size() > 10 && iso.find_first_of("+-", 10) != std::string_view::npos);
+}
+
+// The clock fields of `instante` read as UTC, as "%d/%m %Hh%M".
+std::string campos_utc(chr::system_clock::time_point instante) {
+  const auto dia = chr::floor<chr::days>(instante);
+  const chr::year_month_day data{dia};
+  const chr::hh_mm_ss hora{chr::floor<chr::minutes>(instante - dia)};
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02u/%02u %02dh%02d", static_cast<unsigned>(data.day()),
+                static_cast<unsigned>(data.month()), static_cast<int>(hora.hours().count()),
+                static_cast<int>(hora.minutes().count()));
+  return buf;
+}
+
+}  // namespace
+
+int dias_do_periodo(std::string_view rotulo) {
+  for (const Periodo& p : PERIODOS)
+    if (p.rotulo == rotulo) return p.dias;
+  return 30;
+}
+
+std::array<int, COLUNAS.size()> larguras_colunas(int sw) {
+  int total = 0;
+  for (const Coluna& c : COLUNAS) total += c.peso;
+  const double unidade = static_cast<double>(sw - 48) / total;
+  std::array<int, COLUNAS.size()> larguras{};
+  for (size_t i = 0; i < COLUNAS.size(); ++i)
+    larguras[i] = std::max(30, static_cast<int>(unidade * COLUNAS[i].peso));
+  return larguras;
+}
+
+std::string fmt_data(const Json& iso) {
+  if (!iso.is_string() || iso.get<std::string>().empty()) return TRACO;
+  const std::string texto = iso.get<std::string>();
+  const auto instante = comum::ler_iso(texto);
+  if (!instante) return comum::py_cortar(texto, 10);
+  return tem_zona(texto) ? comum::formatar_local(*instante, "%d/%m %Hh%M") : campos_utc(*instante);
+}
+
+std::string fmt_dur(const Json& seg) {
+  const auto n = sessao::inteiro_truncado(seg);
+  if (!n) return TRACO;
+  if (*n < 60) return std::to_string(*n) + "s";
+  char resto[8];
+  std::snprintf(resto, sizeof resto, "%02d", static_cast<int>(*n % 60));
+  return std::to_string(*n / 60) + "m" + resto + "s";
+}
+
+std::string label_maquina(const Json& registro) {
+  return "Máq. " + sessao::texto_campo(registro, "numero_maquina", "1");
+}
+
+std::pair<std::vector<std::string>, std::vector<std::string>> valores_menus(
+    const std::vector<Json>& registros) {
+  std::set<std::string> maquinas, experimentos;
+  for (const Json& r : registros) {
+    maquinas.insert(label_maquina(r));
+    const std::string nome = sessao::texto_campo(r, "experimento_nome", "");
+    if (!nome.empty()) experimentos.insert(nome);
+  }
+  std::vector<std::string> menu_maquinas{"Todas"}, menu_experimentos{"Todos"};
+  menu_maquinas.insert(menu_maquinas.end(), maquinas.begin(), maquinas.end());
+  menu_experimentos.insert(menu_experimentos.end(), experimentos.begin(), experimentos.end());
+  return {menu_maquinas, menu_experimentos};
+}
+
+std::vector<Json> aplicar_filtros(const std::vector<Json>& registros, const Filtros& f) {
+  const auto ativo = [](const std::string& valor, const char* todos) {
+    return !valor.empty() && valor != todos;
+  };
+  const std::string ambiente = comum::py_lower(f.ambiente);
+  std::vector<Json> resultado;
+  for (const Json& r : registros) {
+    if (ativo(f.ambiente, "Todos") && sessao::texto_campo(r, "ambiente", "") != ambiente) continue;
+    if (ativo(f.maquina, "Todas") && label_maquina(r) != f.maquina) continue;
+    if (ativo(f.experimento, "Todos") &&
+        sessao::texto_campo(r, "experimento_nome", "") != f.experimento)
+      continue;
+    resultado.push_back(r);
+  }
+  return resultado;
+}
+
+std::string texto_rodape(size_t mostradas, size_t carregadas) {
+  if (mostradas == 0) {
+    return "0 sessões" +
+           (carregadas > 0 ? " (de " + std::to_string(carregadas) + " no período)" : "") + ".";
+  }
+  const bool uma = mostradas == 1;
+  return std::to_string(mostradas) + (uma ? " sessão encontrada." : " sessões encontradas.");
+}
+
+}  // namespace vorelian::telas::historico

@@ -1,0 +1,70 @@
+// The picture import's conversion (see importacao_figuras.h).
+#include "telas/importacao_figuras.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "comum/python.h"
+#include "dados/arquivo_novo.h"
+#include "dados/biblioteca_pastas.h"
+#include "telas/recursos_editor.h"
+
+namespace vorelian::telas {
+
+namespace fs = std::filesystem;
+
+imagem::Tamanho tamanho_importado(imagem::Tamanho origem) {
+  const double escala =
+      std::min({static_cast<double>(CAIXA_IMPORTACAO.largura) / origem.largura,
+                static_cast<double>(CAIXA_IMPORTACAO.altura) / origem.altura, 1.0});
+  return {static_cast<int>(origem.largura * escala), static_cast<int>(origem.altura * escala)};
+}
+
+fs::path converter_figura(const fs::path& origem, const fs::path& pasta) {
+  imagem::ImagemRgb figura = imagem::abrir_rgb(origem);
+  const imagem::Tamanho novo = tamanho_importado(figura.tamanho());
+  if (novo.largura < 1 || novo.altura < 1) {
+    throw imagem::ErroImagem("a figura é estreita demais para ser reduzida");
+  }
+  if (novo != figura.tamanho()) figura = imagem::redimensionar(figura, novo);
+  const std::vector<uint8_t> jpeg = imagem::codificar_jpeg(figura, QUALIDADE_IMPORTACAO);
+  const std::string_view bytes(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+  const std::string base = comum::separar_extensao(origem.filename().string()).first;
+  const std::string nome = dados::usar_nome_livre(base, ".jpg", [&](const std::string& candidato) {
+    return dados::criar_arquivo_novo(pasta / candidato, bytes);
+  });
+  return pasta / nome;
+}
+
+ResultadoImportacao converter_e_importar(const std::vector<fs::path>& arquivos,
+                                         const fs::path& pasta) {
+  fs::create_directories(pasta);
+  ResultadoImportacao resultado;
+  for (const fs::path& origem : arquivos) {
+    try {
+      resultado.escritas.push_back(converter_figura(origem, pasta));
+    } catch (const std::exception& erro) {
+      if (resultado.falhas++ == 0) {
+        resultado.primeiro_erro = origem.filename().string() + ": " + erro.what();
+      }
+    }
+  }
+  return resultado;
+}
+
+std::vector<fs::path> figuras_da_pasta(const fs::path& pasta) {
+  std::vector<std::string> nomes;
+  for (const fs::directory_entry& e : fs::directory_iterator(pasta)) {
+    std::string nome = e.path().filename().string();
+    const std::string extensao = comum::py_lower(comum::separar_extensao(nome).second);
+    if (std::find(EXTS_IMG.begin(), EXTS_IMG.end(), extensao) != EXTS_IMG.end()) {
+      nomes.push_back(std::move(nome));
+    }
+  }
+  std::sort(nomes.begin(), nomes.end());
+  std::vector<fs::path> caminhos;
+  for (const std::string& nome : nomes) caminhos.push_back(pasta / nome);
+  return caminhos;
+}
+
+}  // namespace vorelian::telas

@@ -1,0 +1,119 @@
+// The picture import's conversion on real files: the size rule at the edges
+// of the box, PNG with alpha, grey, CMYK JPEG, a picture too thin to shrink,
+// naming clashes, a folder import's listing and a FIFO named like a picture.
+#include "telas/importacao_figuras.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <vips/vips8>
+
+#include "suporte/pastas_teste.h"
+
+namespace vorelian::telas {
+namespace {
+
+namespace fs = std::filesystem;
+using imagem::Tamanho;
+using vips::VImage;
+
+TEST(ImportacaoFiguras, SizeRule) {
+  struct Caso {
+    Tamanho origem, esperado;
+  };
+  for (const Caso& c : {Caso{{1000, 500}, {245, 122}}, Caso{{4000, 3000}, {220, 165}},
+                        Caso{{3000, 4000}, {123, 165}}, Caso{{1920, 1080}, {244, 137}},
+                        Caso{{700, 330}, {244, 115}}, Caso{{490, 330}, {245, 165}},
+                        Caso{{246, 165}, {245, 164}}, Caso{{245, 165}, {245, 165}},
+                        Caso{{200, 100}, {200, 100}}, Caso{{2000, 5}, {245, 0}}}) {
+    EXPECT_EQ(tamanho_importado(c.origem), c.esperado)
+        << c.origem.largura << "x" << c.origem.altura;
+  }
+}
+
+class Importacao : public teste::TesteComPastas {
+ protected:
+  fs::path fontes = pastas.raiz() / "fontes";
+  fs::path destino = pastas.raiz() / "figuras" / "animais";
+  Importacao() { fs::create_directories(fontes); }
+
+  fs::path salvar(const std::string& nome, const VImage& img) {
+    const fs::path p = fontes / nome;
+    img.write_to_file(p.c_str());
+    return p;
+  }
+  static VImage cor(int w, int h, std::vector<double> valores) {
+    return (VImage::black(w, h, VImage::option()->set("bands", static_cast<int>(valores.size()))) +
+            valores)
+        .cast(VIPS_FORMAT_UCHAR);
+  }
+};
+
+TEST_F(Importacao, ConvertsEveryKindToASmallJpegAt72Dpi) {
+  const auto png_alfa = salvar("alfa.png", cor(1000, 500, {200, 10, 10, 0}).copy(
+                                               VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
+  const auto cinza = salvar("cinza.png", cor(300, 300, {128}).copy(
+                                             VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W)));
+  const auto cmyk = salvar("cmyk.jpg", cor(4000, 3000, {0, 255, 255, 0}).copy(
+                                           VImage::option()->set("interpretation", VIPS_INTERPRETATION_CMYK)));
+  const auto pequena = salvar("pequena.bmp", cor(200, 100, {0, 0, 200}).copy(
+                                                 VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
+  const ResultadoImportacao r = converter_e_importar({png_alfa, cinza, cmyk, pequena}, destino);
+  EXPECT_EQ(r.falhas, 0) << r.primeiro_erro;
+  ASSERT_EQ(r.escritas.size(), 4u);
+  struct Esperado {
+    const char* nome;
+    int w, h;
+  };
+  const Esperado esperados[] = {{"alfa.jpg", 245, 122}, {"cinza.jpg", 165, 165},
+                                {"cmyk.jpg", 220, 165}, {"pequena.jpg", 200, 100}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(r.escritas[i], destino / esperados[i].nome);
+    VImage saida = VImage::new_from_file(r.escritas[i].c_str());
+    EXPECT_EQ(saida.width(), esperados[i].w) << esperados[i].nome;
+    EXPECT_EQ(saida.height(), esperados[i].h);
+    EXPECT_EQ(saida.bands(), 3);
+    EXPECT_NEAR(saida.xres() * 25.4, 72.0, 0.01);
+  }
+  // Transparency is dropped, not blended: the hidden red shows.
+  const auto pixel = VImage::new_from_file(r.escritas[0].c_str()).getpoint(100, 60);
+  EXPECT_GT(pixel[0], 150);
+  EXPECT_EQ(std::distance(fs::directory_iterator(destino), {}), 4);  // no temporaries
+}
+
+TEST_F(Importacao, TakenNamesAreNumberedAndFailuresCountedWithTheFirstReason) {
+  const auto gato = salvar("gato.png", cor(50, 40, {1, 2, 3}));
+  const auto gato_jpeg = salvar("gato.jpeg", cor(50, 40, {1, 2, 3}));
+  const auto fino = salvar("fino.png", cor(2000, 5, {9, 9, 9}));
+  std::ofstream(fontes / "texto.png") << "not a picture";
+  const auto r = converter_e_importar(
+      {gato, gato, fino, fontes / "texto.png", gato, gato_jpeg, fontes / "sumiu.png"}, destino);
+  std::vector<std::string> nomes;
+  for (const auto& p : r.escritas) nomes.push_back(p.filename().string());
+  EXPECT_EQ(nomes, (std::vector<std::string>{"gato.jpg", "gato_1.jpg", "gato_2.jpg", "gato_3.jpg"}));
+  EXPECT_EQ(r.falhas, 3);
+  EXPECT_TRUE(r.primeiro_erro.starts_with("fino.png: ")) << r.primeiro_erro;
+  EXPECT_EQ(std::distance(fs::directory_iterator(destino), {}), 4);
+}
+
+TEST_F(Importacao, FolderImportListsPicturesOnlyAndAFifoDoesNotHang) {
+  for (const char* n : {"b.png", "B.PNG", "a.JPEG", "nota.txt", ".png"}) {
+    std::ofstream(fontes / n) << "x";
+  }
+  fs::create_directories(fontes / "sub.png");
+  fs::create_directories(fontes / "funda");
+  std::ofstream(fontes / "funda" / "z.png") << "x";
+  ASSERT_EQ(mkfifo((fontes / "x.png").c_str(), 0600), 0);
+  const auto lista = figuras_da_pasta(fontes);
+  std::vector<std::string> nomes;
+  for (const auto& p : lista) nomes.push_back(p.filename().string());
+  EXPECT_EQ(nomes, (std::vector<std::string>{"B.PNG", "a.JPEG", "b.png", "sub.png", "x.png"}));
+  const auto r = converter_e_importar(lista, destino);  // every one fails, none blocks
+  EXPECT_EQ(r.falhas, 5);
+  EXPECT_TRUE(r.escritas.empty());
+  EXPECT_THROW(figuras_da_pasta(fontes / "sumiu"), fs::filesystem_error);
+}
+
+}  // namespace
+}  // namespace vorelian::telas

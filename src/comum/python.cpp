@@ -370,6 +370,15 @@ std::string py_lower(std::string_view texto) {
   return saida;
 }
 
+std::string py_upper(std::string_view texto) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(texto.data(), static_cast<int32_t>(texto.size())));
+  u.toUpper(icu::Locale::getRoot());
+  std::string saida;
+  u.toUTF8String(saida);
+  return saida;
+}
+
 std::vector<std::string> py_splitlines(std::string_view texto) {
   std::vector<std::string> linhas;
   size_t inicio = 0;

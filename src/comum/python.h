@@ -84,6 +84,9 @@ std::string py_rstrip(std::string_view texto);
 // ("İ" becomes two code points, "ΟΔΟΣ" becomes "οδος").
 std::string py_lower(std::string_view texto);
 
+// upper(): full Unicode upper-case ("ß" becomes "SS").
+std::string py_upper(std::string_view texto);
+
 // splitlines() without the line ends. Breaks: \n, \r, \r\n, \v, \f, \x1c,
 // \x1d, \x1e, U+0085, U+2028, U+2029. A final break adds no empty line;
 // "" gives no lines.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "telas/tela_editor.h"
 #include "telas/tela_encerramento.h"
 #include "telas/tela_execucao.h"
 #include "telas/tela_experimentos.h"
@@ -29,15 +30,18 @@ template <const char* nome>
 TelaConstruida provisoria(Contexto& app, const ArgumentosTela&) {
   return {kit::criar<TelaProvisoria>(app, std::string(nome))};
 }
-constexpr char EDITOR[] = "editor";
 constexpr char TECNICO[] = "tecnico";
 constexpr char HISTORICO[] = "historico";
+
+TelaConstruida construir_editor(Contexto& app, const ArgumentosTela& argumentos) {
+  return {kit::criar<TelaEditor>(app, argumentos.experimento)};
+}
 
 constexpr std::array<EntradaTela, 11> TELAS{{
     {"perfil", construir<TelaPerfil>},
     {"login", construir<TelaLogin>},
     {"experimentos", construir<TelaExperimentos>},
-    {"editor", provisoria<EDITOR>},
+    {"editor", construir_editor},
     {"identificacao", construir<TelaIdentificacao>},
     {"selecao", construir<TelaSelecao>},
     {"instrucoes", construir<TelaInstrucoes>},

@@ -196,6 +196,11 @@ TEST(PyLower, FullUnicodeMapping) {
   EXPECT_EQ(py_lower("ÆØ ẞ"), "æø ß");
 }
 
+TEST(PyUpper, FullUnicodeMapping) {
+  EXPECT_EQ(py_upper("identificação"), "IDENTIFICAÇÃO");
+  EXPECT_EQ(py_upper("straße"), "STRASSE");  // one code point becomes two
+}
+
 TEST(PySplitlines, FullBreakSet) {
   using V = std::vector<std::string>;
   const struct {

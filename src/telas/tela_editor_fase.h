@@ -1,0 +1,145 @@
+// The experiment editor's phase panel `FaseFrame`: one per phase, stacked in
+// the editor's form. It shows the schedule with its parameter fields, the
+// ending criteria, the stimuli, the display and blank times, the target
+// figure and the between-phase text, and reads itself back as a phase
+// record. What the values mean lives in editor_fase; this is the view.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plataforma/kit/caixa_texto.h"
+#include "plataforma/kit/entrada.h"
+#include "plataforma/kit/marcacao.h"
+#include "plataforma/kit/menu_opcoes.h"
+#include "plataforma/kit/quadro.h"
+#include "plataforma/kit/rotulo.h"
+#include "plataforma/tk/variavel.h"
+#include "telas/editor_fase.h"
+#include "telas/galeria_estimulos.h"
+#include "telas/utils.h"
+
+namespace vorelian::telas {
+
+// Sizes of the editor screen, from the screen's height and width.
+struct MedidasEditor {
+  int sh = 768, sw = 1366;
+  int font_label = 13, font_ajuda = 11, font_botao = 13, btn_h = 36, entry_w = 340;
+};
+MedidasEditor medidas_editor(int sh, int sw);
+
+// A bold label with, when the help text of "ajuda." + `chave_ajuda` is not
+// empty, a " ? " marker that shows and hides that text below the row.
+void label_com_ajuda(kit::Widget& pai, const std::string& label, const std::string& chave_ajuda,
+                     const MedidasEditor& m);
+
+class FaseFrame;
+
+// What a phase panel asks of the editor that holds it.
+class EditorDasFases {
+ public:
+  virtual ~EditorDasFases() = default;
+  virtual const std::vector<FaseFrame*>& fases_frames() const = 0;
+  virtual void remover_fase(FaseFrame& fase) = 0;
+  // Refreshes the configuration monitor 50 ms later.
+  virtual void pedir_atualizacao_config() = 0;
+  virtual const MedidasEditor& medidas() const = 0;
+};
+
+class FaseFrame : public kit::Quadro {
+ public:
+  FaseFrame(kit::Widget& pai, int indice, nlohmann::ordered_json dados, EditorDasFases& editor);
+
+  // The phase record: a new map of 13 keys on every call.
+  nlohmann::ordered_json coletar() const;
+  // What the widgets hold now.
+  editor::EstadoFase estado() const;
+
+  int indice() const { return indice_; }
+  void atualizar_indice(int novo_indice);
+  std::string esquema() const { return var_esquema_.valor(); }
+
+  // The stimulus selection, picture paths in order.
+  std::vector<std::string> get_estimulos() const { return galeria_->get_estimulos(); }
+  GaleriaEstimulos& galeria() { return *galeria_; }
+
+  // For tests and the editor: the widgets a user works with.
+  kit::MenuOpcoes& opt_esquema() { return *opt_esquema_; }
+  kit::Entrada& entry_criterio_ref() { return *entry_criterio_ref_; }
+  kit::Entrada& entry_criterio_tmp() { return *entry_criterio_tmp_; }
+  kit::Entrada& entry_n_seg() { return *entry_n_seg_; }
+  kit::Entrada& entry_n_min() { return *entry_n_min_; }
+  kit::Entrada& entry_x_seg() { return *entry_x_seg_; }
+  kit::Entrada& entry_x_min() { return *entry_x_min_; }
+  // The parameter field registered under `chave`; nullptr when absent.
+  kit::Widget* campo_param(const std::string& chave) const;
+  kit::CaixaSelecao* caixa_sem_inatividade() const { return caixa_sem_inativ_; }
+  DropdownI18n& opt_figura_alvo() { return *opt_figura_alvo_; }
+  DropdownI18n& opt_tipo_entre_fases() { return *opt_tipo_entre_fases_; }
+  kit::MenuOpcoes& opt_figura_fixa() { return *opt_figura_fixa_; }
+  kit::CaixaTexto& texto_entre_fases() { return *txt_entre_fases_; }
+  kit::Quadro& sec_figura_alvo() { return *sec_figura_alvo_; }
+  kit::Quadro& col_ref() { return *col_ref_; }
+
+ private:
+  void construir();
+  void renderizar_params(const std::string& esquema);
+  void ao_mudar_esquema(const std::string& valor);
+  void ao_mudar_tipo_entre_fases(const std::string& valor);
+  void ao_mudar_figura_alvo(const std::string& valor);
+  void toggle_crit_ref();
+  void copiar_estimulos_fase_anterior();
+
+  kit::Entrada& entrada(kit::Widget& pai, int largura, const std::string& placeholder,
+                        const std::string& valor);
+
+  EditorDasFases& editor_;
+  nlohmann::ordered_json dados_;
+  nlohmann::ordered_json params_armazenados_;
+  int indice_;
+  MedidasEditor m_;
+
+  kit::Rotulo* lbl_fase_ = nullptr;
+  tk::VariavelTexto var_esquema_;
+  kit::MenuOpcoes* opt_esquema_ = nullptr;
+  kit::Quadro* frame_params_ = nullptr;
+  // Each registered field: its key, its widget and how its value is read.
+  struct CampoRegistrado {
+    std::string chave;
+    kit::Widget* widget;
+    std::function<std::string()> get;
+  };
+  std::vector<CampoRegistrado> params_widgets_;
+  std::optional<tk::VariavelBool> var_sem_inativ_;
+  kit::CaixaSelecao* caixa_sem_inativ_ = nullptr;
+
+  kit::Quadro* col_ref_ = nullptr;
+  kit::Quadro* col_tmp_ = nullptr;
+  kit::Entrada* entry_criterio_ref_ = nullptr;
+  tk::VariavelBool var_sem_crit_ref_;
+  kit::Entrada* entry_criterio_tmp_ = nullptr;
+
+  GaleriaEstimulos* galeria_ = nullptr;
+
+  kit::Entrada *entry_n_min_ = nullptr, *entry_n_seg_ = nullptr;
+  kit::Entrada *entry_x_min_ = nullptr, *entry_x_seg_ = nullptr;
+
+  kit::Quadro* sec_figura_alvo_ = nullptr;
+  kit::Quadro* linha_alvo_ = nullptr;
+  tk::VariavelTexto var_figura_alvo_;
+  tk::VariavelTexto var_figura_fixa_;
+  DropdownI18n* opt_figura_alvo_ = nullptr;
+  kit::MenuOpcoes* opt_figura_fixa_ = nullptr;
+
+  kit::Quadro* sep_texto_entre_fases_ = nullptr;
+  tk::VariavelTexto var_tipo_entre_fases_;
+  DropdownI18n* opt_tipo_entre_fases_ = nullptr;
+  kit::CaixaTexto* txt_entre_fases_ = nullptr;  // stands where the text gallery goes
+};
+
+}  // namespace vorelian::telas

@@ -1,0 +1,270 @@
+// The experiment editor on the real root window: building and saving an
+// experiment of three phases and reopening it, a damaged stored experiment,
+// the phase list and monitor, the cancel dialog and the pre-test start.
+#include <gtest/gtest.h>
+
+#include "base.h"
+#include "dados/gerenciador.h"
+#include "plataforma/imagem/imagem.h"
+#include "telas/apoio/app_teste.h"
+#include "telas/i18n.h"
+#include "telas/tela_editor.h"
+
+namespace vorelian::teste {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using telas::FaseFrame;
+using telas::TelaEditor;
+
+class Editor : public TesteComApp {
+ protected:
+  Editor() {
+    std::filesystem::create_directories(PASTA_FIGURAS());
+    for (int i = 0; i < 4; ++i) {
+      const auto caminho = PASTA_FIGURAS() / ("fig" + std::to_string(i) + ".jpg");
+      imagem::gravar_jpeg(imagem::ImagemRgb::preenchida({60, 40}, {50, static_cast<uint8_t>(60 * i), 90}),
+                          caminho, 90);
+      figuras.push_back(caminho.string());
+    }
+  }
+
+  TelaEditor& abrir(std::optional<Json> experimento = std::nullopt) {
+    app->navegar("editor", {.experimento = std::move(experimento)});
+    auto* tela = dynamic_cast<TelaEditor*>(app->frame_atual());
+    EXPECT_NE(tela, nullptr);
+    EXPECT_TRUE(rodar_ate([&] { return tela->carregado(); }, 30s));
+    return *tela;
+  }
+
+  static void escrever(kit::Entrada& e, const std::string& texto) {
+    e.apagar(0);
+    e.inserir(0, texto);
+  }
+  static void param(FaseFrame& f, const std::string& chave, const std::string& texto) {
+    auto* e = dynamic_cast<kit::Entrada*>(f.campo_param(chave));
+    ASSERT_NE(e, nullptr) << chave;
+    escrever(*e, texto);
+  }
+
+  dados::Gerenciador loja{{PASTA_DADOS(), PASTA_FIGURAS()}};
+  std::vector<std::string> figuras;
+};
+
+// Three phases covering every kind of field, saved, reopened and compared.
+TEST_F(Editor, ExperimentoDeTresFasesSalvoEReaberto) {
+  iniciar_app();
+  TelaEditor& tela = abrir();
+  ASSERT_EQ(tela.fases_frames().size(), 1u);
+  EXPECT_EQ(tela.entry_num_fases().obter(), "1");
+
+  escrever(tela.entry_nome(), "  Teste A ");
+  escrever(tela.entry_nome_exibido(), "Exibido");
+  tela.entry_descricao().inserir("1.0", "Descrição\n");
+  tela.instrucoes().inserir("1.0", "Leia com calma.");
+  escrever(tela.entry_num_fases(), " 3 ");
+  tela.aplicar_num_fases();
+  ASSERT_EQ(tela.fases_frames().size(), 3u);
+  EXPECT_EQ(tela.entry_num_fases().obter(), "3");
+
+  FaseFrame& f1 = *tela.fases_frames()[0];
+  f1.opt_esquema().escolher("VR");
+  param(f1, "vr_media", "4");
+  param(f1, "vr_lista", "2,4,6");
+  f1.galeria().set_estimulos({figuras[0], figuras[1]});
+  f1.opt_figura_alvo().escolher(telas::t("editor.figura_alvo_fixa"));
+  f1.opt_figura_fixa().escolher("fig1.jpg");
+  escrever(f1.entry_n_seg(), "5");
+
+  FaseFrame& f2 = *tela.fases_frames()[1];
+  f2.opt_esquema().escolher("DRH");
+  param(f2, "drh_janela", "6");
+  param(f2, "drh_respostas", "2");
+  f2.galeria().set_estimulos({figuras[2], figuras[1]});
+  f2.opt_figura_alvo().escolher(telas::t("editor.figura_alvo_manter_da_fase_anterior"));
+  f2.opt_tipo_entre_fases().escolher(telas::t("editor.tipo_entre_fases_so_texto"));
+
+  FaseFrame& f3 = *tela.fases_frames()[2];
+  f3.opt_esquema().escolher("Ext");
+  EXPECT_FALSE(f3.col_ref().gerenciado());
+  f3.caixa_sem_inatividade()->invocar();
+  f3.galeria().set_estimulos({figuras[3]});
+  escrever(f3.entry_criterio_tmp(), "");
+
+  // Phase 2 keeps phase 1's fig1, which is among its own pictures.
+  tela.salvar();
+  EXPECT_EQ(tela.texto_erro(), "");
+  ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "experimentos"; }, 10s));
+
+  const auto lista = loja.listar("aula");
+  ASSERT_EQ(lista.size(), 1u);
+  const Json& salvo = lista[0];
+  EXPECT_EQ(salvo["nome"], "Teste A");
+  EXPECT_EQ(salvo["descricao"], "Descrição");
+  EXPECT_EQ(salvo["instrucoes"], "Leia com calma.");
+  EXPECT_EQ(salvo["tempo_total_indefinido"], true);  // the Ext phase has no time
+  EXPECT_EQ(salvo["reforcos_total"], 50);
+  const Json& fases = salvo["fases"];
+  ASSERT_EQ(fases.size(), 3u);
+  EXPECT_EQ(fases[0]["params"], (Json{{"vr_media", "4"}, {"vr_lista", "2,4,6"}}));
+  EXPECT_EQ(fases[0]["n_segundos"], 5);
+  EXPECT_EQ(fases[0]["figura_fixa"], "fig1.jpg");
+  EXPECT_EQ(fases[0]["estimulos"], (Json{figuras[0], figuras[1]}));
+  EXPECT_EQ(fases[1]["params"], (Json{{"drh_janela", "6"}, {"drh_respostas", "2"}}));
+  EXPECT_EQ(fases[1]["tipo_entre_fases"], "Só texto");
+  EXPECT_EQ(fases[1]["texto_entre_fases"], "Fase concluída.\n\nAguarde para continuar.");
+  EXPECT_EQ(fases[2]["params"], (Json{{"ext_inatividade", ""}}));
+  EXPECT_EQ(fases[2]["criterio_reforcos"], "");
+
+  // Reopened, every panel reads back what was stored.
+  TelaEditor& de_novo = abrir(salvo);
+  ASSERT_EQ(de_novo.fases_frames().size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(de_novo.fases_frames()[i]->coletar(), fases[i]) << i;
+  EXPECT_EQ(de_novo.entry_nome().obter(), "Teste A");
+  EXPECT_TRUE(rodar_ate([&] { return de_novo.textos_monitor().size() == 3; }));
+  EXPECT_EQ(de_novo.texto_total_config(), "3 fases configuradas");
+  EXPECT_NE(de_novo.textos_monitor()[1].find("DRH  N=2 / 6s"), std::string::npos);
+  capturar_tela(app->tk(), "editor_1920x1080");
+
+  // Saving again edits the same entry.
+  de_novo.salvar();
+  ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "experimentos"; }, 10s));
+  EXPECT_EQ(loja.listar("aula").size(), 1u);
+}
+
+TEST_F(Editor, ExperimentoDanificadoAbreComPadroes) {
+  iniciar_app();
+  const Json danificado = Json::parse(
+      R"({"id":"x1","nome":"Velho","fases":[{"esquema":null,"n_segundos":"abc","params":"?",)"
+      R"("criterio_reforcos":null,"estimulos":"nenhum"}, null, {"esquema":"LAG","params":{"lag_n":99}}]})");
+  TelaEditor& tela = abrir(danificado);
+  ASSERT_EQ(tela.fases_frames().size(), 3u);
+  const Json f1 = tela.fases_frames()[0]->coletar();
+  EXPECT_EQ(f1["esquema"], "CRF");
+  EXPECT_EQ(f1["n_segundos"], 10);
+  EXPECT_EQ(f1["criterio_reforcos"], "25");
+  EXPECT_EQ(f1["estimulos"], Json::array());
+  EXPECT_EQ(tela.fases_frames()[2]->coletar()["params"], (Json{{"lag_n", "1"}}));
+  EXPECT_FALSE(tela.fases_frames()[2]->sec_figura_alvo().gerenciado());
+}
+
+TEST_F(Editor, ListaDeFasesEErros) {
+  iniciar_app();
+  TelaEditor& tela = abrir();
+  escrever(tela.entry_num_fases(), "2.5");
+  tela.aplicar_num_fases();
+  EXPECT_TRUE(tela.erro_visivel());
+  EXPECT_EQ(tela.texto_erro(), telas::t("editor.erro_num_fases_invalido"));
+  escrever(tela.entry_num_fases(), "11");
+  tela.aplicar_num_fases();
+  EXPECT_EQ(tela.texto_erro(), telas::t("editor.erro_num_fases_range"));
+  escrever(tela.entry_num_fases(), "4");
+  tela.aplicar_num_fases();
+  EXPECT_FALSE(tela.erro_visivel());
+  ASSERT_EQ(tela.fases_frames().size(), 4u);
+
+  // Removing phase 2 renumbers the rest; the only phase left stays.
+  FaseFrame* terceira = tela.fases_frames()[2];
+  tela.remover_fase(*tela.fases_frames()[1]);
+  ASSERT_EQ(tela.fases_frames().size(), 3u);
+  EXPECT_EQ(tela.fases_frames()[1], terceira);
+  EXPECT_EQ(terceira->indice(), 2);
+  EXPECT_EQ(tela.entry_num_fases().obter(), "3");
+  EXPECT_TRUE(rodar_ate([&] { return tela.textos_monitor().size() == 3; }));
+
+  escrever(tela.entry_num_fases(), "1");
+  tela.aplicar_num_fases();
+  tela.remover_fase(*tela.fases_frames()[0]);
+  EXPECT_EQ(tela.fases_frames().size(), 1u);
+  EXPECT_TRUE(rodar_ate([&] { return tela.textos_monitor().size() == 1; }));
+  EXPECT_EQ(tela.texto_total_config(), "1 fase configuradas");
+
+  // An empty name is reported alone; the other problems come one a line.
+  tela.salvar();
+  EXPECT_EQ(tela.texto_erro(), telas::t("editor.erro_nome"));
+  escrever(tela.entry_nome(), "X");
+  tela.salvar();
+  EXPECT_EQ(tela.texto_erro().rfind("• ", 0), 0u) << tela.texto_erro();
+  EXPECT_EQ(app->tela_atual(), "editor");
+  EXPECT_TRUE(loja.listar("aula").empty());
+  capturar_tela(app->tk(), "editor_erros");
+}
+
+// The leave dialog and its two buttons (the last two canvases it holds).
+std::string dialogo_aberto() {
+  for (const tk::Obj& filho : tk::chamar("winfo", "children", ".").itens()) {
+    const std::string p = filho.texto();
+    if (tk::chamar("winfo", "class", p).texto() == "Toplevel" &&
+        tk::chamar("winfo", "ismapped", p).texto() == "1")
+      return p;
+  }
+  return "";
+}
+void canvases(const std::string& caminho, std::vector<std::string>& achados) {
+  for (const tk::Obj& filho : tk::chamar("winfo", "children", caminho).itens()) {
+    const std::string p = filho.texto();
+    if (tk::chamar("winfo", "class", p).texto() == "Canvas") achados.push_back(p);
+    canvases(p, achados);
+  }
+}
+void clicar_botao_do_dialogo(bool confirmar) {
+  std::vector<std::string> achados;
+  canvases(dialogo_aberto(), achados);
+  ASSERT_GE(achados.size(), 2u);
+  clicar(tk::Widget(achados[achados.size() - (confirmar ? 1 : 2)]));
+}
+
+TEST_F(Editor, DialogoDeCancelar) {
+  iniciar_app();
+  const bool topo_antes = app->sempre_no_topo();
+  TelaEditor& tela = abrir();
+  escrever(tela.entry_nome(), "Manter");
+
+  tela.confirmar_cancelar();
+  ASSERT_TRUE(rodar_ate([] { return !dialogo_aberto().empty(); }));
+  rodar_por(200ms);
+  EXPECT_FALSE(app->sempre_no_topo());
+  // The dialog's close button cancels: the form stays, the flag returns as it was.
+  tk::chamar("eval", tk::chamar("wm", "protocol", dialogo_aberto(), "WM_DELETE_WINDOW"));
+  rodar_por(100ms);
+  EXPECT_EQ(dialogo_aberto(), "");
+  EXPECT_EQ(app->sempre_no_topo(), topo_antes);
+  EXPECT_EQ(tela.entry_nome().obter(), "Manter");
+
+  tela.confirmar_cancelar();
+  ASSERT_TRUE(rodar_ate([] { return !dialogo_aberto().empty(); }));
+  rodar_por(200ms);
+  capturar_tela(app->tk(), "editor_cancelar");
+  clicar_botao_do_dialogo(false);
+  rodar_por(100ms);
+  EXPECT_EQ(app->tela_atual(), "editor");
+
+  tela.confirmar_cancelar();
+  ASSERT_TRUE(rodar_ate([] { return !dialogo_aberto().empty(); }));
+  rodar_por(200ms);
+  clicar_botao_do_dialogo(true);
+  ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "experimentos"; }, 10s));
+  EXPECT_EQ(app->sempre_no_topo(), topo_antes);
+  EXPECT_TRUE(loja.listar("aula").empty());
+}
+
+TEST_F(Editor, PreTestePassaPelasInstrucoesAteASessao) {
+  iniciar_app();
+  TelaEditor& tela = abrir();
+  escrever(tela.entry_nome(), "Ensaio");
+  tela.instrucoes().inserir("1.0", "Clique nas figuras.");
+  tela.fases_frames()[0]->galeria().set_estimulos({figuras[0]});
+  tela.pre_teste();
+  EXPECT_EQ(app->tela_atual(), "instrucoes");
+  const Json& exp = app->sessao().experimento;
+  std::vector<std::string> chaves;
+  for (const auto& [k, v] : exp.items()) chaves.push_back(k);
+  EXPECT_EQ(chaves, (std::vector<std::string>{"nome", "nome_exibido", "descricao", "instrucoes",
+                                              "fases", "id", "criado_em"}));
+  EXPECT_TRUE(app->sessao().pre_teste);
+  EXPECT_EQ(app->sessao().pre_teste_origem, "editor");
+  EXPECT_TRUE(loja.listar("aula").empty());
+}
+
+}  // namespace
+}  // namespace vorelian::teste

@@ -194,19 +194,13 @@ void TelaEditor::construir_cabecalho() {
 
   secao(*scroll_, t("editor.sec_instrucoes"));
   label_com_ajuda(*scroll_, t("editor.sec_instrucoes"), "instrucoes", m_);
-  std::string texto = texto_de(r, "instrucoes");
-  const auto linhas = comum::py_splitlines(texto);
-  if (linhas.size() > 25) {
-    texto.clear();
-    for (size_t i = 0; i < 25; ++i) texto += (i ? "\n" : "") + linhas[i];
-  }
-  instrucoes_ = &kit::criar<kit::CaixaTexto>(
-      *scroll_, kit::OpcoesCaixaTexto{.cor = "gray18",
-                                      .fonte = kit::fonte(m_.font_label),
-                                      .altura = std::max(120, m_.font_label * 9),
-                                      .quebra = "word"});
-  if (!texto.empty()) instrucoes_->inserir("1.0", texto);
-  instrucoes_->pack({.preencher = "x", .pady = {4, 8}});
+  galeria_instrucoes_ = &kit::criar<GaleriaInstrucoes>(
+      *scroll_, OpcoesGaleriaInstrucoes{.texto_salvo = texto_de(r, "instrucoes"),
+                                        .font_label = m_.font_label,
+                                        .font_ajuda = m_.font_ajuda,
+                                        .btn_h = m_.btn_h,
+                                        .sh = m_.sh});
+  galeria_instrucoes_->pack({.preencher = "x", .pady = {4, 8}});
 
   secao(*scroll_, t("editor.sec_fases"));
   auto& linha = kit::criar<kit::Quadro>(*scroll_, kit::OpcoesQuadro{.cor = "transparent"});
@@ -419,7 +413,7 @@ std::vector<ed::PainelColetado> TelaEditor::coletar_paineis() const {
 
 ed::CamposExperimento TelaEditor::campos() const {
   return {entry_nome_->obter(), entry_nome_exibido_->obter(), entry_descricao_->obter(),
-          comum::py_strip(instrucoes_->obter())};
+          galeria_instrucoes_->get_texto()};
 }
 
 void TelaEditor::salvar() {

@@ -24,6 +24,7 @@
 #include "plataforma/tk/timers.h"
 #include "telas/editor_gravacao.h"
 #include "telas/editor_validacao.h"
+#include "telas/galeria_instrucoes.h"
 #include "telas/tela.h"
 #include "telas/tela_editor_fase.h"
 #include "telas/utils.h"
@@ -55,7 +56,7 @@ class TelaEditor : public Tela, public EditorDasFases {
   kit::Entrada& entry_nome() { return *entry_nome_; }
   kit::Entrada& entry_nome_exibido() { return *entry_nome_exibido_; }
   kit::CaixaTexto& entry_descricao() { return *entry_descricao_; }
-  kit::CaixaTexto& instrucoes() { return *instrucoes_; }
+  GaleriaInstrucoes& galeria_instrucoes() { return *galeria_instrucoes_; }
   kit::Entrada& entry_num_fases() { return *entry_num_fases_; }
   const std::string& texto_erro() const { return texto_erro_; }
   bool erro_visivel() const { return box_erro_visivel_; }
@@ -108,7 +109,7 @@ class TelaEditor : public Tela, public EditorDasFases {
   kit::Entrada* entry_nome_ = nullptr;
   kit::Entrada* entry_nome_exibido_ = nullptr;
   kit::CaixaTexto* entry_descricao_ = nullptr;
-  kit::CaixaTexto* instrucoes_ = nullptr;  // stands where the text gallery goes
+  GaleriaInstrucoes* galeria_instrucoes_ = nullptr;
   kit::Entrada* entry_num_fases_ = nullptr;
   kit::Quadro* container_fases_ = nullptr;
 

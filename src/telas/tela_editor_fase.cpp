@@ -261,12 +261,13 @@ void FaseFrame::construir() {
                             .fonte_lista = fonte_lista(m_.font_label),
                             .largura = std::max(220, m_.sh / 4)});
   opt_tipo_entre_fases_->pack({.pady = {3, 6}, .ancora = "w"});
-  txt_entre_fases_ = &kit::criar<kit::CaixaTexto>(
-      corpo, kit::OpcoesCaixaTexto{.cor = "gray20",
-                                   .fonte = kit::fonte(m_.font_label),
-                                   .altura = std::max(80, m_.font_label * 6),
-                                   .quebra = "word"});
-  txt_entre_fases_->inserir("1.0", e.texto_entre_fases);
+  galeria_texto_entre_fases_ = &kit::criar<GaleriaInstrucoes>(
+      corpo, OpcoesGaleriaInstrucoes{.texto_salvo = e.texto_entre_fases,
+                                     .pasta = PASTA_TEXTOS_ENTRE_FASES(),
+                                     .font_label = m_.font_label,
+                                     .font_ajuda = m_.font_ajuda,
+                                     .btn_h = m_.btn_h,
+                                     .sh = m_.sh});
   ao_mudar_tipo_entre_fases(var_tipo_entre_fases_.valor());
 }
 
@@ -345,9 +346,9 @@ void FaseFrame::ao_mudar_esquema(const std::string& valor) {
 
 void FaseFrame::ao_mudar_tipo_entre_fases(const std::string& valor) {
   if (valor == ed::SEM_TEXTO) {
-    txt_entre_fases_->pack_forget();
+    galeria_texto_entre_fases_->pack_forget();
   } else {
-    txt_entre_fases_->pack({.preencher = "x", .pady = {4, 0}});
+    galeria_texto_entre_fases_->pack({.preencher = "x", .pady = {4, 0}});
   }
 }
 
@@ -401,7 +402,7 @@ ed::EstadoFase FaseFrame::estado() const {
   e.figura_fixa = var_figura_fixa_.valor();
   for (const CampoRegistrado& c : params_widgets_) e.params.emplace_back(c.chave, c.get());
   e.tipo_entre_fases = var_tipo_entre_fases_.valor();
-  e.texto_entre_fases = txt_entre_fases_->obter();
+  e.texto_entre_fases = galeria_texto_entre_fases_->get_texto();
   return e;
 }
 

@@ -22,6 +22,7 @@
 #include "plataforma/tk/variavel.h"
 #include "telas/editor_fase.h"
 #include "telas/galeria_estimulos.h"
+#include "telas/galeria_instrucoes.h"
 #include "telas/utils.h"
 
 namespace vorelian::telas {
@@ -82,7 +83,7 @@ class FaseFrame : public kit::Quadro {
   DropdownI18n& opt_figura_alvo() { return *opt_figura_alvo_; }
   DropdownI18n& opt_tipo_entre_fases() { return *opt_tipo_entre_fases_; }
   kit::MenuOpcoes& opt_figura_fixa() { return *opt_figura_fixa_; }
-  kit::CaixaTexto& texto_entre_fases() { return *txt_entre_fases_; }
+  GaleriaInstrucoes& galeria_texto_entre_fases() { return *galeria_texto_entre_fases_; }
   kit::Quadro& sec_figura_alvo() { return *sec_figura_alvo_; }
   kit::Quadro& col_ref() { return *col_ref_; }
 
@@ -139,7 +140,7 @@ class FaseFrame : public kit::Quadro {
   kit::Quadro* sep_texto_entre_fases_ = nullptr;
   tk::VariavelTexto var_tipo_entre_fases_;
   DropdownI18n* opt_tipo_entre_fases_ = nullptr;
-  kit::CaixaTexto* txt_entre_fases_ = nullptr;  // stands where the text gallery goes
+  GaleriaInstrucoes* galeria_texto_entre_fases_ = nullptr;
 };
 
 }  // namespace vorelian::telas

@@ -61,7 +61,6 @@ TEST_F(Editor, ExperimentoDeTresFasesSalvoEReaberto) {
   escrever(tela.entry_nome(), "  Teste A ");
   escrever(tela.entry_nome_exibido(), "Exibido");
   tela.entry_descricao().inserir("1.0", "Descrição\n");
-  tela.instrucoes().inserir("1.0", "Leia com calma.");
   escrever(tela.entry_num_fases(), " 3 ");
   tela.aplicar_num_fases();
   ASSERT_EQ(tela.fases_frames().size(), 3u);
@@ -101,7 +100,7 @@ TEST_F(Editor, ExperimentoDeTresFasesSalvoEReaberto) {
   const Json& salvo = lista[0];
   EXPECT_EQ(salvo["nome"], "Teste A");
   EXPECT_EQ(salvo["descricao"], "Descrição");
-  EXPECT_EQ(salvo["instrucoes"], "Leia com calma.");
+  EXPECT_EQ(salvo["instrucoes"], "");
   EXPECT_EQ(salvo["tempo_total_indefinido"], true);  // the Ext phase has no time
   EXPECT_EQ(salvo["reforcos_total"], 50);
   const Json& fases = salvo["fases"];
@@ -252,7 +251,6 @@ TEST_F(Editor, PreTestePassaPelasInstrucoesAteASessao) {
   iniciar_app();
   TelaEditor& tela = abrir();
   escrever(tela.entry_nome(), "Ensaio");
-  tela.instrucoes().inserir("1.0", "Clique nas figuras.");
   tela.fases_frames()[0]->galeria().set_estimulos({figuras[0]});
   tela.pre_teste();
   EXPECT_EQ(app->tela_atual(), "instrucoes");

@@ -15,4 +15,8 @@ namespace vorelian::dados {
 // other failure; no temporary file is left behind.
 bool criar_arquivo_novo(const std::filesystem::path& destino, std::string_view conteudo);
 
+// The same with the content of the file `origem`, copied piece by piece.
+bool copiar_para_arquivo_novo(const std::filesystem::path& destino,
+                              const std::filesystem::path& origem);
+
 }  // namespace vorelian::dados

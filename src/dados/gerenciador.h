@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dados/caminhos_figuras.h"
@@ -49,6 +50,19 @@ struct PastasLoja {
 class ErroLoja : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// One package to install into one environment.
+struct Importacao {
+  std::filesystem::path pacote;
+  std::string ambiente;
+};
+
+// What importar_lote added: (environment, id) of every new entry, and the
+// pictures it created.
+struct LoteImportado {
+  std::vector<std::pair<std::string, std::string>> registros;
+  std::vector<std::filesystem::path> figuras_criadas;
 };
 
 class Gerenciador {
@@ -127,6 +141,16 @@ class Gerenciador {
   Registro importar(const std::filesystem::path& caminho_vorx, std::string_view ambiente,
                     std::optional<std::string> exp_id = std::nullopt);
 
+  // Installs every package, in order, each as a new entry (as importar does
+  // without an id), whole or not at all: every target list is read first, and
+  // on any failure the entries and pictures added so far are taken away again
+  // before the failure is passed on.
+  LoteImportado importar_lote(const std::vector<Importacao>& itens);
+
+  // Takes away what a lote added: its entries (by id, wherever they now are
+  // in their lists) and the pictures it created. Best effort; never throws.
+  void desfazer_lote(const LoteImportado& lote);
+
  private:
   // Path of the environment's list file, or of its recycle-bin file.
   std::filesystem::path caminho(std::string_view ambiente, bool lixeira = false) const;
@@ -140,6 +164,12 @@ class Gerenciador {
   static void gravar(const std::filesystem::path& caminho, const std::vector<Registro>& dados);
 
   std::vector<Registro> listar_arquivo(const std::filesystem::path& caminho) const;
+
+  // Writes the package's pictures that are missing into the picture folder
+  // (adding each one created to `criadas` when given) and returns its
+  // document with the phases pointing at them, without an id.
+  Registro preparar_importacao(const std::filesystem::path& caminho_vorx,
+                               std::vector<std::filesystem::path>* criadas) const;
 
   PastasLoja pastas_;
   CaminhosFiguras caminhos_;

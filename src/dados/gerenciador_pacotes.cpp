@@ -114,8 +114,8 @@ Registro Gerenciador::ler_vorx(const fs::path& caminho_vorx) {
   return ler_documento(LeitorZip(caminho_vorx), caminho_vorx);
 }
 
-Registro Gerenciador::importar(const fs::path& caminho_vorx, std::string_view ambiente,
-                               std::optional<std::string> exp_id) {
+Registro Gerenciador::preparar_importacao(const fs::path& caminho_vorx,
+                                          std::vector<fs::path>* criadas) const {
   const fs::path& figuras = pastas_.figuras;
   fs::create_directories(figuras);
 
@@ -137,7 +137,10 @@ Registro Gerenciador::importar(const fs::path& caminho_vorx, std::string_view am
     for (const std::string& base : ordem) {
       std::error_code erro;
       if (fs::symlink_status(figuras / base, erro).type() != fs::file_type::not_found) continue;
-      criar_arquivo_novo(figuras / base, leitor.ler(ultima_entrada[base], LIMITE_FIGURA));
+      if (criar_arquivo_novo(figuras / base, leitor.ler(ultima_entrada[base], LIMITE_FIGURA)) &&
+          criadas != nullptr) {
+        criadas->push_back(figuras / base);
+      }
     }
   }
 
@@ -152,7 +155,12 @@ Registro Gerenciador::importar(const fs::path& caminho_vorx, std::string_view am
     (*fase)["estimulos"] = std::move(locais);
     (*fase)["pasta_figuras"] = figuras.string();
   }
+  return documento;
+}
 
+Registro Gerenciador::importar(const fs::path& caminho_vorx, std::string_view ambiente,
+                               std::optional<std::string> exp_id) {
+  Registro documento = preparar_importacao(caminho_vorx, nullptr);
   if (exp_id && exp_id->empty()) exp_id.reset();
   documento["id"] = exp_id ? *exp_id : comum::uuid4();
 
@@ -180,6 +188,54 @@ Registro Gerenciador::importar(const fs::path& caminho_vorx, std::string_view am
     lista.push_back(std::move(guardado));
   gravar(arquivo, lista);
   return documento;
+}
+
+LoteImportado Gerenciador::importar_lote(const std::vector<Importacao>& itens) {
+  LoteImportado lote;
+  std::lock_guard trava_loja(trava());
+  try {
+    // Every list is read, and so checked, before anything is written.
+    std::map<std::string, std::vector<Registro>> listas;
+    for (const Importacao& item : itens) {
+      if (!listas.count(item.ambiente)) listas[item.ambiente] = carregar(caminho(item.ambiente));
+    }
+    for (const Importacao& item : itens) {
+      Registro documento = preparar_importacao(item.pacote, &lote.figuras_criadas);
+      documento["id"] = comum::uuid4();
+      lote.registros.push_back({item.ambiente, documento["id"].get<std::string>()});
+      listas[item.ambiente].push_back(caminhos_.para_relativo(documento));
+    }
+    for (const auto& [ambiente, lista] : listas) gravar(caminho(ambiente), lista);
+  } catch (...) {
+    desfazer_lote(lote);
+    throw;
+  }
+  return lote;
+}
+
+void Gerenciador::desfazer_lote(const LoteImportado& lote) {
+  std::lock_guard trava_loja(trava());
+  std::map<std::string, std::set<std::string>> ids;
+  for (const auto& [ambiente, id] : lote.registros) ids[ambiente].insert(id);
+  for (const auto& [ambiente, deste] : ids) {
+    try {
+      const fs::path arquivo = caminho(ambiente);
+      std::vector<Registro> lista = carregar(arquivo);
+      const auto fim = std::remove_if(lista.begin(), lista.end(), [&](const Registro& e) {
+        auto id = e.find("id");
+        return id != e.end() && id->is_string() && deste.contains(id->get<std::string>());
+      });
+      if (fim == lista.end()) continue;
+      lista.erase(fim, lista.end());
+      gravar(arquivo, lista);
+    } catch (const std::exception&) {
+      // Undoing is best effort: the failure that led here is what the caller reports.
+    }
+  }
+  for (const fs::path& figura : lote.figuras_criadas) {
+    std::error_code ignorado;
+    fs::remove(figura, ignorado);
+  }
 }
 
 }  // namespace vorelian::dados

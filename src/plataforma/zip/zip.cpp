@@ -57,31 +57,31 @@ std::optional<size_t> LeitorZip::localizar(std::string_view nome) const {
 }
 
 std::string LeitorZip::ler(size_t indice, uint64_t limite) const {
+  std::string conteudo;
+  conteudo.reserve(std::min(entradas_.at(indice).tamanho, limite));
+  ler_em_partes(indice, limite, [&](std::string_view parte) { conteudo.append(parte); });
+  return conteudo;
+}
+
+void LeitorZip::ler_em_partes(size_t indice, uint64_t limite,
+                              const std::function<void(std::string_view)>& receber) const {
   const EntradaZip& entrada = entradas_.at(indice);
   const std::string onde = caminho_.string() + ": " + entrada.nome;
   if (entrada.tamanho > limite) throw ErroZip(onde + ": entry larger than allowed");
   zip_file_t* arquivo = zip_fopen_index(arquivo_, indice, 0);
   if (arquivo == nullptr) throw ErroZip(onde + ": " + texto_erro(arquivo_));
-  std::string conteudo;
-  conteudo.reserve(entrada.tamanho);
+  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> fechar(arquivo, zip_fclose);
+  uint64_t total = 0;
   char bloco[64 * 1024];
   for (;;) {
     const zip_int64_t lidos = zip_fread(arquivo, bloco, sizeof bloco);
-    if (lidos < 0) {
-      std::string texto = zip_file_strerror(arquivo);
-      zip_fclose(arquivo);
-      throw ErroZip(onde + ": " + texto);
-    }
+    if (lidos < 0) throw ErroZip(onde + ": " + zip_file_strerror(arquivo));
     if (lidos == 0) break;
     // The declared size may lie; the bytes actually produced are capped too.
-    if (conteudo.size() + static_cast<uint64_t>(lidos) > limite) {
-      zip_fclose(arquivo);
-      throw ErroZip(onde + ": entry larger than allowed");
-    }
-    conteudo.append(bloco, static_cast<size_t>(lidos));
+    total += static_cast<uint64_t>(lidos);
+    if (total > limite) throw ErroZip(onde + ": entry larger than allowed");
+    receber(std::string_view(bloco, static_cast<size_t>(lidos)));
   }
-  zip_fclose(arquivo);
-  return conteudo;
 }
 
 // The in-memory buffer that libzip writes the archive into; kept alive past

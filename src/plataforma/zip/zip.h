@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -54,6 +55,12 @@ class LeitorZip {
   // be read (damaged data, bad checksum, encryption) or when its declared or
   // actual size exceeds `limite` bytes.
   std::string ler(size_t indice, uint64_t limite) const;
+
+  // The same, handed to `receber` piece by piece as it is inflated, so that
+  // a large entry never sits whole in memory. What `receber` throws is passed
+  // on.
+  void ler_em_partes(size_t indice, uint64_t limite,
+                     const std::function<void(std::string_view parte)>& receber) const;
 
  private:
   std::filesystem::path caminho_;

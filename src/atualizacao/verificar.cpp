@@ -49,19 +49,8 @@ std::vector<std::int64_t> numeros(const ordered_json& versao) {
 
 // The outcome of one exchange with the backend. Throws on every failure.
 Oferta consultar(const http::ConfigBackend& backend) {
-  if (backend.chave.empty()) throw http::ErroHttp("backend key not configured");
-  http::ChamadaBackend chamada;
-  chamada.caminho = CONSULTA;
-  chamada.prazo = http::Prazo::total(PRAZO);
-  const http::Resposta resposta = http::chamar_backend(backend, chamada);
-  http::exigir_sucesso(resposta);
-  const ordered_json linhas = ordered_json::parse(resposta.corpo);
-  if (!linhas.is_array()) throw std::runtime_error("version reply is not a list");
-  if (linhas.empty()) return std::nullopt;
-  const ordered_json& linha = linhas.front();
-  if (!linha.is_object()) throw std::runtime_error("version row is not an object");
-  const auto versao = linha.find("versao_atual");
-  if (versao_maior(versao == linha.end() ? ordered_json("") : *versao, VERSION)) return linha;
+  const Oferta linha = ler_linha_versao(backend);
+  if (linha && versao_maior(linha->value("versao_atual", ordered_json("")), VERSION)) return linha;
   return std::nullopt;
 }
 
@@ -79,6 +68,21 @@ Oferta verificar() {
 }
 
 }  // namespace
+
+Oferta ler_linha_versao(const http::ConfigBackend& backend) {
+  if (backend.chave.empty()) throw http::ErroHttp("backend key not configured");
+  http::ChamadaBackend chamada;
+  chamada.caminho = CONSULTA;
+  chamada.prazo = http::Prazo::total(PRAZO);
+  const http::Resposta resposta = http::chamar_backend(backend, chamada);
+  http::exigir_sucesso(resposta);
+  const ordered_json linhas = ordered_json::parse(resposta.corpo);
+  if (!linhas.is_array()) throw std::runtime_error("version reply is not a list");
+  if (linhas.empty()) return std::nullopt;
+  const ordered_json& linha = linhas.front();
+  if (!linha.is_object()) throw std::runtime_error("version row is not an object");
+  return linha;
+}
 
 void verificar_async(RetornoVerificacao callback) {
   rodar_destacado(std::move(callback), &verificar, Oferta{}, "version-check");

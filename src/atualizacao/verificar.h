@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+#include "plataforma/http/backend.h"
+
 namespace vorelian::atualizacao {
 
 // The backend's version row as received: "versao_atual", "url_download",
@@ -30,6 +32,12 @@ using RetornoVerificacao = std::function<void(const Oferta& oferta)>;
 // `callback` gets nothing on the caller's thread. An exception from
 // `callback` is written to standard error.
 void verificar_async(RetornoVerificacao callback);
+
+// One exchange with the backend: the version row as received, whatever its
+// version, or nothing when the table holds no row 1. Blocks up to 8 s; throws
+// on every failure (no key, no connection, the time-out, an error status, a
+// reply that is not a list of objects).
+Oferta ler_linha_versao(const http::ConfigBackend& backend);
 
 // The offer remembered by the last check that completed (several may run at
 // once: the last to end decides); nothing before any check has found one.

@@ -14,6 +14,7 @@
 #include "telas/tela_perfil.h"
 #include "telas/tela_provisoria.h"
 #include "telas/tela_selecao.h"
+#include "telas/tela_tecnico.h"
 
 namespace vorelian::telas {
 namespace {
@@ -30,7 +31,6 @@ template <const char* nome>
 TelaConstruida provisoria(Contexto& app, const ArgumentosTela&) {
   return {kit::criar<TelaProvisoria>(app, std::string(nome))};
 }
-constexpr char TECNICO[] = "tecnico";
 constexpr char HISTORICO[] = "historico";
 
 TelaConstruida construir_editor(Contexto& app, const ArgumentosTela& argumentos) {
@@ -47,7 +47,7 @@ constexpr std::array<EntradaTela, 11> TELAS{{
     {"instrucoes", construir<TelaInstrucoes>},
     {"execucao", construir<TelaExecucao>},
     {"encerramento", construir<TelaEncerramento>},
-    {"tecnico", provisoria<TECNICO>},
+    {"tecnico", construir<TelaTecnico>},
     {"historico", provisoria<HISTORICO>},
 }};
 

@@ -1,0 +1,55 @@
+#include "telas/dialogo_modal.h"
+
+#include "plataforma/tk/janela.h"
+#include "telas/i18n.h"
+
+namespace vorelian::telas {
+
+DialogoModal criar_dialogo_modal(Contexto& app, const std::string& titulo, int largura,
+                                 int altura, int sw, int sh) {
+  const std::string grab_anterior = tk::grab_current();
+  app.sempre_no_topo(false);
+  auto& dlg = kit::criar<kit::JanelaDialogo>(app.janela());
+  dlg.titulo(titulo);
+  dlg.redimensionavel(false, false);
+  dlg.sempre_no_topo(true);
+  dlg.geometria(largura, altura, (sw - largura) / 2, (sh - altura) / 2);
+  kit::JanelaDialogo* d = &dlg;
+  dlg.after(100, [d] { d->capturar(); });
+  Contexto* raiz = &app;
+  auto fechar = [raiz, d, vida = dlg.vida(), grab_anterior] {
+    if (!vida.viva()) return;
+    raiz->sempre_no_topo(true);
+    d->destroy();
+    if (!grab_anterior.empty() && tk::chamar("winfo", "exists", grab_anterior).booleano()) {
+      tk::chamar("grab", "set", grab_anterior);
+    }
+  };
+  return {dlg, std::move(fechar)};
+}
+
+BotoesModal criar_botoes_modal(kit::Widget& linha, MedidasBotoesModal m,
+                               std::function<void()> cancelar, std::function<void()> salvar) {
+  auto& b_cancelar = kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = t("comum.cancelar"),
+                                                                    .fonte = kit::fonte(m.fonte),
+                                                                    .cor = "gray30",
+                                                                    .cor_hover = "gray20",
+                                                                    .raio = m.altura / 4,
+                                                                    .largura = m.largura,
+                                                                    .altura = m.altura,
+                                                                    .comando = std::move(cancelar)});
+  b_cancelar.pack({.lado = "left", .padx = {0, 12}});
+  auto& b_salvar = kit::criar<kit::Botao>(
+      linha, kit::OpcoesBotao{.texto = t("comum.salvar"),
+                              .fonte = kit::fonte(m.fonte, kit::Peso::negrito),
+                              .cor = "#2B5EA7",
+                              .cor_hover = "#1E4580",
+                              .raio = m.altura / 4,
+                              .largura = m.largura,
+                              .altura = m.altura,
+                              .comando = std::move(salvar)});
+  b_salvar.pack({.lado = "left"});
+  return {b_cancelar, b_salvar};
+}
+
+}  // namespace vorelian::telas

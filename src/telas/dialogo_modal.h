@@ -1,0 +1,39 @@
+// The modal dialogs of the settings cards start and end alike: the root
+// window stops being topmost before the dialog is made; the dialog is not
+// resizable, topmost, centred on the screen, and takes the input grab 100 ms
+// later. Closing it by any path makes the root window topmost again (in
+// either window mode), destroys it and gives the grab back to the window
+// that held it when the dialog opened (a dialog it was opened from).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "plataforma/kit/botao.h"
+#include "plataforma/kit/janela.h"
+#include "telas/contexto.h"
+
+namespace vorelian::telas {
+
+struct DialogoModal {
+  kit::JanelaDialogo& janela;  // tree-owned, a child of the root window
+  // The closing step above; harmless once the dialog is gone.
+  std::function<void()> fechar;
+};
+
+// A dialog `largura` by `altura`, centred on a screen `sw` by `sh`.
+DialogoModal criar_dialogo_modal(Contexto& app, const std::string& titulo, int largura,
+                                 int altura, int sw, int sh);
+
+struct MedidasBotoesModal {
+  int fonte, largura, altura;
+};
+struct BotoesModal {
+  kit::Botao& cancelar;
+  kit::Botao& salvar;
+};
+// Cancel and Save side by side in `linha`, 12 pixels apart.
+BotoesModal criar_botoes_modal(kit::Widget& linha, MedidasBotoesModal m,
+                               std::function<void()> cancelar, std::function<void()> salvar);
+
+}  // namespace vorelian::telas

@@ -1,0 +1,51 @@
+// The staff password change: a modal dialog for one profile ("professor",
+// "pesquisador" or "tecnico") that checks the current password where one is
+// asked for, checks the new one, stores it and says where it was stored.
+//
+// The dialog is built visible and topmost over the root window, whose
+// topmost flag is off while it is open; it takes the input grab 100 ms after
+// it is built and gives it back to the window that held it before (a dialog
+// it was opened from) when it closes. The passwords live only in its
+// entries: nothing keeps them once it is closed.
+#pragma once
+
+#include <string>
+
+#include "plataforma/kit/botao.h"
+#include "plataforma/kit/entrada.h"
+#include "plataforma/kit/janela.h"
+#include "plataforma/kit/rotulo.h"
+#include "telas/contexto.h"
+
+namespace vorelian::telas {
+
+enum class ErroSenhaNova { nenhum, curta, diferente };
+
+// The checks of a new password, as typed (nothing trimmed): at least 4 code
+// points, and equal to its confirmation.
+ErroSenhaNova validar_senha_nova(const std::string& nova, const std::string& confirmacao);
+
+struct MedidasDialogoSenha {
+  int font_label, font_botao, entry_w, btn_h, btn_w, dlg_w, dlg_h;
+  bool operator==(const MedidasDialogoSenha&) const = default;
+};
+MedidasDialogoSenha medidas_dialogo_senha(int sh);
+
+struct DialogoSenha {
+  kit::JanelaDialogo& janela;
+  kit::Entrada* atual;  // nullptr when the current password is not asked for
+  kit::Entrada& nova;
+  kit::Entrada& confirmar;
+  kit::Rotulo& mensagem;
+  kit::Botao& cancelar;
+  kit::Botao& salvar;
+};
+
+// Opens the dialog for `perfil_alvo`, centred on a screen `sw` by `sh`, and
+// returns at once. With `requer_senha_atual` the current password is asked
+// for and checked first. Stores through config_senhas(); the check and the
+// store run on the user-interface thread and wait for the backend.
+DialogoSenha abrir_dialogo_senha(Contexto& app, const std::string& perfil_alvo,
+                                 bool requer_senha_atual, int sw, int sh);
+
+}  // namespace vorelian::telas

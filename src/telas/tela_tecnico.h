@@ -1,0 +1,88 @@
+// The technician screen ("tecnico"), reached after the technician's login:
+// the installation's settings as cards in two scrolling columns (program
+// update, staff passwords, results folder, window mode, institution, usage
+// data) and a way back to the profile screen. Every change is stored at once.
+//
+// The update check runs on a worker thread and posts its result to this
+// screen, which drops it once the screen is gone.
+#pragma once
+
+#include <string>
+
+#include "plataforma/kit/botao.h"
+#include "plataforma/kit/quadro.h"
+#include "plataforma/kit/quadro_rolavel.h"
+#include "plataforma/kit/rotulo.h"
+#include "telas/cartoes_configuracao.h"
+#include "telas/tela.h"
+
+namespace vorelian::telas {
+
+struct MedidasTecnico {
+  int font_titulo, font_label, font_botao, font_small, btn_h, btn_w;
+  bool operator==(const MedidasTecnico&) const = default;
+};
+MedidasTecnico medidas_tecnico(int sh);
+
+class TelaTecnico : public Tela {
+ public:
+  explicit TelaTecnico(Contexto& app);
+
+  // The card operations, as the buttons run them.
+  void verificar_update();
+  void alterar_pasta_csv();
+  void alterar_senha(const std::string& perfil);
+  void alterar_instituicao();
+
+  kit::Botao& btn_verificar_upd() { return *btn_verificar_upd_; }
+  kit::Botao& btn_baixar_upd() { return *btn_baixar_upd_; }
+  const kit::Quadro& frame_status_upd() const { return *frame_status_upd_; }
+  const kit::Rotulo& lbl_status_upd() const { return *lbl_status_upd_; }
+  kit::Botao& btn_senha(const std::string& perfil);
+  const kit::Rotulo& lbl_csv() const { return *lbl_csv_; }
+  kit::Botao& btn_csv() { return *btn_csv_; }
+  const kit::Rotulo& lbl_modo_atual() const { return *lbl_modo_atual_; }
+  kit::Botao& btn_modo() { return *btn_modo_; }
+  const kit::Rotulo& lbl_inst_nome() const { return *lbl_inst_nome_; }
+  kit::Botao& btn_inst() { return *btn_inst_; }
+  const kit::Rotulo& lbl_status_an() const { return *lbl_status_an_; }
+  kit::Botao& btn_toggle() { return *btn_toggle_; }
+  kit::Botao& btn_voltar() { return *btn_voltar_; }
+  // The offer of the last check that found a newer version ("" before).
+  const std::string& versao_update() const { return versao_update_; }
+  const std::string& url_download() const { return url_download_; }
+
+ private:
+  kit::Quadro& card(kit::Widget& coluna, const std::string& titulo);
+  void criar_update(kit::Widget& coluna);
+  void criar_senhas(kit::Widget& coluna);
+  void criar_pasta_csv(kit::Widget& coluna);
+  void criar_modo(kit::Widget& coluna);
+  void criar_instituicao(kit::Widget& coluna);
+  void criar_dados_uso(kit::Widget& coluna);
+  void atualizar_modo_ui();
+  void mudar_modo(const std::string& modo);
+  void atualizar_ui_an();
+  void atualizar_status_upd(const ResultadoUpdate& resultado);
+
+  int sh_, sw_;
+  MedidasTecnico m_;
+  std::string url_download_;   // installer address of the offer; "" before one
+  std::string versao_update_;  // its version; "" before one
+  kit::Botao* btn_verificar_upd_ = nullptr;
+  kit::Botao* btn_baixar_upd_ = nullptr;
+  kit::Quadro* frame_status_upd_ = nullptr;
+  kit::Rotulo* lbl_status_upd_ = nullptr;
+  kit::Botao* btn_senhas_[3] = {};  // tecnico, professor, pesquisador
+  kit::Rotulo* lbl_csv_ = nullptr;
+  kit::Botao* btn_csv_ = nullptr;
+  kit::Rotulo* lbl_modo_atual_ = nullptr;
+  kit::Botao* btn_modo_ = nullptr;
+  kit::Rotulo* lbl_inst_nome_ = nullptr;
+  kit::Botao* btn_inst_ = nullptr;
+  kit::Rotulo* lbl_status_an_ = nullptr;
+  kit::Botao* btn_toggle_ = nullptr;
+  kit::Botao* btn_voltar_ = nullptr;
+};
+
+}  // namespace vorelian::telas

@@ -60,10 +60,9 @@ void escrever_linhas(const fs::path& caminho, const Linhas& linhas) {
 }
 
 std::optional<ordered_json> decodificar(const std::string& linha) {
-  if (!comum::utf8_valido(linha)) return std::nullopt;
-  ordered_json valor = ordered_json::parse(linha, nullptr, false);
-  if (valor.is_discarded()) return std::nullopt;
-  return valor;
+  comum::LeituraJson leitura = comum::analisar_json(linha);
+  if (leitura.estado != comum::EstadoLeitura::ok) return std::nullopt;
+  return std::move(leitura.valor);
 }
 
 }  // namespace

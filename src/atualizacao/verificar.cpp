@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "atualizacao/destacado.h"
+#include "comum/json.h"
 #include "comum/python.h"
 #include "config_backend.h"
 #include "plataforma/http/backend.h"
@@ -76,7 +77,10 @@ Oferta ler_linha_versao(const http::ConfigBackend& backend) {
   chamada.prazo = http::Prazo::total(PRAZO);
   const http::Resposta resposta = http::chamar_backend(backend, chamada);
   http::exigir_sucesso(resposta);
-  const ordered_json linhas = ordered_json::parse(resposta.corpo);
+  const comum::LeituraJson leitura = comum::analisar_json(resposta.corpo);
+  if (leitura.estado != comum::EstadoLeitura::ok)
+    throw std::runtime_error("version reply is not JSON: " + leitura.erro);
+  const ordered_json& linhas = leitura.valor;
   if (!linhas.is_array()) throw std::runtime_error("version reply is not a list");
   if (linhas.empty()) return std::nullopt;
   const ordered_json& linha = linhas.front();

@@ -19,6 +19,9 @@ struct Forma {
 
 void escrever(std::string& saida, const nlohmann::ordered_json& v, const Forma& forma, int nivel) {
   using T = nlohmann::ordered_json::value_t;
+  if (v.is_structured() && nivel >= PROFUNDIDADE_MAXIMA_JSON)
+    throw nlohmann::ordered_json::out_of_range::create(
+        410, "nested deeper than " + std::to_string(PROFUNDIDADE_MAXIMA_JSON) + " levels", nullptr);
   const auto quebra = [&](int n) {
     if (forma.recuo >= 0) saida += '\n' + std::string(static_cast<size_t>(forma.recuo * n), ' ');
   };
@@ -131,6 +134,19 @@ bool comeca_com_bom(std::string_view texto) {
   return texto.starts_with("\xEF\xBB\xBF");
 }
 
+LeituraJson analisar_json(std::string_view texto) {
+  using Json = nlohmann::ordered_json;
+  if (!utf8_valido(texto)) return danificado("not valid UTF-8");
+  if (aninhamento_excede(texto)) {
+    return danificado("nested deeper than " + std::to_string(PROFUNDIDADE_MAXIMA_JSON) + " levels");
+  }
+  try {
+    return {EstadoLeitura::ok, Json::parse(texto), {}};
+  } catch (const nlohmann::json::exception& e) {
+    return danificado(e.what());
+  }
+}
+
 LeituraJson ler_json(const std::filesystem::path& caminho) {
   std::error_code ec;
   if (!std::filesystem::exists(caminho, ec) && !ec) return {EstadoLeitura::ausente, nullptr, {}};
@@ -141,15 +157,7 @@ LeituraJson ler_json(const std::filesystem::path& caminho) {
     return danificado(e.what());
   }
   if (comeca_com_bom(texto)) return danificado("starts with a byte-order mark");
-  if (!utf8_valido(texto)) return danificado("not valid UTF-8");
-  if (aninhamento_excede(texto)) {
-    return danificado("nested deeper than " + std::to_string(PROFUNDIDADE_MAXIMA_JSON) + " levels");
-  }
-  try {
-    return {EstadoLeitura::ok, nlohmann::ordered_json::parse(texto), {}};
-  } catch (const nlohmann::json::parse_error& e) {
-    return danificado(e.what());
-  }
+  return analisar_json(texto);
 }
 
 nlohmann::ordered_json ler_json_ou(const std::filesystem::path& caminho,

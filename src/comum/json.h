@@ -6,9 +6,11 @@
 //
 // Reading is stricter than nlohmann's own: a byte-order mark or invalid
 // UTF-8 makes a file damaged instead of being skipped or passed through, and
-// so does nesting deeper than PROFUNDIDADE_MAXIMA_JSON: the library parses
-// without recursion, but copying, comparing and writing a value recurse once
-// per level, so a deep enough document overflows the stack later.
+// so does any error of the JSON library (a number beyond the range of a
+// double, say) or nesting deeper than PROFUNDIDADE_MAXIMA_JSON: the library
+// parses without recursion, but copying, comparing and writing a value recurse
+// once per level, so a deep enough document overflows the stack later.
+// Every reader of outside JSON goes through analisar_json or ler_json.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -30,11 +32,14 @@ std::string json_linha_ascii(const nlohmann::ordered_json& valor);
 // One line, ", " and ": " separators, non-ASCII kept.
 std::string json_linha(const nlohmann::ordered_json& valor);
 
-// All writers throw nlohmann::json::type_error for a string that is not valid UTF-8.
+// All writers throw nlohmann::json::exception for a value they cannot write:
+// type_error for a string that is not valid UTF-8, out_of_range for arrays or
+// objects nested deeper than PROFUNDIDADE_MAXIMA_JSON.
 
 bool utf8_valido(std::string_view texto);
 
-// Far beyond any document the system writes or reads.
+// Most arrays and objects one document may hold inside each other, on
+// reading and on writing; far beyond any document the system writes or reads.
 inline constexpr int PROFUNDIDADE_MAXIMA_JSON = 512;
 
 // Whether the JSON text `texto` nests arrays and objects more than `limite`
@@ -50,6 +55,12 @@ struct LeituraJson {
   nlohmann::ordered_json valor;  // null unless estado == ok
   std::string erro;              // why the file is damaged; empty otherwise
 };
+
+// Reads one JSON document taken from outside the program (a network reply,
+// a queue line, a package member). danificado when it is not valid UTF-8, not
+// one complete JSON value, or refused by the rules above; never ausente.
+// Throws nothing but std::bad_alloc.
+LeituraJson analisar_json(std::string_view texto);
 
 // Reads a whole JSON file. ausente when nothing is at the path; danificado
 // when it cannot be read, starts with a BOM, is not valid UTF-8, nests too

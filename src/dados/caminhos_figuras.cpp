@@ -4,9 +4,9 @@
 #include "dados/caminhos_figuras.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "comum/python.h"
+#include "dados/erro_loja.h"
 
 namespace vorelian::dados {
 
@@ -71,14 +71,14 @@ ordered_json CaminhosFiguras::converter(const ordered_json& experimento,
   ordered_json copia = experimento;
   if (!copia.is_object() || !copia.contains("fases")) return copia;
   ordered_json& fases = copia["fases"];
-  if (!fases.is_array()) throw std::invalid_argument("\"fases\" is not a list");
+  if (!fases.is_array()) throw ErroLoja("\"fases\" is not a list");
   for (ordered_json& fase : fases) {
-    if (!fase.is_object()) throw std::invalid_argument("a phase is not an object");
+    if (!fase.is_object()) throw ErroLoja("a phase is not an object");
     ordered_json convertidos = ordered_json::array();
     if (fase.contains("estimulos")) {
-      if (!fase["estimulos"].is_array()) throw std::invalid_argument("\"estimulos\" is not a list");
+      if (!fase["estimulos"].is_array()) throw ErroLoja("\"estimulos\" is not a list");
       for (const ordered_json& estimulo : fase["estimulos"]) {
-        if (!estimulo.is_string()) throw std::invalid_argument("a stimulus path is not text");
+        if (!estimulo.is_string()) throw ErroLoja("a stimulus path is not text");
         convertidos.push_back(conversao(estimulo.get_ref<const std::string&>()));
       }
     }

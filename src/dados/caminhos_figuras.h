@@ -33,8 +33,8 @@ class CaminhosFiguras {
 
   // Deep copies of a record with every phase's `estimulos` converted; a phase
   // without `estimulos` gains an empty one, a record without `fases` stays
-  // without. Throws std::runtime_error when a phase is not an object or a
-  // stimulus is not text.
+  // without. Throws ErroLoja when `fases` is not a list, a phase is not an
+  // object or a stimulus is not text.
   nlohmann::ordered_json para_relativo(const nlohmann::ordered_json& experimento) const;
   nlohmann::ordered_json para_absoluto(const nlohmann::ordered_json& experimento) const;
 

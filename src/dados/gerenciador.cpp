@@ -84,7 +84,14 @@ std::vector<Registro> Gerenciador::carregar(const fs::path& caminho) {
 }
 
 void Gerenciador::gravar(const fs::path& caminho, const std::vector<Registro>& dados) {
-  comum::escrever_atomico(caminho, comum::json_indentado(Registro(dados)));
+  std::string texto;
+  try {
+    texto = comum::json_indentado(Registro(dados));
+  } catch (const nlohmann::json::exception& erro) {
+    // Nested too deep or not UTF-8: such a list could not be read back.
+    throw ErroLoja(caminho.string() + ": " + erro.what());
+  }
+  comum::escrever_atomico(caminho, texto);
 }
 
 std::vector<Registro> Gerenciador::listar_arquivo(const fs::path& arquivo) const {

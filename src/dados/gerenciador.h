@@ -7,9 +7,9 @@
 // Nothing is cached: every operation reads its file anew and every change
 // rewrites the whole file, atomically. A file that cannot be read as one
 // JSON array of objects is damaged: every operation on it fails with
-// ErroLoja before anything is written, so a damaged file stays as it is.
-// Write failures reach the caller as std::system_error. No operation catches
-// anything.
+// ErroLoja before anything is written, so a damaged file stays as it is, and
+// so does a change the file could not hold (nested too deep to read back).
+// Write failures reach the caller as std::system_error.
 //
 // The user-interface thread and background workers (synchronisation, content
 // packages) use the store at once: every read-modify-write runs under one
@@ -24,13 +24,13 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "dados/caminhos_figuras.h"
+#include "dados/erro_loja.h"
 
 namespace vorelian::dados {
 
@@ -44,12 +44,6 @@ inline constexpr uint64_t LIMITE_FIGURA = 64u << 20;     // one picture
 struct PastasLoja {
   std::filesystem::path dados;    // list and recycle-bin files; never created by the store
   std::filesystem::path figuras;  // pictures; created by importar when missing
-};
-
-// A damaged list file, a malformed entry or package, an entry without `id`.
-class ErroLoja : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 // One package to install into one environment.

@@ -65,11 +65,10 @@ Registro ler_documento(const LeitorZip& leitor, const fs::path& caminho) {
   if (!indice) throw ErroLoja(caminho.string() + ": no experimento.json in the package");
   std::string texto = leitor.ler(*indice, LIMITE_DOCUMENTO);
   if (comum::comeca_com_bom(texto)) texto.erase(0, 3);
-  try {
-    return Registro::parse(texto);
-  } catch (const Registro::parse_error& erro) {
-    throw ErroLoja(caminho.string() + ": experimento.json: " + erro.what());
-  }
+  comum::LeituraJson leitura = comum::analisar_json(texto);
+  if (leitura.estado != comum::EstadoLeitura::ok)
+    throw ErroLoja(caminho.string() + ": experimento.json: " + leitura.erro);
+  return std::move(leitura.valor);
 }
 
 }  // namespace

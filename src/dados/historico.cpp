@@ -57,11 +57,10 @@ std::optional<Json> req(const http::ConfigBackend& backend, const std::string& m
   const http::Resposta resposta = http::chamar_backend(backend, chamada);
   http::exigir_sucesso(resposta);
   if (resposta.corpo.empty()) return Json::object();
-  try {
-    return Json::parse(resposta.corpo);
-  } catch (const Json::parse_error& e) {
-    throw http::ErroHttp(std::string("resposta que não é JSON: ") + e.what());
-  }
+  comum::LeituraJson leitura = comum::analisar_json(resposta.corpo);
+  if (leitura.estado != comum::EstadoLeitura::ok)
+    throw http::ErroHttp("resposta que não é JSON: " + leitura.erro);
+  return std::move(leitura.valor);
 }
 
 void registrar(const http::ConfigBackend& backend, const RegistroHistorico& registro) {

@@ -183,7 +183,8 @@ class Consulta {
       chamada.prazo = http::Prazo::total(config_.prazo_leitura);
       const http::Resposta resposta = http::chamar_backend(config_.backend, chamada);
       if (!resposta.sucesso()) return std::nullopt;
-      const ordered_json linhas = ordered_json::parse(resposta.corpo);
+      const comum::LeituraJson leitura = comum::analisar_json(resposta.corpo);
+      const ordered_json& linhas = leitura.valor;  // null when damaged
       if (!linhas.is_array() || linhas.empty() || !linhas[0].is_object()) return std::nullopt;
       digests.emplace();
       for (size_t i = 0; i < digests->size(); ++i) {

@@ -82,6 +82,47 @@ TEST(Utf8, ValidityAndByteOrderMark) {
   EXPECT_FALSE(comeca_com_bom("{}\xEF\xBB\xBF"));
 }
 
+std::string aninhado(int niveis) {
+  return std::string(static_cast<size_t>(niveis), '[') +
+         std::string(static_cast<size_t>(niveis), ']');
+}
+
+TEST(AnalisarJson, EveryLibraryErrorAndExcessiveNestingIsDamage) {
+  const struct {
+    std::string texto;
+    EstadoLeitura estado;
+  } casos[] = {
+      {R"({"a": [1.5, -2, "x"]})", EstadoLeitura::ok},
+      {"1e308", EstadoLeitura::ok},
+      {"[1e400]", EstadoLeitura::danificado},  // beyond a double: out_of_range, not parse_error
+      {R"({"a": -1e400})", EstadoLeitura::danificado},
+      {aninhado(PROFUNDIDADE_MAXIMA_JSON), EstadoLeitura::ok},
+      {aninhado(PROFUNDIDADE_MAXIMA_JSON + 1), EstadoLeitura::danificado},
+      {"{\"a\": " + aninhado(100000) + "}", EstadoLeitura::danificado},
+      {std::string(100000, '{'), EstadoLeitura::danificado},
+      {"[\"\xC0\xAF\"]", EstadoLeitura::danificado},
+      {"", EstadoLeitura::danificado},
+  };
+  for (const auto& c : casos) {
+    const LeituraJson leitura = analisar_json(c.texto);
+    EXPECT_EQ(leitura.estado, c.estado) << c.texto.substr(0, 40);
+    EXPECT_EQ(leitura.erro.empty(), c.estado == EstadoLeitura::ok) << c.texto.substr(0, 40);
+  }
+  // What is read within the limit can be written and read back.
+  const LeituraJson fundo = analisar_json(aninhado(PROFUNDIDADE_MAXIMA_JSON));
+  EXPECT_EQ(json_linha(fundo.valor).size(), 2u * PROFUNDIDADE_MAXIMA_JSON);
+}
+
+TEST(JsonWriters, RefuseValuesNestedBeyondTheLimit) {
+  ordered_json fundo = ordered_json::array();
+  for (int i = 1; i < PROFUNDIDADE_MAXIMA_JSON; ++i) fundo = ordered_json::array({fundo});
+  EXPECT_NO_THROW(json_indentado(fundo));
+  fundo = ordered_json::object({{"a", fundo}});
+  EXPECT_THROW(json_indentado(fundo), nlohmann::json::out_of_range);
+  EXPECT_THROW(json_linha(fundo), nlohmann::json::out_of_range);
+  EXPECT_THROW(json_linha_ascii(fundo), nlohmann::json::out_of_range);
+}
+
 class LerJson : public TesteComPastas {
  protected:
   std::filesystem::path arquivo = pastas.raiz() / "v.json";
@@ -99,12 +140,13 @@ TEST_F(LerJson, SortsFilesIntoMissingDamagedAndGood) {
       {"{\"a\": 1", EstadoLeitura::danificado},
       {"{} {}", EstadoLeitura::danificado},
       {"", EstadoLeitura::danificado},
+      {R"({"a": 1e400})", EstadoLeitura::danificado},
   };
   for (const auto& c : casos) {
     escrever_atomico(arquivo, c.conteudo);
     const LeituraJson leitura = ler_json(arquivo);
-    EXPECT_EQ(leitura.estado, c.estado) << c.conteudo;
-    EXPECT_EQ(leitura.erro.empty(), c.estado == EstadoLeitura::ok) << c.conteudo;
+    EXPECT_EQ(leitura.estado, c.estado) << c.conteudo.substr(0, 40);
+    EXPECT_EQ(leitura.erro.empty(), c.estado == EstadoLeitura::ok) << c.conteudo.substr(0, 40);
   }
   escrever_atomico(arquivo, R"({"b": 1, "a": [2]})");
   EXPECT_EQ(json_linha(ler_json(arquivo).valor), R"({"b": 1, "a": [2]})");

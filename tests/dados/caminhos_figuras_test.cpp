@@ -65,7 +65,7 @@ TEST(CaminhosFiguras, RecordConversionsTouchOnlyStimuliAndCopyDeeply) {
 
   const ordered_json sem_fases = {{"nome", "Y"}};
   EXPECT_EQ(caminhos.para_absoluto(sem_fases), sem_fases);
-  EXPECT_THROW(caminhos.para_absoluto({{"fases", {1}}}), std::invalid_argument);
+  EXPECT_THROW(caminhos.para_absoluto({{"fases", {1}}}), ErroLoja);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <regex>
 #include <thread>
 
+#include "comum/json.h"
 #include "loja_teste.h"
 
 namespace vorelian::dados {
@@ -95,12 +96,14 @@ TEST_F(Lista, ListedRecordsAreCopiesAndEachEnvironmentTextNamesItsOwnFile) {
 // all fail and the file keeps its bytes.
 TEST_F(Lista, DamagedListFilesFailEveryOperationAndStayUnchanged) {
   const std::vector<std::string> danificados = {
-      "",                // zero bytes
-      "\xEF\xBB\xBF[]",  // byte-order mark
-      "[\"\xC3\x28\"]",  // invalid UTF-8
-      "[] []",           // two values
-      "{}",              // not a list
-      "[1]",             // not records
+      "",                                                   // zero bytes
+      "\xEF\xBB\xBF[]",                                     // byte-order mark
+      "[\"\xC3\x28\"]",                                     // invalid UTF-8
+      "[] []",                                              // two values
+      "{}",                                                 // not a list
+      "[1]",                                                // not records
+      "[{\"id\": \"a\", \"n\": 1e400}]",                    // beyond a double
+      std::string(100000, '[') + std::string(100000, ']'),  // nested too deep
   };
   const std::vector<std::function<void()>> operacoes = {
       [&] { loja.listar("aula"); },
@@ -124,6 +127,17 @@ TEST_F(Lista, DamagedListFilesFailEveryOperationAndStayUnchanged) {
     }
   }
   EXPECT_FALSE(fs::exists(dados() / "lixeira_aula.json"));
+
+  escrever(dados() / "experimentos_aula.json", R"([{"id": "a", "fases": 3}])");
+  EXPECT_THROW(loja.listar("aula"), ErroLoja);
+}
+
+TEST_F(Lista, ARecordTooDeepToReadBackIsNotStored) {
+  escrever(dados() / "experimentos_aula.json", "[]");
+  Registro fundo = Registro::array();
+  for (int i = 0; i < comum::PROFUNDIDADE_MAXIMA_JSON; ++i) fundo = Registro::array({fundo});
+  EXPECT_THROW(loja.salvar("aula", {{"id", "a"}, {"x", fundo}}), ErroLoja);
+  EXPECT_EQ(ler(dados() / "experimentos_aula.json"), "[]");
 }
 
 TEST_F(Lista, AnEntryWithoutIdStopsTheWalkBeforeAnyWrite) {

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "comum/json.h"
 #include "dados/gerenciador.h"
 #include "loja_teste.h"
 #include "plataforma/zip/zip.h"
@@ -202,10 +203,16 @@ TEST_F(Pacote, BadPackagesFailAndStoreNothing) {
        {.nome = "figuras/a.png", .conteudo = "A"}},                     // bad JSON
       {{.nome = "experimento.json", .conteudo = "[1]"}},                // not an object
       {{.nome = "experimento.json", .conteudo = R"({"fases": [1]})"}},  // phase not a record
+      {{.nome = "experimento.json", .conteudo = R"({"nome": "N", "n": 1e400})"}},
+      {{.nome = "experimento.json", .conteudo = std::string(100000, '[')}},
+      // Readable alone, but one level too deep inside the list file.
+      {{.nome = "experimento.json",
+        .conteudo = "{\"x\": " + std::string(comum::PROFUNDIDADE_MAXIMA_JSON - 1, '[') +
+                    std::string(comum::PROFUNDIDADE_MAXIMA_JSON - 1, ']') + "}"}},
   };
   for (const auto& entradas : ruins) {
     const fs::path pacote = gravar_zip(entradas);
-    EXPECT_ANY_THROW(loja.importar(pacote, "aula"));
+    EXPECT_THROW(loja.importar(pacote, "aula"), ErroLoja);
     EXPECT_FALSE(fs::exists(figuras() / "a.png"));
   }
   escrever(pastas.raiz() / "texto.vorx", "não é zip");

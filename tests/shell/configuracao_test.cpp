@@ -34,6 +34,8 @@ TEST_F(Configuracao, UnusableContentReadsAsEmptyAndTheNextWriteKeepsOnlyItsKey) 
       "\xEF\xBB\xBF{\"idioma\": \"en\"}",
       "{\"idioma\": \"\xE9\"}",
       "\"tela_cheia\"",
+      "{\"sessoes_total\": 1e400}",
+      "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
   };
   for (const std::string& conteudo : casos) {
     SCOPED_TRACE(conteudo);

@@ -102,6 +102,8 @@ TEST_F(Exemplos, PackagesInstallInNameOrderSkippingKnownNamesAndBadPackages) {
   pacote("aula", "c.vorx", R"({"nome": "Alfa"})");  // same name as an earlier package
   pacote("aula", "d.vorx", R"({"nome": "Existente"})");
   pacote("aula", "e.vorx", "[1]");  // damaged
+  pacote("aula", "f.vorx", std::string(100000, '[') + std::string(100000, ']'));  // damaged
+  pacote("aula", "g.vorx", R"({"nome": "Gama", "n": 1e400})");                    // damaged
   comum::escrever_atomico(exemplos() / "aula" / "notas.txt", "ignorado");
   pacote("pesquisa", "x.vorx", R"({"nome": "Existente"})");  // other environment: installed
   pacote("pesquisa", "y.vorx", R"({"fases": []})");          // no name, and "" exists: skipped

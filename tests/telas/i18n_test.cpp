@@ -75,9 +75,13 @@ TEST_F(I18n, UnusableSettingsGivePortuguese) {
 }
 
 TEST_F(I18n, DamagedFileGivesAnEmptyTableInTheChosenLanguage) {
-  for (const std::string conteudo : {"{not json", "\xEF\xBB\xBF{\"comum.voltar\": \"Back\"}",
-                                     "[\"Back\"]", "{\"comum.voltar\": \"Ba\xFF\"}"}) {
-    SCOPED_TRACE(conteudo);
+  for (const std::string& conteudo :
+       {std::string("{not json"), std::string("\xEF\xBB\xBF{\"comum.voltar\": \"Back\"}"),
+        std::string("[\"Back\"]"), std::string("{\"comum.voltar\": \"Ba\xFF\"}"),
+        std::string("{\"comum.voltar\": \"Back\", \"n\": 1e400}"),
+        "{\"comum.voltar\": \"Back\", \"n\": " + std::string(100000, '[') +
+            std::string(100000, ']') + "}"}) {
+    SCOPED_TRACE(conteudo.substr(0, 60));
     carregar("pt");
     idioma_arquivo("en", conteudo);
     carregar("en");

@@ -65,4 +65,11 @@ void anexar_utf8(std::string& destino, char32_t c) {
   }
 }
 
+std::string utf8_reparado(std::string_view s) {
+  std::string saida;
+  saida.reserve(s.size());
+  for (size_t i = 0; i < s.size();) anexar_utf8(saida, proximo_codigo(s, i));
+  return saida;
+}
+
 }  // namespace vorelian::comum

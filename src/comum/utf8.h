@@ -21,4 +21,7 @@ char32_t proximo_codigo(std::string_view s, size_t& i);
 // Appends `c` as UTF-8; a surrogate or a value above U+10FFFF becomes U+FFFD.
 void anexar_utf8(std::string& destino, char32_t c);
 
+// `s` as valid UTF-8: every byte that decodificar_utf8 refuses becomes U+FFFD.
+std::string utf8_reparado(std::string_view s);
+
 }  // namespace vorelian::comum

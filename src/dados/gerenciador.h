@@ -36,9 +36,12 @@ namespace vorelian::dados {
 
 using Registro = nlohmann::ordered_json;
 
-// Caps on what one package entry may expand to in memory.
-inline constexpr uint64_t LIMITE_DOCUMENTO = 16u << 20;  // "experimento.json"
-inline constexpr uint64_t LIMITE_FIGURA = 64u << 20;     // one picture
+// Caps on what one package may expand to: each entry in memory, and the
+// pictures it writes together.
+inline constexpr uint64_t LIMITE_DOCUMENTO = 16u << 20;             // "experimento.json"
+inline constexpr uint64_t LIMITE_FIGURA = 64u << 20;                // one picture
+inline constexpr uint64_t LIMITE_TOTAL_PACOTE = uint64_t{1} << 30;  // all its pictures
+inline constexpr size_t LIMITE_FIGURAS_PACOTE = 10'000;             // picture entries
 
 // Folders of the installation that the store works in.
 struct PastasLoja {
@@ -132,6 +135,10 @@ class Gerenciador {
   // them, and the document is appended to the environment's list under a new
   // id, or, with a non-empty `exp_id`, replaces the entry of that id (else of
   // the same `nome`) under that id. Returns the stored record.
+  // A package over the caps above or over the free space of the picture
+  // folder is refused (ErroLoja) before anything is written; a damaged one
+  // fails with ErroLoja or plataforma::zip::ErroZip. A failed import removes
+  // the pictures it wrote.
   Registro importar(const std::filesystem::path& caminho_vorx, std::string_view ambiente,
                     std::optional<std::string> exp_id = std::nullopt);
 
@@ -160,8 +167,9 @@ class Gerenciador {
   std::vector<Registro> listar_arquivo(const std::filesystem::path& caminho) const;
 
   // Writes the package's pictures that are missing into the picture folder
-  // (adding each one created to `criadas` when given) and returns its
-  // document with the phases pointing at them, without an id.
+  // (adding each one created to `criadas` when given, so the caller can take
+  // them back) and returns its document with the phases pointing at them,
+  // without an id. Refuses a package over the caps before writing anything.
   Registro preparar_importacao(const std::filesystem::path& caminho_vorx,
                                std::vector<std::filesystem::path>* criadas) const;
 

@@ -4,8 +4,9 @@
 //
 // Everything taken from a package is untrusted: a picture lands under the
 // base name of its entry (split on "/" and "\"; "", "." and ".." refused),
-// never replaces an existing file and never goes through a symbolic link, and
-// no entry may expand beyond its cap.
+// never replaces an existing file and never goes through a symbolic link, no
+// entry may expand beyond its cap nor the whole package beyond its own, and
+// an import that fails takes back the pictures it wrote.
 #include <map>
 #include <set>
 
@@ -71,6 +72,66 @@ Registro ler_documento(const LeitorZip& leitor, const fs::path& caminho) {
   return std::move(leitura.valor);
 }
 
+// A picture the package brings that the picture folder lacks.
+struct FiguraNova {
+  std::string nome;  // base name in the picture folder
+  size_t entrada;    // index of the package entry that holds it
+};
+
+// The pictures to write, each checked against the caps, and the space they
+// need checked against the free space, before anything is written. Where
+// several entries share a base name, the last one's content is used.
+std::vector<FiguraNova> figuras_novas(const LeitorZip& leitor, const fs::path& caminho_vorx,
+                                      const fs::path& figuras) {
+  std::vector<std::string> ordem;
+  std::map<std::string, size_t> ultima_entrada;
+  for (size_t i = 0; i < leitor.entradas().size(); ++i) {
+    const std::string& nome = leitor.entradas()[i].nome;
+    if (!nome.starts_with(PREFIXO_FIGURAS) || nome.ends_with('/')) continue;
+    const std::string base = nome_seguro(nome);
+    if (base.empty()) continue;
+    if (!ultima_entrada.count(base)) ordem.push_back(base);
+    ultima_entrada[base] = i;
+  }
+  const auto recusar = [&](const std::string& motivo) {
+    throw ErroLoja(caminho_vorx.string() + ": " + motivo);
+  };
+  if (ordem.size() > LIMITE_FIGURAS_PACOTE)
+    recusar("more than " + std::to_string(LIMITE_FIGURAS_PACOTE) + " pictures");
+
+  // Every file takes at least one block; 4 KiB stands for it.
+  constexpr uint64_t BLOCO = 4096;
+  std::vector<FiguraNova> novas;
+  uint64_t total = 0;
+  uint64_t espaco = 0;
+  for (const std::string& base : ordem) {
+    std::error_code erro;
+    if (fs::symlink_status(figuras / base, erro).type() != fs::file_type::not_found) continue;
+    const size_t entrada = ultima_entrada[base];
+    const uint64_t tamanho = leitor.entradas()[entrada].tamanho;
+    if (tamanho > LIMITE_FIGURA) recusar(base + ": picture larger than allowed");
+    total += tamanho;
+    if (total > LIMITE_TOTAL_PACOTE) recusar("pictures larger than allowed in total");
+    espaco += (tamanho + 2 * BLOCO - 1) / BLOCO * BLOCO;
+    novas.push_back({base, entrada});
+  }
+  std::error_code erro;
+  const fs::space_info disco = fs::space(figuras, erro);
+  if (!erro && espaco > disco.available) recusar("not enough free space for its pictures");
+  return novas;
+}
+
+// Pictures an import has written; removed unless the import completes.
+struct FigurasCriadas {
+  std::vector<fs::path> caminhos;
+  ~FigurasCriadas() {
+    for (const fs::path& caminho : caminhos) {
+      std::error_code erro;
+      fs::remove(caminho, erro);
+    }
+  }
+};
+
 }  // namespace
 
 std::string Gerenciador::montar_pacote(const Registro& experimento) {
@@ -118,33 +179,17 @@ Registro Gerenciador::preparar_importacao(const fs::path& caminho_vorx,
   const fs::path& figuras = pastas_.figuras;
   fs::create_directories(figuras);
 
-  Registro documento;
-  {
-    LeitorZip leitor(caminho_vorx);
-    documento = ler_documento(leitor, caminho_vorx);
-    // Where several entries share a base name, the last one's content is used.
-    std::vector<std::string> ordem;
-    std::map<std::string, size_t> ultima_entrada;
-    for (size_t i = 0; i < leitor.entradas().size(); ++i) {
-      const std::string& nome = leitor.entradas()[i].nome;
-      if (!nome.starts_with(PREFIXO_FIGURAS) || nome.ends_with('/')) continue;
-      const std::string base = nome_seguro(nome);
-      if (base.empty()) continue;
-      if (!ultima_entrada.count(base)) ordem.push_back(base);
-      ultima_entrada[base] = i;
-    }
-    for (const std::string& base : ordem) {
-      std::error_code erro;
-      if (fs::symlink_status(figuras / base, erro).type() != fs::file_type::not_found) continue;
-      if (criar_arquivo_novo(figuras / base, leitor.ler(ultima_entrada[base], LIMITE_FIGURA)) &&
-          criadas != nullptr) {
-        criadas->push_back(figuras / base);
-      }
-    }
-  }
-
+  LeitorZip leitor(caminho_vorx);
+  Registro documento = ler_documento(leitor, caminho_vorx);
   if (!documento.is_object())
     throw ErroLoja(caminho_vorx.string() + ": experimento.json is not an object");
+  for (const FiguraNova& figura : figuras_novas(leitor, caminho_vorx, figuras)) {
+    const fs::path destino = figuras / figura.nome;
+    const uint64_t tamanho = leitor.entradas()[figura.entrada].tamanho;
+    if (criar_arquivo_novo(destino, leitor.ler(figura.entrada, tamanho)) && criadas != nullptr)
+      criadas->push_back(destino);
+  }
+
   for (Registro* fase : fases_de(documento)) {
     Registro locais = Registro::array();
     for (const std::string& estimulo : estimulos_de(*fase)) {
@@ -159,7 +204,8 @@ Registro Gerenciador::preparar_importacao(const fs::path& caminho_vorx,
 
 Registro Gerenciador::importar(const fs::path& caminho_vorx, std::string_view ambiente,
                                std::optional<std::string> exp_id) {
-  Registro documento = preparar_importacao(caminho_vorx, nullptr);
+  FigurasCriadas criadas;
+  Registro documento = preparar_importacao(caminho_vorx, &criadas.caminhos);
   if (exp_id && exp_id->empty()) exp_id.reset();
   documento["id"] = exp_id ? *exp_id : comum::uuid4();
 
@@ -186,6 +232,7 @@ Registro Gerenciador::importar(const fs::path& caminho_vorx, std::string_view am
   else
     lista.push_back(std::move(guardado));
   gravar(arquivo, lista);
+  criadas.caminhos.clear();  // installed: they stay
   return documento;
 }
 

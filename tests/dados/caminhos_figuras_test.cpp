@@ -1,5 +1,7 @@
 #include "dados/caminhos_figuras.h"
 
+#include "dados/erro_loja.h"
+
 #include <gtest/gtest.h>
 
 namespace vorelian::dados {

@@ -29,6 +29,13 @@ class Pacote : public LojaTeste {
     return caminho;
   }
 
+  static std::vector<std::string> nomes_na_pasta(const fs::path& pasta) {
+    std::vector<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(pasta)) nomes.push_back(e.path().filename());
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
+  }
+
   std::vector<std::string> nomes_entradas(const fs::path& caminho) {
     std::vector<std::string> nomes;
     const LeitorZip leitor(caminho);
@@ -161,13 +168,51 @@ TEST_F(Pacote, ImportTakesBaseNamesOnlyAndNeverWritesOutside) {
   EXPECT_EQ(guardado["fases"][0]["estimulos"], Registro({"", (figuras() / "minha.png").string()}));
 }
 
-TEST_F(Pacote, OversizedEntriesAreRefused) {
+TEST_F(Pacote, PackagesOverTheCapsAreRefusedBeforeAnythingIsWritten) {
+  const EntradaCrua documento = {.nome = "experimento.json", .conteudo = R"({"nome": "B"})"};
+  const EntradaCrua primeira = {.nome = "figuras/a.png", .conteudo = "A"};
+  // One entry over its own cap.
+  std::vector<std::vector<EntradaCrua>> casos = {
+      {documento,
+       primeira,
+       {.nome = "figuras/bomba.png", .conteudo = "x", .tamanho_falso = LIMITE_FIGURA + 1}}};
+  // Entries each within their cap, over the cap of the whole package.
+  casos.push_back({documento, primeira});
+  for (uint64_t total = 0; total <= LIMITE_TOTAL_PACOTE; total += LIMITE_FIGURA)
+    casos.back().push_back({.nome = "figuras/" + std::to_string(total) + ".png",
+                            .conteudo = "x",
+                            .tamanho_falso = static_cast<uint32_t>(LIMITE_FIGURA)});
+  // More pictures than allowed.
+  casos.push_back({documento});
+  for (size_t i = 0; i <= LIMITE_FIGURAS_PACOTE; ++i)
+    casos.back().push_back({.nome = "figuras/" + std::to_string(i) + ".png", .conteudo = "x"});
+
+  for (const auto& entradas : casos) {
+    EXPECT_THROW(loja.importar(gravar_zip(entradas), "aula"), ErroLoja);
+    EXPECT_TRUE(fs::is_empty(figuras()));
+    EXPECT_TRUE(loja.listar("aula").empty());
+  }
+  // Several names over one stored member are refused by the archive reader.
+  EXPECT_THROW(loja.importar(gravar_zip({documento,
+                                         primeira,
+                                         {.nome = "figuras/b.png", .conteudo = "", .membro_de = 1},
+                                         {.nome = "figuras/c.png", .conteudo = "", .membro_de = 1}}),
+                             "aula"),
+               ErroZip);
+  EXPECT_TRUE(fs::is_empty(figuras()));
+}
+
+TEST_F(Pacote, AFailedImportRemovesThePicturesItWrote) {
+  escrever(figuras() / "antiga.png", "minha");
   const fs::path pacote = gravar_zip({
       {.nome = "experimento.json", .conteudo = R"({"nome": "B"})"},
-      {.nome = "figuras/bomba.png", .conteudo = "x", .tamanho_falso = 0xFFFFFFF0u},
+      {.nome = "figuras/antiga.png", .conteudo = "outra"},
+      {.nome = "figuras/a.png", .conteudo = "A"},
+      {.nome = "figuras/danificada.png", .conteudo = "abc", .tamanho_falso = 2},
   });
   EXPECT_THROW(loja.importar(pacote, "aula"), ErroZip);
-  EXPECT_FALSE(fs::exists(figuras() / "bomba.png"));
+  EXPECT_EQ(nomes_na_pasta(figuras()), std::vector<std::string>{"antiga.png"});
+  EXPECT_EQ(ler(figuras() / "antiga.png"), "minha");
   EXPECT_TRUE(loja.listar("aula").empty());
 }
 
@@ -220,14 +265,14 @@ TEST_F(Pacote, BadPackagesFailAndStoreNothing) {
   EXPECT_THROW(Gerenciador::ler_vorx(pastas.raiz() / "nada.vorx"), ErroZip);
   EXPECT_EQ(ler(dados() / "experimentos_aula.json"), lista);
 
-  // A damaged list fails the import after the pictures, and stays as it was.
+  // A damaged list fails the import, stays as it was, and takes no pictures.
   escrever(dados() / "experimentos_aula.json", "");
   const fs::path bom =
       gravar_zip({{.nome = "experimento.json", .conteudo = "\xEF\xBB\xBF{\"nome\": \"B\"}"},
                   {.nome = "figuras/a.png", .conteudo = "A"}});
   EXPECT_EQ(Gerenciador::ler_vorx(bom)["nome"], "B");  // a byte-order mark is accepted here
   EXPECT_THROW(loja.importar(bom, "aula"), ErroLoja);
-  EXPECT_EQ(ler(figuras() / "a.png"), "A");
+  EXPECT_FALSE(fs::exists(figuras() / "a.png"));
   EXPECT_EQ(ler(dados() / "experimentos_aula.json"), "");
 }
 

@@ -1,7 +1,7 @@
 // Builds zip archives byte by byte for tests that need what a well-behaved
 // writer never produces: duplicate names, names without the UTF-8 flag,
-// declared sizes that lie, hostile paths. Test executables that include this
-// link zlib.
+// declared sizes that lie, hostile paths, names sharing one stored member. Test executables that
+// include this link zlib.
 #pragma once
 
 #include <zlib.h>
@@ -21,6 +21,9 @@ struct EntradaCrua {
   bool deflate = false;    // method 8, else stored
   std::optional<uint32_t> tamanho_falso =
       {};  // uncompressed size to declare instead of the real one
+  // Index of an earlier entry whose stored member this name points at (its
+  // content and sizes then count, not this entry's); no member of its own.
+  std::optional<size_t> membro_de = {};
 };
 
 namespace detalhe {
@@ -58,7 +61,9 @@ inline std::string montar_zip_cru(const std::vector<EntradaCrua>& entradas) {
   using detalhe::u16;
   using detalhe::u32;
   std::string arquivo, central;
-  for (const EntradaCrua& e : entradas) {
+  std::vector<uint32_t> posicoes;
+  for (const EntradaCrua& propria : entradas) {
+    const EntradaCrua& e = propria.membro_de ? entradas.at(*propria.membro_de) : propria;
     const std::string dados = e.deflate ? detalhe::deflate_cru(e.conteudo) : e.conteudo;
     const uint32_t crc =
         static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.conteudo.data()),
@@ -66,20 +71,24 @@ inline std::string montar_zip_cru(const std::vector<EntradaCrua>& entradas) {
     const uint32_t tamanho = e.tamanho_falso.value_or(static_cast<uint32_t>(e.conteudo.size()));
     const uint16_t flags = e.flag_utf8 ? 0x0800 : 0;
     const uint16_t metodo = e.deflate ? 8 : 0;
-    const uint32_t posicao = static_cast<uint32_t>(arquivo.size());
-    u32(arquivo, 0x04034b50);
-    u16(arquivo, 20);
-    u16(arquivo, flags);
-    u16(arquivo, metodo);
-    u16(arquivo, 0);
-    u16(arquivo, 0x21);
-    u32(arquivo, crc);
-    u32(arquivo, static_cast<uint32_t>(dados.size()));
-    u32(arquivo, tamanho);
-    u16(arquivo, static_cast<uint16_t>(e.nome.size()));
-    u16(arquivo, 0);
-    arquivo += e.nome;
-    arquivo += dados;
+    const uint32_t posicao =
+        propria.membro_de ? posicoes.at(*propria.membro_de) : static_cast<uint32_t>(arquivo.size());
+    posicoes.push_back(posicao);
+    if (!propria.membro_de) {
+      u32(arquivo, 0x04034b50);
+      u16(arquivo, 20);
+      u16(arquivo, flags);
+      u16(arquivo, metodo);
+      u16(arquivo, 0);
+      u16(arquivo, 0x21);
+      u32(arquivo, crc);
+      u32(arquivo, static_cast<uint32_t>(dados.size()));
+      u32(arquivo, tamanho);
+      u16(arquivo, static_cast<uint16_t>(e.nome.size()));
+      u16(arquivo, 0);
+      arquivo += e.nome;
+      arquivo += dados;
+    }
 
     u32(central, 0x02014b50);
     u16(central, 20);
@@ -91,14 +100,14 @@ inline std::string montar_zip_cru(const std::vector<EntradaCrua>& entradas) {
     u32(central, crc);
     u32(central, static_cast<uint32_t>(dados.size()));
     u32(central, tamanho);
-    u16(central, static_cast<uint16_t>(e.nome.size()));
+    u16(central, static_cast<uint16_t>(propria.nome.size()));
     u16(central, 0);
     u16(central, 0);
     u16(central, 0);
     u16(central, 0);
     u32(central, 0);
     u32(central, posicao);
-    central += e.nome;
+    central += propria.nome;
   }
   const uint32_t inicio_central = static_cast<uint32_t>(arquivo.size());
   arquivo += central;

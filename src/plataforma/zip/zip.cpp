@@ -5,6 +5,9 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstring>
+
+#include "comum/utf8.h"
 
 namespace vorelian::plataforma::zip {
 
@@ -22,7 +25,9 @@ std::string texto_erro(::zip* arquivo) {
 
 LeitorZip::LeitorZip(const std::filesystem::path& caminho) : caminho_(caminho) {
   int codigo = 0;
-  arquivo_ = zip_open(caminho.c_str(), ZIP_RDONLY, &codigo);
+  // ZIP_CHECKCONS: every name must have a local header of its own that agrees
+  // with it, so no two names can share one stored member.
+  arquivo_ = zip_open(caminho.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &codigo);
   if (arquivo_ == nullptr) {
     zip_error_t erro;
     zip_error_init_with_code(&erro, codigo);
@@ -30,18 +35,33 @@ LeitorZip::LeitorZip(const std::filesystem::path& caminho) : caminho_(caminho) {
     zip_error_fini(&erro);
     throw ErroZip(caminho.string() + ": " + texto);
   }
+  const auto falhar = [&](const std::string& texto) {
+    zip_discard(arquivo_);
+    throw ErroZip(caminho.string() + ": " + texto);
+  };
+  // Members laid side by side take at least their local headers, names and
+  // stored bytes each; more than the file holds means that members overlap,
+  // which is how a small archive would write the same data many times.
+  constexpr uint64_t CABECALHO_LOCAL = 30;
+  std::error_code erro;
+  const uint64_t tamanho_arquivo = std::filesystem::file_size(caminho, erro);
+  if (erro) falhar(erro.message());
+  uint64_t livres = tamanho_arquivo;
   const zip_int64_t total = zip_get_num_entries(arquivo_, 0);
   for (zip_int64_t i = 0; i < total; ++i) {
     zip_stat_t estado;
     zip_stat_init(&estado);
     // Strict: the UTF-8 flag decides, otherwise code page 437.
     if (zip_stat_index(arquivo_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_STRICT, &estado) != 0 ||
-        estado.name == nullptr) {
-      std::string texto = texto_erro(arquivo_);
-      zip_discard(arquivo_);
-      throw ErroZip(caminho.string() + ": " + texto);
-    }
-    entradas_.push_back({estado.name, (estado.valid & ZIP_STAT_SIZE) ? estado.size : 0});
+        estado.name == nullptr)
+      falhar(texto_erro(arquivo_));
+    const char* nome_cru = zip_get_name(arquivo_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    const uint64_t ocupa = CABECALHO_LOCAL + (nome_cru ? std::strlen(nome_cru) : 0) +
+                           ((estado.valid & ZIP_STAT_COMP_SIZE) ? estado.comp_size : 0);
+    if (estado.comp_size > tamanho_arquivo || ocupa > livres) falhar("members overlap");
+    livres -= ocupa;
+    entradas_.push_back(
+        {comum::utf8_reparado(estado.name), (estado.valid & ZIP_STAT_SIZE) ? estado.size : 0});
   }
 }
 

@@ -3,10 +3,12 @@
 //
 // Entry names are handed out as UTF-8: a name whose UTF-8 flag (general
 // purpose bit 11) is set is taken as UTF-8, any other as code page 437, as the
-// format prescribes. Names are written in UTF-8 and carry the flag when they
+// format prescribes; bytes of a flagged name that are not UTF-8 (overlong
+// forms, surrogates) become U+FFFD. Names are written in UTF-8 and carry the flag when they
 // are not plain ASCII. Contents are read whole into memory under a size cap
 // that the caller gives, so that a small archive cannot expand into an
-// unbounded amount of memory (zip bombs).
+// unbounded amount of memory (zip bombs). An archive whose members overlap
+// (several names over one stored member) is refused when opened.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +41,8 @@ struct EntradaZip {
 // Read access to one archive file. The entries keep the archive's order.
 class LeitorZip {
  public:
-  // Opens the archive; throws ErroZip when the file is missing, unreadable or
-  // not a zip archive.
+  // Opens the archive; throws ErroZip when the file is missing, unreadable,
+  // not a zip archive or holds overlapping members.
   explicit LeitorZip(const std::filesystem::path& caminho);
   ~LeitorZip();
   LeitorZip(const LeitorZip&) = delete;

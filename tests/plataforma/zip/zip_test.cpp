@@ -65,6 +65,24 @@ TEST_F(Zip, NamesWithoutTheUtf8FlagAreCodePage437) {
   EXPECT_EQ(leitor.entradas()[1].nome, "figuras/maçã.png");
 }
 
+TEST_F(Zip, FlaggedNamesThatAreNotUtf8GetReplacementCharacters) {
+  LeitorZip leitor(gravar(montar_zip_cru({
+      {.nome = "figuras/a\xC0\xAF.png", .conteudo = "a", .flag_utf8 = true},     // overlong "/"
+      {.nome = "figuras/\xED\xA0\x80.png", .conteudo = "b", .flag_utf8 = true},  // surrogate
+  })));
+  EXPECT_EQ(leitor.entradas()[0].nome, "figuras/a\uFFFD\uFFFD.png");
+  EXPECT_EQ(leitor.entradas()[1].nome, "figuras/\uFFFD\uFFFD\uFFFD.png");
+  EXPECT_EQ(leitor.ler(1, 10), "b");
+}
+
+TEST_F(Zip, RefusesNamesSharingOneStoredMember) {
+  const std::string dados(64 * 1024, 'x');
+  std::vector<EntradaCrua> entradas = {{.nome = "figuras/0.png", .conteudo = dados}};
+  EXPECT_NO_THROW(LeitorZip(gravar(montar_zip_cru(entradas))));
+  entradas.push_back({.nome = "figuras/1.png", .conteudo = "", .membro_de = 0});
+  EXPECT_THROW(LeitorZip(gravar(montar_zip_cru(entradas))), ErroZip);
+}
+
 TEST_F(Zip, RefusesWhatIsNoArchive) {
   EXPECT_THROW(LeitorZip(pastas.raiz() / "nada.zip"), ErroZip);
   EXPECT_THROW(LeitorZip(gravar("isto não é um zip")), ErroZip);

@@ -4,12 +4,20 @@
 // ever sees a file from outside. A JPEG that will be shown much smaller is
 // decoded at 1/2, 1/4 or 1/8 scale (the decoder's own reduction), keeping at
 // least twice the final size for the Lanczos pass that follows.
+//
+// WebP is decoded whole by libwebp on the calling thread, not by the library's
+// loader: on Debian 12 a decode error inside that loader's thread pool can
+// abort the whole process, so a damaged file could end the program.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <webp/decode.h>
+#include <webp/demux.h>
+
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -43,7 +51,7 @@ std::optional<Formato> reconhecer(const uint8_t* b, size_t n) {
 // The file's bytes, owned by the library's blob (freed with it).
 class Conteudo {
  public:
-  explicit Conteudo(const std::filesystem::path& caminho) {
+  explicit Conteudo(const std::filesystem::path& caminho) : origem_(caminho.string()) {
     const int fd = ::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) falhar_sistema(caminho, "cannot open");
     struct Fechar {
@@ -79,6 +87,7 @@ class Conteudo {
   Conteudo(const Conteudo&) = delete;
   Conteudo& operator=(const Conteudo&) = delete;
 
+  const std::string& origem() const { return origem_; }  // the path, for messages
   const uint8_t* dados() const { return dados_; }
   size_t tamanho() const { return tamanho_; }
   VipsBlob* blob() const { return blob_; }
@@ -88,13 +97,64 @@ class Conteudo {
     throw ErroImagem(caminho.string() + ": " + acao + ": " + std::strerror(errno));
   }
 
+  std::string origem_;
   uint8_t* dados_ = nullptr;
   size_t tamanho_ = 0;
   VipsBlob* blob_ = nullptr;
 };
 
-// Loads the first frame lazily (only the header is read here). `reducao` is
-// the JPEG decoder's scale-down, 1, 2, 4 or 8; other formats ignore it.
+void recusar_se_grande(const std::string& origem, int64_t pixels) {
+  if (pixels > LIMITE_PIXELS)
+    throw ErroImagem(origem + ": picture larger than " + std::to_string(LIMITE_PIXELS) + " pixels");
+}
+
+// The first frame of a WebP file, decoded now: RGB, or RGBA when the file
+// has transparency, as the library's own loader gives it. A still picture
+// keeps the colours stored under transparent pixels; the first frame of an
+// animation is laid on its transparent canvas.
+VImage carregar_webp(const Conteudo& conteudo) {
+  const WebPData dados{conteudo.dados(), conteudo.tamanho()};
+  const auto danificada = [&] { return ErroImagem(conteudo.origem() + ": damaged WebP picture"); };
+  WebPBitstreamFeatures caracteristicas;
+  if (WebPGetFeatures(dados.bytes, dados.size, &caracteristicas) != VP8_STATUS_OK)
+    throw danificada();
+  // The decoder's RGBA samples, copied into an image of the library.
+  const auto para_vips = [&](const uint8_t* rgba, int largura, int altura) {
+    VipsImage* copia = vips_image_new_from_memory_copy(rgba, size_t(largura) * size_t(altura) * 4,
+                                                       largura, altura, 4, VIPS_FORMAT_UCHAR);
+    if (copia == nullptr) throw vips::VError();
+    VImage imagem(copia);
+    if (!caracteristicas.has_alpha) imagem = imagem.extract_band(0, VImage::option()->set("n", 3));
+    return imagem.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+  };
+
+  if (!caracteristicas.has_animation) {
+    recusar_se_grande(conteudo.origem(), int64_t{caracteristicas.width} * caracteristicas.height);
+    int largura = 0, altura = 0;
+    const std::unique_ptr<uint8_t, decltype(&WebPFree)> rgba(
+        WebPDecodeRGBA(dados.bytes, dados.size, &largura, &altura), &WebPFree);
+    if (!rgba) throw danificada();
+    return para_vips(rgba.get(), largura, altura);
+  }
+  WebPAnimDecoderOptions opcoes;
+  if (!WebPAnimDecoderOptionsInit(&opcoes)) throw danificada();
+  opcoes.color_mode = MODE_RGBA;
+  opcoes.use_threads = 0;
+  const std::unique_ptr<WebPAnimDecoder, decltype(&WebPAnimDecoderDelete)> decodificador(
+      WebPAnimDecoderNew(&dados, &opcoes), &WebPAnimDecoderDelete);
+  WebPAnimInfo info;
+  if (!decodificador || !WebPAnimDecoderGetInfo(decodificador.get(), &info)) throw danificada();
+  recusar_se_grande(conteudo.origem(), int64_t{info.canvas_width} * info.canvas_height);
+  uint8_t* quadro = nullptr;
+  int instante = 0;
+  if (!WebPAnimDecoderGetNext(decodificador.get(), &quadro, &instante)) throw danificada();
+  return para_vips(quadro, static_cast<int>(info.canvas_width),
+                   static_cast<int>(info.canvas_height));
+}
+
+// Loads the first frame lazily (only the header is read here; WebP is
+// decoded at once). `reducao` is the JPEG decoder's scale-down, 1, 2, 4 or 8;
+// other formats ignore it.
 VImage carregar(const Conteudo& conteudo, Formato formato, int reducao = 1) {
   auto opcoes = VImage::option()
                     ->set("access", VIPS_ACCESS_SEQUENTIAL)
@@ -107,7 +167,7 @@ VImage carregar(const Conteudo& conteudo, Formato formato, int reducao = 1) {
     case Formato::gif:
       return VImage::gifload_buffer(conteudo.blob(), opcoes);
     case Formato::webp:
-      return VImage::webpload_buffer(conteudo.blob(), opcoes);
+      return carregar_webp(conteudo);
     case Formato::bmp:
       // The library has no BMP decoder of its own.
       return VImage::magickload_buffer(conteudo.blob(), opcoes);
@@ -127,10 +187,7 @@ struct Aberta {
       throw ErroImagem(caminho.string() + ": not a PNG, JPEG, BMP, GIF or WebP picture");
     formato = *reconhecido;
     imagem = interno::com_contexto(caminho.string(), [&] { return carregar(conteudo, formato); });
-    if (int64_t{imagem.width()} * imagem.height() > LIMITE_PIXELS) {
-      throw ErroImagem(caminho.string() + ": picture larger than " + std::to_string(LIMITE_PIXELS) +
-                       " pixels");
-    }
+    recusar_se_grande(caminho.string(), int64_t{imagem.width()} * imagem.height());
   }
 };
 

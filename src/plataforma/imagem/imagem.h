@@ -8,7 +8,8 @@
 // first bytes, never by the file name; anything else is undecodable. Only
 // regular files are opened (a FIFO or device fails at once instead of
 // blocking), and a picture larger than `LIMITE_PIXELS` counts as undecodable
-// so a tiny file cannot make us allocate gigabytes. Of an animated picture
+// so a tiny file cannot make us allocate gigabytes; a BMP whose decoding would
+// need a temporary file for its pixels is undecodable too. Of an animated picture
 // only the first frame is used; orientation metadata is ignored.
 //
 // All functions are thread-safe. Failures throw `ErroImagem`.
@@ -78,7 +79,8 @@ class ImagemRgb {
 };
 
 // The decoding library records its installation folder in the process
-// environment the first time it starts, and changing the environment while
+// environment the first time it starts (and we set the limits of its BMP
+// decoder there), and changing the environment while
 // another thread reads it (starting a child process, a network request) is
 // unsafe. This records it now, on the calling thread: call it once before
 // starting threads that may decode pictures while others read the

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <vips/vips8>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -142,6 +143,88 @@ TEST_F(Imagem, RefusesWhatIsNotAWholePicture) {
   }
 }
 
+// The decoding library's own WebP loader could abort the process from its
+// thread pool after a decode error, at random: damaged files are decoded
+// many times over, on several threads at once, and must only ever fail.
+TEST_F(Imagem, DamagedWebPFailsEveryTimeAndNeverAborts) {
+  // Noise, so that every part of the file carries picture data.
+  std::vector<uint8_t> ruido(300 * 200 * 3);
+  uint32_t estado = 12345;
+  for (uint8_t& b : ruido) b = static_cast<uint8_t>((estado = estado * 1103515245 + 12345) >> 24);
+  gravar_ppm(caminho("ruido.ppm"), ImagemRgb({300, 200}, ruido));
+  converter(caminho("ruido.ppm").string() + " -define webp:lossless=true " +
+            caminho("inteira.webp").string());
+  converter(caminho("ruido.ppm").string() + " -quality 80 " + caminho("perdas.webp").string());
+  const std::string inteira = ler(caminho("inteira.webp"));
+  const std::string com_perdas = ler(caminho("perdas.webp"));
+  ASSERT_GT(inteira.size(), 10'000u);
+  const std::vector<fs::path> danificadas = {
+      escrever("cortada.webp", inteira.substr(0, 162)),
+      escrever("cortada_meio.webp", inteira.substr(0, inteira.size() * 2 / 3)),
+      escrever("cortada_perdas.webp", com_perdas.substr(0, com_perdas.size() / 2)),
+      escrever("so_cabecalho.webp", inteira.substr(0, 30)),
+  };
+  for (const fs::path& arquivo : danificadas)
+    EXPECT_THROW(abrir_rgb(arquivo), ErroImagem) << arquivo;
+  std::atomic<int> falhas{0};
+  std::vector<std::thread> threads;
+  constexpr int THREADS = 4, REPETICOES = 50;
+  for (int t = 0; t < THREADS; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < REPETICOES; ++i) {
+        for (const fs::path& arquivo : danificadas) {
+          try {
+            abrir_ajustada(arquivo, {110, 110});
+          } catch (const ErroImagem&) {
+            ++falhas;
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(falhas, THREADS * REPETICOES * static_cast<int>(danificadas.size()));
+  EXPECT_EQ(abrir_rgb(escrever("boa.webp", inteira)).tamanho(), (Tamanho{300, 200}));
+}
+
+// An 8-bit run-length BMP of one colour: about 66 bytes a row, whatever the width.
+std::string bmp_rle(int largura, int altura) {
+  auto u16 = [](std::string& s, uint32_t v) { s += char(v & 0xFF), s += char((v >> 8) & 0xFF); };
+  auto u32 = [&](std::string& s, uint32_t v) { u16(s, v & 0xFFFF), u16(s, v >> 16); };
+  std::string dados;
+  for (int y = 0; y < altura; ++y) {
+    for (int resto = largura; resto > 0; resto -= 255)
+      dados += char(std::min(resto, 255)), dados += '\0';
+    dados += std::string("\0\0", 2);  // end of row
+  }
+  dados += std::string("\0\1", 2);  // end of picture
+  std::string bmp = "BM";
+  const uint32_t inicio = 14 + 40 + 256 * 4;
+  u32(bmp, inicio + static_cast<uint32_t>(dados.size()));
+  u32(bmp, 0);
+  u32(bmp, inicio);
+  u32(bmp, 40);
+  u32(bmp, static_cast<uint32_t>(largura));
+  u32(bmp, static_cast<uint32_t>(altura));
+  u16(bmp, 1);
+  u16(bmp, 8);
+  u32(bmp, 1);  // BI_RLE8
+  u32(bmp, static_cast<uint32_t>(dados.size()));
+  u32(bmp, 2835), u32(bmp, 2835), u32(bmp, 256), u32(bmp, 0);
+  for (int i = 0; i < 256; ++i) u32(bmp, 0x00C08040);
+  return bmp + dados;
+}
+
+TEST_F(Imagem, BmpDecodingNeverSpillsPixelsToDisk) {
+  // Half a megabyte that ImageMagick would expand into a 640 MB temporary file.
+  const fs::path grande = escrever("grande.bmp", bmp_rle(8000, 8000));
+  EXPECT_LT(fs::file_size(grande), 600'000u);
+  EXPECT_THROW(abrir_rgb(grande), ErroImagem);
+  const ImagemRgb pequena = abrir_rgb(escrever("pequena.bmp", bmp_rle(300, 200)));
+  EXPECT_EQ(pequena.tamanho(), (Tamanho{300, 200}));
+  EXPECT_EQ(pequena.pixel(150, 100), (Rgb{0xC0, 0x80, 0x40}));
+}
+
 TEST_F(Imagem, RefusesPicturesAboveThePixelLimit) {
   // A one-band PNG of 180 million and one pixels: compresses to almost nothing.
   ASSERT_EQ(VIPS_INIT("teste"), 0);
@@ -213,11 +296,14 @@ TEST_F(Imagem, FitsLargePhotosFromTheFileLikeTheFullDecode) {
 }
 
 TEST_F(Imagem, LaysAlphaOverASolidColour) {
-  png_rgba("marca.png", 3, {200, 10, 10, 255, 0, 255, 0, 0, 255, 255, 255, 128});
-  const ImagemRgb plana = abrir_sobre_cor(caminho("marca.png"), {26, 26, 26});
-  EXPECT_EQ(plana.pixel(0, 0), (Rgb{200, 10, 10}));
-  EXPECT_EQ(plana.pixel(1, 0), (Rgb{26, 26, 26}));
-  EXPECT_TRUE(perto(plana.pixel(2, 0), {141, 141, 141}, 1));
+  for (const char* formato : {"PNG32:", "-define webp:lossless=true WEBP:"}) {
+    SCOPED_TRACE(formato);
+    png_rgba("marca.png", 3, {200, 10, 10, 255, 0, 255, 0, 0, 255, 255, 255, 128}, formato);
+    const ImagemRgb plana = abrir_sobre_cor(caminho("marca.png"), {26, 26, 26});
+    EXPECT_EQ(plana.pixel(0, 0), (Rgb{200, 10, 10}));
+    EXPECT_EQ(plana.pixel(1, 0), (Rgb{26, 26, 26}));
+    EXPECT_TRUE(perto(plana.pixel(2, 0), {141, 141, 141}, 1));
+  }
 
   const fs::path sem_alfa = fixture("sem_alfa.png");
   const ImagemRgb igual = abrir_sobre_cor(sem_alfa, {26, 26, 26});

@@ -31,8 +31,10 @@ std::vector<Pacote> consultar(const http::ConfigBackend& backend) {
   chamada.prazo = http::Prazo::total(PRAZO_CATALOGO);
   const http::Resposta resposta = http::chamar_backend(backend, chamada);
   http::exigir_sucesso(resposta);
-  if (comum::aninhamento_excede(resposta.corpo)) throw std::runtime_error("reply nests too deep");
-  const ordered_json linhas = ordered_json::parse(resposta.corpo);
+  const comum::LeituraJson leitura = comum::analisar_json(resposta.corpo);
+  if (leitura.estado != comum::EstadoLeitura::ok)
+    throw std::runtime_error("catalogue reply is not JSON: " + leitura.erro);
+  const ordered_json& linhas = leitura.valor;
   if (!linhas.is_array()) throw std::runtime_error("catalogue reply is not a list");
   const std::set<std::string> instalados = ler_instalados();
   std::vector<Pacote> novos;

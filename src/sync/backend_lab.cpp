@@ -50,9 +50,9 @@ Json ler_linhas(const std::string& consulta, int prazo_segundos) {
   const http::Resposta resposta =
       pedir_lab({.caminho = consulta, .prazo_segundos = prazo_segundos});
   http::exigir_sucesso(resposta);
-  Json linhas = Json::parse(resposta.corpo, nullptr, false);
-  if (!linhas.is_array()) throw http::ErroHttp("answer is not a JSON list");
-  return linhas;
+  comum::LeituraJson leitura = comum::analisar_json(resposta.corpo);
+  if (!leitura.valor.is_array()) throw http::ErroHttp("answer is not a JSON list");
+  return std::move(leitura.valor);
 }
 
 http::Resposta escrever_linha(const std::string& metodo, const std::string& caminho,

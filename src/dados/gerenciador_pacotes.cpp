@@ -267,10 +267,12 @@ void Gerenciador::desfazer_lote(const LoteImportado& lote) {
     try {
       const fs::path arquivo = caminho(ambiente);
       std::vector<Registro> lista = carregar(arquivo);
-      const auto fim = std::remove_if(lista.begin(), lista.end(), [&](const Registro& e) {
-        auto id = e.find("id");
-        return id != e.end() && id->is_string() && deste.contains(id->get<std::string>());
-      });
+      // Named capture: clang 14 cannot capture a structured binding.
+      const auto fim =
+          std::remove_if(lista.begin(), lista.end(), [&deste = deste](const Registro& e) {
+            auto id = e.find("id");
+            return id != e.end() && id->is_string() && deste.contains(id->get<std::string>());
+          });
       if (fim == lista.end()) continue;
       lista.erase(fim, lista.end());
       gravar(arquivo, lista);

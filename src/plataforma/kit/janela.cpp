@@ -1,6 +1,10 @@
 // The kit's windows; see janela.h.
 #include "plataforma/kit/janela.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/tema.h"
 #include "plataforma/tk/janela.h"
@@ -19,6 +23,46 @@ tk::Widget novo_toplevel(const JanelaBase& dona, const std::string& fundo) {
 
 std::string ou_tema(const std::string& cor) {
   return cor.empty() ? tema().dialogo.fundo : cor;
+}
+
+// Every dialog made and not yet destroyed, oldest first: the order they are
+// stacked in above their owners.
+std::vector<std::pair<JanelaDialogo*, tk::Vida>>& dialogos_abertos() {
+  static auto* d = new std::vector<std::pair<JanelaDialogo*, tk::Vida>>;
+  return *d;
+}
+
+// Raises every dialog on screen, oldest first, then the one holding the
+// input grab, so the dialog the user must answer ends on top.
+void levantar_dialogos() {
+  auto& abertos = dialogos_abertos();
+  std::erase_if(abertos, [](const auto& d) { return !d.second.viva(); });
+  const std::string grab = tk::grab_current();
+  JanelaDialogo* com_grab = nullptr;
+  for (const auto& [dialogo, vida] : std::vector(abertos)) {
+    if (!vida.viva() || !tk::winfo_viewable(dialogo->tk())) continue;
+    if (dialogo->caminho() == grab) {
+      com_grab = dialogo;
+      continue;
+    }
+    tk::lift(dialogo->tk());
+  }
+  if (com_grab) tk::lift(com_grab->tk());
+}
+
+// Gives `dlg` at least the size its content asks for, keeping its centre and
+// keeping it on the screen.
+void ajustar_ao_conteudo(JanelaDialogo& dlg) {
+  const int largura = dlg.largura_atual(), altura = dlg.altura_atual();
+  const int pedida_l = std::max(largura, dlg.largura_requerida());
+  const int pedida_a = std::max(altura, dlg.altura_requerida());
+  if (pedida_l == largura && pedida_a == altura) return;
+  const int x = std::clamp(dlg.x_raiz() - (pedida_l - largura) / 2, 0,
+                           std::max(0, dlg.largura_tela() - pedida_l));
+  const int y = std::clamp(dlg.y_raiz() - (pedida_a - altura) / 2, 0,
+                           std::max(0, dlg.altura_tela() - pedida_a));
+  tk::wm_geometry(dlg.tk(), std::to_string(pedida_l) + "x" + std::to_string(pedida_a) + "+" +
+                                std::to_string(x) + "+" + std::to_string(y));
 }
 
 }  // namespace
@@ -90,13 +134,17 @@ void JanelaBase::mostrar() {
   if (existe()) tk::wm_deiconify(tk());
 }
 void JanelaBase::levantar() {
-  if (existe()) tk::lift(tk());
+  if (!existe()) return;
+  tk::lift(tk());
+  levantar_dialogos();
 }
 void JanelaBase::forcar_foco() {
   if (existe()) tk::focus_force(tk());
 }
 void JanelaBase::capturar() {
-  if (existe()) tk::grab_set(tk());
+  if (!existe()) return;
+  tk::grab_set(tk());
+  levantar_dialogos();
 }
 void JanelaBase::soltar() {
   if (existe()) tk::grab_release(tk());
@@ -119,6 +167,15 @@ Janela::Janela() : JanelaBase(nullptr, tk::raiz(), tema().janela.fundo) {}
 
 JanelaDialogo::JanelaDialogo(JanelaBase& dona, const OpcoesDialogo& o)
     : JanelaBase(&dona, novo_toplevel(dona, ou_tema(o.fundo)), ou_tema(o.fundo)) {
+  if (dona.sem_moldura()) sem_moldura(true);  // before it is first mapped
+  dialogos_abertos().emplace_back(this, vida());
+  // A toplevel also sees the <Map> of each of its children.
+  bind("<Map>", [this](const tk::Evento& e) {
+    if (e.widget != caminho()) return;
+    tk::lift(tk());
+    // Tk keeps the old position when asked to move a window it is mapping.
+    tk::after_idle(vida(), [this] { ajustar_ao_conteudo(*this); });
+  });
   if (gancho_dialogo()) gancho_dialogo()(*this);
 }
 

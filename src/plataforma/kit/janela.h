@@ -3,6 +3,14 @@
 // A window is the parent of the widgets shown in it and gives them its
 // background colour. Window sizes are scaled by the kit's factor; positions
 // on the screen are not.
+//
+// Dialogs stand above the window they belong to whenever they are on
+// screen. The root window may be borderless (override-redirect), and a
+// window manager cannot stack a window it manages above one it does not
+// manage; so a dialog of a borderless window is borderless too, is raised
+// whenever it is mapped, and is raised again when its owner is. A dialog
+// also grows to what its content asks for when its given size is smaller,
+// keeping its centre.
 #pragma once
 
 #include <functional>
@@ -34,6 +42,7 @@ class JanelaBase : public Widget {
   void protocolo(const std::string& nome, std::function<void()> fn);
   void ocultar();
   void mostrar();
+  // Raises the window, then the dialogs that stand above it.
   void levantar();
   void forcar_foco();
   // Takes the program's input grab for this window; when the window is not

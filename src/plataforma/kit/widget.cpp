@@ -185,6 +185,9 @@ int Widget::x_raiz() const {
 int Widget::y_raiz() const {
   return existe() ? static_cast<int>(tk::chamar("winfo", "rooty", caminho()).inteiro()) : 0;
 }
+int Widget::largura_requerida() const {
+  return existe() ? static_cast<int>(tk::chamar("winfo", "reqwidth", caminho()).inteiro()) : 0;
+}
 int Widget::altura_requerida() const {
   return existe() ? static_cast<int>(tk::chamar("winfo", "reqheight", caminho()).inteiro()) : 0;
 }

@@ -111,6 +111,7 @@ class Widget {
   int altura_atual() const;
   int x_raiz() const;
   int y_raiz() const;
+  int largura_requerida() const;
   int altura_requerida() const;
 
   // Binds `sequencia` on every window the widget shows, so that the event is

@@ -2,8 +2,19 @@
 // the fsdialog package (Debian's tk-fsdialog), loaded on first use after the
 // Ttk theme has been given dark colours that match the program; the message
 // boxes are Tk's own, coloured through the option database.
+//
+// Each of these dialogs is built and mapped inside the call, in its own event
+// loop. Before it is first mapped it is made borderless when its owner's
+// window is (a window manager keeps the windows it manages under a
+// borderless one), centred over that window, and raised whenever it is
+// mapped, so it is never hidden under the full-screen root window.
 #include <tcl.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "plataforma/tk/comandos.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/timers.h"
 
@@ -54,6 +65,52 @@ Widget pai_ou_raiz(const Widget& pai) {
   return pai.vazio() ? raiz() : pai;
 }
 
+enum class Posicao { centrada, a_do_toolkit };
+
+// The toplevel the call below will build under `pai`, named `filho`.
+Widget dialogo_de(const Widget& pai, const char* filho) {
+  return Widget((pai.caminho() == "." ? "" : pai.caminho()) + "." + filho);
+}
+
+// Prepares the dialog `dlg` of `pai`, built by the call about to be made; it
+// runs at the call's first idle moment, before the dialog is mapped.
+void sobre_a_dona(const Widget& pai, const Widget& dlg, Posicao posicao) {
+  after_idle(pai.vida(), [pai, dlg, posicao] {
+    if (!dlg.exists()) return;
+    const Widget dona(chamar("winfo", "toplevel", pai).texto());
+    if (chamar("wm", "overrideredirect", dona).booleano()) {
+      chamar("wm", "overrideredirect", dlg, true);
+    }
+    if (posicao == Posicao::centrada) {
+      const auto medida = [](const Widget& w, const char* nome) {
+        return static_cast<int>(chamar("winfo", nome, w).inteiro());
+      };
+      // The size it was given, else the size its content asks for.
+      int largura = 0, altura = 0;
+      if (std::sscanf(chamar("wm", "geometry", dlg).texto().c_str(), "%dx%d", &largura,
+                      &altura) != 2 ||
+          largura <= 1) {
+        largura = medida(dlg, "reqwidth");
+        altura = medida(dlg, "reqheight");
+      }
+      const int x = medida(dona, "rootx") + (medida(dona, "width") - largura) / 2;
+      const int y = medida(dona, "rooty") + (medida(dona, "height") - altura) / 2;
+      chamar("wm", "geometry", dlg,
+             "+" + std::to_string(std::max(0, x)) + "+" + std::to_string(std::max(0, y)));
+    }
+    bind(dlg, "<Map>", [dlg](const Evento& e) {
+      if (e.widget != dlg.caminho()) return;  // a toplevel also sees its children's
+      chamar("raise", dlg);
+      chamar("focus", "-force", chamar("focus", "-lastfor", dlg));
+    });
+  });
+}
+
+void sobre_a_dona_arquivo(const PedidoArquivo& p) {
+  const Widget pai = pai_ou_raiz(p.pai);
+  sobre_a_dona(pai, dialogo_de(pai, "__ttk_filedialog"), Posicao::centrada);
+}
+
 // The arguments shared by the file choosers.
 std::vector<Obj> argumentos_arquivo(const char* comando, const PedidoArquivo& p) {
   std::vector<Obj> a = {comando, "-title", p.titulo, "-parent", pai_ou_raiz(p.pai)};
@@ -98,6 +155,7 @@ const char* nome_botoes(Botoes b) {
 
 std::vector<std::string> DialogosTk::abrir_arquivos(const PedidoArquivo& pedido) {
   preparar();
+  sobre_a_dona_arquivo(pedido);
   auto a = argumentos_arquivo("ttk::fsdialog::tk_getOpenFile", pedido);
   a.insert(a.end(), {"-multiple", true});
   std::vector<std::string> caminhos;
@@ -107,11 +165,13 @@ std::vector<std::string> DialogosTk::abrir_arquivos(const PedidoArquivo& pedido)
 
 std::string DialogosTk::abrir_arquivo(const PedidoArquivo& pedido) {
   preparar();
+  sobre_a_dona_arquivo(pedido);
   return chamar_vetor(argumentos_arquivo("ttk::fsdialog::tk_getOpenFile", pedido)).texto();
 }
 
 std::string DialogosTk::salvar_arquivo(const PedidoArquivo& pedido) {
   preparar();
+  sobre_a_dona_arquivo(pedido);
   auto a = argumentos_arquivo("ttk::fsdialog::tk_getSaveFile", pedido);
   if (!pedido.nome_inicial.empty()) a.insert(a.end(), {"-initialfile", pedido.nome_inicial});
   if (!pedido.extensao_padrao.empty()) {
@@ -122,13 +182,14 @@ std::string DialogosTk::salvar_arquivo(const PedidoArquivo& pedido) {
 
 std::string DialogosTk::escolher_pasta(const PedidoPasta& pedido) {
   preparar();
-  Widget pai = pai_ou_raiz(pedido.pai);
+  const Widget pai = pai_ou_raiz(pedido.pai);
+  const Widget dlg = dialogo_de(pai, "__ttk_dirdialog");
+  sobre_a_dona(pai, dlg, Posicao::centrada);
   if (!pedido.pasta_inicial.empty()) {
     // The folder chooser ignores -initialdir and opens on the working
     // directory; once it is built (the first idle moment of its own loop),
     // its folder box is given the folder, as if the user had typed it.
-    std::string caixa =
-        (pai.caminho() == "." ? "" : pai.caminho()) + ".__ttk_dirdialog.toolbar.dir";
+    std::string caixa = dlg.caminho() + ".toolbar.dir";
     after_idle(pai, [caixa, pasta = pedido.pasta_inicial] {
       Widget w(caixa);
       if (!w.exists()) return;
@@ -142,6 +203,9 @@ std::string DialogosTk::escolher_pasta(const PedidoPasta& pedido) {
 
 Resposta DialogosTk::mensagem(const PedidoMensagem& pedido) {
   preparar();
+  // Tk places its message box over the owner itself.
+  sobre_a_dona(pai_ou_raiz(pedido.pai), dialogo_de(pai_ou_raiz(pedido.pai), "__tk__messagebox"),
+               Posicao::a_do_toolkit);
   std::string r = chamar("tk_messageBox", "-title", pedido.titulo, "-message", pedido.mensagem,
                          "-icon", nome_icone(pedido.icone), "-type", nome_botoes(pedido.botoes),
                          "-parent", pai_ou_raiz(pedido.pai))

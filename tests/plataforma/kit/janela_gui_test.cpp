@@ -1,0 +1,72 @@
+// The kit's dialogs over their owner: stacking when the owner is raised,
+// borderless over a borderless owner, and a size that follows the content.
+#include <gtest/gtest.h>
+
+#include "plataforma/kit/janela.h"
+#include "plataforma/kit/quadro.h"
+#include "plataforma/tk/apoio/tk_teste.h"
+#include "plataforma/tk/janela.h"
+
+namespace vorelian::kit {
+namespace {
+
+class Dialogos : public teste::TesteComTk {
+ protected:
+  Janela raiz;
+};
+
+// The program's windows that are children of the X root, bottom first.
+std::vector<std::string> empilhamento() {
+  std::vector<std::string> ordem;
+  for (const tk::Obj& w : tk::chamar("wm", "stackorder", ".").itens()) ordem.push_back(w.texto());
+  return ordem;
+}
+
+TEST_F(Dialogos, StayAboveABorderlessOwnerThatIsRaisedAgain) {
+  raiz.sem_moldura(true);
+  raiz.geometria(400, 300, 0, 0);
+  auto& antigo = criar<JanelaDialogo>(raiz);
+  auto& novo = criar<JanelaDialogo>(raiz);
+  EXPECT_TRUE(antigo.sem_moldura());
+  tk::update();
+  novo.capturar();
+  raiz.levantar();
+  tk::update();
+  EXPECT_EQ(empilhamento(), (std::vector<std::string>{".", antigo.caminho(), novo.caminho()}));
+
+  // The one holding the grab ends on top, whatever its age.
+  novo.soltar();
+  antigo.capturar();
+  raiz.levantar();
+  tk::update();
+  EXPECT_EQ(empilhamento(), (std::vector<std::string>{".", novo.caminho(), antigo.caminho()}));
+  antigo.soltar();
+}
+
+TEST_F(Dialogos, DialogOfAFramedOwnerKeepsItsFrame) {
+  auto& d = criar<JanelaDialogo>(raiz);
+  EXPECT_FALSE(d.sem_moldura());
+}
+
+TEST_F(Dialogos, GrowToTheirContentAroundTheSameCentre) {
+  auto& d = criar<JanelaDialogo>(raiz);
+  d.ocultar();
+  d.geometria(200, 100, 500, 400);
+  criar<Quadro>(d, OpcoesQuadro{.largura = 160, .altura = 300}).pack();
+  d.mostrar();
+  tk::update();
+  EXPECT_EQ(d.largura_atual(), 200);
+  EXPECT_EQ(d.altura_atual(), 300);
+  EXPECT_EQ(d.x_raiz(), 500);
+  EXPECT_EQ(d.y_raiz(), 300);  // 100 px more on each side
+
+  // Content that fits leaves the given size alone.
+  auto& pequeno = criar<JanelaDialogo>(raiz);
+  pequeno.geometria(200, 100, 10, 10);
+  criar<Quadro>(pequeno, OpcoesQuadro{.largura = 50, .altura = 50}).pack();
+  tk::update();
+  EXPECT_EQ(pequeno.altura_atual(), 100);
+}
+
+}  // namespace
+}  // namespace vorelian::kit

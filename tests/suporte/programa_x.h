@@ -1,0 +1,73 @@
+// Drives the real program on an X server of its own with real X input
+// (XTest): stacking, grabs and drawing faults show only there. The server is
+// a fresh Xvfb, optionally with a window manager; the program runs from an
+// installation folder staged like scripts/executar stages one, with the
+// test's HOME and per-user folder.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "suporte/pastas_teste.h"
+
+struct _XDisplay;
+
+namespace vorelian::teste {
+
+// A rectangle on the screen, in pixels.
+struct Retangulo {
+  int x = 0, y = 0, largura = 0, altura = 0;
+  int direita() const { return x + largura; }
+  int baixo() const { return y + altura; }
+};
+
+struct Rgb8 {
+  int r = 0, g = 0, b = 0;
+};
+
+class ProgramaX {
+ public:
+  // Starts Xvfb at `largura`x`altura` and, when `gerenciador` is not empty,
+  // that window manager on it; stages the installation into `pastas`.
+  // Throws when any of it cannot start.
+  ProgramaX(const PastasTeste& pastas, int largura, int altura, std::string gerenciador = {});
+  ~ProgramaX();
+  ProgramaX(const ProgramaX&) = delete;
+  ProgramaX& operator=(const ProgramaX&) = delete;
+
+  // Starts the program (once).
+  void iniciar();
+
+  // The first viewable window whose title (_NET_WM_NAME) is `titulo`, as it
+  // stands on the screen; waits up to `limite`.
+  std::optional<Retangulo> esperar_janela(const std::string& titulo,
+                                          std::chrono::milliseconds limite);
+  // Viewable top-level windows of the Tk class "Toplevel" (the program's
+  // dialogs and splash), frames of a window manager looked through.
+  int dialogos_visiveis();
+
+  // The smallest rectangle inside `area` holding every screen pixel of
+  // colour `cor`, and how many there are; nothing when none.
+  std::optional<Retangulo> procurar_cor(const Retangulo& area, Rgb8 cor, int* quantos = nullptr);
+
+  // Real pointer input: moves to (x, y) and clicks the left button.
+  void clicar(int x, int y);
+
+  // Saves the screen as a PNG under the artefacts folder.
+  void fotografar(const std::string& nome);
+
+  bool programa_vivo();
+
+ private:
+  std::filesystem::path instalacao_;
+  _XDisplay* display_ = nullptr;
+  std::string nome_display_;
+  pid_t servidor_ = -1, gerenciador_ = -1, programa_ = -1;
+};
+
+}  // namespace vorelian::teste

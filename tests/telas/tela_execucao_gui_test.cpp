@@ -2,6 +2,8 @@
 // to the closing screen, and the early endings with scripted answers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +193,19 @@ TEST_F(SessaoNaTela, ShortSessionEndsOnTheClosingScreenWithItsResults) {
   EXPECT_NE(conteudo.find("1,Como foi?,muito bem"), std::string::npos);
 }
 
+// A dialog of at least its given size, grown to what its content asks for,
+// centred on the 1920x1080 screen.
+void esperar_centrado(const kit::JanelaDialogo& d, int largura, int altura) {
+  int l = 0, a = 0, x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(d.geometria().c_str(), "%dx%d+%d+%d", &l, &a, &x, &y), 4) << d.geometria();
+  EXPECT_GE(l, largura);
+  EXPECT_GE(a, altura);
+  EXPECT_GE(l, d.largura_requerida());
+  EXPECT_GE(a, d.altura_requerida());
+  EXPECT_NEAR(x + l / 2, 960, 1) << d.geometria();
+  EXPECT_NEAR(y + a / 2, 540, 1) << d.geometria();
+}
+
 TEST_F(SessaoNaTela, EscapeDialogGoesOnOrEndsThenTheNoticeLeadsBackToTheOrigin) {
   auto& tela = iniciar_sessao(Json::array({fase(50, {{"n_segundos", 600}}), fase(50)}));
   ASSERT_TRUE(rodar_ate([&] { return grade_visivel(tela); }));
@@ -199,7 +214,7 @@ TEST_F(SessaoNaTela, EscapeDialogGoesOnOrEndsThenTheNoticeLeadsBackToTheOrigin) 
   DialogoSessaoPtr esc = tela.dialogo_aberto();
   ASSERT_NE(esc, nullptr);
   mostrar(esc->tk());
-  EXPECT_EQ(esc->geometria(), "480x220+720+430");
+  esperar_centrado(*esc, 480, 220);
   capturar_tela(esc->tk(), "execucao_dialogo_esc");
   esc->botoes()[0]->invocar();  // "Continuar experimento"
   EXPECT_EQ(tela.dialogo_aberto(), nullptr);
@@ -212,7 +227,7 @@ TEST_F(SessaoNaTela, EscapeDialogGoesOnOrEndsThenTheNoticeLeadsBackToTheOrigin) 
   ASSERT_TRUE(rodar_ate([&] { return tela.dialogo_aberto() != nullptr; }));
   DialogoSessaoPtr aviso = tela.dialogo_aberto();
   mostrar(aviso->tk());
-  EXPECT_EQ(aviso->geometria(), "640x280+640+400");
+  esperar_centrado(*aviso, 640, 280);
   ASSERT_EQ(csvs().size(), 1u);
   EXPECT_EQ(app->sessao().csv_caminho, csvs()[0].string());
   teclar(app->tk(), "Escape");  // the session has ended: nothing opens
@@ -258,7 +273,7 @@ TEST_F(SessaoNaTela, WindowCloseInAPreTestAsksThenOffersToSaveAndReturns) {
   EXPECT_EQ(pedido.botoes, tk::Botoes::sim_nao);
   EXPECT_TRUE(tela.motor().encerrado());
   mostrar(tela.dialogo_aberto()->tk());
-  EXPECT_EQ(tela.dialogo_aberto()->geometria(), "480x180+720+450");
+  esperar_centrado(*tela.dialogo_aberto(), 480, 180);
   capturar_tela(tela.dialogo_aberto()->tk(), "execucao_pergunta_salvar");
   EXPECT_TRUE(csvs().empty());
   tela.dialogo_aberto()->botoes()[1]->invocar();  // save

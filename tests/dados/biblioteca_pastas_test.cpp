@@ -152,12 +152,12 @@ TEST_F(BibliotecaPastas, ANonRegularFileIsNeverCopied) {
 }
 
 // The real cross-device path needs a second file system: /dev/shm is a tmpfs
-// on Debian. Without one the copying half above is what runs.
+// on Debian, and the test fails rather than pass unchecked without one.
 TEST_F(BibliotecaPastas, MovesAcrossFileSystems) {
   struct stat a {}, b {};
-  if (stat("/dev/shm", &b) != 0 || stat(raiz.c_str(), &a) != 0 || a.st_dev == b.st_dev) {
-    GTEST_SKIP() << "no second file system at /dev/shm";
-  }
+  ASSERT_EQ(stat("/dev/shm", &b), 0) << "no /dev/shm to move across";
+  ASSERT_EQ(stat(raiz.c_str(), &a), 0);
+  ASSERT_NE(a.st_dev, b.st_dev) << "/dev/shm is not a second file system";
   std::string modelo = "/dev/shm/vorelian-teste-XXXXXX";
   ASSERT_NE(mkdtemp(modelo.data()), nullptr);
   const fs::path outro = modelo;

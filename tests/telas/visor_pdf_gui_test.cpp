@@ -1,0 +1,208 @@
+// The PDF viewer on real widgets, over PDF files written by the test: page
+// count and label, the nine zoom levels, page turning by buttons and keys and
+// its ends, a file that cannot be opened, a page that cannot be rendered, and
+// closing the document.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plataforma/kit/janela.h"
+#include "plataforma/tk/apoio/tk_teste.h"
+#include "suporte/pdf_cru.h"
+#include "telas/visor_pdf.h"
+
+namespace vorelian::telas {
+namespace {
+
+class Visor : public teste::TesteComTk {
+ protected:
+  // A viewer on a file holding `paginas`, shown, with its first answer in.
+  VisorPDF& abrir(const std::vector<teste::TamanhoPagina>& paginas) {
+    const auto caminho = pastas.raiz() / "doc.pdf";
+    teste::gravar_pdf(caminho, teste::pdf_cru(paginas));
+    return abrir_arquivo(caminho);
+  }
+  VisorPDF& abrir_arquivo(const std::filesystem::path& caminho) {
+    raiz.geometria(800, 600);
+    auto& visor = kit::criar<VisorPDF>(raiz, caminho);
+    visor.pack({.preencher = "both", .expandir = true});
+    teste::mostrar(raiz.tk());
+    esperar(visor);
+    return visor;
+  }
+  static void esperar(const VisorPDF& visor) {
+    ASSERT_TRUE(teste::rodar_ate([&] { return !visor.ocupado(); }));
+  }
+  // Page label, and the size of the picture shown ({0, 0}: none).
+  static std::pair<std::string, imagem::Tamanho> mostrado(const VisorPDF& visor) {
+    const kit::Imagem* img = visor.imagem();
+    return {visor.lbl_pagina().texto(),
+            img ? imagem::Tamanho{img->largura_px(), img->altura_px()} : imagem::Tamanho{}};
+  }
+
+  kit::Janela raiz;
+};
+
+// A key pressed while the viewer has the keyboard focus.
+void tecla(VisorPDF& v, const char* keysym) {
+  v.focar();
+  teste::teclar(tk::Widget(tk::chamar("focus", "-lastfor", v.tk()).texto()), keysym);
+}
+
+// Pages of 144 x 72, 216 x 72 and 288 x 72 points: 2, 3 and 4 inches wide.
+const std::vector<teste::TamanhoPagina> TRES = {{144, 72}, {216, 72}, {288, 72}};
+
+TEST_F(Visor, OpensOnTheFirstPageAndTurnsPagesWithinTheEnds) {
+  VisorPDF& v = abrir(TRES);
+  EXPECT_TRUE(v.doc_aberto());
+  EXPECT_EQ(v.total(), 3);
+  EXPECT_EQ(mostrado(v), std::pair(std::string("Página 1 de 3"), imagem::Tamanho{240, 120}));
+
+  // At the first page "previous" asks for nothing.
+  v.btn_anterior().invocar();
+  tecla(v, "Prior");
+  EXPECT_FALSE(v.ocupado());
+
+  const struct {
+    const char* acao;  // a button, or a key sent to the viewer
+    std::string rotulo;
+    int largura;
+  } passos[] = {{"▶", "Página 2 de 3", 360},    {"Next", "Página 3 de 3", 480},
+                {"Left", "Página 2 de 3", 360}, {"Right", "Página 3 de 3", 480},
+                {"◀", "Página 2 de 3", 360},    {"Prior", "Página 1 de 3", 240}};
+  for (const auto& p : passos) {
+    SCOPED_TRACE(p.acao);
+    if (p.acao == std::string("▶")) {
+      v.btn_proxima().invocar();
+    } else if (p.acao == std::string("◀")) {
+      v.btn_anterior().invocar();
+    } else {
+      tecla(v, p.acao);
+    }
+    esperar(v);
+    EXPECT_EQ(mostrado(v), std::pair(p.rotulo, imagem::Tamanho{p.largura, 120}));
+  }
+
+  v.btn_proxima().invocar();
+  v.btn_proxima().invocar();
+  esperar(v);
+  EXPECT_EQ(v.pagina_atual(), 2);
+  // At the last page "next" asks for nothing either.
+  v.btn_proxima().invocar();
+  tecla(v, "Next");
+  EXPECT_FALSE(v.ocupado());
+  EXPECT_EQ(mostrado(v).first, "Página 3 de 3");
+}
+
+TEST_F(Visor, ZoomMovesInStepsOf24WithinItsLimitsAndKeepsThePage) {
+  VisorPDF& v = abrir(TRES);
+  v.btn_proxima().invocar();
+  esperar(v);
+  // Page 2 is 3 inches wide: its width is 3 x dpi.
+  const struct {
+    bool mais;
+    int dpi;
+  } passos[] = {{true, 144},  {true, 168},  {true, 192},  {true, 216},  {true, 240},
+                {true, 240},  {false, 216}, {false, 192}, {false, 168}, {false, 144},
+                {false, 120}, {false, 96},  {false, 72},  {false, 48},  {false, 48}};
+  for (const auto& p : passos) {
+    SCOPED_TRACE(p.dpi);
+    (p.mais ? v.btn_mais() : v.btn_menos()).invocar();
+    EXPECT_TRUE(v.ocupado());  // rendered again, at the limits too
+    esperar(v);
+    EXPECT_EQ(v.dpi(), p.dpi);
+    EXPECT_EQ(mostrado(v),
+              std::pair(std::string("Página 2 de 3"), imagem::Tamanho{3 * p.dpi, p.dpi}));
+  }
+  // Turning the page keeps the zoom.
+  v.btn_proxima().invocar();
+  esperar(v);
+  EXPECT_EQ(mostrado(v), std::pair(std::string("Página 3 de 3"), imagem::Tamanho{4 * 48, 48}));
+}
+
+TEST_F(Visor, QuickRequestsShowOnlyTheLast) {
+  VisorPDF& v = abrir(TRES);
+  v.btn_proxima().invocar();
+  v.btn_mais().invocar();
+  v.btn_proxima().invocar();
+  esperar(v);
+  EXPECT_EQ(mostrado(v), std::pair(std::string("Página 3 de 3"), imagem::Tamanho{576, 144}));
+  // One picture in the scrolling area, not one per answer.
+  EXPECT_EQ(tk::chamar("pack", "slaves", v.canvas_frame().interior().tk()).itens().size(), 1u);
+}
+
+TEST_F(Visor, OnePageDocumentIgnoresPageTurns) {
+  VisorPDF& v = abrir({{144, 72}});
+  EXPECT_EQ(mostrado(v), std::pair(std::string("Página 1 de 1"), imagem::Tamanho{240, 120}));
+  v.btn_proxima().invocar();
+  v.btn_anterior().invocar();
+  for (const char* t : {"Left", "Right", "Prior", "Next"}) tecla(v, t);
+  EXPECT_FALSE(v.ocupado());
+  EXPECT_EQ(v.pagina_atual(), 0);
+}
+
+TEST_F(Visor, FileThatCannotBeOpenedShowsItsError) {
+  const auto danificado = pastas.raiz() / "danificado.pdf";
+  teste::gravar_pdf(danificado, "%PDF-1.4\nlixo sem objetos\n");
+  for (const auto& caminho : {pastas.raiz() / "nao_existe.pdf", danificado}) {
+    SCOPED_TRACE(caminho.filename());
+    VisorPDF& v = abrir_arquivo(caminho);
+    EXPECT_FALSE(v.doc_aberto());
+    ASSERT_TRUE(v.mensagem());
+    const std::string texto = v.mensagem()->texto();
+    EXPECT_EQ(texto.rfind("Erro ao abrir o PDF:\n", 0), 0u) << texto;
+    EXPECT_GT(texto.size(), std::string("Erro ao abrir o PDF:\n").size());
+    EXPECT_EQ(v.lbl_pagina().texto(), "");
+    // The page buttons do nothing; zoom moves the resolution but shows nothing.
+    v.btn_proxima().invocar();
+    v.btn_mais().invocar();
+    EXPECT_FALSE(v.ocupado());
+    EXPECT_EQ(v.dpi(), 144);
+    EXPECT_EQ(v.imagem(), nullptr);
+    EXPECT_EQ(v.mensagem()->texto(), texto);
+    v.destroy();
+  }
+}
+
+TEST_F(Visor, PageThatCannotBeRenderedShowsItsErrorAndTheOthersStillShow) {
+  VisorPDF& v = abrir({{144, 72}, {.ciclo = true}, {288, 72}});
+  v.btn_proxima().invocar();
+  esperar(v);
+  ASSERT_TRUE(v.mensagem());
+  EXPECT_EQ(v.mensagem()->texto().rfind("Erro ao exibir a página 2:\n", 0), 0u)
+      << v.mensagem()->texto();
+  EXPECT_EQ(v.imagem(), nullptr);
+  EXPECT_EQ(v.lbl_pagina().texto(), "Página 2 de 3");
+
+  v.btn_proxima().invocar();
+  esperar(v);
+  EXPECT_EQ(v.mensagem(), nullptr);
+  EXPECT_EQ(mostrado(v), std::pair(std::string("Página 3 de 3"), imagem::Tamanho{480, 120}));
+}
+
+TEST_F(Visor, FirstPageThatCannotBeRenderedCountsAsAnOpeningError) {
+  VisorPDF& v = abrir({{.ciclo = true}, {144, 72}});
+  ASSERT_TRUE(v.mensagem());
+  EXPECT_EQ(v.mensagem()->texto().rfind("Erro ao abrir o PDF:\n", 0), 0u);
+  EXPECT_EQ(v.lbl_pagina().texto(), "");
+}
+
+TEST_F(Visor, AfterClosingEveryControlDoesNothing) {
+  VisorPDF& v = abrir(TRES);
+  v.btn_proxima().invocar();  // an answer still on its way is dropped
+  v.fechar_doc();
+  EXPECT_FALSE(v.doc_aberto());
+  EXPECT_FALSE(v.ocupado());
+  teste::rodar_por(std::chrono::milliseconds(200));
+  EXPECT_EQ(mostrado(v), std::pair(std::string("Página 1 de 3"), imagem::Tamanho{240, 120}));
+
+  v.btn_proxima().invocar();
+  v.btn_mais().invocar();
+  tecla(v, "Next");
+  EXPECT_FALSE(v.ocupado());
+  v.fechar_doc();
+  EXPECT_EQ(mostrado(v).first, "Página 1 de 3");
+}
+
+}  // namespace
+}  // namespace vorelian::telas

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "comum/arquivo.h"
+#include "comum/csv.h"
 #include "comum/python.h"
 #include "comum/tempo.h"
 #include "plataforma/sistema/usuario.h"
@@ -20,6 +21,7 @@ namespace vorelian::sessao {
 
 namespace fs = std::filesystem;
 using comum::py_str;
+using comum::escrever_linha_csv;
 using comum::py_verdadeiro;
 
 namespace {
@@ -30,28 +32,6 @@ constexpr std::string_view BOM = "\xEF\xBB\xBF";
 constexpr int MAX_SUFIXO = 100;
 
 using Linha = std::vector<std::string>;
-
-// A field quoted only when it must be, inner quotes doubled.
-void escrever_campo(std::string& saida, std::string_view campo) {
-  if (campo.find_first_of(",\"\r\n") == std::string_view::npos) {
-    saida += campo;
-    return;
-  }
-  saida += '"';
-  for (char c : campo) {
-    if (c == '"') saida += '"';
-    saida += c;
-  }
-  saida += '"';
-}
-
-void escrever_linha(std::string& saida, const Linha& linha) {
-  for (std::size_t i = 0; i < linha.size(); ++i) {
-    if (i) saida += ',';
-    escrever_campo(saida, linha[i]);
-  }
-  saida += "\r\n";
-}
 
 // A stored value as the file writes it: null as the empty field.
 std::string armazenado(const Json& valor) {
@@ -202,37 +182,37 @@ std::string param_esquema(const Json& fase) {
 std::string gerar_csv(const IdentificacaoSessao& id, const MotorSessao& motor,
                       RelogioParede::time_point fim) {
   std::string s(BOM);
-  escrever_linha(s, {"Titulo", titulo(id.experimento)});
-  escrever_linha(s, {"Participante", id.participante});
-  escrever_linha(s, {"Maquina", "Máq. " + numero_maquina(id.instalacao) + " — " + id.host});
-  escrever_linha(s, {"Data", comum::formatar_local(id.inicio, "%d/%m/%Y")});
-  escrever_linha(s, {"Hora_inicio", comum::formatar_local(id.inicio, "%H:%M:%S")});
-  escrever_linha(s, {"Hora_fim", comum::formatar_local(fim, "%H:%M:%S")});
-  escrever_linha(
+  escrever_linha_csv(s, {"Titulo", titulo(id.experimento)});
+  escrever_linha_csv(s, {"Participante", id.participante});
+  escrever_linha_csv(s, {"Maquina", "Máq. " + numero_maquina(id.instalacao) + " — " + id.host});
+  escrever_linha_csv(s, {"Data", comum::formatar_local(id.inicio, "%d/%m/%Y")});
+  escrever_linha_csv(s, {"Hora_inicio", comum::formatar_local(id.inicio, "%H:%M:%S")});
+  escrever_linha_csv(s, {"Hora_fim", comum::formatar_local(fim, "%H:%M:%S")});
+  escrever_linha_csv(
       s, {"", "Fase", "Esquema", "Parametro_esquema", "Quantidade_Figuras", "Tempo_exibicao_s",
           "Tela_vazia_s", "Reforcos_p_encerrar", "Tempo_p_encerrar", "Figura_alvo"});
   for (std::size_t i = 0; i < motor.fases().size(); ++i)
-    escrever_linha(s, linha_configuracao(motor.fases()[i], i));
+    escrever_linha_csv(s, linha_configuracao(motor.fases()[i], i));
 
   const std::size_t colunas = std::max<std::size_t>(9, motor.cliques_fig().size());
   s += "\r\n";
-  escrever_linha(s, {"Respostas durante exibicao das figuras"});
-  escrever_linha(s, cabecalho_p1(motor.cliques_fig(), colunas));
-  for (const LinhaP1& l : motor.linhas_p1()) escrever_linha(s, linha_p1(l, colunas));
+  escrever_linha_csv(s, {"Respostas durante exibicao das figuras"});
+  escrever_linha_csv(s, cabecalho_p1(motor.cliques_fig(), colunas));
+  for (const LinhaP1& l : motor.linhas_p1()) escrever_linha_csv(s, linha_p1(l, colunas));
 
   s += "\r\n\r\n\r\n\r\n\r\n";
-  escrever_linha(s, {"Respostas durante tela vazia"});
-  escrever_linha(s, {"Fase", "Total_acumulado_de_vezes_que_a_tela_vazia_foi_exibida",
+  escrever_linha_csv(s, {"Respostas durante tela vazia"});
+  escrever_linha_csv(s, {"Fase", "Total_acumulado_de_vezes_que_a_tela_vazia_foi_exibida",
                      "Cliques_acumulados_durante_tela_vazia"});
   for (const LinhaP2& l : motor.linhas_p2())
-    escrever_linha(s, {std::to_string(l.fase), std::to_string(l.ocorrencia_vazia),
+    escrever_linha_csv(s, {std::to_string(l.fase), std::to_string(l.ocorrencia_vazia),
                        std::to_string(l.cliques_vazia)});
 
   s += "\r\n\r\n\r\n\r\n\r\n";
-  escrever_linha(s, {"Textos e respostas entre fases"});
-  escrever_linha(s, {"Fase", "Texto_exibido", "Resposta"});
+  escrever_linha_csv(s, {"Textos e respostas entre fases"});
+  escrever_linha_csv(s, {"Fase", "Texto_exibido", "Resposta"});
   for (const LinhaP3& l : motor.linhas_p3())
-    escrever_linha(s, {std::to_string(l.fase), l.texto, l.resposta});
+    escrever_linha_csv(s, {std::to_string(l.fase), l.texto, l.resposta});
   return s;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 
+#include "comum/csv.h"
 #include "comum/python.h"
 #include "comum/tempo.h"
 #include "sessao/valores.h"
@@ -32,6 +33,28 @@ std::string campos_utc(chr::system_clock::time_point instante) {
                 static_cast<unsigned>(data.month()), static_cast<int>(hora.hours().count()),
                 static_cast<int>(hora.minutes().count()));
   return buf;
+}
+
+// The field under `chave`; nullptr when absent or null.
+const Json* presente(const Json& registro, std::string_view chave) {
+  const Json* v = sessao::campo(registro, chave);
+  return v && !v->is_null() ? v : nullptr;
+}
+
+// str() of the field; `padrao` when absent or null.
+std::string texto(const Json& registro, std::string_view chave, std::string_view padrao) {
+  const Json* v = presente(registro, chave);
+  return v ? comum::py_str(*v) : std::string(padrao);
+}
+
+// The field's text, "—" when it is absent or empty.
+std::string texto_ou_traco(const Json& registro, std::string_view chave) {
+  std::string t = texto(registro, chave, "");
+  return t.empty() ? TRACO : t;
+}
+
+Json ou_nulo(const Json* v) {
+  return v ? *v : Json();
 }
 
 }  // namespace
@@ -70,7 +93,7 @@ std::string fmt_dur(const Json& seg) {
 }
 
 std::string label_maquina(const Json& registro) {
-  return "Máq. " + sessao::texto_campo(registro, "numero_maquina", "1");
+  return "Máq. " + texto(registro, "numero_maquina", "1");
 }
 
 std::pair<std::vector<std::string>, std::vector<std::string>> valores_menus(
@@ -78,7 +101,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> valores_menus(
   std::set<std::string> maquinas, experimentos;
   for (const Json& r : registros) {
     maquinas.insert(label_maquina(r));
-    const std::string nome = sessao::texto_campo(r, "experimento_nome", "");
+    const std::string nome = texto(r, "experimento_nome", "");
     if (!nome.empty()) experimentos.insert(nome);
   }
   std::vector<std::string> menu_maquinas{"Todas"}, menu_experimentos{"Todos"};
@@ -94,10 +117,10 @@ std::vector<Json> aplicar_filtros(const std::vector<Json>& registros, const Filt
   const std::string ambiente = comum::py_lower(f.ambiente);
   std::vector<Json> resultado;
   for (const Json& r : registros) {
-    if (ativo(f.ambiente, "Todos") && sessao::texto_campo(r, "ambiente", "") != ambiente) continue;
+    if (ativo(f.ambiente, "Todos") && texto(r, "ambiente", "") != ambiente) continue;
     if (ativo(f.maquina, "Todas") && label_maquina(r) != f.maquina) continue;
     if (ativo(f.experimento, "Todos") &&
-        sessao::texto_campo(r, "experimento_nome", "") != f.experimento)
+        texto(r, "experimento_nome", "") != f.experimento)
       continue;
     resultado.push_back(r);
   }
@@ -111,6 +134,48 @@ std::string texto_rodape(size_t mostradas, size_t carregadas) {
   }
   const bool uma = mostradas == 1;
   return std::to_string(mostradas) + (uma ? " sessão encontrada." : " sessões encontradas.");
+}
+
+bool concluido(const Json& registro) {
+  const Json* v = presente(registro, "concluido");
+  return v && comum::py_verdadeiro(*v);
+}
+
+std::array<std::string, COLUNAS.size()> celulas(const Json& registro) {
+  const bool fim = concluido(registro);
+  return {fmt_data(ou_nulo(presente(registro, "iniciado_em"))),
+          label_maquina(registro),
+          texto(registro, "experimento_nome", TRACO),
+          texto_ou_traco(registro, "sujeito"),
+          texto(registro, "total_respostas", "0"),
+          texto(registro, "total_reforcos", "0"),
+          fim ? "✓" : "✗"};
+}
+
+std::array<std::string, 3> linhas_detalhe(const Json& registro) {
+  const bool aula = texto(registro, "ambiente", "") == "aula";
+  return {
+      texto(registro, "experimento_nome", TRACO) + "  —  " + texto_ou_traco(registro, "sujeito") +
+          "  —  " + fmt_data(ou_nulo(presente(registro, "iniciado_em"))),
+      label_maquina(registro) + "  ·  " + (aula ? "Aula" : "Pesquisa") + "  ·  Duração: " +
+          fmt_dur(ou_nulo(presente(registro, "duracao_segundos"))),
+      "Respostas: " + texto(registro, "total_respostas", "0") +
+          "    Erros: " + texto(registro, "total_erros", "0") +
+          "    Reforços: " + texto(registro, "total_reforcos", "0") +
+          "    Fase final: " + texto(registro, "fase_final", "1") + " de " +
+          texto(registro, "total_fases", "1") + "    " +
+          (concluido(registro) ? "Concluído" : "Interrompido")};
+}
+
+std::string gerar_csv(const std::vector<Json>& registros) {
+  std::string saida = "\xEF\xBB\xBF";
+  std::vector<std::string> campos(COLUNAS_CSV.begin(), COLUNAS_CSV.end());
+  comum::escrever_linha_csv(saida, campos);
+  for (const Json& r : registros) {
+    for (size_t i = 0; i < COLUNAS_CSV.size(); ++i) campos[i] = texto(r, COLUNAS_CSV[i], "");
+    comum::escrever_linha_csv(saida, campos);
+  }
+  return saida;
 }
 
 }  // namespace vorelian::telas::historico

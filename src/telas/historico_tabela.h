@@ -2,7 +2,10 @@
 // columns it offers, its two formatters (a backend time stamp to a short
 // local text, seconds to a duration), the machine label, the menus' values
 // built from the records that arrived, the local filters, the column widths
-// and the footer count. All texts are fixed Portuguese texts.
+// the footer count, the texts of a row and of the details panel, and the CSV
+// export. All texts are fixed Portuguese texts.
+//
+// A field present but null is shown and exported as if it were absent.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -73,5 +76,28 @@ std::vector<Json> aplicar_filtros(const std::vector<Json>& registros, const Filt
 // encontradas.", or with none shown "0 sessões (de 12 no período)." ("0
 // sessões." when nothing was loaded).
 std::string texto_rodape(size_t mostradas, size_t carregadas);
+
+// The seven cell texts of a record's row, in column order: date, machine
+// label, experiment ("—" when absent), pseudonym ("—" when absent or
+// empty), responses, reinforcers (0 when absent), "✓" or "✗".
+std::array<std::string, COLUNAS.size()> celulas(const Json& registro);
+
+// Whether the session reached its normal end (`concluido` by truth value).
+bool concluido(const Json& registro);
+
+// The three lines of the details panel: experiment, pseudonym and start;
+// machine, environment and duration; the counts and how the session ended.
+std::array<std::string, 3> linhas_detalhe(const Json& registro);
+
+// The exported columns, in order.
+inline constexpr std::array<std::string_view, 13> COLUNAS_CSV{
+    "iniciado_em",   "finalizado_em",   "duracao_segundos", "ambiente",       "experimento_nome",
+    "sujeito",       "numero_maquina",  "total_respostas",  "total_erros",    "total_reforcos",
+    "fase_final",    "total_fases",     "concluido"};
+
+// The export file's bytes: a UTF-8 byte-order mark, the header row, then one
+// row per record in its order; texts unchanged, numbers in decimal, flags as
+// "True"/"False", an absent or null field empty.
+std::string gerar_csv(const std::vector<Json>& registros);
 
 }  // namespace vorelian::telas::historico

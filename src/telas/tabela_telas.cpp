@@ -8,11 +8,11 @@
 #include "telas/tela_encerramento.h"
 #include "telas/tela_execucao.h"
 #include "telas/tela_experimentos.h"
+#include "telas/tela_historico.h"
 #include "telas/tela_identificacao.h"
 #include "telas/tela_instrucoes.h"
 #include "telas/tela_login.h"
 #include "telas/tela_perfil.h"
-#include "telas/tela_provisoria.h"
 #include "telas/tela_selecao.h"
 #include "telas/tela_tecnico.h"
 
@@ -25,13 +25,6 @@ struct EntradaTela {
   std::string_view nome;
   Fabrica fabrica;
 };
-
-// Stands in for a screen that is not built yet.
-template <const char* nome>
-TelaConstruida provisoria(Contexto& app, const ArgumentosTela&) {
-  return {kit::criar<TelaProvisoria>(app, std::string(nome))};
-}
-constexpr char HISTORICO[] = "historico";
 
 TelaConstruida construir_editor(Contexto& app, const ArgumentosTela& argumentos) {
   return {kit::criar<TelaEditor>(app, argumentos.experimento)};
@@ -48,7 +41,7 @@ constexpr std::array<EntradaTela, 11> TELAS{{
     {"execucao", construir<TelaExecucao>},
     {"encerramento", construir<TelaEncerramento>},
     {"tecnico", construir<TelaTecnico>},
-    {"historico", provisoria<HISTORICO>},
+    {"historico", construir<TelaHistorico>},
 }};
 
 const EntradaTela* procurar(std::string_view nome) {

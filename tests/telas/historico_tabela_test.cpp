@@ -1,5 +1,6 @@
 // The history screen's rules with no toolkit: formatters (with TZ fixed),
-// periods, column widths, machine labels, menus, filters and the footer.
+// periods, column widths, machine labels, menus, filters, the footer, the
+// row and details texts and the export file's bytes.
 #include "telas/historico_tabela.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,58 @@ TEST(Historico, MenusFiltersAndFooter) {
   EXPECT_EQ(texto_rodape(25, 25), "25 sessões encontradas.");
   EXPECT_EQ(texto_rodape(0, 12), "0 sessões (de 12 no período).");
   EXPECT_EQ(texto_rodape(0, 0), "0 sessões.");
+}
+
+TEST_F(FusoMenosTres, RowAndDetailsTextsWithTheirDefaults) {
+  const Json completo = {{"experimento_nome", "Treino"}, {"sujeito", "P01"},
+                         {"iniciado_em", "2025-03-05T17:07:00Z"}, {"numero_maquina", 3},
+                         {"ambiente", "aula"}, {"duracao_segundos", 125},
+                         {"total_respostas", 40}, {"total_erros", 2}, {"total_reforcos", 7},
+                         {"fase_final", 2}, {"total_fases", 3}, {"concluido", true}};
+  EXPECT_EQ(celulas(completo), (std::array<std::string, 7>{"05/03 14h07", "Máq. 3", "Treino", "P01",
+                                                           "40", "7", "✓"}));
+  EXPECT_EQ(linhas_detalhe(completo),
+            (std::array<std::string, 3>{
+                "Treino  —  P01  —  05/03 14h07", "Máq. 3  ·  Aula  ·  Duração: 2m05s",
+                "Respostas: 40    Erros: 2    Reforços: 7    Fase final: 2 de 3    Concluído"}));
+
+  // Absent fields, and null ones, which read as absent.
+  for (const Json& vazio : {Json::object(),
+                            Json{{"experimento_nome", nullptr}, {"sujeito", nullptr},
+                                 {"iniciado_em", nullptr}, {"numero_maquina", nullptr},
+                                 {"ambiente", nullptr}, {"duracao_segundos", nullptr},
+                                 {"concluido", nullptr}}}) {
+    EXPECT_EQ(celulas(vazio),
+              (std::array<std::string, 7>{"—", "Máq. 1", "—", "—", "0", "0", "✗"}))
+        << vazio;
+    EXPECT_EQ(linhas_detalhe(vazio),
+              (std::array<std::string, 3>{
+                  "—  —  —  —  —", "Máq. 1  ·  Pesquisa  ·  Duração: —",
+                  "Respostas: 0    Erros: 0    Reforços: 0    Fase final: 1 de 1    Interrompido"}))
+        << vazio;
+  }
+  // An empty pseudonym is a dash; only "aula" exactly is the class environment.
+  EXPECT_EQ(celulas({{"sujeito", ""}})[3], "—");
+  EXPECT_EQ(linhas_detalhe({{"ambiente", "Aula"}})[1], "Máq. 1  ·  Pesquisa  ·  Duração: —");
+}
+
+TEST(Historico, ExportBytes) {
+  const std::vector<Json> registros = {
+      {{"iniciado_em", "2025-03-05T17:07:00.5+00:00"}, {"finalizado_em", "2025-03-05T17:09:05Z"},
+       {"duracao_segundos", 125}, {"ambiente", "aula"}, {"experimento_nome", "Treino, \"A\""},
+       {"sujeito", "Ana\nB"}, {"numero_maquina", 3}, {"total_respostas", 40},
+       {"total_erros", 2}, {"total_reforcos", 7}, {"fase_final", 2}, {"total_fases", 3},
+       {"concluido", true}, {"instituicao", "Escola"}, {"machine_id", "m-1"}},
+      {{"sujeito", nullptr}, {"concluido", false}, {"hostname", "lab"}},
+  };
+  EXPECT_EQ(gerar_csv(registros),
+            "\xEF\xBB\xBF"
+            "iniciado_em,finalizado_em,duracao_segundos,ambiente,experimento_nome,sujeito,"
+            "numero_maquina,total_respostas,total_erros,total_reforcos,fase_final,total_fases,"
+            "concluido\r\n"
+            "2025-03-05T17:07:00.5+00:00,2025-03-05T17:09:05Z,125,aula,\"Treino, \"\"A\"\"\","
+            "\"Ana\nB\",3,40,2,7,2,3,True\r\n"
+            ",,,,,,,,,,,,False\r\n");
 }
 
 }  // namespace

@@ -43,6 +43,21 @@ imagem::ImagemRgb quadrado_do_arquivo(const fs::path& caminho, int lado) {
                              CINZA_FUNDO);
 }
 
+// Keeps the cells 0 .. quantas-1 of `cache`, building those missing with
+// `criar`, destroys the rest, and hands each kept cell to `configurar`.
+template <class Celula, class Criar, class Configurar>
+void reusar_celulas(std::map<int, Celula>& cache, int quantas, Criar criar, Configurar configurar) {
+  for (auto it = cache.lower_bound(quantas); it != cache.end();) {
+    it->second.frame->destroy();
+    it = cache.erase(it);
+  }
+  for (int i = 0; i < quantas; ++i) {
+    auto it = cache.find(i);
+    if (it == cache.end()) it = cache.emplace(i, criar(i)).first;
+    configurar(it->second, i);
+  }
+}
+
 std::shared_ptr<kit::Imagem> foto_de(const imagem::ImagemRgb& rgb, int lado) {
   const auto amostras = rgb.amostras();
   return std::make_shared<kit::Imagem>(std::vector<uint8_t>(amostras.begin(), amostras.end()),
@@ -112,10 +127,11 @@ void GaleriaEstimulos::construir() {
   sidebar.pack({.lado = "left", .preencher = "y", .padx = {0, 6}});
   sidebar_ = std::make_unique<SidebarPastas>(sidebar, font_ajuda_, std::string(LIXEIRA_FIGURAS),
                                              [this](const std::string& p) { selecionar_subpasta(p); });
-  area_grid_ = &kit::criar<ScrollRapido>(corpo, kit::OpcoesQuadroRolavel{.cor = "gray14",
-                                                                         .raio = 6,
-                                                                         .altura = m_.alt_grid,
-                                                                         .largura_barra = m_.barra_w});
+  area_grid_ = &kit::criar<GradeRolavel>(
+      corpo,
+      kit::OpcoesQuadroRolavel{
+          .cor = "gray14", .raio = 6, .altura = m_.alt_grid, .largura_barra = m_.barra_w},
+      [this](int primeira, int quantas) { mostrar_linhas(primeira, quantas); });
   area_grid_->pack({.lado = "left", .preencher = "both", .expandir = true});
 
   faixa_ = &kit::criar<kit::Quadro>(
@@ -173,12 +189,12 @@ fs::path GaleriaEstimulos::caminho_completo(const std::string& arquivo) const {
 
 void GaleriaEstimulos::nova_subpasta() {
   if (std::optional<std::string> nome = criar_subpasta(*this, PASTA_FIGURAS())) {
-    subpasta_atual_ = *nome;
-    atualizar_galeria();
+    selecionar_subpasta(*nome);
   }
 }
 
 void GaleriaEstimulos::selecionar_subpasta(const std::string& subpasta) {
+  if (subpasta != subpasta_atual_) area_grid_->canvas()("yview", "moveto", 0);
   subpasta_atual_ = subpasta;
   atualizar_galeria();
 }
@@ -194,10 +210,10 @@ void GaleriaEstimulos::atualizar_sidebar() {
 
 void GaleriaEstimulos::recalcular_colunas() {
   tk::cancelar(job_recalc_cols_);
-  job_recalc_cols_ = after(120, [this] { recalcular_colunas_impl(); });
+  job_recalc_cols_ = after(120, [this] { recalcular_colunas_impl(true); });
 }
 
-void GaleriaEstimulos::recalcular_colunas_impl() {
+void GaleriaEstimulos::recalcular_colunas_impl(bool redesenhar) {
   int largura = 0;
   try {
     largura = static_cast<int>(tk::chamar("winfo", "width", area_grid_->canvas()).inteiro());
@@ -205,13 +221,13 @@ void GaleriaEstimulos::recalcular_colunas_impl() {
     return;
   }
   if (largura < 50) {
-    after(150, [this] { recalcular_colunas_impl(); });
+    if (redesenhar) after(150, [this] { recalcular_colunas_impl(true); });
     return;
   }
   const int novas = colunas_grid(largura, m_.tam_thumb, kit::fator_escala());
   if (novas == cols_grid_) return;
   cols_grid_ = novas;
-  atualizar_galeria();
+  if (redesenhar) atualizar_galeria();
 }
 
 void GaleriaEstimulos::atualizar_forcado() {
@@ -223,12 +239,9 @@ void GaleriaEstimulos::atualizar_forcado() {
 
 // ---------------------------------------------------------------- grid
 
-void GaleriaEstimulos::limpar_area() {
+void GaleriaEstimulos::limpar_aviso() {
   if (aviso_) aviso_->destroy();
   aviso_ = nullptr;
-  for (kit::Quadro* c : celulas_lixeira_) c->destroy();
-  celulas_lixeira_.clear();
-  botoes_lixeira_.clear();
 }
 
 void GaleriaEstimulos::mostrar_aviso(const std::string& texto) {
@@ -243,37 +256,66 @@ void GaleriaEstimulos::atualizar_galeria() {
   atualizar_sidebar();
   const std::optional<std::vector<std::string>> lidos =
       dados::listar_arquivos(pasta_atual(), EXTS_IMG);
-  const std::vector<std::string> arquivos = lidos.value_or(std::vector<std::string>{});
+  arquivos_ = lidos.value_or(std::vector<std::string>{});
   botoes_thumb_.clear();
+  botoes_lixeira_.clear();
+  limpar_aviso();
 
-  if (subpasta_atual_ == LIXEIRA_FIGURAS || arquivos.empty()) {
-    limpar_area();
-    for (auto& [i, c] : cell_cache_) c.frame->destroy();
-    cell_cache_.clear();
-    if (subpasta_atual_ == LIXEIRA_FIGURAS) {
-      renderizar_lixeira(arquivos);
-    } else {
-      // A folder that vanished or cannot be read says so; the sidebar still
-      // offers every other folder.
-      mostrar_aviso(t(lidos ? "editor.sem_figuras" : "editor.pasta_indisponivel"));
-    }
-    atualizar_faixa();
-    return;
+  const bool lixeira = subpasta_atual_ == LIXEIRA_FIGURAS;
+  if (lixeira || arquivos_.empty()) montar_grade(0, 0);
+  if (!lixeira || arquivos_.empty()) montar_lixeira(0, 0);
+  if (arquivos_.empty()) {
+    lixeira_montada_.reset();
+    area_grid_->soltar();
+    // A folder that vanished or cannot be read says so; the sidebar still
+    // offers every other folder.
+    mostrar_aviso(t(lixeira  ? "editor.lixeira_vazia"
+                    : lidos ? "editor.sem_figuras"
+                            : "editor.pasta_indisponivel"));
+  } else {
+    // The first drawing may come before the canvas reported its width.
+    recalcular_colunas_impl(false);
+    // Row heights are measured once drawn; the estimate only serves until
+    // then, so the measure is kept while the cells stay of one kind.
+    const int alt = lixeira_montada_ == lixeira ? area_grid_->altura_linha()
+                                                 : altura_linha_estimada(lixeira);
+    lixeira_montada_ = lixeira;
+    antecipar_miniaturas();
+    const int n = static_cast<int>(arquivos_.size());
+    area_grid_->definir_linhas((n + cols_grid_ - 1) / cols_grid_, alt);
   }
-
-  limpar_area();
-  const int n = static_cast<int>(arquivos.size());
-  for (auto it = cell_cache_.lower_bound(n); it != cell_cache_.end();) {
-    it->second.frame->destroy();
-    it = cell_cache_.erase(it);
-  }
-  for (int i = 0; i < n; ++i) {
-    auto existente = cell_cache_.find(i);
-    const Celula c =
-        existente != cell_cache_.end() ? existente->second : cell_cache_[i] = criar_celula(i);
-    configurar_celula(c, i, arquivos[i]);
-  }
+  podar_imagens();
   atualizar_faixa();
+}
+
+int GaleriaEstimulos::altura_linha_estimada(bool lixeira) const {
+  const int linha_texto = 2 * font_ajuda_;
+  const int cel = lixeira ? m_.tam_thumb + 10 + linha_texto + 2 * m_.btn_del_h + 6
+                          : m_.tam_thumb + 22 + linha_texto + 2 * (m_.btn_del_h + 2);
+  return kit::escalar(cel + 8);
+}
+
+void GaleriaEstimulos::mostrar_linhas(int primeira, int quantas) {
+  const int inicio = primeira * cols_grid_;
+  const int fim = std::min(static_cast<int>(arquivos_.size()), (primeira + quantas) * cols_grid_);
+  const int n = std::max(0, fim - inicio);
+  if (subpasta_atual_ == LIXEIRA_FIGURAS) {
+    montar_lixeira(inicio, n);
+  } else {
+    montar_grade(inicio, n);
+  }
+  podar_imagens();
+}
+
+void GaleriaEstimulos::grade(kit::Quadro& frame, int i) const {
+  frame.grid({.linha = i / cols_grid_, .coluna = i % cols_grid_, .padx = 4, .pady = 4});
+}
+
+void GaleriaEstimulos::montar_grade(int inicio, int quantas) {
+  botoes_thumb_.clear();
+  reusar_celulas(
+      cell_cache_, quantas, [this](int i) { return criar_celula(i); },
+      [&](const Celula& c, int i) { configurar_celula(c, i, arquivos_[inicio + i]); });
 }
 
 GaleriaEstimulos::Celula GaleriaEstimulos::criar_celula(int i) {
@@ -281,7 +323,7 @@ GaleriaEstimulos::Celula GaleriaEstimulos::criar_celula(int i) {
   const int h = m_.btn_del_h;
   Celula c{};
   c.frame = &kit::criar<kit::Quadro>(*area_grid_, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
-  c.frame->grid({.linha = i / cols_grid_, .coluna = i % cols_grid_, .padx = 4, .pady = 4});
+  grade(*c.frame, i);
   c.botao = &kit::criar<kit::Botao>(
       *c.frame, kit::OpcoesBotao{.fonte = kit::fonte(font_ajuda_, kit::Peso::negrito),
                                  .imagem = placeholder(lado),
@@ -309,15 +351,15 @@ GaleriaEstimulos::Celula GaleriaEstimulos::criar_celula(int i) {
 void GaleriaEstimulos::configurar_celula(const Celula& c, int i, const std::string& arquivo) {
   const std::string caminho = caminho_completo(arquivo).string();
   const std::optional<int> numero = numero_estimulo(caminho);
+  botoes_thumb_[caminho] = c.botao;
   c.botao->configurar({.texto = numero ? std::to_string(*numero) : "",
-                       .imagem = thumb(caminho, c.botao),
+                       .imagem = thumb(caminho),
                        .cor = numero ? AZUL : "gray25",
                        .cor_hover = numero ? "#1E88E5" : "gray35",
                        .comando = [this, caminho] { toggle(caminho); }});
   c.nome->configurar({.texto = nome_curto(arquivo, 16)});
   c.excluir->configurar({.comando = [this, caminho] { excluir_figura(caminho); }});
-  c.frame->grid({.linha = i / cols_grid_, .coluna = i % cols_grid_, .padx = 4, .pady = 4});
-  botoes_thumb_[caminho] = c.botao;
+  grade(*c.frame, i);
 }
 
 kit::Botao* GaleriaEstimulos::botao_de(const std::string& caminho) const {
@@ -440,35 +482,22 @@ std::shared_ptr<kit::Imagem> GaleriaEstimulos::placeholder(int lado) {
 std::shared_ptr<kit::Imagem> GaleriaEstimulos::exibir(std::map<std::string, Exibida>& refs,
                                                       const std::string& caminho,
                                                       const imagem::Miniatura& m, int lado) {
+  if (!m) return placeholder(lado);  // a picture that failed to load
   Exibida& e = refs[caminho];
-  if (!m) {
-    e = {};
-  } else if (e.fonte != m || !e.foto) {
-    e = {m, foto_de(*m, lado)};
-  }
+  if (e.fonte != m || !e.foto) e = {m, foto_de(*m, lado)};
   return e.foto;
 }
 
-std::shared_ptr<kit::Imagem> GaleriaEstimulos::thumb(const std::string& caminho,
-                                                     kit::Botao* btn_ref) {
+std::shared_ptr<kit::Imagem> GaleriaEstimulos::thumb(const std::string& caminho) {
   const int lado = m_.tam_thumb;
   const std::optional<int64_t> mtime = imagem::mtime_segundos(caminho);
   if (!mtime) return nullptr;
-  imagem::ChaveMiniatura chave{caminho, quadrado(lado), *mtime};
+  const imagem::ChaveMiniatura chave{caminho, quadrado(lado), *mtime};
   if (const auto guardada = CACHE_THUMBS().ler(chave)) {
     return exibir(img_refs_, caminho, *guardada, lado);
   }
-  img_refs_[caminho] = {nullptr, placeholder(lado)};
-  imagem::carregar_miniatura(
-      THUMB_EXECUTOR(), CACHE_THUMBS(), std::move(chave),
-      [caminho, lado] { return quadrado_do_arquivo(caminho, lado); }, vida(),
-      [this, caminho, btn_ref, lado](const imagem::Miniatura& m) {
-        std::shared_ptr<kit::Imagem> foto = exibir(img_refs_, caminho, m, lado);
-        kit::Botao* registrado = botao_de(caminho);
-        if (!registrado || (btn_ref && registrado != btn_ref) || !registrado->existe()) return;
-        registrado->configurar({.imagem = foto});
-      });
-  return img_refs_[caminho].foto;
+  pedir_miniatura(chave, true);
+  return placeholder(lado);
 }
 
 // The strip's thumbnails load like the grid's: the UI thread never decodes a
@@ -481,20 +510,101 @@ std::shared_ptr<kit::Imagem> GaleriaEstimulos::thumb_small(const std::string& ca
     img_refs_small_[caminho] = {};
     return nullptr;
   }
-  imagem::ChaveMiniatura chave{caminho, quadrado(lado), *mtime};
+  const imagem::ChaveMiniatura chave{caminho, quadrado(lado), *mtime};
   if (const auto guardada = CACHE_THUMBS().ler(chave)) {
     return exibir(img_refs_small_, caminho, *guardada, lado);
   }
-  imagem::carregar_miniatura(
-      THUMB_EXECUTOR(), CACHE_THUMBS(), std::move(chave),
-      [caminho, lado] { return quadrado_do_arquivo(caminho, lado); }, vida(),
-      [this, caminho, lado](const imagem::Miniatura& m) {
-        std::shared_ptr<kit::Imagem> foto = exibir(img_refs_small_, caminho, m, lado);
-        for (size_t k = 0; k < estimulos_.size() && k < fotos_faixa_.size(); ++k) {
-          if (estimulos_[k] == caminho) fotos_faixa_[k]->configurar({.imagem = foto});
-        }
-      });
+  pedir_miniatura(chave, true);
   return placeholder(lado);
+}
+
+void GaleriaEstimulos::pedir_miniatura(const imagem::ChaveMiniatura& chave, bool urgente) {
+  if (pedidas_.contains(chave)) {
+    // Already asked for: an urgent request only moves it up the queue.
+    auto it = std::find(fila_miniaturas_.begin(), fila_miniaturas_.end(), chave);
+    if (urgente && it != fila_miniaturas_.end()) {
+      fila_miniaturas_.erase(it);
+      fila_miniaturas_.push_front(chave);
+    }
+    return;
+  }
+  pedidas_.insert(chave);
+  if (urgente) {
+    fila_miniaturas_.push_front(chave);
+  } else {
+    fila_miniaturas_.push_back(chave);
+  }
+  despachar_miniaturas();
+}
+
+void GaleriaEstimulos::despachar_miniaturas() {
+  while (no_pool_ < NO_POOL_MAX && !fila_miniaturas_.empty()) {
+    imagem::ChaveMiniatura chave = std::move(fila_miniaturas_.front());
+    fila_miniaturas_.pop_front();
+    ++no_pool_;
+    const int lado = chave.tamanho.largura;
+    fs::path arquivo = chave.caminho;
+    imagem::carregar_miniatura(
+        THUMB_EXECUTOR(), CACHE_THUMBS(), chave,
+        [arquivo = std::move(arquivo), lado] { return quadrado_do_arquivo(arquivo, lado); },
+        vida(),
+        [this, chave](const imagem::Miniatura& m) {
+          miniatura_terminada(chave);
+          miniatura_pronta(chave, m);
+        },
+        [this, chave] { miniatura_terminada(chave); });
+  }
+}
+
+void GaleriaEstimulos::miniatura_terminada(const imagem::ChaveMiniatura& chave) {
+  --no_pool_;
+  pedidas_.erase(chave);
+  despachar_miniaturas();
+}
+
+// A finished thumbnail goes to whichever widget shows its picture now: a
+// cell reused for another picture meanwhile never gets it.
+void GaleriaEstimulos::miniatura_pronta(const imagem::ChaveMiniatura& chave,
+                                        const imagem::Miniatura& m) {
+  const std::string& caminho = chave.caminho;
+  const int lado = chave.tamanho.largura;
+  if (lado == m_.tam_thumb) {
+    kit::Botao* botao = botao_de(caminho);
+    if (!botao) {
+      auto it = botoes_lixeira_.find(caminho);
+      if (it != botoes_lixeira_.end()) botao = it->second.foto;
+    }
+    if (botao && botao->existe()) botao->configurar({.imagem = exibir(img_refs_, caminho, m, lado)});
+  }
+  if (lado == m_.tam_faixa &&
+      std::find(estimulos_.begin(), estimulos_.end(), caminho) != estimulos_.end()) {
+    std::shared_ptr<kit::Imagem> foto = exibir(img_refs_small_, caminho, m, lado);
+    for (size_t k = 0; k < estimulos_.size() && k < fotos_faixa_.size(); ++k) {
+      if (estimulos_[k] == caminho) fotos_faixa_[k]->configurar({.imagem = foto});
+    }
+  }
+}
+
+// The folder's thumbnails are made ahead of scrolling, behind those in view.
+// A new folder drops what the one before still had waiting.
+void GaleriaEstimulos::antecipar_miniaturas() {
+  for (const imagem::ChaveMiniatura& c : fila_miniaturas_) pedidas_.erase(c);
+  fila_miniaturas_.clear();
+  for (const std::string& arquivo : arquivos_) {
+    const std::string caminho = caminho_completo(arquivo).string();
+    const std::optional<int64_t> mtime = imagem::mtime_segundos(caminho);
+    if (!mtime) continue;
+    imagem::ChaveMiniatura chave{caminho, quadrado(m_.tam_thumb), *mtime};
+    if (!CACHE_THUMBS().contem(chave)) pedir_miniatura(chave, false);
+  }
+}
+
+// Tk photos are kept only for the pictures on screen; the rest stay in the
+// shared cache as pixels and become photos again when scrolled back.
+void GaleriaEstimulos::podar_imagens() {
+  std::erase_if(img_refs_, [&](const auto& par) {
+    return !botoes_thumb_.contains(par.first) && !botoes_lixeira_.contains(par.first);
+  });
 }
 
 void GaleriaEstimulos::esquecer_imagens(const std::string& caminho) {
@@ -504,43 +614,51 @@ void GaleriaEstimulos::esquecer_imagens(const std::string& caminho) {
 
 // ---------------------------------------------------------------- recycle folder
 
-void GaleriaEstimulos::renderizar_lixeira(const std::vector<std::string>& arquivos) {
-  if (arquivos.empty()) {
-    mostrar_aviso(t("editor.lixeira_vazia"));
-    return;
-  }
+void GaleriaEstimulos::montar_lixeira(int inicio, int quantas) {
+  botoes_lixeira_.clear();
+  reusar_celulas(
+      cell_cache_lixeira_, quantas, [this](int i) { return criar_celula_lixeira(i); },
+      [&](const CelulaLixeira& c, int i) { configurar_celula_lixeira(c, i, arquivos_[inicio + i]); });
+}
+
+GaleriaEstimulos::CelulaLixeira GaleriaEstimulos::criar_celula_lixeira(int i) {
   const int lado = m_.tam_thumb;
   const int h = m_.btn_del_h;
   const int fonte_botao = std::max(8, font_ajuda_ - 2);
-  for (size_t i = 0; i < arquivos.size(); ++i) {
-    const std::string caminho = caminho_completo(arquivos[i]).string();
-    auto& cel = kit::criar<kit::Quadro>(*area_grid_, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
-    const int n = static_cast<int>(i);
-    cel.grid({.linha = n / cols_grid_, .coluna = n % cols_grid_, .padx = 4, .pady = 4});
-    celulas_lixeira_.push_back(&cel);
-    kit::criar<kit::Botao>(cel, kit::OpcoesBotao{.texto = "",
-                                                 .imagem = thumb(caminho),
-                                                 .composto = "top",
-                                                 .cor = "gray22",
-                                                 .cor_hover = "gray22",
-                                                 .raio = 8,
-                                                 .largura = lado + 10,
-                                                 .altura = lado + 10})
-        .pack();
-    kit::criar<kit::Rotulo>(cel, kit::OpcoesRotulo{.texto = nome_curto(arquivos[i], 12),
-                                                   .fonte = kit::fonte(std::max(9, font_ajuda_ - 2)),
-                                                   .cor_texto = "gray50"})
-        .pack();
-    auto& restaurar = botao_galeria(cel, t("editor.restaurar_fig"),
-                                    {lado + 10, h, fonte_botao, "gray30", AZUL},
-                                    [this, caminho] { restaurar_figura(caminho); });
-    restaurar.pack({.pady = {3, 1}});
-    auto& excluir = botao_galeria(cel, t("editor.excluir_perm_fig"),
-                                  {lado + 10, h, fonte_botao, "gray20", VERMELHO, "gray50"},
-                                  [this, caminho] { excluir_permanente(caminho); });
-    excluir.pack({.pady = {0, 2}});
-    botoes_lixeira_[caminho] = {&restaurar, &excluir};
-  }
+  CelulaLixeira c{};
+  c.frame = &kit::criar<kit::Quadro>(*area_grid_, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
+  grade(*c.frame, i);
+  c.foto = &kit::criar<kit::Botao>(*c.frame, kit::OpcoesBotao{.texto = "",
+                                                             .imagem = placeholder(lado),
+                                                             .composto = "top",
+                                                             .cor = "gray22",
+                                                             .cor_hover = "gray22",
+                                                             .raio = 8,
+                                                             .largura = lado + 10,
+                                                             .altura = lado + 10});
+  c.foto->pack();
+  c.nome = &kit::criar<kit::Rotulo>(
+      *c.frame,
+      kit::OpcoesRotulo{.fonte = kit::fonte(std::max(9, font_ajuda_ - 2)), .cor_texto = "gray50"});
+  c.nome->pack();
+  c.restaurar = &botao_galeria(*c.frame, t("editor.restaurar_fig"),
+                               {lado + 10, h, fonte_botao, "gray30", AZUL});
+  c.restaurar->pack({.pady = {3, 1}});
+  c.excluir = &botao_galeria(*c.frame, t("editor.excluir_perm_fig"),
+                             {lado + 10, h, fonte_botao, "gray20", VERMELHO, "gray50"});
+  c.excluir->pack({.pady = {0, 2}});
+  return c;
+}
+
+void GaleriaEstimulos::configurar_celula_lixeira(const CelulaLixeira& c, int i,
+                                                 const std::string& arquivo) {
+  const std::string caminho = caminho_completo(arquivo).string();
+  botoes_lixeira_[caminho] = {c.restaurar, c.excluir, c.foto};
+  c.foto->configurar({.imagem = thumb(caminho)});
+  c.nome->configurar({.texto = nome_curto(arquivo, 12)});
+  c.restaurar->configurar({.comando = [this, caminho] { restaurar_figura(caminho); }});
+  c.excluir->configurar({.comando = [this, caminho] { excluir_permanente(caminho); }});
+  grade(*c.frame, i);
 }
 
 void GaleriaEstimulos::excluir_figura(const std::string& caminho) {

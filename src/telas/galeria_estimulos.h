@@ -10,13 +10,18 @@
 // library folder rules (dados/biblioteca_pastas.h); thumbnails are decoded
 // on the shared pool of four workers and shown when they arrive, so the
 // panel never waits for a picture, and a result that arrives after the
-// panel died is dropped.
+// panel died is dropped. The grid holds widgets only for the rows in view
+// (a large folder would not fit in one window) and reuses them as it
+// scrolls; the thumbnails of the rest of the folder are made meanwhile, a few
+// at a time, so that those in view always come first.
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,7 @@
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
 #include "telas/galeria_comum.h"
+#include "telas/grade_rolavel.h"
 #include "telas/utils.h"
 
 namespace vorelian::telas {
@@ -89,7 +95,7 @@ class GaleriaEstimulos : public kit::Quadro {
   const std::string& subpasta_atual() const { return subpasta_atual_; }
   int colunas() const { return cols_grid_; }
   const ScrollRapido& area_grid() const { return *area_grid_; }
-  // The grid's picture button for `caminho`, when the grid shows it.
+  // The grid's picture button for `caminho`, when the rows in view show it.
   kit::Botao* botao_de(const std::string& caminho) const;
   // The sidebar's entries, top to bottom (folders, then the recycle entry).
   const std::vector<kit::Botao*>& entradas_sidebar() const { return sidebar_->entradas(); }
@@ -105,6 +111,7 @@ class GaleriaEstimulos : public kit::Quadro {
   struct BotoesLixeira {
     kit::Botao* restaurar;
     kit::Botao* excluir;
+    kit::Botao* foto = nullptr;
   };
   const std::map<std::string, BotoesLixeira>& botoes_lixeira() const { return botoes_lixeira_; }
   // The remove buttons of the strip, in order.
@@ -116,12 +123,20 @@ class GaleriaEstimulos : public kit::Quadro {
   void selecionar_subpasta(const std::string& subpasta);
 
  private:
-  // One grid cell's widgets; reused by position between redraws.
+  // One grid cell's widgets; reused by position in view between redraws.
   struct Celula {
     kit::Quadro* frame;
     kit::Botao* botao;
     kit::Rotulo* nome;
     kit::Botao* mover;
+    kit::Botao* excluir;
+  };
+  // One cell of the recycle view, reused the same way.
+  struct CelulaLixeira {
+    kit::Quadro* frame;
+    kit::Botao* foto;
+    kit::Rotulo* nome;
+    kit::Botao* restaurar;
     kit::Botao* excluir;
   };
   // A display image with the cached thumbnail it was made from, so that a
@@ -140,14 +155,25 @@ class GaleriaEstimulos : public kit::Quadro {
 
   void atualizar_sidebar();
   void recalcular_colunas();
-  void recalcular_colunas_impl();
+  // Takes the column count from the canvas's width; with `redesenhar` the
+  // grid is redrawn when it changed (and a canvas not yet laid out is asked
+  // again later).
+  void recalcular_colunas_impl(bool redesenhar);
   void atualizar_forcado();
 
   void atualizar_galeria();
-  void limpar_area();
+  void limpar_aviso();
   void mostrar_aviso(const std::string& texto);
+  int altura_linha_estimada(bool lixeira) const;
+  void mostrar_linhas(int primeira, int quantas);
+  // Cells 0 .. quantas-1 show the folder's pictures from `inicio` on.
+  void montar_grade(int inicio, int quantas);
+  void montar_lixeira(int inicio, int quantas);
   Celula criar_celula(int i);
   void configurar_celula(const Celula& c, int i, const std::string& arquivo);
+  CelulaLixeira criar_celula_lixeira(int i);
+  void configurar_celula_lixeira(const CelulaLixeira& c, int i, const std::string& arquivo);
+  void grade(kit::Quadro& frame, int i) const;
 
   std::optional<int> numero_estimulo(const std::string& caminho) const;
   void toggle(const std::string& caminho);
@@ -158,10 +184,17 @@ class GaleriaEstimulos : public kit::Quadro {
   std::shared_ptr<kit::Imagem> exibir(std::map<std::string, Exibida>& refs,
                                       const std::string& caminho, const imagem::Miniatura& m,
                                       int lado);
-  std::shared_ptr<kit::Imagem> thumb(const std::string& caminho, kit::Botao* btn_ref = nullptr);
+  std::shared_ptr<kit::Imagem> thumb(const std::string& caminho);
   std::shared_ptr<kit::Imagem> thumb_small(const std::string& caminho);
+  // Thumbnail loads: one per key at a time, at most NO_POOL_MAX of this
+  // panel's on the pool; `urgente` goes ahead of the folder's read-ahead.
+  void pedir_miniatura(const imagem::ChaveMiniatura& chave, bool urgente);
+  void despachar_miniaturas();
+  void miniatura_terminada(const imagem::ChaveMiniatura& chave);
+  void miniatura_pronta(const imagem::ChaveMiniatura& chave, const imagem::Miniatura& m);
+  void antecipar_miniaturas();
+  void podar_imagens();
 
-  void renderizar_lixeira(const std::vector<std::string>& arquivos);
   void excluir_figura(const std::string& caminho);
   void restaurar_figura(const std::string& caminho);
   void excluir_permanente(const std::string& caminho);
@@ -177,7 +210,10 @@ class GaleriaEstimulos : public kit::Quadro {
   std::map<std::string, Exibida> img_refs_;        // grid thumbnails by path
   std::map<std::string, Exibida> img_refs_small_;  // strip thumbnails by path
   std::map<std::string, kit::Botao*> botoes_thumb_;  // the current grid's buttons
-  std::map<int, Celula> cell_cache_;
+  std::map<int, Celula> cell_cache_;  // by place among the cells in view
+  std::map<int, CelulaLixeira> cell_cache_lixeira_;
+  std::vector<std::string> arquivos_;     // the folder's file names, in display order
+  std::optional<bool> lixeira_montada_;   // the kind of cells the last refresh laid out
   std::map<int, std::shared_ptr<kit::Imagem>> placeholders_;  // by side, this panel's photos
   std::string subpasta_atual_;
   tk::IdTimer job_recalc_cols_;
@@ -186,17 +222,21 @@ class GaleriaEstimulos : public kit::Quadro {
   kit::Botao* btn_atualizar_ = nullptr;
   kit::Botao* btn_nova_subpasta_ = nullptr;
   std::unique_ptr<SidebarPastas> sidebar_;
-  ScrollRapido* area_grid_ = nullptr;
+  GradeRolavel* area_grid_ = nullptr;
   kit::Quadro* faixa_ = nullptr;
   kit::Quadro* frame_selecionados_ = nullptr;
 
   // What this panel made in its containers, so a redraw can take it away.
   kit::Rotulo* aviso_ = nullptr;
-  std::vector<kit::Quadro*> celulas_lixeira_;
   std::map<std::string, BotoesLixeira> botoes_lixeira_;
   std::vector<kit::Widget*> itens_faixa_;
   std::vector<kit::Rotulo*> fotos_faixa_;
   std::vector<kit::Botao*> remover_faixa_;
+
+  static constexpr int NO_POOL_MAX = 8;
+  std::deque<imagem::ChaveMiniatura> fila_miniaturas_;  // waiting, not yet on the pool
+  std::set<imagem::ChaveMiniatura> pedidas_;            // waiting or on the pool
+  int no_pool_ = 0;
 };
 
 }  // namespace vorelian::telas

@@ -2,7 +2,8 @@
 // JPEGs in a temporary installation: the first drawing and its thumbnails,
 // columns from the width, selection up to the limit and the strip, a
 // picture rewritten on disk, an undecodable file, a folder that vanished, a
-// new subfolder, and a picture sent to the recycle folder and back.
+// new subfolder, a picture sent to the recycle folder and back, and a folder
+// of a thousand pictures scrolled to its end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,13 +132,13 @@ TEST_F(Galeria, ColumnsFollowTheCanvasWidth) {
   auto& g = montar({.sh = 1080});
   std::vector<int> vistas;
   for (int largura : {600, 1100, 1900}) {
-    raiz.geometria(largura, 900);
-    ASSERT_TRUE(teste::rodar_ate(
-        [&] { return tk::chamar("winfo", "width", ".").inteiro() == largura; }));
-    teste::rodar_por(400ms);  // past the 120 ms debounce
     const auto canvas = [&] {
       return static_cast<int>(tk::chamar("winfo", "width", g.area_grid().canvas()).inteiro());
     };
+    const int antes = canvas();
+    raiz.geometria(largura, 900);
+    ASSERT_TRUE(teste::rodar_ate([&] { return canvas() != antes; }));
+    teste::rodar_por(400ms);  // past the 120 ms debounce
     EXPECT_TRUE(teste::rodar_ate(
         [&] { return g.colunas() == colunas_grid(canvas(), g.medidas().tam_thumb, 1.0); }))
         << largura;
@@ -341,6 +342,50 @@ TEST_F(Galeria, RecycleAndRestore) {
   EXPECT_EQ(pedido.titulo, "Excluir definitivamente");
   EXPECT_EQ(pedido.mensagem,
             "Apagar permanentemente '" + nome(5) + "'?\n\nEsta ação não pode ser desfeita.");
+}
+
+// A thousand pictures laid out whole would make one X window far taller than
+// X allows; only the rows in view are built, and scrolling refills them.
+TEST_F(Galeria, AThousandPicturesScrollToTheLastWithOnlyTheRowsInViewBuilt) {
+  for (int i = 11; i < 1000; ++i) gravar(figuras() / nome(i), cor_de(i), {24, 16});
+  gravar(figuras() / nome(999), {250, 20, 200}, {24, 16});
+  auto& g = montar({.estimulos_salvos = {caminho(0)}});
+  auto& area = const_cast<ScrollRapido&>(g.area_grid());
+  const auto celulas = [&] {
+    return tk::chamar("winfo", "children", area.interior().tk()).itens().size();
+  };
+  const auto alto = [&](const tk::Widget& w) { return tk::chamar("winfo", "height", w).inteiro(); };
+  teste::rodar_por(400ms);
+  const size_t no_inicio = celulas();
+  EXPECT_LT(no_inicio, 100u);
+  EXPECT_LT(alto(area.interior().tk()), 2 * alto(area.canvas()) + 400);
+  EXPECT_EQ(g.colunas(),
+            colunas_grid(static_cast<int>(tk::chamar("winfo", "width", area.canvas()).inteiro()),
+                         g.medidas().tam_thumb, 1.0));
+
+  area.canvas()("yview", "moveto", 1.0);
+  ASSERT_TRUE(teste::rodar_ate([&] { return g.botao_de(caminho(999)) != nullptr; }));
+  EXPECT_EQ(g.botao_de(caminho(0)), nullptr);
+  ASSERT_TRUE(teste::rodar_ate([&] {
+    auto c = centro(*g.botao_de(caminho(999)));
+    return c && perto(*c, {250, 20, 200});
+  }, 30s));
+  // The last picture is really on screen, inside the canvas's view.
+  const tk::Widget ultimo(g.botao_de(caminho(999))->caminho());
+  const auto y = [](const tk::Widget& w) { return tk::chamar("winfo", "rooty", w).inteiro(); };
+  ASSERT_TRUE(teste::rodar_ate([&] { return tk::chamar("winfo", "viewable", ultimo).booleano(); }));
+  tk::update();
+  EXPECT_GE(y(ultimo), y(area.canvas()));
+  EXPECT_LE(y(ultimo) + alto(ultimo), y(area.canvas()) + alto(area.canvas()));
+  EXPECT_LE(celulas(), no_inicio);
+
+  // Back at the top, the reused cells show the first pictures and the selection.
+  area.canvas()("yview", "moveto", 0.0);
+  ASSERT_TRUE(teste::rodar_ate([&] { return g.botao_de(caminho(0)) != nullptr; }));
+  EXPECT_EQ(g.botao_de(caminho(0))->texto(), "1");
+  EXPECT_EQ(g.botao_de(caminho(1))->texto(), "");
+  ASSERT_TRUE(carregadas(g, {0, 1, 2}));
+  EXPECT_TRUE(perto(*centro(*g.botao_de(caminho(2))), cor_de(2)));
 }
 
 TEST_F(Galeria, ScreenshotAtFullHdInPortuguese) {

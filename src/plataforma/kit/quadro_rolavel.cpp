@@ -43,7 +43,12 @@ QuadroRolavel::QuadroRolavel(Widget& pai, const OpcoesQuadroRolavel& o)
   destino_ = &interior_->tk();
   canvas_("create", "window", 0, 0, "-window", interior_->tk(), "-anchor", "nw", "-tags",
           "interior");
-  canvas_("configure", "-yscrollcommand", barra_->comando_definir());
+  canvas_("configure", "-yscrollcommand",
+          tk::comando_args(dono_interno(), [this](const std::vector<tk::Obj>& a) {
+            if (a.size() >= 2) barra_->definir(a[0].real(), a[1].real());
+            ao_mudar_vista();
+            return tk::Obj();
+          }));
   barra_->definir_comando([c = canvas_](const std::vector<tk::Obj>& a) {
     std::vector<tk::Obj> args{c, "yview"};
     args.insert(args.end(), a.begin(), a.end());

@@ -72,10 +72,15 @@ class QuadroRolavel : public WidgetDesenhado {
   // Moves the view by `passo` units, down (or right) when positive; nothing
   // when the content fits the view in that direction.
   void rolar(int passo, bool lateral);
+  // Sets the canvas's scroll region; called when the canvas or the inner
+  // frame changes size. The kit's own spans the inner frame, at least the
+  // canvas. A subclass that lays out more than it holds replaces it.
+  virtual void ajustar_regiao();
+  // Called after the vertical view moved or the region changed.
+  virtual void ao_mudar_vista() {}
 
  private:
   void ligar_roda();
-  void ajustar_regiao();
 
   std::string cor_, cor_borda_;
   int largura_borda_, raio_;

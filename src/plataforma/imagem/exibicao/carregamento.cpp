@@ -9,14 +9,16 @@ namespace vorelian::imagem {
 
 void carregar_miniatura(PoolTrabalhadores& pool, CacheMiniaturas& cache, ChaveMiniatura chave,
                         std::function<ImagemRgb()> fazer, const tk::Vida& dono,
-                        std::function<void(const Miniatura&)> entregar) {
+                        std::function<void(const Miniatura&)> entregar,
+                        std::function<void()> falhou) {
   pool.submeter([&cache, chave = std::move(chave), fazer = std::move(fazer), dono,
-                 entregar = std::move(entregar)]() mutable {
+                 entregar = std::move(entregar), falhou = std::move(falhou)]() mutable {
     Miniatura miniatura;
     try {
       miniatura = std::make_shared<const ImagemRgb>(fazer());
     } catch (const std::exception&) {
       cache.guardar(std::move(chave), nullptr);  // not retried until the file changes
+      if (falhou) tk::post(dono, std::move(falhou));
       return;
     }
     cache.guardar(std::move(chave), miniatura);

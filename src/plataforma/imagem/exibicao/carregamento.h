@@ -13,11 +13,13 @@ namespace vorelian::imagem {
 
 // Submits one load to `pool`. On the worker, `fazer` makes the picture and
 // the result goes into `cache` under `chave`; if `fazer` fails for any
-// reason, a null entry is stored instead and nothing is posted. After a
-// success, `entregar` runs on the UI thread with the stored thumbnail, unless
-// `dono` has died by then. `fazer` must not touch Tk; `entregar` may.
+// reason, a null entry is stored instead and only `falhou` (when given) is
+// posted. After a success, `entregar` runs on the UI thread with the stored
+// thumbnail. Neither runs once `dono` has died. `fazer` must not touch Tk;
+// the other two may.
 void carregar_miniatura(PoolTrabalhadores& pool, CacheMiniaturas& cache, ChaveMiniatura chave,
                         std::function<ImagemRgb()> fazer, const tk::Vida& dono,
-                        std::function<void(const Miniatura&)> entregar);
+                        std::function<void(const Miniatura&)> entregar,
+                        std::function<void()> falhou = {});
 
 }  // namespace vorelian::imagem

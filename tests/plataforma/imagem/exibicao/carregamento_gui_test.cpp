@@ -18,7 +18,7 @@ class Carregamento : public vorelian::teste::TesteComTk {
   PoolTrabalhadores pool{"thumb", 4};
 };
 
-TEST_F(Carregamento, StoresThenDeliversOnTheUiThreadOnlyWhatSucceeded) {
+TEST_F(Carregamento, StoresThenDeliversSuccessAndFailureApartOnTheUiThread) {
   tk::Widget painel = tk::criar("frame", tk::raiz());
   const auto ui = std::this_thread::get_id();
   std::vector<std::pair<std::string, Miniatura>> entregues;
@@ -36,11 +36,15 @@ TEST_F(Carregamento, StoresThenDeliversOnTheUiThreadOnlyWhatSucceeded) {
         return ImagemRgb::preenchida({4, 4}, {1, 2, 3});
       },
       painel.vida(), entregar_como("boa"));
+  bool falhou = false;
   carregar_miniatura(
       pool, cache, ruim, []() -> ImagemRgb { throw ErroImagem("damaged"); }, painel.vida(),
-      entregar_como("ruim"));
+      entregar_como("ruim"), [&] {
+        if (std::this_thread::get_id() != ui) fora_da_ui = true;
+        falhou = true;
+      });
 
-  ASSERT_TRUE(teste::rodar_ate([&] { return !entregues.empty() && cache.contem(ruim); }));
+  ASSERT_TRUE(teste::rodar_ate([&] { return !entregues.empty() && falhou; }));
   teste::rodar_por(50ms);
   ASSERT_EQ(entregues.size(), 1u);
   EXPECT_EQ(entregues[0].first, "boa");

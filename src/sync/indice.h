@@ -59,6 +59,11 @@ bool ack_limpar(const std::string& uuid, const std::string& grupo);
 // The index rows of the group and environment, "deletado" left out, in the
 // backend's order. Empty with an empty group and on failure.
 std::vector<Json> listar_index(const std::string& grupo, const std::string& ambiente);
+// Every index row of the group and environment, "deletado" included, in the
+// backend's order; nullopt when the index could not be read (no group, no
+// backend, any failure), which an empty index is not.
+std::optional<std::vector<Json>> ler_index_completo(const std::string& grupo,
+                                                    const std::string& ambiente);
 
 // Writes `novo_status` and a fresh `status_em`. True when the backend took it,
 // also when no row matched.

@@ -10,7 +10,10 @@
 #include "base.h"
 #include "comum/python.h"
 #include "dados/gerenciador.h"
+#include "instalacao.h"
 #include "plataforma/tk/dialogos.h"
+#include "sync/fila_status.h"
+#include "sync/indice.h"
 #include "telas/i18n.h"
 #include "telas/ids_conhecidos.h"
 #include "telas/listagem_experimentos.h"
@@ -395,10 +398,12 @@ void TelaExperimentos::toggle_lixeira() {
 }
 
 template <class F>
-void TelaExperimentos::alterar_loja(F mudanca) {
+bool TelaExperimentos::alterar_loja(F mudanca) {
+  bool feito = false;
   try {
     dados::Gerenciador l = loja();
     mudanca(l);
+    feito = true;
   } catch (const std::exception& e) {
     tk::dialogos().mensagem({.titulo = "Vorelian",
                              .mensagem = e.what(),
@@ -407,23 +412,41 @@ void TelaExperimentos::alterar_loja(F mudanca) {
                              .pai = {}});
   }
   renderizar_lista();
+  return feito;
 }
 
 void TelaExperimentos::excluir(const std::string& exp_id) {
-  alterar_loja([&](dados::Gerenciador& l) { l.excluir(ambiente_, exp_id); });
+  if (alterar_loja([&](dados::Gerenciador& l) { l.excluir(ambiente_, exp_id); }))
+    sync_status_servidor(exp_id, sync::LIXEIRA);
 }
 
 void TelaExperimentos::restaurar(const std::string& exp_id) {
-  alterar_loja([&](dados::Gerenciador& l) { l.restaurar(ambiente_, exp_id); });
+  // Restored experiments come back hidden in the laboratory.
+  if (alterar_loja([&](dados::Gerenciador& l) { l.restaurar(ambiente_, exp_id); }))
+    sync_status_servidor(exp_id, sync::ATIVO_OCULTO);
 }
 
 void TelaExperimentos::excluir_permanente(const std::string& exp_id) {
-  alterar_loja([&](dados::Gerenciador& l) { l.excluir_permanente(ambiente_, exp_id); });
+  if (alterar_loja([&](dados::Gerenciador& l) { l.excluir_permanente(ambiente_, exp_id); }))
+    sync_status_servidor(exp_id, sync::DELETADO);
 }
 
 void TelaExperimentos::toggle_disponivel(const Json& exp) {
-  const bool disponivel = comum::py_verdadeiro(exp.value("disponivel", Json(true)));
-  alterar_loja([&](dados::Gerenciador& l) { l.set_disponivel(ambiente_, id_de(exp), !disponivel); });
+  const std::string id = id_de(exp);
+  const bool novo = !comum::py_verdadeiro(exp.value("disponivel", Json(true)));
+  if (!definir_disponivel(id, novo)) return;
+  const auto entrada = status_pub_.find(id);
+  if (entrada != status_pub_.end() && !entrada->second.empty())
+    sync_status_servidor(id, novo ? sync::ATIVO_VISIVEL : sync::ATIVO_OCULTO);
+}
+
+bool TelaExperimentos::definir_disponivel(const std::string& exp_id, bool valor) {
+  return alterar_loja([&](dados::Gerenciador& l) { l.set_disponivel(ambiente_, exp_id, valor); });
+}
+
+void TelaExperimentos::sync_status_servidor(const std::string& exp_id, const std::string& status) {
+  const std::string g = grupo(app.sessao().instalacao);
+  if (!g.empty()) sync::enfileirar_status_index(exp_id, g, status);
 }
 
 void TelaExperimentos::pre_teste(const Json& exp) {
@@ -431,10 +454,6 @@ void TelaExperimentos::pre_teste(const Json& exp) {
   app.sessao().pre_teste = true;
   app.sessao().pre_teste_origem = "experimentos";
   app.navegar("execucao");
-}
-
-std::unique_ptr<PartesExperimentos> criar_partes_experimentos() {
-  return std::make_unique<PartesExperimentos>();
 }
 
 }  // namespace vorelian::telas

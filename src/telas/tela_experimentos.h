@@ -67,6 +67,12 @@ class TelaExperimentos : public Tela {
   void restaurar(const std::string& exp_id);
   void excluir_permanente(const std::string& exp_id);
   void toggle_disponivel(const nlohmann::ordered_json& experimento);
+  // Stores the local visibility flag and renders again; false (after an
+  // error box) when the list could not be changed.
+  bool definir_disponivel(const std::string& exp_id, bool valor);
+  // Sends an index status of the experiment to the laboratory group in the
+  // background (best effort); nothing without a group.
+  void sync_status_servidor(const std::string& exp_id, const std::string& status);
   // Starts a pre-test of `experimento` that returns here.
   void pre_teste(const nlohmann::ordered_json& experimento);
 
@@ -78,6 +84,7 @@ class TelaExperimentos : public Tela {
   void aplicar_badges(std::map<std::string, nlohmann::ordered_json> status);
 
   const std::string& ambiente() const { return ambiente_; }
+  PartesExperimentos& partes() const { return *partes_; }
   bool modo_lixeira() const { return modo_lixeira_; }
   const std::map<std::string, nlohmann::ordered_json>& status_pub() const { return status_pub_; }
   const std::vector<ItemCartao>& itens() const { return itens_; }
@@ -117,9 +124,9 @@ class TelaExperimentos : public Tela {
   void adicionar_item(const nlohmann::ordered_json& exp);
   void toggle_resumo(const std::string& exp_id, kit::Quadro& bloco, kit::Botao& botao);
   // Runs a change of the store; a failure is shown in a message box. The
-  // list is rendered again in either case.
+  // list is rendered again in either case. Whether the change was made.
   template <class F>
-  void alterar_loja(F mudanca);
+  bool alterar_loja(F mudanca);
 
   std::unique_ptr<PartesExperimentos> partes_;
   std::string ambiente_;

@@ -121,6 +121,8 @@ TEST_F(Experimentos, ShippedExamplesForTheProfessorAndTheFirstVisitNotice) {
 
 TEST_F(Experimentos, ResearcherBarAndLaboratoryStates) {
   iniciar_app();
+  // No group: no laboratory worker renders its own states over those set below.
+  app->sessao().instalacao = Json::object();
   const Json a = guardar("a publicado", {}, "pesquisa");
   const Json b = guardar("b aguardando", {}, "pesquisa");
   const Json c = guardar("c oculto", {}, "pesquisa");

@@ -1,0 +1,26 @@
+// The experiments screen's parts as the program runs them (see partes_programa.h).
+#include "telas/partes_programa.h"
+
+namespace vorelian::telas {
+
+void PartesPrograma::iniciar(TelaExperimentos& tela) {
+  laboratorio_ = std::make_unique<LaboratorioExperimentos>(tela);
+}
+
+void PartesPrograma::verificar_resultado_sync() { laboratorio_->verificar_resultado_sync(); }
+
+void PartesPrograma::sincronizar() { laboratorio_->sync_manual(); }
+
+void PartesPrograma::publicar(const nlohmann::ordered_json& experimento) {
+  laboratorio_->publicar(experimento);
+}
+
+void PartesPrograma::popup_estado_publicado(const nlohmann::ordered_json& experimento) {
+  laboratorio_->popup_estado_publicado(experimento);
+}
+
+std::unique_ptr<PartesExperimentos> criar_partes_experimentos() {
+  return std::make_unique<PartesPrograma>();
+}
+
+}  // namespace vorelian::telas

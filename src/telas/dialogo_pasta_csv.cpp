@@ -102,14 +102,7 @@ DialogoPasta verificar_pasta_csv(Contexto& app) {
   // Shared by the handlers below, which all live inside the dialog.
   auto estado = std::make_shared<EstadoDialogo>(
       EstadoDialogo{&dlg, dlg.vida(), sessao::pasta_padrao_resultados().string(), nullptr});
-  kit::JanelaDialogo* d = &dlg;
-  dlg.after(250, [d] {
-    d->mostrar();
-    d->sempre_no_topo(true);
-    d->levantar();
-    d->forcar_foco();
-    d->capturar();
-  });
+  mostrar_dialogo_depois(dlg, 250, 0);
 
   const kit::Margem lados = 30;
   kit::criar<kit::Rotulo>(dlg,

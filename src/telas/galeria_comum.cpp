@@ -65,13 +65,9 @@ JanelaSolta::~JanelaSolta() {
   });
 }
 
-namespace {
-
 tk::Widget janela_tk(const kit::Widget& painel) {
   return tk::Widget(tk::chamar("winfo", "toplevel", painel.caminho()).texto());
 }
-
-}  // namespace
 
 bool perguntar(kit::Widget& painel, const std::string& titulo, const std::string& mensagem) {
   const tk::Widget pai = janela_tk(painel);

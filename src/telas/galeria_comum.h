@@ -44,6 +44,8 @@ kit::Quadro& barra_galeria(kit::Widget& painel, const std::string& legenda, int 
 
 // The kit window holding `w`; nullptr when it stands in no kit window.
 kit::JanelaBase* janela_de(kit::Widget& w);
+// The Tk top-level window holding `painel`, as system dialogs take their owner.
+tk::Widget janela_tk(const kit::Widget& painel);
 
 // Runs `fn` (which opens a system dialog) with the window holding `painel`
 // not topmost and its grab released, so the dialog shows above a topmost,

@@ -17,6 +17,7 @@
 #include "plataforma/tk/interpretador.h"
 #include "telas/galeria_comum.h"
 #include "telas/i18n.h"
+#include "telas/importacao_figuras_tela.h"
 #include "telas/recursos_editor.h"
 
 namespace vorelian::telas {
@@ -164,10 +165,8 @@ void GaleriaEstimulos::construir_barra() {
     b.pack({.lado = "right", .padx = padx, .pady = 6});
     return b;
   };
-  // Picture import arrives with its own dialog; until then the button stands
-  // where it belongs, disabled.
-  botao("editor.importar_fig", std::max(110, sh_ / 8), AZUL, AZUL_HOVER, {}, 8)
-      .configurar({.estado = kit::Estado::desabilitado});
+  btn_importar_ = &botao("editor.importar_fig", std::max(110, sh_ / 8), AZUL, AZUL_HOVER,
+                         [this] { importar(); }, 8);
   btn_nova_subpasta_ = &botao("editor.nova_subpasta", std::max(90, sh_ / 10), "gray35", "gray30",
                               [this] { nova_subpasta(); }, {0, 4});
   btn_lixeira_barra_ =
@@ -185,6 +184,22 @@ fs::path GaleriaEstimulos::pasta_atual() const {
 
 fs::path GaleriaEstimulos::caminho_completo(const std::string& arquivo) const {
   return pasta_atual() / arquivo;
+}
+
+// Pictures come into the folder shown (the recycle view's too). Only a
+// failure is told: the new pictures show in the grid.
+void GaleriaEstimulos::importar() {
+  abrir_importacao_figuras(
+      *this,
+      "As imagens serão convertidas para JPG, 72 DPI, mantendo proporção original "
+      "(máx. 245×165 px).",
+      [this](std::vector<fs::path> arquivos) {
+        importar_figuras(*this, std::move(arquivos), pasta_atual(),
+                         [this](const ResultadoImportacao& resultado) {
+                           atualizar_galeria();
+                           avisar_falhas_importacao(*this, resultado);
+                         });
+      });
 }
 
 void GaleriaEstimulos::nova_subpasta() {

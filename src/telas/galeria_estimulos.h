@@ -105,6 +105,7 @@ class GaleriaEstimulos : public kit::Quadro {
   const std::vector<kit::Rotulo*>& fotos_faixa() const { return fotos_faixa_; }
   // Toolbar buttons, by their action.
   kit::Botao& botao_atualizar() const { return *btn_atualizar_; }
+  kit::Botao& botao_importar() const { return *btn_importar_; }
   kit::Botao& botao_nova_subpasta() const { return *btn_nova_subpasta_; }
   kit::Botao& botao_lixeira() const { return *btn_lixeira_barra_; }
   // The recycle view's restore and delete-for-good buttons by path.
@@ -152,6 +153,7 @@ class GaleriaEstimulos : public kit::Quadro {
   std::filesystem::path pasta_atual() const;
   std::filesystem::path caminho_completo(const std::string& arquivo) const;
   void nova_subpasta();
+  void importar();
 
   void atualizar_sidebar();
   void recalcular_colunas();
@@ -220,6 +222,7 @@ class GaleriaEstimulos : public kit::Quadro {
 
   kit::Botao* btn_lixeira_barra_ = nullptr;
   kit::Botao* btn_atualizar_ = nullptr;
+  kit::Botao* btn_importar_ = nullptr;
   kit::Botao* btn_nova_subpasta_ = nullptr;
   std::unique_ptr<SidebarPastas> sidebar_;
   GradeRolavel* area_grid_ = nullptr;

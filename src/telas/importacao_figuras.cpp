@@ -36,19 +36,21 @@ fs::path converter_figura(const fs::path& origem, const fs::path& pasta) {
   return pasta / nome;
 }
 
+void importar_uma(ResultadoImportacao& resultado, const fs::path& origem, const fs::path& pasta) {
+  try {
+    resultado.escritas.push_back(converter_figura(origem, pasta));
+  } catch (const std::exception& erro) {
+    if (resultado.falhas++ == 0) {
+      resultado.primeiro_erro = origem.filename().string() + ": " + erro.what();
+    }
+  }
+}
+
 ResultadoImportacao converter_e_importar(const std::vector<fs::path>& arquivos,
                                          const fs::path& pasta) {
   fs::create_directories(pasta);
   ResultadoImportacao resultado;
-  for (const fs::path& origem : arquivos) {
-    try {
-      resultado.escritas.push_back(converter_figura(origem, pasta));
-    } catch (const std::exception& erro) {
-      if (resultado.falhas++ == 0) {
-        resultado.primeiro_erro = origem.filename().string() + ": " + erro.what();
-      }
-    }
-  }
+  for (const fs::path& origem : arquivos) importar_uma(resultado, origem, pasta);
   return resultado;
 }
 

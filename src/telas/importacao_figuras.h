@@ -37,6 +37,11 @@ struct ResultadoImportacao {
   std::string primeiro_erro;  // "<file name>: <reason>"; empty when none failed
 };
 
+// Converts `origem` into `pasta` and adds it to `resultado`: written, or
+// counted as failed (the first reason kept). Never throws for the file.
+void importar_uma(ResultadoImportacao& resultado, const std::filesystem::path& origem,
+                  const std::filesystem::path& pasta);
+
 // Converts each of `arquivos` in order into `pasta` (created when missing;
 // a failure there throws). A file that fails is counted and skipped.
 ResultadoImportacao converter_e_importar(const std::vector<std::filesystem::path>& arquivos,

@@ -344,6 +344,87 @@ TEST_F(Galeria, RecycleAndRestore) {
             "Apagar permanentemente '" + nome(5) + "'?\n\nEsta ação não pode ser desfeita.");
 }
 
+// The import dialog over the gallery: its toplevel once shown, and its
+// buttons in packing order (heading, note, files, folder, cancel).
+std::string dialogo_visivel() {
+  for (const tk::Obj& filho : tk::chamar("winfo", "children", ".").itens()) {
+    const std::string p = filho.texto();
+    if (tk::chamar("winfo", "class", p).texto() == "Toplevel" &&
+        tk::chamar("winfo", "viewable", p).booleano()) {
+      return p;
+    }
+  }
+  return "";
+}
+
+void clicar_item(const std::string& dialogo, size_t i) {
+  const tk::Obj itens = tk::chamar("pack", "slaves", dialogo);
+  const tk::Widget botao(itens.itens().at(i).texto());
+  teste::clicar(tk::Widget(tk::chamar("winfo", "children", botao).itens().at(0).texto()));
+}
+
+TEST_F(Galeria, ImportConvertsTheChosenFilesIntoTheFolderShownAndTellsWhatFailed) {
+  const fs::path fora = pastas.instalacao() / "fora";
+  fs::create_directories(fora);
+  gravar(fora / "gato.png", {200, 30, 30}, {400, 300});
+  gravar(fora / "Foto.Final.PNG", {30, 200, 30}, {100, 80});
+  std::ofstream(fora / "notas.txt") << "not a picture";
+  fs::create_directories(figuras() / "sub");
+  auto& r = roteiro();
+  r.responder_arquivos({(fora / "gato.png").string(), (fora / "notas.txt").string(),
+                        (fora / "Foto.Final.PNG").string()});
+  auto& g = montar({.estimulos_salvos = {caminho(1)}});
+  g.selecionar_subpasta("sub");
+
+  const auto clique = std::chrono::steady_clock::now();
+  g.botao_importar().invocar();
+  ASSERT_TRUE(teste::rodar_ate([] { return !dialogo_visivel().empty(); }));
+  EXPECT_GE(std::chrono::steady_clock::now() - clique, 250ms);  // built hidden
+  const std::string dlg = dialogo_visivel();
+  const auto winfo = [&](const char* o) { return tk::chamar("winfo", o, dlg).inteiro(); };
+  EXPECT_EQ(winfo("rootx") + winfo("width") / 2, 960);  // centred on the 1920 x 1080 screen
+  EXPECT_GE(winfo("width"), 480);
+  ASSERT_TRUE(teste::rodar_ate([&] { return tk::chamar("grab", "current").texto() == dlg; }));
+  clicar_item(dlg, 2);
+
+  const fs::path sub = figuras() / "sub";
+  ASSERT_TRUE(teste::rodar_ate([&] { return g.botao_de((sub / "Foto.Final.jpg").string()); }, 30s));
+  const auto& escolha = std::get<tk::PedidoArquivo>(r.pedidos().at(0));
+  ASSERT_EQ(escolha.tipos.size(), 2u);
+  EXPECT_EQ(escolha.tipos[0].rotulo, "Imagens");
+  EXPECT_EQ(escolha.tipos[1].padroes, (std::vector<std::string>{"*.*"}));
+  EXPECT_EQ(imagem::abrir_rgb(sub / "gato.jpg").tamanho(), (imagem::Tamanho{220, 165}));
+  EXPECT_NE(g.botao_de((sub / "gato.jpg").string()), nullptr);
+  EXPECT_EQ(g.get_estimulos(), (std::vector<std::string>{caminho(1)}));  // nothing selected
+  EXPECT_TRUE(fs::exists(fora / "gato.png"));
+  ASSERT_EQ(r.pedidos().size(), 2u);
+  const auto& aviso = std::get<tk::PedidoMensagem>(r.pedidos().at(1));
+  EXPECT_EQ(aviso.mensagem, "editor.importar_falhas");
+  EXPECT_EQ(aviso.icone, tk::Icone::aviso);
+  EXPECT_EQ(dialogo_visivel(), "");  // the progress window closed
+
+  // A folder whose only picture is damaged brings nothing in, and says so.
+  std::ofstream(fora / "quebrada.png") << "damaged";
+  fs::remove(fora / "gato.png");
+  fs::remove(fora / "Foto.Final.PNG");
+  r.responder_caminho(fora.string());
+  g.botao_importar().invocar();
+  ASSERT_TRUE(teste::rodar_ate([] { return !dialogo_visivel().empty(); }));
+  clicar_item(dialogo_visivel(), 3);
+  ASSERT_TRUE(teste::rodar_ate([&] { return r.pedidos().size() == 4u; }, 30s));
+  const auto& erro = std::get<tk::PedidoMensagem>(r.pedidos().at(3));
+  EXPECT_EQ(erro.mensagem, "editor.importar_nada");
+  EXPECT_EQ(erro.icone, tk::Icone::erro);
+
+  // Cancel closes the dialog and asks nothing.
+  g.botao_importar().invocar();
+  ASSERT_TRUE(teste::rodar_ate([] { return !dialogo_visivel().empty(); }));
+  clicar_item(dialogo_visivel(), 4);
+  EXPECT_TRUE(teste::rodar_ate([] { return dialogo_visivel().empty(); }));
+  EXPECT_EQ(r.pedidos().size(), 4u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(sub), {}), 2);
+}
+
 // A thousand pictures laid out whole would make one X window far taller than
 // X allows; only the rows in view are built, and scrolling refills them.
 TEST_F(Galeria, AThousandPicturesScrollToTheLastWithOnlyTheRowsInViewBuilt) {

@@ -2,6 +2,7 @@
 // of the box, PNG with alpha, grey, CMYK JPEG, a picture too thin to shrink,
 // naming clashes, a folder import's listing and a FIFO named like a picture.
 #include "telas/importacao_figuras.h"
+#include "telas/importacao_figuras_tela.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -49,6 +50,16 @@ class Importacao : public teste::TesteComPastas {
         .cast(VIPS_FORMAT_UCHAR);
   }
 };
+
+// The source dialog's sizes follow the screen, its buttons the screen height.
+TEST(ImportacaoFiguras, DialogSizes) {
+  EXPECT_EQ(medidas_dialogo_importacao(1920, 1080),
+            (MedidasDialogoImportacao{480, 270, 720, 405, 216, 45, 11, 18, 13, 16, 15}));
+  EXPECT_EQ(medidas_dialogo_importacao(1024, 768),
+            (MedidasDialogoImportacao{420, 240, 302, 264, 180, 36, 9, 14, 11, 13, 12}));
+  EXPECT_EQ(medidas_dialogo_importacao(2560, 1440),
+            (MedidasDialogoImportacao{640, 360, 960, 540, 288, 60, 15, 24, 18, 22, 20}));
+}
 
 TEST_F(Importacao, ConvertsEveryKindToASmallJpegAt72Dpi) {
   const auto png_alfa = salvar("alfa.png", cor(1000, 500, {200, 10, 10, 0}).copy(

@@ -58,7 +58,9 @@ TEST_F(BadgePerfil, RememberedOfferShowsAtOnceWithoutANewRequest) {
   app->navegar("perfil");
   EXPECT_EQ(perfil().lbl_upd().texto(), TEXTO);
   rodar_por(300ms);
-  EXPECT_TRUE(backend.servidor().requisicoes().empty());
+  // Start-up sends usage events and presence on its own; only a version check counts here.
+  for (const auto& requisicao : backend.servidor().requisicoes())
+    EXPECT_NE(requisicao.caminho, ROTA);
 }
 
 TEST_F(BadgePerfil, LateAnswerFillsTheBadgeOnlyWhileTheScreenLives) {

@@ -1,6 +1,7 @@
 // Text boxes; see caixa_texto.h.
 #include "plataforma/kit/caixa_texto.h"
 
+#include "plataforma/kit/apagar.h"
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/texto.h"
 
@@ -19,6 +20,7 @@ CaixaTexto::CaixaTexto(Widget& pai, const OpcoesCaixaTexto& o)
       estado_(o.estado.value_or(Estado::normal)) {
   texto_ = tk::criar("text", tk(), "-relief", "flat", "-borderwidth", 0, "-highlightthickness", 0,
                      "-width", 1, "-height", 1, "-undo", 0);
+  apagar_caracteres_inteiros(texto_, texto_, Editor::texto, dono_interno());
   aplicar_estilo();
 }
 

@@ -1,6 +1,7 @@
 // Entries; see entrada.h.
 #include "plataforma/kit/entrada.h"
 
+#include "plataforma/kit/apagar.h"
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/tema.h"
 #include "plataforma/kit/texto.h"
@@ -30,6 +31,7 @@ Entrada::Entrada(Widget& pai, const OpcoesEntrada& o)
   tk::chamar("bindtags", entrada_,
              tk::Obj::lista({entrada_.caminho(), tag.caminho(), "Entry",
                              tk::chamar("winfo", "toplevel", entrada_), "all"}));
+  apagar_caracteres_inteiros(tag, entrada_, Editor::entrada, dono_interno());
   tk::bind(
       tag, "<FocusIn>", [this](const tk::Evento&) { esconder_placeholder(); }, dono_interno());
   tk::bind(

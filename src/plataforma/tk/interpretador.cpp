@@ -124,7 +124,7 @@ Interpretador::Interpretador() {
   // The window class follows argv0: "Vorelian".
   Tcl_SetVar(interp_, "argv0", "vorelian", TCL_GLOBAL_ONLY);
   if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
-    std::string erro = Tcl_GetStringResult(interp_);
+    std::string erro = Obj::de(Tcl_GetObjResult(interp_)).texto();
     Tcl_DeleteInterp(interp_);
     throw ErroTcl("could not start Tcl/Tk: " + erro);
   }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "comum/utf8.h"
+
 namespace vorelian::tk {
 namespace {
 
@@ -16,30 +18,84 @@ bool ascii_simples(std::string_view s) {
   });
 }
 
-Tcl_Encoding codificacao_utf8() {
-  // Loaded once and kept for the life of the process, like Tcl's own table.
-  static Tcl_Encoding utf8 = Tcl_GetEncoding(nullptr, "utf-8");
-  return utf8;
+bool alto(char32_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool baixo(char32_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// One character of Tcl's internal form at byte `i` (< s.size()), moving `i`
+// past it: sequences of up to four bytes, lone surrogates and the two-byte
+// NUL are taken as they stand; a byte that starts no whole sequence stands
+// for itself, as Tcl reads it. Never reads past the end of `s`.
+char32_t ler_interno(std::string_view s, size_t& i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b = byte(i);
+  const size_t extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xC0 && b < 0xE0 ? 1 : 0;
+  if (extra > 0 && extra < s.size() - i) {
+    char32_t c = b & (0x3F >> extra);
+    size_t k = 1;
+    for (; k <= extra && (byte(i + k) & 0xC0) == 0x80; ++k) c = (c << 6) | (byte(i + k) & 0x3F);
+    if (k > extra) {
+      i += extra + 1;
+      return c;
+    }
+  }
+  ++i;
+  return b;
+}
+
+// A code unit below U+10000 (surrogates included) as Tcl stores it.
+void anexar_unidade(std::string& r, char32_t u) {
+  if (u == 0) {
+    r += "\xC0\x80";
+  } else if (u < 0x80) {
+    r += static_cast<char>(u);
+  } else if (u < 0x800) {
+    r += static_cast<char>(0xC0 | (u >> 6));
+    r += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    r += static_cast<char>(0xE0 | (u >> 12));
+    r += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    r += static_cast<char>(0x80 | (u & 0x3F));
+  }
 }
 
 }  // namespace
 
 std::string para_interno(std::string_view utf8) {
   if (ascii_simples(utf8)) return std::string(utf8);
-  Tcl_DString ds;
-  Tcl_ExternalToUtfDString(codificacao_utf8(), utf8.data(), static_cast<int>(utf8.size()), &ds);
-  std::string r(Tcl_DStringValue(&ds), Tcl_DStringLength(&ds));
-  Tcl_DStringFree(&ds);
+  std::string r;
+  r.reserve(utf8.size() + 8);
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t c = comum::proximo_codigo(utf8, i);  // invalid bytes: U+FFFD
+    if (c > 0xFFFF) {
+      anexar_unidade(r, 0xD800 + ((c - 0x10000) >> 10));
+      anexar_unidade(r, 0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      anexar_unidade(r, c);
+    }
+  }
   return r;
 }
 
 std::string de_interno(std::string_view interno) {
   if (ascii_simples(interno)) return std::string(interno);
-  Tcl_DString ds;
-  Tcl_UtfToExternalDString(codificacao_utf8(), interno.data(), static_cast<int>(interno.size()),
-                           &ds);
-  std::string r(Tcl_DStringValue(&ds), Tcl_DStringLength(&ds));
-  Tcl_DStringFree(&ds);
+  std::string r;
+  r.reserve(interno.size());
+  for (size_t i = 0; i < interno.size();) {
+    char32_t c = ler_interno(interno, i);
+    if (alto(c) && i < interno.size()) {
+      size_t j = i;
+      const char32_t seguinte = ler_interno(interno, j);
+      if (baixo(seguinte)) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (seguinte - 0xDC00);
+        i = j;
+      }
+    }
+    comum::anexar_utf8(r, c);  // a lone surrogate becomes U+FFFD
+  }
   return r;
 }
 

@@ -2,8 +2,11 @@
 // conversion of text between standard UTF-8 and Tcl's internal form.
 //
 // Tcl keeps text in a modified UTF-8 (NUL as two bytes, characters above
-// U+FFFF as surrogate pairs), so every text crossing the boundary goes through
-// the "utf-8" encoding; plain ASCII takes a short cut. An Obj belongs to the
+// U+FFFF as surrogate pairs), so every text crossing the boundary is
+// converted here; plain ASCII takes a short cut. Tk can hold half a pair (its
+// own editing removes one code unit), so the conversion out takes any text
+// Tcl holds: a lone surrogate becomes U+FFFD, and nothing is read past the
+// end. An Obj belongs to the
 // user-interface thread, like everything of Tcl: workers hand std::string over.
 #pragma once
 

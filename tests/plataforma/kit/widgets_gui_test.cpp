@@ -6,6 +6,7 @@
 #include <tk.h>
 
 #include "plataforma/kit/botao.h"
+#include "plataforma/kit/caixa_texto.h"
 #include "plataforma/kit/entrada.h"
 #include "plataforma/kit/janela.h"
 #include "plataforma/kit/quadro.h"
@@ -17,6 +18,7 @@ namespace vorelian::kit {
 namespace {
 
 using teste::clicar;
+using teste::teclar;
 
 class Kit : public teste::TesteComTk {
  protected:
@@ -118,6 +120,32 @@ TEST_F(Kit, EntradaDesabilitadaETrocaDeBorda) {
   EXPECT_EQ(e.obter(), "12");
   e.redesenhar_ja();
   EXPECT_EQ(e.desenho()("itemcget", "forma", "-fill").texto(), "#E53935");
+}
+
+// An emoji is two code units to Tk: BackSpace and Delete remove both.
+TEST_F(Kit, BackspaceEDeleteApagamUmEmojiInteiro) {
+  auto& e = criar<Entrada>(raiz);
+  auto& t = criar<CaixaTexto>(raiz);
+  e.pack();
+  t.pack();
+  e.inserir(0, "Ana😀");
+  teclar(e.entrada(), "BackSpace");
+  EXPECT_EQ(e.obter(), "Ana");
+  teclar(e.entrada(), "BackSpace");
+  EXPECT_EQ(e.obter(), "An");
+  e.inserir("end", "😀😀x");
+  e.entrada()("icursor", 2);
+  teclar(e.entrada(), "Delete");
+  EXPECT_EQ(e.obter(), "An😀x");
+
+  t.inserir("end", "Olá😀");
+  t.texto()("mark", "set", "insert", "end-1c");
+  teclar(t.texto(), "BackSpace");
+  EXPECT_EQ(t.obter("1.0", "end-1c"), "Olá");
+  t.inserir("end", "😀!");
+  t.texto()("mark", "set", "insert", "1.3");
+  teclar(t.texto(), "Delete");
+  EXPECT_EQ(t.obter("1.0", "end-1c"), "Olá!");
 }
 
 class Rolagem : public Kit {

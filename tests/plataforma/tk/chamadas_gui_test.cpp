@@ -32,6 +32,35 @@ TEST_F(Chamadas, TextoAtravessaAFronteiraSemPerdas) {
   EXPECT_EQ(chamar("string", "length", std::string("a\0b", 3)).inteiro(), 3);
 }
 
+// Tk's editing can leave half of a surrogate pair in a text; the conversion
+// out takes it as U+FFFD wherever it stands and never reads past the end.
+TEST_F(Chamadas, MetadeDeParDeSubstitutosViraCaractereDeSubstituicao) {
+  const std::string alto = "\xED\xA0\xBD", baixo = "\xED\xB8\x80", troca = "\xEF\xBF\xBD";
+  const struct {
+    std::string interno, esperado;
+  } casos[] = {
+      {alto + baixo, "😀"},
+      {alto + "Ana", troca + "Ana"},
+      {baixo + "Ana", troca + "Ana"},
+      {"A" + alto + "na", "A" + troca + "na"},
+      {"A" + baixo + "na", "A" + troca + "na"},
+      {"Ana" + alto, "Ana" + troca},
+      {"Ana" + baixo, "Ana" + troca},
+      {"Ana" + alto + alto + baixo, "Ana" + troca + "😀"},
+      {"Ana" + baixo + alto, "Ana" + troca + troca},
+      {"Ana\xED\xA0", "Ana\xC3\xAD\xC2\xA0"},  // a cut sequence: its bytes as Tcl reads them
+      {"a\xC0\x80" "b", std::string("a\0b", 3)},
+  };
+  for (const auto& c : casos) {
+    // A heap copy of exactly the bytes, so that a read past the end shows.
+    const std::vector<char> bytes(c.interno.begin(), c.interno.end());
+    EXPECT_EQ(de_interno(std::string_view(bytes.data(), bytes.size())), c.esperado) << c.interno;
+  }
+  // The same half pair held by Tcl itself, as an entry holds it after BackSpace.
+  const Obj metade = chamar("string", "range", "Ana😀", 0, 3);
+  EXPECT_EQ(metade.texto(), "Ana" + troca);
+}
+
 TEST_F(Chamadas, TextoDeUsuarioNuncaViraCodigo) {
   chamar("set", "x", "segredo");
   Widget rotulo = criar("label", raiz());

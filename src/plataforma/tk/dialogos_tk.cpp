@@ -11,7 +11,7 @@
 #include <tcl.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "plataforma/tk/comandos.h"
@@ -47,7 +47,7 @@ void preparar() {
   if (chamar("namespace", "exists", "::ttk::fsdialog").booleano()) return;
   Tcl_Interp* interp = interp_da_interface();
   if (Tcl_Eval(interp, kTemaEscuro) != TCL_OK) {
-    throw ErroTcl("file dialogs unavailable: " + std::string(Tcl_GetStringResult(interp)));
+    throw ErroTcl("file dialogs unavailable: " + Obj::de(Tcl_GetObjResult(interp)).texto());
   }
 }
 
@@ -63,6 +63,18 @@ Obj tipos_tk(const std::vector<TipoArquivo>& tipos) {
 
 Widget pai_ou_raiz(const Widget& pai) {
   return pai.vazio() ? raiz() : pai;
+}
+
+// `pasta` or its nearest ancestor that exists: a chooser given a folder that
+// does not exist yet (a default folder before its first use) shows an error.
+// Empty when none does.
+std::string pasta_existente(const std::string& pasta) {
+  std::error_code erro;
+  for (std::filesystem::path p = pasta; !p.empty(); p = p.parent_path()) {
+    if (std::filesystem::is_directory(p, erro)) return p.string();
+    if (p == p.parent_path()) break;
+  }
+  return {};
 }
 
 enum class Posicao { centrada, a_do_toolkit };
@@ -81,27 +93,24 @@ void sobre_a_dona(const Widget& pai, const Widget& dlg, Posicao posicao) {
     if (chamar("wm", "overrideredirect", dona).booleano()) {
       chamar("wm", "overrideredirect", dlg, true);
     }
-    if (posicao == Posicao::centrada) {
-      const auto medida = [](const Widget& w, const char* nome) {
-        return static_cast<int>(chamar("winfo", nome, w).inteiro());
-      };
-      // The size it was given, else the size its content asks for.
-      int largura = 0, altura = 0;
-      if (std::sscanf(chamar("wm", "geometry", dlg).texto().c_str(), "%dx%d", &largura,
-                      &altura) != 2 ||
-          largura <= 1) {
-        largura = medida(dlg, "reqwidth");
-        altura = medida(dlg, "reqheight");
-      }
-      const int x = medida(dona, "rootx") + (medida(dona, "width") - largura) / 2;
-      const int y = medida(dona, "rooty") + (medida(dona, "height") - altura) / 2;
-      chamar("wm", "geometry", dlg,
-             "+" + std::to_string(std::max(0, x)) + "+" + std::to_string(std::max(0, y)));
-    }
-    bind(dlg, "<Map>", [dlg](const Evento& e) {
+    bind(dlg, "<Map>", [dlg, dona, posicao](const Evento& e) {
       if (e.widget != dlg.caminho()) return;  // a toplevel also sees its children's
       chamar("raise", dlg);
       chamar("focus", "-force", chamar("focus", "-lastfor", dlg));
+      if (posicao != Posicao::centrada) return;
+      // Its size is known once it is mapped; Tk keeps the old position when
+      // asked to move a window it is mapping, so the move waits for idle.
+      after_idle(dlg.vida(), [dlg, dona] {
+        if (!dona.exists()) return;
+        const auto medida = [](const Widget& w, const char* nome) {
+          return static_cast<int>(chamar("winfo", nome, w).inteiro());
+        };
+        const int x = medida(dona, "rootx") + (medida(dona, "width") - medida(dlg, "width")) / 2;
+        const int y =
+            medida(dona, "rooty") + (medida(dona, "height") - medida(dlg, "height")) / 2;
+        chamar("wm", "geometry", dlg,
+               "+" + std::to_string(std::max(0, x)) + "+" + std::to_string(std::max(0, y)));
+      });
     });
   });
 }
@@ -117,7 +126,8 @@ std::vector<Obj> argumentos_arquivo(const char* comando, const PedidoArquivo& p)
   if (!p.tipos.empty()) {
     a.insert(a.end(), {"-filetypes", tipos_tk(p.tipos)});
   }
-  if (!p.pasta_inicial.empty()) a.insert(a.end(), {"-initialdir", p.pasta_inicial});
+  const std::string inicial = pasta_existente(p.pasta_inicial);
+  if (!inicial.empty()) a.insert(a.end(), {"-initialdir", inicial});
   return a;
 }
 
@@ -185,12 +195,13 @@ std::string DialogosTk::escolher_pasta(const PedidoPasta& pedido) {
   const Widget pai = pai_ou_raiz(pedido.pai);
   const Widget dlg = dialogo_de(pai, "__ttk_dirdialog");
   sobre_a_dona(pai, dlg, Posicao::centrada);
-  if (!pedido.pasta_inicial.empty()) {
+  const std::string inicial = pasta_existente(pedido.pasta_inicial);
+  if (!inicial.empty()) {
     // The folder chooser ignores -initialdir and opens on the working
     // directory; once it is built (the first idle moment of its own loop),
     // its folder box is given the folder, as if the user had typed it.
     std::string caixa = dlg.caminho() + ".toolbar.dir";
-    after_idle(pai, [caixa, pasta = pedido.pasta_inicial] {
+    after_idle(pai, [caixa, pasta = inicial] {
       Widget w(caixa);
       if (!w.exists()) return;
       w("set", pasta);

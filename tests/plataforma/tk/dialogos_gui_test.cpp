@@ -94,5 +94,32 @@ TEST_F(DialogosNaTela, EscolhedoresDeArquivoEPasta) {
   EXPECT_EQ(dialogos().salvar_arquivo({.titulo = "Salvar", .pasta_inicial = pasta}), "");
 }
 
+// A default folder that does not exist yet: the chooser opens on its nearest
+// existing ancestor, centred over the window that asked.
+TEST_F(DialogosNaTela, EscolhedorDePastaAbreNaPastaExistenteMaisProximaSobreADona) {
+  auto pasta = teste::pasta_artefatos() / "dialogos_pasta_nova";
+  std::filesystem::remove_all(pasta);
+  std::filesystem::create_directories(pasta);
+  Widget dona = criar("toplevel", raiz());
+  chamar("wm", "geometry", dona, "400x300+700+300");
+  teste::mostrar(dona);
+
+  const std::string caminho = dona.caminho() + ".__ttk_dirdialog";
+  int centro_x = 0, centro_y = 0;
+  quando_visivel(caminho, [&] {
+    const Widget d(caminho);
+    centro_x = static_cast<int>(chamar("winfo", "rootx", d).inteiro() +
+                                chamar("winfo", "width", d).inteiro() / 2);
+    centro_y = static_cast<int>(chamar("winfo", "rooty", d).inteiro() +
+                                chamar("winfo", "height", d).inteiro() / 2);
+    chamar(caminho + ".buttonbar.ok", "invoke");
+  });
+  EXPECT_EQ(dialogos().escolher_pasta(
+                {.titulo = "Pasta", .pasta_inicial = pasta / "Resultados" / "novos", .pai = dona}),
+            pasta.string());
+  EXPECT_NEAR(centro_x, 900, 2);
+  EXPECT_NEAR(centro_y, 450, 2);
+}
+
 }  // namespace
 }  // namespace vorelian::tk

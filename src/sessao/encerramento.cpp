@@ -21,8 +21,7 @@ Encerramento::Encerramento(DadosEncerramento dados, TelaFim& tela, ServicosEncer
     : dados_(std::move(dados)), tela_(tela), servicos_(std::move(servicos)) {
   if (!servicos_.salvar)
     servicos_.salvar = [this](const CaminhoSalvo& pasta) {
-      return salvar_csv(dados_.identificacao, *motor_, dados_.pasta_configurada, pasta,
-                        servicos_.agora());
+      return salvar_csv(dados_.identificacao, *motor_, dados_.pasta_configurada, pasta, fim());
     };
 }
 
@@ -60,7 +59,7 @@ Json Encerramento::dados_evento() const {
       {"num_fases", motor_->numero_fases()},
       {"esquemas", esquemas},
       {"duracao_segundos",
-       duration_cast<seconds>(servicos_.agora() - dados_.identificacao.inicio).count()},
+       duration_cast<seconds>(fim() - dados_.identificacao.inicio).count()},
       {"pontuacao_final", motor_->pontos()},
   };
 }
@@ -82,7 +81,7 @@ dados::RegistroHistorico Encerramento::registro_historico() const {
       .ambiente = dados_.ambiente,
       .sujeito = id.participante,
       .iniciado_em = id.inicio,
-      .finalizado_em = servicos_.agora(),
+      .finalizado_em = fim(),
       .total_respostas = respostas,
       .total_erros = motor_->cliques_vazia(),
       .total_reforcos = motor_->pontos(),
@@ -92,9 +91,14 @@ dados::RegistroHistorico Encerramento::registro_historico() const {
   };
 }
 
+void Encerramento::fixar_fim() {
+  if (!fim_) fim_ = servicos_.agora();
+}
+
 // The usage event always, the history record outside a pre-test. Neither may
-// stop the ending, so their failures stop here.
+// stop the ending, so their failures stop here. Every ending path starts here.
 void Encerramento::registrar() {
+  fixar_fim();
   try {
     servicos_.registrar_evento(dados_evento());
   } catch (...) {

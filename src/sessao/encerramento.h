@@ -129,6 +129,11 @@ class Encerramento final : public FimDaSessao {
   template <class T>
   std::function<void(T)> guardado(std::function<void(T)> acao);
 
+  // The session's end: fixed by the first ending step, so that a save retried
+  // later still stamps the time the session ended.
+  RelogioParede::time_point fim() const { return fim_.value_or(servicos_.agora()); }
+  void fixar_fim();
+
   void registrar();
   void finalizar_normal();
   void esc_salvar_e_avisar();
@@ -144,6 +149,7 @@ class Encerramento final : public FimDaSessao {
   ServicosEncerramento servicos_;
   MotorSessao* motor_ = nullptr;
   bool fechar_apos_salvar_ = false;
+  std::optional<RelogioParede::time_point> fim_;  // empty until the session ends
   std::shared_ptr<char> vivo_ = std::make_shared<char>();
 };
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "comum/tempo.h"
 #include "falsos.h"
 #include "suporte/pastas_teste.h"
 
@@ -346,6 +350,32 @@ TEST_F(EncerramentoComArquivo, TheProgramsSaveWritesIntoTheSettingsFolder) {
   EXPECT_EQ(s.tela.csv_caminho->parent_path(), pastas.home() / "Resultados_Vorelian");
   EXPECT_TRUE(fs::is_regular_file(*s.tela.csv_caminho));
   EXPECT_EQ(s.tela.passos.back(), "encerramento");
+}
+
+// The results folder is not writable at the end; the user retries seconds
+// later: the file still carries the time the session ended.
+TEST_F(EncerramentoComArquivo, ARetriedSaveStampsTheSessionsEndNotTheRetry) {
+  const fs::path pasta = pastas.home() / "Resultados_Vorelian";
+  std::ofstream(pasta) << "a file where the folder should be";
+  Sessao s(Json::array(), false, ServicosEncerramento{});
+  ASSERT_EQ(s.tela.passos, (std::vector<std::string>{"falha?"}));
+  const RelogioParede::time_point fim = s.fim->registro_historico().finalizado_em;
+  s.avancar(7000);
+  fs::remove(pasta);
+  responder(s.tela.falha, EscolhaFalha::tentar_novamente);
+  ASSERT_TRUE(s.tela.csv_caminho);
+  std::ifstream arquivo(*s.tela.csv_caminho);
+  const std::string csv((std::istreambuf_iterator<char>(arquivo)), {});
+  const std::size_t linha = csv.find("Hora_fim");
+  ASSERT_NE(linha, std::string::npos) << csv;
+  EXPECT_EQ(csv.substr(linha, csv.find('\n', linha) - linha).find(
+                comum::formatar_local(fim, "%H:%M:%S")),
+            std::string("Hora_fim,").size())
+      << csv;
+  EXPECT_NE(s.tela.csv_caminho->filename().string().find(comum::formatar_local(fim, "%H%M%S")),
+            std::string::npos)
+      << *s.tela.csv_caminho;
+  EXPECT_EQ(s.fim->registro_historico().finalizado_em, fim);
 }
 
 TEST(DestinoVolta, OriginScreens) {

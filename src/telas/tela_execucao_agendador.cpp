@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "plataforma/tk/comandos.h"
+
 namespace vorelian::telas {
 
 AgendadorTk::~AgendadorTk() {
@@ -40,7 +42,8 @@ void AgendadorTk::disparar() {
     const sessao::Instante prazo = no.key().first;
     prazos_.erase(no.key().second);
     if (observador_.antes) observador_.antes(prazo);
-    no.mapped()();
+    // A step that throws is reported; the steps after it still run.
+    tk::executar_relatando(no.mapped(), "session step");
     // The callback may have ended the screen; this object may then be on its
     // way out and must not be touched again.
     if (vivo.expired()) return;

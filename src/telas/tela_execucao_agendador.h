@@ -46,7 +46,8 @@ class AgendadorTk final : public sessao::Agendador {
   using Chave = std::pair<sessao::Instante, Id>;  // ids grow: equal deadlines keep their order
 
   // Runs every entry due now, earliest first, including entries that those
-  // callbacks schedule already due; then arms the timer for the next one.
+  // callbacks schedule already due; then arms the timer for the next one. An
+  // entry that throws is reported and does not stop the queue.
   void disparar();
   void armar();
 

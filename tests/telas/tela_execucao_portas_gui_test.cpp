@@ -67,6 +67,24 @@ TEST_F(Agendador, HitsDeadlinesOnTimeAndStopsWithItsOwner) {
   EXPECT_FALSE(depois_da_morte);
 }
 
+// A step that throws is reported, and the queue goes on: later steps run and
+// the timer is armed again.
+TEST_F(Agendador, AStepThatThrowsDoesNotStopTheQueue) {
+  tk::Sentinela dono;
+  AgendadorTk ag(dono);
+  std::vector<std::string> ordem;
+  const auto t0 = Relogio::now();
+  ag.agendar(t0 + 5ms, [] { throw std::runtime_error("falha de um passo"); });
+  ag.agendar(t0 + 5ms, [&] { ordem.push_back("mesmo prazo"); });
+  ag.agendar(t0 + 60ms, [&] { ordem.push_back("depois"); });
+  testing::internal::CaptureStderr();
+  const bool correu = rodar_ate([&] { return ag.pendentes() == 0; });
+  const std::string erro = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(correu);
+  EXPECT_EQ(ordem, (std::vector<std::string>{"mesmo prazo", "depois"}));
+  EXPECT_NE(erro.find("falha de um passo"), std::string::npos) << erro;
+}
+
 class Figuras : public TesteComTk {
  protected:
   std::string gravar(const char* nome, imagem::Tamanho t) {

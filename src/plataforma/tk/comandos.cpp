@@ -142,4 +142,8 @@ void remover_ligacao(const std::string& alvo, const std::string& sequencia,
   }
 }
 
+bool executar_relatando(const std::function<void()>& fn, std::string_view onde) {
+  return na_fronteira(fn, [onde] { return std::string(onde); });
+}
+
 }  // namespace vorelian::tk

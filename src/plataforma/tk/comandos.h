@@ -18,6 +18,11 @@
 
 namespace vorelian::tk {
 
+// Runs `fn` inside a callback that must go on after it: an exception stops
+// here and is reported like one escaping a callback. Returns whether `fn`
+// finished without one. `onde` names `fn` in the report.
+bool executar_relatando(const std::function<void()>& fn, std::string_view onde);
+
 // Makes a Tcl command that runs `fn` and returns its name, to be passed as a
 // -command option. Empty text (a command that does nothing) when `dono` is
 // not alive.

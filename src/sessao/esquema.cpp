@@ -19,7 +19,12 @@ double segundos(Instante de, Instante ate) {
   return std::chrono::duration<double>(ate - de).count();
 }
 
+std::int64_t no_intervalo(std::int64_t v) {
+  return std::clamp<std::int64_t>(v, 1, MAXIMO_PARAMETRO);
+}
+
 std::vector<std::int64_t> lista_padrao(std::int64_t media) {
+  media = no_intervalo(media);
   std::vector<std::int64_t> r;
   for (std::int64_t v = std::max<std::int64_t>(1, media - 2); v <= media + 2; ++v) r.push_back(v);
   return r;
@@ -61,7 +66,7 @@ std::int64_t parametro_inteiro(const Json& params, std::string_view chave, std::
   const Json* v = campo(params, chave);
   std::int64_t r = padrao;
   if (v) r = inteiro_estrito(*v).value_or(padrao);  // blank texts are not numbers either
-  return std::max<std::int64_t>(1, r);
+  return no_intervalo(r);
 }
 
 std::vector<std::int64_t> parse_lista(const Json& s, std::int64_t media) {
@@ -76,7 +81,7 @@ std::vector<std::int64_t> parse_lista(const Json& s, std::int64_t media) {
     if (!peca.empty()) {
       auto v = py_int(peca);
       if (!v) return lista_padrao(media);
-      r.push_back(std::max<std::int64_t>(1, *v));
+      r.push_back(no_intervalo(*v));
     }
     inicio = fim + 1;
   }

@@ -28,11 +28,17 @@ Codigo codigo_esquema(std::string_view esq);
 // value that is not a text.
 std::string esquema_da_fase(const Json& fase);
 
+// The largest value a schedule parameter or list item is run with: counts
+// and seconds beyond it cannot happen in a session, and every sum the engine
+// makes with it stays far inside 64 bits.
+inline constexpr std::int64_t MAXIMO_PARAMETRO = 1'000'000'000;
+
 // A whole-number parameter of `params`: missing, blank or not a whole number
-// gives `padrao`; the result is raised to at least 1.
+// gives `padrao`; the result is brought into 1 .. MAXIMO_PARAMETRO.
 std::int64_t parametro_inteiro(const Json& params, std::string_view chave, std::int64_t padrao);
 
-// The comma-separated list `s` of whole numbers (each raised to at least 1),
+// The comma-separated list `s` of whole numbers (each brought into
+// 1 .. MAXIMO_PARAMETRO, `media` too),
 // or the default list max(1, media - 2) .. media + 2 when `s` is blank, yields
 // no value, or holds a piece that is not a whole number. Never empty.
 std::vector<std::int64_t> parse_lista(const Json& s, std::int64_t media);

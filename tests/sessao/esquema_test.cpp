@@ -13,6 +13,7 @@ using teste::fase;
 using V = std::vector<std::int64_t>;
 
 TEST(ParseLista, TextosEListasPadrao) {
+  constexpr std::int64_t M = MAXIMO_PARAMETRO;
   struct Caso {
     Json texto;
     std::int64_t media;
@@ -26,6 +27,11 @@ TEST(ParseLista, TextosEListasPadrao) {
       {"   ", 1, {1, 2, 3}},
       {"", 2, {1, 2, 3, 4}},
       {"99999999999999999999", 3, {1, 2, 3, 4, 5}},  // beyond 64 bits: not a number
+      // Stored numbers near the 64-bit limit run at the largest usable value.
+      {"9223372036854775807, 2", 3, {MAXIMO_PARAMETRO, 2}},
+      {"", INT64_MAX, {M - 2, M - 1, M, M + 1, M + 2}},
+      {"", INT64_MAX - 1, {M - 2, M - 1, M, M + 1, M + 2}},
+      {"", INT64_MIN, {1, 2, 3}},
   };
   for (const auto& c : casos) EXPECT_EQ(parse_lista(c.texto, c.media), c.esperado) << c.texto;
 }
@@ -35,7 +41,8 @@ TEST(Parametros, LeituraComPadroesEMinimos) {
     Json valor;
     std::int64_t esperado;
   } casos[] = {{"2.5", 5}, {"0", 1},  {"", 5},      {" 7 ", 7},
-               {"-4", 1},  {"5s", 5}, {nullptr, 5}, {12, 12}};
+               {"-4", 1},  {"5s", 5}, {nullptr, 5}, {12, 12},
+               {"9223372036854775807", MAXIMO_PARAMETRO}, {INT64_MAX, MAXIMO_PARAMETRO}};
   for (const auto& c : casos) {
     Json params = {{"fi_segundos", c.valor}};
     EXPECT_EQ(parametro_inteiro(params, "fi_segundos", 5), c.esperado) << c.valor;

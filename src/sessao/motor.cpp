@@ -75,7 +75,8 @@ MotorSessao::~MotorSessao() {
 }
 
 void MotorSessao::iniciar() {
-  agendar(somar_ms(agora(), 300), [this] { iniciar_experimento(); });
+  const Instante prazo = somar_ms(agora(), 300);
+  agendar(prazo, [this, prazo] { iniciar_experimento(prazo); });
 }
 
 std::int64_t MotorSessao::total_respostas() const {
@@ -112,9 +113,9 @@ void MotorSessao::cancelar_extras() {
 
 // ---- Phases and the display cycle -------------------------------------------
 
-void MotorSessao::iniciar_experimento() {
+void MotorSessao::iniciar_experimento(Instante prazo) {
   if (!fases_.empty())
-    iniciar_fase(0);
+    iniciar_fase(0, prazo);
   else
     encerrar_experimento();
 }
@@ -123,7 +124,7 @@ void MotorSessao::encerrar_experimento() {
   if (encerrar()) fim_.ao_encerrar();
 }
 
-void MotorSessao::iniciar_fase(std::size_t n) {
+void MotorSessao::iniciar_fase(std::size_t n, Instante inicio) {
   if (encerrado_) return;
   ++token_fase_;
   fase_encerrando_ = false;
@@ -134,7 +135,7 @@ void MotorSessao::iniciar_fase(std::size_t n) {
   cliques_vazia_exibicao_ = 0;
   buf_lag_.clear();
   lag_apresentado_ = 0;
-  tempo_fase_ = agora();
+  tempo_fase_ = inicio;
   if (pre_teste_) vista_.marcar_fase(n);
 
   const Json& fase = fases_[n];
@@ -149,9 +150,10 @@ void MotorSessao::iniciar_fase(std::size_t n) {
   }
   if (figuras_.empty()) {
     // Nothing to show: skip the phase, leaving target and history as they are.
-    agendar(somar_ms(agora(), 100), [this, n] {
+    const Instante proximo = somar_ms(inicio, 100);
+    agendar(proximo, [this, n, proximo] {
       if (n + 1 < fases_.size())
-        iniciar_fase(n + 1);
+        iniciar_fase(n + 1, proximo);
       else
         encerrar_experimento();
     });
@@ -161,7 +163,6 @@ void MotorSessao::iniciar_fase(std::size_t n) {
   std::tie(alvo_nome_, alvo_caminho_) = resolver_alvo(n);
   if (pre_teste_ && alvo_caminho_) vista_.mostrar_alvo_mini(*alvo_caminho_);
   cancelar_extras();
-  const Instante inicio = agora();
   init_esquema(fase, inicio);
   // A schedule can end its phase inside its own start (Ext with a time limit
   // of 0); that phase must not go on recording or cycling.
@@ -259,7 +260,7 @@ bool MotorSessao::checar_criterio_tempo() {
   if (!minutos) return false;
   const double decorrido = std::chrono::duration<double>(agora() - tempo_fase_).count();
   if (decorrido < static_cast<double>(multiplicar_saturado(*minutos, 60))) return false;
-  encerrar_fase();
+  encerrar_fase(somar_ms(tempo_fase_, multiplicar_saturado(*minutos, 60 * 1000)));
   return true;
 }
 
@@ -340,8 +341,8 @@ void MotorSessao::checar_criterio_reforcos() {
 // A delayed end belongs to the phase that scheduled it: it does nothing once
 // another phase has started.
 void MotorSessao::encerrar_fase_em(Instante prazo) {
-  agendar(prazo, [this, token = token_fase_] {
-    if (token == token_fase_) encerrar_fase();
+  agendar(prazo, [this, token = token_fase_, prazo] {
+    if (token == token_fase_) encerrar_fase(prazo);
   });
 }
 
@@ -464,7 +465,7 @@ void MotorSessao::tick_ext(const Estado& st, Instante prazo) {
   st->ms_ext = std::chrono::duration<double, std::milli>(agora() - st->ultima).count();
   atualizar_progresso();
   if (st->inativ_ms && st->ms_ext >= static_cast<double>(*st->inativ_ms)) {
-    encerrar_fase();
+    encerrar_fase(prazo);
     return;
   }
   if (checar_criterio_tempo()) return;
@@ -531,7 +532,7 @@ void MotorSessao::reg_p2() {
 
 // ---- Phase ending ------------------------------------------------------------------
 
-void MotorSessao::encerrar_fase() {
+void MotorSessao::encerrar_fase(Instante prazo) {
   if (encerrado_ || fase_encerrada_) return;
   fase_encerrada_ = true;
   parar();
@@ -553,7 +554,8 @@ void MotorSessao::encerrar_fase() {
     return;  // the next phase waits for the continue button
   }
   if (proxima < fases_.size()) {
-    agendar(somar_ms(agora(), 200), [this, proxima] { iniciar_fase(proxima); });
+    const Instante proximo = somar_ms(prazo, 200);
+    agendar(proximo, [this, proxima, proximo] { iniciar_fase(proxima, proximo); });
     return;
   }
   concluido_ = true;
@@ -568,7 +570,8 @@ void MotorSessao::continuar_entre_fases(std::string_view resposta) {
   entre_fases_.reset();
   linhas_p3_.push_back({p.tela.numero_fase, py_cortar(p.tela.texto, 200),
                         p.tela.com_resposta ? py_strip(resposta) : std::string()});
-  agendar(somar_ms(agora(), 200), [this, proxima = p.proxima_fase] { iniciar_fase(proxima); });
+  const Instante proximo = somar_ms(agora(), 200);  // from the user's press
+  agendar(proximo, [this, proxima = p.proxima_fase, proximo] { iniciar_fase(proxima, proximo); });
 }
 
 }  // namespace vorelian::sessao

@@ -114,9 +114,11 @@ class MotorSessao {
   const Json& fase_atual() const { return fases_[fase_idx_]; }
 
   // Phases and the display cycle.
-  void iniciar_experimento();
+  // Phase starts and ends carry the deadline they happen on: the next step is
+  // scheduled from it, not from the time its callback ran.
+  void iniciar_experimento(Instante prazo);
   void encerrar_experimento();
-  void iniciar_fase(std::size_t n);
+  void iniciar_fase(std::size_t n, Instante inicio);
   std::pair<std::optional<std::string>, std::optional<std::string>> resolver_alvo(std::size_t n);
   std::array<std::string, 9> sortear_posicoes();
   void exibir_grade(Instante inicio);
@@ -151,8 +153,8 @@ class MotorSessao {
   void reg_p1();
   void reg_p2();
 
-  // Phase ending.
-  void encerrar_fase();
+  // Phase ending, on the deadline `prazo` (the time criterion's, the timer's).
+  void encerrar_fase(Instante prazo);
 
   // Operator monitor (pre-test).
   void tick_monitor(Instante prazo);

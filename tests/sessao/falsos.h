@@ -29,11 +29,15 @@ class TempoVirtual final : public Relogio, public Agendador {
         return;
       }
   }
-  // Runs every timer due up to `t`, the clock standing at each deadline.
+  // How late every callback runs after its deadline, as on a loaded machine.
+  milliseconds atraso{0};
+
+  // Runs every timer due up to `t`, the clock standing at each deadline
+  // (plus `atraso`).
   void avancar_ate(Instante t) {
     while (!fila_.empty() && fila_.begin()->first.prazo <= t) {
       auto no = fila_.extract(fila_.begin());
-      agora_ = std::max(agora_, no.key().prazo);
+      agora_ = std::max(agora_, no.key().prazo + atraso);
       no.mapped()();
     }
     agora_ = std::max(agora_, t);

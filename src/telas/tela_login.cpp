@@ -7,6 +7,7 @@
 
 #include "dados/senhas.h"
 #include "instalacao.h"
+#include "plataforma/tk/post.h"
 #include "senhas_instalacao.h"
 #include "sync/cripto.h"
 #include "telas/botoes_fluxo.h"
@@ -142,10 +143,35 @@ void TelaLogin::toggle_senha() {
 }
 
 void TelaLogin::confirmar() {
+  if (verificando_) return;
   const std::string perfil = app.sessao().perfil.value_or("");
   const std::string senha = entry_senha_->obter();
   const dados::ConfigSenhas config = config_senhas();
-  if (!dados::Senhas(config).verificar_senha(perfil, senha)) {
+  const bool padrao = senha_padrao(config, perfil, senha);
+  auto verificar = [config, perfil, senha] {
+    try {
+      return dados::Senhas(config).verificar_senha(perfil, senha);
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  verificando_ = true;
+  btn_confirmar_->configurar({.estado = kit::Estado::desabilitado});
+  try {
+    std::thread([verificar, vida = vida(), this, perfil, senha, padrao] {
+      const bool certa = verificar();
+      tk::post(vida, [this, certa, perfil, senha, padrao] { concluir(certa, perfil, senha, padrao); });
+    }).detach();
+  } catch (const std::system_error&) {
+    concluir(verificar(), perfil, senha, padrao);  // no thread to be had: check here
+  }
+}
+
+void TelaLogin::concluir(bool certa, const std::string& perfil, const std::string& senha,
+                         bool padrao) {
+  verificando_ = false;
+  btn_confirmar_->configurar({.estado = kit::Estado::normal});
+  if (!certa) {
     entry_senha_->apagar(0);
     piscar_borda_erro(*entry_frame_);
     mostrar_linha_erro(*lbl_erro_, t("login.erro"));
@@ -157,9 +183,8 @@ void TelaLogin::confirmar() {
   // navegar destroys this screen: from here on only the root window and
   // locals are touched. The notice's timer belongs to the root window.
   Contexto& raiz = app;
-  const bool avisar = senha_padrao(config, perfil, senha);
   raiz.navegar(perfil == "tecnico" ? "tecnico" : "experimentos");
-  if (avisar) raiz.janela().after(MS_AVISO_SENHA_PADRAO, [&raiz] { avisar_senha_padrao(raiz); });
+  if (padrao) raiz.janela().after(MS_AVISO_SENHA_PADRAO, [&raiz] { avisar_senha_padrao(raiz); });
 }
 
 AvisoSenhaPadrao avisar_senha_padrao(Contexto& app) {

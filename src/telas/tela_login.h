@@ -31,13 +31,19 @@ class TelaLogin : public Tela {
   kit::Botao& btn_confirmar() const { return *btn_confirmar_; }
   // True while the typed password shows in plain text.
   bool mostrar_senha() const { return mostrar_senha_; }
+  // True while a password check runs (Confirm is disabled meanwhile).
+  bool verificando() const { return verificando_; }
 
  private:
-  // Confirm and Return: checks the typed password, exactly as typed.
+  // Confirm and Return: checks the typed password, exactly as typed, on a
+  // worker (the check may wait for the backend); one check at a time.
   void confirmar();
+  // The check's answer, back on the interface thread.
+  void concluir(bool certa, const std::string& perfil, const std::string& senha, bool padrao);
   void toggle_senha();
 
   bool mostrar_senha_ = false;
+  bool verificando_ = false;
   // Widgets of this screen, alive as long as it is.
   kit::Entrada* entry_senha_ = nullptr;
   kit::Quadro* entry_frame_ = nullptr;

@@ -32,10 +32,16 @@ class Login : public TesteComApp {
     return *tela;
   }
 
-  static void confirmar(const telas::TelaLogin& tela, const std::string& senha) {
+  // Types `senha`, presses Confirm and waits for the check's answer.
+  void confirmar(const telas::TelaLogin& tela, const std::string& senha) {
     tela.entry_senha().inserir(0, senha);
     const tk::Widget alvo = tela.btn_confirmar().desenho();
     clicar(alvo);
+    esperar_resposta(tela);
+  }
+  // The screen is gone once the answer opened the next one.
+  void esperar_resposta(const telas::TelaLogin& tela) {
+    EXPECT_TRUE(rodar_ate([&] { return app->tela_atual() != "login" || !tela.verificando(); }));
   }
 
   // The dialog windows open now.
@@ -65,6 +71,7 @@ TEST_F(Login, WrongPasswordIsRefusedOnTheScreen) {
   const tk::Widget entrada = tela.entry_senha().entrada();
   tk::chamar("focus", "-force", entrada);
   tk::chamar("event", "generate", entrada, "<KeyPress>", "-keysym", "Return");
+  esperar_resposta(tela);
   EXPECT_EQ(app->tela_atual(), "login");
   rodar_por(2100ms);
   EXPECT_EQ(tela.entry_frame().cor_borda(), "gray35");

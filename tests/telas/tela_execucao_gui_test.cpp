@@ -86,11 +86,16 @@ class SessaoNaTela : public TesteComApp {
 
   // Presses the cell showing the phase's target and returns its index. The
   // press may end the session, and the screen with it, before it returns.
-  static int clicar_alvo(TelaExecucao& tela) {
+  static int clicar_alvo(TelaExecucao& tela, bool rodar_depois = true) {
     for (int i = 0; i < 9; ++i)
       if (tela.motor().posicoes()[i] == tela.motor().alvo_nome()) {
         const tk::Widget alvo = tela.celula(i).desenho();
-        clicar(alvo);
+        if (rodar_depois) {
+          clicar(alvo);
+        } else {
+          tk::update();
+          clicar_sem_rodar(alvo);
+        }
         return i;
       }
     throw std::logic_error("the target is not shown");
@@ -152,16 +157,14 @@ TEST_F(SessaoNaTela, ShortSessionEndsOnTheClosingScreenWithItsResults) {
       clicar(tela.celula(i).desenho());
       break;
     }
-  const auto antes_do_ponto = std::chrono::steady_clock::now();
-  const kit::Botao& premiada = tela.celula(clicar_alvo(tela));
+  // The feedback colours last 150 ms (points line) and 300 ms (cell): they
+  // are looked at before the loop can run the timers that end them.
+  const kit::Botao& premiada = tela.celula(clicar_alvo(tela, false));
   EXPECT_EQ(tela.rotulo_pontos().texto(), "Pontos: 1");
   EXPECT_EQ(app->sessao().pontos, 1);
-  // The feedback colours last 150 ms (points line) and 300 ms (cell); on a
-  // loaded machine the generated press may return later than that.
-  if (std::chrono::steady_clock::now() - antes_do_ponto < 150ms) {
-    EXPECT_EQ(premiada.cor_mostrada(), "green");  // under the pointer, not hidden by the hover
-    EXPECT_EQ(tela.rotulo_pontos().cor_texto(), "white");
-  }
+  EXPECT_EQ(premiada.cor_mostrada(), "green");  // under the pointer, not hidden by the hover
+  EXPECT_EQ(tela.rotulo_pontos().cor_texto(), "white");
+  tk::update();
   capturar_tela(app->tk(), "execucao_ponto");
   clicar_alvo(tela);
 

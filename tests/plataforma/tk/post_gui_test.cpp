@@ -71,9 +71,11 @@ TEST_F(Post, DuranteEDepoisDoEncerramentoNaoFazNada) {
   while (postadas < antes + 1000) std::this_thread::yield();
   parar = true;
   trabalhador.join();
-  // A closure that would fail if it ever ran finds no interpreter.
+  // Closures posted to the interpreter that is gone never reach the next one.
   bool rodou = false;
   post(dono, [&] { rodou = true; });
+  interpretador_ = std::make_unique<Interpretador>();
+  teste::rodar_por(50ms);
   EXPECT_FALSE(rodou);
 }
 

@@ -62,6 +62,11 @@ void mostrar(const tk::Widget& janela) {
 
 void clicar(const tk::Widget& w, int x, int y, int botao) {
   tk::update();
+  clicar_sem_rodar(w, x, y, botao);
+  tk::update();
+}
+
+void clicar_sem_rodar(const tk::Widget& w, int x, int y, int botao) {
   if (x < 0) {
     x = static_cast<int>(tk::chamar("winfo", "width", w).inteiro() / 2);
     y = static_cast<int>(tk::chamar("winfo", "height", w).inteiro() / 2);
@@ -71,7 +76,6 @@ void clicar(const tk::Widget& w, int x, int y, int botao) {
              y);
   tk::chamar("event", "generate", w, "<ButtonRelease-" + std::to_string(botao) + ">", "-x", x, "-y",
              y);
-  tk::update();
 }
 
 void teclar(const tk::Widget& w, std::string_view keysym) {

@@ -31,6 +31,9 @@ void mostrar(const tk::Widget& janela);
 
 // Press and release of `botao` at (x, y) of `w`; the centre when x < 0.
 void clicar(const tk::Widget& w, int x = -1, int y = -1, int botao = 1);
+// The same events, handled at once, with no turn of the event loop after
+// them: no timer runs before the caller looks at what the press changed.
+void clicar_sem_rodar(const tk::Widget& w, int x = -1, int y = -1, int botao = 1);
 // Press and release of the key `keysym` ("Return", "Escape", "a") in `w`,
 // which gets the focus first.
 void teclar(const tk::Widget& w, std::string_view keysym);

@@ -251,16 +251,18 @@ void MotorSessao::iniciar_intervalo(Instante prazo) {
 
 void MotorSessao::retomar_ciclo(Instante prazo) {
   if (encerrado_) return;
-  if (checar_criterio_tempo()) return;
+  if (checar_criterio_tempo(prazo)) return;
   iniciar_ciclo(prazo);
 }
 
-bool MotorSessao::checar_criterio_tempo() {
+// The criterion is checked on the deadlines of the cycle and the schedule's
+// timers; the phase ends on the deadline of the check that found it met.
+bool MotorSessao::checar_criterio_tempo(Instante prazo) {
   const auto minutos = criterio(fase_atual(), "criterio_tempo_min");
   if (!minutos) return false;
-  const double decorrido = std::chrono::duration<double>(agora() - tempo_fase_).count();
+  const double decorrido = std::chrono::duration<double>(prazo - tempo_fase_).count();
   if (decorrido < static_cast<double>(multiplicar_saturado(*minutos, 60))) return false;
-  encerrar_fase(somar_ms(tempo_fase_, multiplicar_saturado(*minutos, 60 * 1000)));
+  encerrar_fase(prazo);
   return true;
 }
 
@@ -456,7 +458,7 @@ void MotorSessao::tick_ft_vt(const Estado& st, Instante prazo) {
     encerrar_fase_em(somar_ms(prazo, 400));
     return;
   }
-  if (checar_criterio_tempo()) return;
+  if (checar_criterio_tempo(prazo)) return;
   agendar_ft_vt(st, prazo);
 }
 
@@ -468,7 +470,7 @@ void MotorSessao::tick_ext(const Estado& st, Instante prazo) {
     encerrar_fase(prazo);
     return;
   }
-  if (checar_criterio_tempo()) return;
+  if (checar_criterio_tempo(prazo)) return;
   const Instante proximo = somar_ms(prazo, 500);
   job_esquema_ = agendar(proximo, [this, st, proximo] { tick_ext(st, proximo); });
 }

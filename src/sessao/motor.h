@@ -126,7 +126,7 @@ class MotorSessao {
   void iniciar_ciclo(Instante inicio);
   void iniciar_intervalo(Instante prazo);
   void retomar_ciclo(Instante prazo);
-  bool checar_criterio_tempo();
+  bool checar_criterio_tempo(Instante prazo);
   void cancelar_extras();
 
   // Responses and points.

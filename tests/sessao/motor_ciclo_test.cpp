@@ -261,21 +261,25 @@ TEST(FimDeFase, FimAtrasadoSoEncerraASuaFase) {
 }
 
 // Every callback runs 7 ms late; the phases still start 200 ms after the
-// deadline the previous one ended on, so the lateness never adds up.
+// deadline the previous one ended on, so the lateness never adds up. The time
+// criterion is met at the end of the first 60 s + 2 s cycle, and every second
+// of display still has its one row.
 TEST(FimDeFase, InicioDasFasesNaoAcumulaAtraso) {
   Bancada b;
   b.tempo.atraso = milliseconds(7);
   const Instante chamada = b.tempo.agora();
   Json fases = Json::array();
   for (int i = 0; i < 4; ++i)
-    fases.push_back(fase("CRF", {}, {{"n_segundos", 60}, {"criterio_tempo_min", "1"}}));
+    fases.push_back(
+        fase("CRF", {}, {{"n_segundos", 60}, {"x_segundos", 2}, {"criterio_tempo_min", "1"}}));
   b.iniciar(fases);
   b.tempo.avancar(5 * 60 * 1000);
   ASSERT_EQ(b.fim.vezes, 1);
-  const Instante nominal = chamada + milliseconds(300 + 4 * 60000 + 3 * 200);
+  const Instante nominal = chamada + milliseconds(300 + 4 * 62000 + 3 * 200);
   EXPECT_GE(b.fim.quando, nominal);
   EXPECT_LE(b.fim.quando, nominal + b.tempo.atraso)
       << duration_cast<milliseconds>(b.fim.quando - nominal).count() << " ms late";
+  EXPECT_EQ(b.motor->linhas_p1().size(), 4u * 60);
 }
 
 TEST(FimDeFase, FaseQueTerminaNoProprioInicioNaoGravaNemCicla) {

@@ -28,6 +28,15 @@ void quando_visivel(const std::string& caminho, std::function<void()> fn) {
   });
 }
 
+// A folder for a chooser to open. Not under /tmp, and never removed: the
+// folder tree stats the siblings of every folder on the way and fails on one
+// that vanishes meanwhile, and these tests run beside each other.
+std::filesystem::path pasta_estavel(const std::string& nome) {
+  auto pasta = teste::pasta_artefatos() / nome;
+  std::filesystem::create_directories(pasta);
+  return pasta;
+}
+
 TEST(PadroesX11, MaiusculasETodosOsArquivos) {
   struct Caso {
     std::vector<std::string> entrada, saida;
@@ -70,11 +79,7 @@ TEST_F(DialogosNaTela, CaixaDeMensagemRespondidaPeloBotao) {
 }
 
 TEST_F(DialogosNaTela, EscolhedoresDeArquivoEPasta) {
-  // Not under /tmp: the folder tree reads the siblings of every folder on the
-  // way, and other tests create and remove theirs there all the time.
-  auto pasta = teste::pasta_artefatos() / "dialogos_fotos";
-  std::filesystem::remove_all(pasta);
-  std::filesystem::create_directories(pasta);
+  auto pasta = pasta_estavel("dialogos_fotos");
   std::ofstream(pasta / "A.PNG") << "x";
 
   quando_visivel(".__ttk_filedialog", [] {
@@ -97,9 +102,8 @@ TEST_F(DialogosNaTela, EscolhedoresDeArquivoEPasta) {
 // A default folder that does not exist yet: the chooser opens on its nearest
 // existing ancestor, centred over the window that asked.
 TEST_F(DialogosNaTela, EscolhedorDePastaAbreNaPastaExistenteMaisProximaSobreADona) {
-  auto pasta = teste::pasta_artefatos() / "dialogos_pasta_nova";
-  std::filesystem::remove_all(pasta);
-  std::filesystem::create_directories(pasta);
+  auto pasta = pasta_estavel("dialogos_pasta_nova");
+  std::filesystem::remove_all(pasta / "Resultados");
   Widget dona = criar("toplevel", raiz());
   chamar("wm", "geometry", dona, "400x300+700+300");
   teste::mostrar(dona);

@@ -12,6 +12,7 @@ using kit::Peso;
 
 constexpr int MARGEM_ESQUERDA = 10;  // before the first column
 constexpr int LINHAS_POR_PASSO = 3;  // one notch of the wheel
+constexpr size_t LINHAS_POR_FATIA = 4;  // rows made or filled per turn of the loop
 
 // Places `celulas` side by side from the left, each as wide as its column
 // whatever its text asks for, so that long texts are cut, not shifted.
@@ -37,7 +38,8 @@ GradeHistorico::GradeHistorico(kit::Widget& pai, int sh, int sw, AoSelecionar ao
       lh_(std::max(32, sh / 27)),
       fonte_celula_(std::max(11, sh / 90)),
       larguras_(historico::larguras_colunas(sw)),
-      ao_selecionar_(std::move(ao_selecionar)) {
+      ao_selecionar_(std::move(ao_selecionar)),
+      registros_(std::make_shared<const std::vector<Json>>()) {
   cabecalho_ = &kit::criar<kit::Quadro>(
       *this, kit::OpcoesQuadro{.cor = "gray18", .raio = 0, .altura = std::max(30, sh / 30)});
   cabecalho_->pack_propagate(false);
@@ -71,13 +73,13 @@ void GradeHistorico::criar_cabecalho(int sh) {
   dispor(titulos, larguras_);
 }
 
-void GradeHistorico::mostrar(std::vector<Json> registros) {
+void GradeHistorico::mostrar(Registros registros) {
   registros_ = std::move(registros);
   primeira_ = 0;
   selecionado_.reset();
   cabecalho_->pack({.preencher = "x"});
   corpo_->pack({.preencher = "both", .expandir = true});
-  if (registros_.empty()) {
+  if (registros_->empty()) {
     grade_->pack_forget();
     vazio_->pack({.pady = 50});
   } else {
@@ -88,7 +90,7 @@ void GradeHistorico::mostrar(std::vector<Json> registros) {
 }
 
 void GradeHistorico::limpar() {
-  registros_.clear();
+  registros_ = std::make_shared<const std::vector<Json>>();
   primeira_ = 0;
   selecionado_.reset();
   cabecalho_->pack_forget();
@@ -98,8 +100,7 @@ void GradeHistorico::limpar() {
 void GradeHistorico::ajustar_linhas(int altura_px) {
   altura_corpo_ = altura_px;
   const int lh = kit::escalar(lh_);
-  const size_t precisas = static_cast<size_t>((altura_px + lh - 1) / lh);
-  while (linhas_.size() < precisas) criar_linha();
+  linhas_alvo_ = static_cast<size_t>((altura_px + lh - 1) / lh);
   // A taller view may show records below the last one: keep the bottom full.
   rolar(0);
 }
@@ -119,7 +120,7 @@ void GradeHistorico::criar_linha() {
   dispor(linha.celulas, larguras_);
   const auto ligar = [this, k](kit::Widget& w) {
     w.bind("<Button-1>", [this, k](const tk::Evento&) {
-      if (primeira_ + k < registros_.size()) selecionar(primeira_ + k);
+      if (k < linhas_alvo_ && primeira_ + k < registros_->size()) selecionar(primeira_ + k);
     });
     w.bind("<Button-4>", [this](const tk::Evento&) { rodar(120); });
     w.bind("<Button-5>", [this](const tk::Evento&) { rodar(-120); });
@@ -135,13 +136,13 @@ size_t GradeHistorico::linhas_cheias() const {
 }
 
 size_t GradeHistorico::linhas_mostradas() const {
-  if (primeira_ >= registros_.size()) return 0;
-  return std::min(linhas_.size(), registros_.size() - primeira_);
+  if (primeira_ >= registros_->size()) return 0;
+  return std::min(std::min(linhas_.size(), linhas_alvo_), registros_->size() - primeira_);
 }
 
 void GradeHistorico::rolar(int linhas) {
   const size_t cheias = linhas_cheias();
-  const size_t ultima_primeira = registros_.size() > cheias ? registros_.size() - cheias : 0;
+  const size_t ultima_primeira = registros_->size() > cheias ? registros_->size() - cheias : 0;
   const long long alvo = static_cast<long long>(primeira_) + linhas;
   primeira_ = static_cast<size_t>(std::clamp<long long>(alvo, 0, static_cast<long long>(ultima_primeira)));
   pintar();
@@ -155,10 +156,10 @@ void GradeHistorico::rodar(int delta) {
 }
 
 void GradeHistorico::pedido_barra(const std::vector<tk::Obj>& a) {
-  if (a.empty() || registros_.empty()) return;
+  if (a.empty() || registros_->empty()) return;
   const std::string acao = a[0].texto();
   if (acao == "moveto" && a.size() >= 2) {
-    const auto alvo = static_cast<long long>(a[1].real() * static_cast<double>(registros_.size()));
+    const auto alvo = static_cast<long long>(a[1].real() * static_cast<double>(registros_->size()));
     rolar(static_cast<int>(alvo - static_cast<long long>(primeira_)));
   } else if (acao == "scroll" && a.size() >= 3) {
     const int n = static_cast<int>(a[1].inteiro());
@@ -167,38 +168,64 @@ void GradeHistorico::pedido_barra(const std::vector<tk::Obj>& a) {
 }
 
 void GradeHistorico::selecionar(size_t indice) {
-  if (indice >= registros_.size()) return;
+  if (indice >= registros_->size()) return;
+  const std::optional<size_t> antes = selecionado_;
   selecionado_ = indice;
-  pintar();
+  // Only the two rows whose colour changes; a paint under way uses the new choice.
+  for (const std::optional<size_t>& i : {antes, selecionado_}) {
+    if (i && *i >= primeira_ && *i - primeira_ < linhas_.size()) pintar_linha(*i - primeira_);
+  }
   // The callback may rebuild what holds this table: read nothing after it.
-  const Json registro = registros_[indice];
+  const Json registro = (*registros_)[indice];
   ao_selecionar_(registro);
 }
 
 void GradeHistorico::pintar() {
-  for (size_t k = 0; k < linhas_.size(); ++k) {
-    Linha& linha = linhas_[k];
-    const size_t i = primeira_ + k;
-    if (i >= registros_.size()) {
-      linha.fundo->configurar({.cor = "gray10"});
-      for (kit::Rotulo* celula : linha.celulas) celula->configurar({.texto = ""});
-      continue;
-    }
-    const Json& registro = registros_[i];
-    const std::string fundo = selecionado_ == i ? "gray25" : (i % 2 == 0 ? "gray12" : "gray11");
-    linha.fundo->configurar({.cor = fundo});
-    const std::string cor_txt = historico::concluido(registro) ? "gray80" : "gray52";
-    const auto textos = historico::celulas(registro);
-    for (size_t c = 0; c < textos.size(); ++c) {
-      linha.celulas[c]->configurar({.texto = textos[c], .cor_texto = cor_celula(textos[c], cor_txt)});
-    }
+  pintura_pendente_ = true;
+  pintar_de(0, ++pinturas_);
+}
+
+void GradeHistorico::pintar_de(size_t k0, uint64_t pintura) {
+  if (pintura != pinturas_) return;  // a newer paint took over
+  const size_t total = std::max(linhas_alvo_, linhas_.size());
+  const size_t k1 = std::min(total, k0 + LINHAS_POR_FATIA);
+  for (size_t k = k0; k < k1; ++k) {
+    if (k == linhas_.size()) criar_linha();
+    pintar_linha(k);
   }
-  if (registros_.empty()) {
+  if (k1 < total) {
+    tk::after_idle(vida(), [this, k1, pintura] { pintar_de(k1, pintura); });
+    return;
+  }
+  pintura_pendente_ = false;
+  atualizar_barra();
+}
+
+void GradeHistorico::pintar_linha(size_t k) {
+  Linha& linha = linhas_[k];
+  const size_t i = primeira_ + k;
+  if (i >= registros_->size() || k >= linhas_alvo_) {
+    linha.fundo->configurar({.cor = "gray10"});
+    for (kit::Rotulo* celula : linha.celulas) celula->configurar({.texto = ""});
+    return;
+  }
+  const Json& registro = (*registros_)[i];
+  const std::string fundo = selecionado_ == i ? "gray25" : (i % 2 == 0 ? "gray12" : "gray11");
+  linha.fundo->configurar({.cor = fundo});
+  const std::string cor_txt = historico::concluido(registro) ? "gray80" : "gray52";
+  const auto textos = historico::celulas(registro);
+  for (size_t c = 0; c < textos.size(); ++c) {
+    linha.celulas[c]->configurar({.texto = textos[c], .cor_texto = cor_celula(textos[c], cor_txt)});
+  }
+}
+
+void GradeHistorico::atualizar_barra() {
+  if (registros_->empty()) {
     barra_->definir(0.0, 1.0);
-  } else {
-    const double total = static_cast<double>(registros_.size());
-    barra_->definir(primeira_ / total, std::min(1.0, (primeira_ + linhas_cheias()) / total));
+    return;
   }
+  const double total = static_cast<double>(registros_->size());
+  barra_->definir(primeira_ / total, std::min(1.0, (primeira_ + linhas_cheias()) / total));
 }
 
 }  // namespace vorelian::telas

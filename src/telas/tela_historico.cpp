@@ -218,13 +218,14 @@ void TelaHistorico::exibir_dados(std::vector<Json> dados) {
 }
 
 void TelaHistorico::aplicar_filtros() {
-  dados_filtrados_ = historico::aplicar_filtros(
+  // Shared with the table, not copied: the list may run to thousands.
+  dados_filtrados_ = std::make_shared<const std::vector<Json>>(historico::aplicar_filtros(
       dados_, {.ambiente = var_ambiente_.valor(), .maquina = var_maquina_.valor(),
-               .experimento = var_exp_.valor()});
+               .experimento = var_exp_.valor()}));
   fechar_detalhe();
   grade_->mostrar(dados_filtrados_);
   lbl_rodape_->configurar(
-      {.texto = historico::texto_rodape(dados_filtrados_.size(), dados_.size())});
+      {.texto = historico::texto_rodape(dados_filtrados_->size(), dados_.size())});
 }
 
 void TelaHistorico::fechar_detalhe() {
@@ -253,13 +254,13 @@ void TelaHistorico::mostrar_detalhe(const Json& registro) {
 }
 
 void TelaHistorico::exportar_csv() {
-  if (dados_filtrados_.empty()) {
+  if (dados_filtrados_->empty()) {
     mensagem("Nenhum dado para exportar.", tk::Icone::info);
     return;
   }
   // Taken before the dialog: a load that ends while it is open changes
   // nothing of what is written.
-  const std::string conteudo = historico::gerar_csv(dados_filtrados_);
+  const std::string conteudo = historico::gerar_csv(*dados_filtrados_);
   const std::string caminho =
       tk::dialogos().salvar_arquivo({.titulo = "Salvar histórico como...",
                                      .tipos = {{"CSV", {"*.csv"}}},

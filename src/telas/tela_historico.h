@@ -45,7 +45,7 @@ class TelaHistorico : public Tela {
 
   // For tests.
   const std::vector<Json>& dados() const { return dados_; }
-  const std::vector<Json>& dados_filtrados() const { return dados_filtrados_; }
+  const std::vector<Json>& dados_filtrados() const { return *dados_filtrados_; }
   GradeHistorico& grade() { return *grade_; }
   kit::Rotulo& rodape() { return *lbl_rodape_; }
   kit::MenuOpcoes* menu_ambiente() { return opt_ambiente_; }  // nullptr unless a professor
@@ -78,7 +78,7 @@ class TelaHistorico : public Tela {
   std::string perfil_;
   Json instalacao_;
   std::vector<Json> dados_;
-  std::vector<Json> dados_filtrados_;
+  GradeHistorico::Registros dados_filtrados_ = std::make_shared<const std::vector<Json>>();
   uint64_t cargas_ = 0;  // number of the newest load
   tk::VariavelTexto var_ambiente_, var_maquina_, var_periodo_, var_exp_;
   kit::Botao* btn_voltar_ = nullptr;

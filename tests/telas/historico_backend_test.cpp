@@ -72,7 +72,7 @@ class HistoricoTela : public TesteComApp {
   }
 
   static bool rodape_e(TelaHistorico& tela, const std::string& texto) {
-    return rodar_ate([&] { return tela.rodape().texto() == texto; });
+    return rodar_ate([&] { return tela.rodape().texto() == texto && tela.grade().pintada(); });
   }
 
   // The queries of the listing route, in order.

@@ -24,9 +24,14 @@ class Grade : public TesteComTk {
     std::vector<Json> registros;
     for (int i = 0; i < N; ++i)
       registros.push_back({{"sujeito", "S" + std::to_string(i)}, {"concluido", i % 3 == 0}});
-    grade->mostrar(registros);
+    grade->mostrar(std::make_shared<const std::vector<Json>>(std::move(registros)));
     mostrar(grade->tk());
-    rodar_ate([&] { return grade->linhas_mostradas() > 1; });
+    rodar_ate([&] { return grade->linhas_mostradas() > 1 && grade->pintada(); });
+  }
+  // Turns the wheel over the top row and lets the rows fill.
+  void rodar_roda(int passos) {
+    rolar(grade->linha(0).desenho(), passos);
+    ASSERT_TRUE(rodar_ate([&] { return grade->pintada(); }));
   }
   std::string sujeito(size_t k) { return grade->celula(k, 3).texto(); }
 
@@ -43,7 +48,7 @@ TEST_F(Grade, ScrollsThousandsOfRecordsThroughAScreenfulOfRows) {
   EXPECT_LE(mostradas, 25u);
   EXPECT_EQ(sujeito(0), "S0");
 
-  rolar(grade->linha(0).desenho(), -2);  // two notches down
+  rodar_roda(-2);  // two notches down
   EXPECT_EQ(grade->primeira(), 6u);
   EXPECT_EQ(sujeito(0), "S6");
   EXPECT_EQ(grade->linha(0).cor(), "gray12");  // record 6 is even
@@ -54,24 +59,27 @@ TEST_F(Grade, ScrollsThousandsOfRecordsThroughAScreenfulOfRows) {
   clicar(grade->celula(2, 0).desenho());
   EXPECT_EQ(escolhidos, std::vector<std::string>{"S8"});
   EXPECT_EQ(grade->linha(2).cor(), "gray25");
-  rolar(grade->linha(0).desenho(), 1);
+  rodar_roda(1);
   EXPECT_EQ(grade->primeira(), 3u);
   EXPECT_EQ(grade->linha(5).cor(), "gray25");
   EXPECT_EQ(grade->linha(2).cor(), "gray11");
 
   // Never above the first record, never past the point where the last shows whole.
-  rolar(grade->linha(0).desenho(), 10);
+  rodar_roda(10);
   EXPECT_EQ(grade->primeira(), 0u);
   grade->barra().comando()({tk::Obj("moveto"), tk::Obj(1.0)});
+  ASSERT_TRUE(rodar_ate([&] { return grade->pintada(); }));
   const size_t ultima = grade->primeira();
   EXPECT_GT(ultima, N - mostradas);
   EXPECT_EQ(sujeito(N - 1 - ultima), "S4999");
   grade->rolar(1);
   EXPECT_EQ(grade->primeira(), ultima);
+  ASSERT_TRUE(rodar_ate([&] { return grade->pintada(); }));
   EXPECT_GT(grade->barra().obter().first, 0.99);
 
   // A new list starts at the top with nothing highlighted.
-  grade->mostrar({{{"sujeito", "novo"}}});
+  grade->mostrar(std::make_shared<const std::vector<Json>>(std::vector<Json>{{{"sujeito", "novo"}}}));
+  ASSERT_TRUE(rodar_ate([&] { return grade->pintada(); }));
   EXPECT_EQ(grade->primeira(), 0u);
   EXPECT_EQ(grade->linhas_mostradas(), 1u);
   EXPECT_EQ(grade->selecionado(), std::nullopt);

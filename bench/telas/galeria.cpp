@@ -23,6 +23,7 @@
 #include <vips/vips8>
 
 #include "base.h"
+#include "laco.h"
 #include "plataforma/imagem/cache_miniaturas.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/imagem/pool_trabalhadores.h"
@@ -37,14 +38,12 @@ namespace kit = vorelian::kit;
 namespace tk = vorelian::tk;
 namespace im = vorelian::imagem;
 using vorelian::telas::GaleriaEstimulos;
-using Relogio = std::chrono::steady_clock;
+using vorelian::bench::ms;
+using vorelian::bench::Pulso;
+using vorelian::bench::Relogio;
 using namespace std::chrono_literals;
 
 namespace {
-
-double ms(Relogio::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
 
 // A photo-like picture: a coarse random colour field blown up smoothly,
 // with grain on top, so the decoder sees realistic entropy.
@@ -62,30 +61,6 @@ void fazer_foto(const fs::path& caminho) {
       .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
       .jpegsave(caminho.c_str(), VImage::option()->set("Q", 90));
 }
-
-// Records the longest gap between runs of a 1 ms timer re-armed each run.
-class Pulso {
- public:
-  void iniciar() {
-    anterior_ = Relogio::now();
-    armar();
-  }
-  void zerar() { maior_ = {}; }
-  Relogio::duration maior() const { return maior_; }
-
- private:
-  void armar() {
-    tk::after(vivo_, 1, [this] {
-      const auto agora = Relogio::now();
-      maior_ = std::max(maior_, agora - anterior_);
-      anterior_ = agora;
-      armar();
-    });
-  }
-  tk::Sentinela vivo_;
-  Relogio::time_point anterior_;
-  Relogio::duration maior_{};
-};
 
 void rodar_ate(const std::function<bool()>& pronto, Relogio::duration limite) {
   const auto fim = Relogio::now() + limite;

@@ -59,13 +59,13 @@ void reusar_celulas(std::map<int, Celula>& cache, int quantas, Criar criar, Conf
   }
 }
 
-std::shared_ptr<kit::Imagem> foto_de(const imagem::ImagemRgb& rgb, int lado) {
+}  // namespace
+
+std::shared_ptr<kit::Imagem> foto_miniatura(const imagem::ImagemRgb& rgb, int lado) {
   const auto amostras = rgb.amostras();
   return std::make_shared<kit::Imagem>(std::vector<uint8_t>(amostras.begin(), amostras.end()),
                                        rgb.largura(), rgb.altura(), lado, lado);
 }
-
-}  // namespace
 
 MedidasGaleria medidas_galeria(int sh) {
   return {.tam_thumb = std::max(110, sh / 7),
@@ -489,7 +489,7 @@ std::shared_ptr<kit::Imagem> GaleriaEstimulos::placeholder(int lado) {
       rgb = std::make_shared<const imagem::ImagemRgb>(
           imagem::ImagemRgb::preenchida(quadrado(lado), CINZA_FUNDO));
     }
-    foto = foto_de(*rgb, lado);
+    foto = foto_miniatura(*rgb, lado);
   }
   return foto;
 }
@@ -499,7 +499,7 @@ std::shared_ptr<kit::Imagem> GaleriaEstimulos::exibir(std::map<std::string, Exib
                                                       const imagem::Miniatura& m, int lado) {
   if (!m) return placeholder(lado);  // a picture that failed to load
   Exibida& e = refs[caminho];
-  if (e.fonte != m || !e.foto) e = {m, foto_de(*m, lado)};
+  if (e.fonte != m || !e.foto) e = {m, foto_miniatura(*m, lado)};
   return e.foto;
 }
 

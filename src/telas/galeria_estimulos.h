@@ -69,6 +69,9 @@ int colunas_grid(int largura_px, int tam_thumb, double escala);
 // "…" when it is longer.
 std::string nome_curto(const std::string& nome, size_t n);
 
+// A decoded thumbnail square as a kit image shown `lado` by `lado`.
+std::shared_ptr<kit::Imagem> foto_miniatura(const imagem::ImagemRgb& rgb, int lado);
+
 class GaleriaEstimulos : public kit::Quadro {
  public:
   static constexpr int MAX_ESTIM = 9;

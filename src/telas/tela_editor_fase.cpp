@@ -5,6 +5,7 @@
 
 #include "base.h"
 #include "comum/python.h"
+#include "plataforma/imagem/exibicao/carregamento.h"
 #include "plataforma/kit/botao.h"
 #include "telas/i18n.h"
 #include "telas/recursos_editor.h"
@@ -83,7 +84,8 @@ FaseFrame::FaseFrame(kit::Widget& pai, int indice, Json dados, EditorDasFases& e
       dados_(std::move(dados)),
       params_armazenados_(ed::parametros_armazenados(dados_)),
       indice_(indice),
-      m_(editor.medidas()) {
+      m_(editor.medidas()),
+      ts_(std::max(78, m_.sh / 9)) {
   construir();
 }
 
@@ -235,9 +237,15 @@ void FaseFrame::construir() {
   opt_figura_fixa_ = &kit::criar<kit::MenuOpcoes>(
       *linha_alvo_, kit::OpcoesMenuOpcoes{.valores = std::vector<std::string>{std::string(ed::SEM_FIGURA)},
                                           .variavel = var_figura_fixa_.nome(),
+                                          .comando =
+                                              [this](const std::string& nome) {
+                                                atualizar_thumb_fixa(nome);
+                                              },
                                           .fonte = kit::fonte(m_.font_label),
                                           .fonte_lista = fonte_lista(m_.font_label),
                                           .largura = 220});
+  lbl_thumb_fixa_ = &kit::criar<kit::Rotulo>(
+      *linha_alvo_, kit::OpcoesRotulo{.texto = "", .largura = ts_ + 4, .altura = ts_ + 4});
   opt_figura_alvo_ = &kit::criar<DropdownI18n>(
       *linha_alvo_, indice_ > 1 ? MODOS_DEMAIS : MODOS_PRIMEIRA, "editor.figura_alvo_",
       var_figura_alvo_.nome(), [this](const std::string& v) { ao_mudar_figura_alvo(v); },
@@ -354,11 +362,66 @@ void FaseFrame::ao_mudar_tipo_entre_fases(const std::string& valor) {
 
 void FaseFrame::ao_mudar_figura_alvo(const std::string& valor) {
   opt_figura_fixa_->pack_forget();
-  if (valor != ed::FIXA) return;
-  const std::vector<std::string> nomes = ed::escolhas_figura_fixa(galeria_->get_estimulos());
-  opt_figura_fixa_->configurar({.valores = nomes});
-  var_figura_fixa_.definir(ed::figura_fixa_mantida(var_figura_fixa_.valor(), nomes));
-  opt_figura_fixa_->pack({.lado = "left", .padx = {10, 0}, .ancora = "n"});
+  lbl_thumb_fixa_->pack_forget();
+  ++pedido_thumb_;  // a thumbnail still loading belongs to the previous mode
+  if (valor == ed::FIXA) {
+    const std::vector<std::string> nomes = ed::escolhas_figura_fixa(galeria_->get_estimulos());
+    opt_figura_fixa_->configurar({.valores = nomes});
+    var_figura_fixa_.definir(ed::figura_fixa_mantida(var_figura_fixa_.valor(), nomes));
+    opt_figura_fixa_->pack({.lado = "left", .padx = {10, 0}, .ancora = "n"});
+    lbl_thumb_fixa_->pack({.lado = "left", .padx = {8, 0}, .ancora = "n"});
+    atualizar_thumb_fixa(var_figura_fixa_.valor());
+  } else if (valor == ed::MANTER) {
+    // Only the phase just before counts; its own "Manter" is not followed.
+    const auto& fases = editor_.fases_frames();
+    const int anterior = indice_ - 2;
+    if (anterior >= 0 && anterior < static_cast<int>(fases.size()) &&
+        fases[anterior]->figura_alvo() == ed::FIXA) {
+      atualizar_thumb_fixa(fases[anterior]->figura_fixa(), fases[anterior]->get_estimulos());
+      lbl_thumb_fixa_->pack({.lado = "left", .padx = {10, 0}, .ancora = "n"});
+    }
+  }
+}
+
+void FaseFrame::atualizar_thumb_fixa(const std::string& nome,
+                                     const std::optional<std::vector<std::string>>& figuras) {
+  const uint64_t pedido = ++pedido_thumb_;
+  const std::vector<std::string> lista = figuras ? *figuras : galeria_->get_estimulos();
+  const auto achada = std::find_if(lista.begin(), lista.end(), [&](const std::string& c) {
+    return std::filesystem::path(c).filename().string() == nome;
+  });
+  lbl_thumb_fixa_->configurar({.texto = "", .imagem = nullptr, .largura = ts_ + 4, .altura = ts_ + 4});
+  const std::optional<int64_t> mtime =
+      achada == lista.end() ? std::nullopt : imagem::mtime_segundos(*achada);
+  if (!mtime) {
+    mostrar_thumb_fixa(nullptr);
+    return;
+  }
+  imagem::ChaveMiniatura chave{*achada, {ts_, ts_}, *mtime};
+  if (const auto guardada = CACHE_THUMBS().ler(chave)) {
+    mostrar_thumb_fixa(*guardada);
+    return;
+  }
+  const int ts = ts_;
+  imagem::carregar_miniatura(
+      THUMB_EXECUTOR(), CACHE_THUMBS(), std::move(chave),
+      [caminho = *achada, ts] {
+        return GaleriaEstimulos::fit_square(imagem::abrir_ajustada(caminho, {ts, ts}), {ts, ts});
+      },
+      vida(),
+      [this, pedido](const imagem::Miniatura& m) {
+        if (pedido == pedido_thumb_) mostrar_thumb_fixa(m);
+      });
+}
+
+// No picture (none chosen, or one that could not be read): the label
+// shrinks to nothing.
+void FaseFrame::mostrar_thumb_fixa(const imagem::Miniatura& miniatura) {
+  if (!miniatura) {
+    lbl_thumb_fixa_->configurar({.imagem = nullptr, .largura = 0, .altura = 0});
+    return;
+  }
+  lbl_thumb_fixa_->configurar({.imagem = foto_miniatura(*miniatura, ts_)});
 }
 
 void FaseFrame::toggle_crit_ref() {

@@ -83,6 +83,12 @@ class FaseFrame : public kit::Quadro {
   DropdownI18n& opt_figura_alvo() { return *opt_figura_alvo_; }
   DropdownI18n& opt_tipo_entre_fases() { return *opt_tipo_entre_fases_; }
   kit::MenuOpcoes& opt_figura_fixa() { return *opt_figura_fixa_; }
+  // Beside the fixed-figure menu: the fixed picture's thumbnail; for
+  // "Manter da fase anterior", the previous phase's, when that one is fixed.
+  // Decoded on the thumbnail workers: empty until the picture arrives.
+  kit::Rotulo& lbl_thumb_fixa() { return *lbl_thumb_fixa_; }
+  std::string figura_alvo() const { return var_figura_alvo_.valor(); }
+  std::string figura_fixa() const { return var_figura_fixa_.valor(); }
   GaleriaInstrucoes& galeria_texto_entre_fases() { return *galeria_texto_entre_fases_; }
   kit::Quadro& sec_figura_alvo() { return *sec_figura_alvo_; }
   kit::Quadro& col_ref() { return *col_ref_; }
@@ -93,6 +99,11 @@ class FaseFrame : public kit::Quadro {
   void ao_mudar_esquema(const std::string& valor);
   void ao_mudar_tipo_entre_fases(const std::string& valor);
   void ao_mudar_figura_alvo(const std::string& valor);
+  // Shows the thumbnail of the picture named `nome` among `figuras` (the
+  // panel's own selection when none are given).
+  void atualizar_thumb_fixa(const std::string& nome,
+                            const std::optional<std::vector<std::string>>& figuras = {});
+  void mostrar_thumb_fixa(const imagem::Miniatura& miniatura);
   void toggle_crit_ref();
   void copiar_estimulos_fase_anterior();
 
@@ -136,6 +147,9 @@ class FaseFrame : public kit::Quadro {
   tk::VariavelTexto var_figura_fixa_;
   DropdownI18n* opt_figura_alvo_ = nullptr;
   kit::MenuOpcoes* opt_figura_fixa_ = nullptr;
+  kit::Rotulo* lbl_thumb_fixa_ = nullptr;
+  int ts_;                     // the thumbnail's side
+  uint64_t pedido_thumb_ = 0;  // the newest thumbnail asked for; older ones are not shown
 
   kit::Quadro* sep_texto_entre_fases_ = nullptr;
   tk::VariavelTexto var_tipo_entre_fases_;

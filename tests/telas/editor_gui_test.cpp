@@ -1,13 +1,16 @@
 // The experiment editor on the real root window: building and saving an
 // experiment of three phases and reopening it, a damaged stored experiment,
-// the phase list and monitor, the cancel dialog and the pre-test start.
+// the phase list and monitor, the cancel dialog, the pre-test start, the
+// fixed figure's thumbnail and the form drawn at 1366x768.
 #include <gtest/gtest.h>
 
 #include "base.h"
 #include "dados/gerenciador.h"
 #include "plataforma/imagem/imagem.h"
 #include "telas/apoio/app_teste.h"
+#include "telas/apoio/contexto_falso.h"
 #include "telas/i18n.h"
+#include "telas/recursos_editor.h"
 #include "telas/tela_editor.h"
 
 namespace vorelian::teste {
@@ -262,6 +265,87 @@ TEST_F(Editor, PreTestePassaPelasInstrucoesAteASessao) {
   EXPECT_TRUE(app->sessao().pre_teste);
   EXPECT_EQ(app->sessao().pre_teste_origem, "editor");
   EXPECT_TRUE(loja.listar("aula").empty());
+}
+
+// The fixed figure's thumbnail comes from the workers, follows the menu, stands
+// for "Manter da fase anterior" only after a fixed phase, and shrinks away for
+// a file that is gone.
+TEST_F(Editor, MiniaturaDaFiguraFixa) {
+  iniciar_app();
+  TelaEditor& tela = abrir();
+  escrever(tela.entry_num_fases(), "3");
+  tela.aplicar_num_fases();
+  ASSERT_EQ(tela.fases_frames().size(), 3u);
+  FaseFrame& f1 = *tela.fases_frames()[0];
+  FaseFrame& f2 = *tela.fases_frames()[1];
+  FaseFrame& f3 = *tela.fases_frames()[2];
+  EXPECT_FALSE(f1.lbl_thumb_fixa().gerenciado());
+
+  f1.galeria().set_estimulos({figuras[0], figuras[1]});
+  telas::CACHE_THUMBS().esvaziar();
+  f1.opt_figura_alvo().escolher(telas::t("editor.figura_alvo_fixa"));
+  EXPECT_TRUE(f1.lbl_thumb_fixa().gerenciado());
+  EXPECT_EQ(f1.lbl_thumb_fixa().imagem(), nullptr);  // decoded elsewhere, delivered later
+  ASSERT_TRUE(rodar_ate([&] { return f1.lbl_thumb_fixa().imagem() != nullptr; }));
+  const int ts = std::max(78, app->sh() / 9);
+  const auto chave = [&](const std::string& c) {
+    return imagem::ChaveMiniatura{c, {ts, ts}, *imagem::mtime_segundos(c)};
+  };
+  EXPECT_TRUE(telas::CACHE_THUMBS().contem(chave(figuras[0])));
+
+  f1.opt_figura_fixa().escolher("fig1.jpg");
+  ASSERT_TRUE(rodar_ate([&] { return telas::CACHE_THUMBS().contem(chave(figuras[1])); }));
+  ASSERT_TRUE(rodar_ate([&] { return f1.lbl_thumb_fixa().imagem() != nullptr; }));
+  const auto ultima = f1.lbl_thumb_fixa().imagem();
+
+  // Phase 2 keeps phase 1's figure: its picture, from phase 1's selection.
+  f2.galeria().set_estimulos({figuras[2]});
+  f2.opt_figura_alvo().escolher(telas::t("editor.figura_alvo_manter_da_fase_anterior"));
+  EXPECT_TRUE(f2.lbl_thumb_fixa().gerenciado());
+  EXPECT_NE(f2.lbl_thumb_fixa().imagem(), nullptr);  // already in the cache
+  // Phase 3 after a phase that keeps: the chain is not followed.
+  f3.opt_figura_alvo().escolher(telas::t("editor.figura_alvo_manter_da_fase_anterior"));
+  EXPECT_FALSE(f3.lbl_thumb_fixa().gerenciado());
+
+  // A file that is gone: no picture, no message.
+  std::filesystem::remove(figuras[0]);
+  f1.opt_figura_fixa().escolher("fig0.jpg");
+  EXPECT_EQ(f1.lbl_thumb_fixa().imagem(), nullptr);
+  rodar_por(300ms);
+  EXPECT_EQ(f1.lbl_thumb_fixa().imagem(), nullptr);
+  EXPECT_NE(ultima, nullptr);
+  f1.opt_figura_alvo().escolher(telas::t("editor.figura_alvo_sorteada"));
+  EXPECT_FALSE(f1.lbl_thumb_fixa().gerenciado());
+  EXPECT_FALSE(f1.opt_figura_fixa().gerenciado());
+}
+
+// On a 1366x768 screen the form and its bottom bar are drawn: the saved
+// picture holds the save button's blue and the pre-test yellow in the
+// bottom strip, yellow to the right of blue.
+TEST_F(Editor, DesenhadoEm1366x768) {
+  ContextoFalso contexto{1366, 768};
+  contexto.raiz.geometria(1366, 768, 0, 0);
+  auto& tela = kit::criar<TelaEditor>(contexto, std::nullopt);
+  tela.pack({.preencher = "both", .expandir = true});
+  mostrar(tela.tk());
+  ASSERT_TRUE(rodar_ate([&] { return tela.carregado(); }, 30s));
+  rodar_por(300ms);
+  const imagem::ImagemRgb foto = imagem::abrir_rgb(capturar_tela(tela.tk(), "editor_1366x768"));
+  ASSERT_EQ(foto.largura(), 1366);
+  ASSERT_EQ(foto.altura(), 768);
+  const auto extensao = [&](imagem::Rgb cor) {
+    std::pair<int, int> x{foto.largura(), -1};
+    for (int y = foto.altura() - 100; y < foto.altura(); ++y)
+      for (int px = 0; px < foto.largura(); ++px)
+        if (foto.pixel(px, y) == cor) x = {std::min(x.first, px), std::max(x.second, px)};
+    return x;
+  };
+  const auto azul = extensao({0x2B, 0x5E, 0xA7});
+  const auto amarelo = extensao({0xF9, 0xA8, 0x25});
+  ASSERT_GE(azul.second - azul.first, 150) << "no save button in the bottom strip";
+  ASSERT_GE(amarelo.second - amarelo.first, 100) << "no pre-test button in the bottom strip";
+  EXPECT_LT(azul.second, amarelo.first);
+  EXPECT_LE(amarelo.second, 1366 - 40);
 }
 
 }  // namespace

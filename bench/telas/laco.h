@@ -1,0 +1,70 @@
+// What the screen benchmarks measure the event loop with: the longest gap
+// between runs of a 1 ms timer re-armed on every run, and running the loop
+// for a while.
+#pragma once
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "plataforma/tk/interpretador.h"
+#include "plataforma/tk/timers.h"
+
+namespace vorelian::bench {
+
+using Relogio = std::chrono::steady_clock;
+
+inline double ms(Relogio::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Records the longest gap between runs of a 1 ms timer re-armed each run.
+class Pulso {
+ public:
+  void iniciar() {
+    zerar();
+    armar();
+  }
+  void zerar() {
+    maior_ = {};
+    anterior_ = Relogio::now();
+  }
+  Relogio::duration maior() const { return maior_; }
+
+ private:
+  void armar() {
+    tk::after(vivo_, 1, [this] {
+      const auto agora = Relogio::now();
+      maior_ = std::max(maior_, agora - anterior_);
+      anterior_ = agora;
+      armar();
+    });
+  }
+  tk::Sentinela vivo_;
+  Relogio::time_point anterior_;
+  Relogio::duration maior_{};
+};
+
+inline void rodar_por(Relogio::duration d) {
+  const auto fim = Relogio::now() + d;
+  while (Relogio::now() < fim) tk::processar_um_evento(std::chrono::milliseconds(5));
+}
+
+// The anchor of the gap figures: the longest gap of `pulso` on a bare
+// window over `duracao`.
+inline Relogio::duration gap_janela_nua(Pulso& pulso, Relogio::duration duracao) {
+  tk::update();
+  pulso.zerar();
+  rodar_por(duracao);
+  return pulso.maior();
+}
+
+// The machine's one-minute load average.
+inline double carga_media() {
+  double carga[3] = {};
+  getloadavg(carga, 3);
+  return carga[0];
+}
+
+}  // namespace vorelian::bench

@@ -2,7 +2,9 @@
 // phase and the decision on one response.
 //
 // Parameters are texts typed in the editor; every bad value falls back to a
-// default without a message, so a stored experiment always runs. Variable
+// default without a message, so a stored experiment always runs. Only a
+// number too large to run stops it, before the session starts
+// (fora_do_alcance.h). Variable
 // lists are shuffled once, when the phase starts, and then cycled in that
 // order. The timer-driven parts (DRL, FT/VT, Ext chains) live in the engine;
 // everything here is free of timers and of the screen.

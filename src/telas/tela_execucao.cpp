@@ -12,6 +12,7 @@
 #include "plataforma/tk/dialogos.h"
 #include "sessao/experimento.h"
 #include "sessao/figuras.h"
+#include "sessao/fora_do_alcance.h"
 #include "sync/maquina.h"
 #include "telas/i18n.h"
 
@@ -61,6 +62,10 @@ TelaExecucao::TelaExecucao(Contexto& app) : Tela(app), agendador_(vida()) {
   // file has always shown it for a staff pre-test.
   const std::string nome_part = s.nome_ficticio.value_or(comum::py_str(nullptr));
   ambiente_ = s.ambiente.value_or("");
+  if (const auto fora = sessao::valor_fora_do_alcance(fases)) {
+    recusar(*fora);
+    return;
+  }
 
   const int sh = app.sh(), sw = app.sw();
   medidas_ = sessao::calcular_medidas(sh, sw, app.modo_atual(), pre_teste_,
@@ -189,7 +194,31 @@ void TelaExecucao::ligar_eventos() {
 }
 
 void TelaExecucao::solicitar_encerramento(bool fechar_app) {
+  if (!encerramento_) {  // refused: there is no session to end
+    if (fechar_app) fechar_programa();
+    return;
+  }
   encerramento_->solicitar_encerramento(fechar_app);
+}
+
+// Nothing is built and nothing recorded: the message names the value, and
+// its answer leads back to where the run was started from.
+void TelaExecucao::recusar(const sessao::ValorForaDoAlcance& fora) {
+  const std::string mensagem = t("execucao.valor_fora_do_alcance",
+                                 {{"n", fora.fase},
+                                  {"esquema", fora.esquema},
+                                  {"campo", fora.campo},
+                                  {"valor", fora.valor},
+                                  {"maximo", sessao::MAXIMO_PARAMETRO}});
+  auto voltar = enquanto_viva(std::function<void()>([this] { voltar_a_origem(); }));
+  after(0, [mensagem, voltar] {
+    tk::dialogos().mensagem({.titulo = "Vorelian",
+                             .mensagem = mensagem,
+                             .icone = tk::Icone::erro,
+                             .botoes = tk::Botoes::ok,
+                             .pai = {}});
+    voltar();
+  });
 }
 
 const TelaEntreFases* TelaExecucao::entre_fases() const {

@@ -8,6 +8,8 @@
 // run on one deadline timer owned by the screen, and its pictures are decoded
 // by workers before the phases need them: the run starts 300 ms after the
 // first phase's pictures are ready, which is at once unless they are huge.
+// A phase holding a number too large to run stops the run before anything is
+// built or recorded: a message names it and the screen goes back.
 //
 // In a pre-test two operator panels stand at the screen's edges; they are
 // built by criar_paineis_pre_teste() and receive the engine's pre-test calls
@@ -24,6 +26,7 @@
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
 #include "sessao/encerramento.h"
+#include "sessao/fora_do_alcance.h"
 #include "sessao/medidas.h"
 #include "sessao/motor.h"
 #include "telas/tela.h"
@@ -85,6 +88,8 @@ class TelaExecucao final : public Tela,
   DialogoSessao* dialogo_aberto() const;
 
  private:
+  // A phase holds a value the engine cannot run: says so and goes back.
+  void recusar(const sessao::ValorForaDoAlcance& fora);
   void construir_ui(const std::string& titulo);
   void ligar_eventos();
   // Builds the records' data and the ending's services.

@@ -64,8 +64,9 @@ class SessaoNaTela : public TesteComApp {
     return f;
   }
 
-  // `origem` other than "selecao" makes the run a pre-test started there.
-  TelaExecucao& iniciar_sessao(Json fases, const char* origem = "selecao") {
+  // The session record of a run of `fases`; `origem` other than "selecao"
+  // makes the run a pre-test started there.
+  void preparar_sessao(Json fases, const char* origem = "selecao") {
     if (!app) iniciar_app();
     telas::EstadoSessao& s = app->sessao();
     s.experimento = {
@@ -74,11 +75,15 @@ class SessaoNaTela : public TesteComApp {
     s.ambiente = "pesquisa";
     s.pre_teste = origem != std::string_view("selecao");
     s.pre_teste_origem = origem;
+  }
+
+  TelaExecucao& iniciar_sessao(Json fases, const char* origem = "selecao") {
+    preparar_sessao(std::move(fases), origem);
     app->navegar("execucao");
     auto* tela = dynamic_cast<TelaExecucao*>(app->frame_atual());
     if (!tela) throw std::logic_error("no session screen");
     // A session without phases ends before its screen could be waited for.
-    if (!s.experimento["fases"].empty()) mostrar(tela->tk());
+    if (!app->sessao().experimento["fases"].empty()) mostrar(tela->tk());
     return *tela;
   }
 
@@ -374,6 +379,33 @@ TEST_F(SessaoNaTela, AFailedSaveOffersAnotherFolder) {
   EXPECT_TRUE(std::holds_alternative<tk::PedidoPasta>(roteiro->pedidos()[2]));
   ASSERT_TRUE(app->sessao().csv_caminho);
   EXPECT_EQ(fs::path(*app->sessao().csv_caminho).parent_path(), outra);
+}
+
+// A phase with a number too large to run is refused before anything starts:
+// the message names it, and its answer leads back to where the run began.
+TEST_F(SessaoNaTela, APhaseWithAValueTooLargeToRunIsRefusedBeforeTheStart) {
+  struct Caso {
+    const char* origem;
+    const char* volta;
+  } casos[] = {{"selecao", "selecao"}, {"experimentos", "experimentos"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.origem);
+    roteiro->responder(tk::Resposta::ok);
+    preparar_sessao(Json::array({fase(2), fase(1, {{"esquema", "FR"},
+                                                   {"params", {{"fr_valor", "9999999999999999999"}}}})}),
+                    c.origem);
+    app->navegar("execucao");
+    ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == c.volta; }));
+    const auto& pedido = std::get<tk::PedidoMensagem>(roteiro->pedidos().back());
+    EXPECT_EQ(pedido.icone, tk::Icone::erro);
+    EXPECT_EQ(pedido.mensagem,
+              "A fase 2 (FR) não pode ser executada: o valor 9999999999999999999 de \"fr_valor\" "
+              "passa do máximo de 1000000000. Corrija a fase no editor antes de iniciar a sessão.");
+  }
+  EXPECT_EQ(roteiro->pedidos().size(), 2u);
+  for (const Json& e : analytics::fila::ler_todos().registros)
+    EXPECT_NE(e["evento"], "sessao_iniciada");
+  EXPECT_TRUE(csvs().empty());
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+// The pre-start check of stored numbers; see fora_do_alcance.h.
+#include "sessao/fora_do_alcance.h"
+
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "comum/python.h"
+#include "sessao/esquema.h"
+
+namespace vorelian::sessao {
+namespace {
+
+using comum::py_int;
+using comum::py_str;
+using comum::py_strip;
+
+// Whether the text `texto` is a whole number above MAXIMO_PARAMETRO,
+// including one too large for 64 bits: the same text with every digit made
+// 0 then reads as a number.
+bool texto_alem_do_maximo(const std::string& texto) {
+  if (const auto v = py_int(texto)) return *v > MAXIMO_PARAMETRO;
+  std::string zerado = texto;
+  for (char& c : zerado)
+    if (c >= '1' && c <= '9') c = '0';
+  return py_int(zerado) && py_strip(texto).rfind('-', 0) != 0;
+}
+
+bool alem_do_maximo(const Json& v) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>() > MAXIMO_PARAMETRO;
+  if (v.is_number_integer()) return v.get<std::int64_t>() > MAXIMO_PARAMETRO;
+  if (v.is_number_float()) return v.get<double>() > static_cast<double>(MAXIMO_PARAMETRO);
+  if (v.is_string()) return texto_alem_do_maximo(v.get<std::string>());
+  return false;
+}
+
+// A comma-separated list, as the engine reads one.
+bool lista_alem_do_maximo(const Json& v) {
+  const std::string texto = v.is_string() ? v.get<std::string>() : py_str(v);
+  std::size_t inicio = 0;
+  while (inicio <= texto.size()) {
+    std::size_t fim = texto.find(',', inicio);
+    if (fim == std::string::npos) fim = texto.size();
+    if (texto_alem_do_maximo(texto.substr(inicio, fim - inicio))) return true;
+    inicio = fim + 1;
+  }
+  return false;
+}
+
+struct Chaves {
+  std::vector<const char*> numeros, listas;
+};
+
+// The parameters each schedule reads. LAG's N is left out: it is held at 8
+// whatever its size.
+Chaves chaves_do_esquema(Codigo codigo) {
+  switch (codigo) {
+    case Codigo::FR: return {{"fr_valor"}, {}};
+    case Codigo::VR: return {{"vr_media"}, {"vr_lista"}};
+    case Codigo::FI: return {{"fi_segundos"}, {}};
+    case Codigo::VI: return {{"vi_media"}, {"vi_lista"}};
+    case Codigo::FT: return {{"ft_segundos"}, {}};
+    case Codigo::VT: return {{"vt_media"}, {"vt_lista"}};
+    case Codigo::DRL: return {{"drl_segundos"}, {}};
+    case Codigo::DRH: return {{"drh_janela", "drh_respostas"}, {}};
+    case Codigo::Ext: return {{"ext_inatividade"}, {}};
+    case Codigo::CRF:
+    case Codigo::LAG:
+    case Codigo::outro: return {};
+  }
+  return {};
+}
+
+constexpr const char* CAMPOS_DA_FASE[] = {"n_segundos", "x_segundos", "criterio_tempo_min",
+                                          "criterio_reforcos"};
+
+}  // namespace
+
+std::optional<ValorForaDoAlcance> valor_fora_do_alcance(const Json& fases) {
+  if (!fases.is_array()) return {};
+  for (std::size_t i = 0; i < fases.size(); ++i) {
+    const Json& fase = fases[i];
+    const std::string esquema = esquema_da_fase(fase);
+    auto achado = [&](const char* chave, const Json& valor) {
+      return ValorForaDoAlcance{i + 1, esquema, chave, py_str(valor)};
+    };
+    for (const char* chave : CAMPOS_DA_FASE)
+      if (const Json* v = campo(fase, chave); v && alem_do_maximo(*v)) return achado(chave, *v);
+    const Json* params = campo(fase, "params");
+    if (!params) continue;
+    const Chaves chaves = chaves_do_esquema(codigo_esquema(esquema));
+    for (const char* chave : chaves.numeros)
+      if (const Json* v = campo(*params, chave); v && alem_do_maximo(*v)) return achado(chave, *v);
+    for (const char* chave : chaves.listas)
+      if (const Json* v = campo(*params, chave); v && lista_alem_do_maximo(*v))
+        return achado(chave, *v);
+  }
+  return {};
+}
+
+}  // namespace vorelian::sessao

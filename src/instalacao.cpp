@@ -39,17 +39,16 @@ bool eh_marcador_vazio(std::string_view linha) {
 
 // One query's part of the fingerprint: its meaningful lines joined with "|";
 // "" when the query failed or said nothing.
-std::string parte_da_consulta(const sistema::ExecutorProcesso& executor,
-                              const std::vector<std::string>& comando) {
-  const sistema::ResultadoProcesso r = executor(comando, LIMITE_CONSULTA);
-  if (!r.sucesso() || !comum::utf8_valido(r.saida)) return "";
+std::string parte_da_consulta(const sistema::ConsultaHardware& consulta) {
+  const std::optional<std::string> saida = consulta(LIMITE_CONSULTA);
+  if (!saida || !comum::utf8_valido(*saida)) return "";
   std::string parte;
   size_t inicio = 0;
-  while (inicio <= r.saida.size()) {
-    size_t fim = r.saida.find_first_of("\r\n", inicio);
-    if (fim == std::string::npos) fim = r.saida.size();
+  while (inicio <= saida->size()) {
+    size_t fim = saida->find_first_of("\r\n", inicio);
+    if (fim == std::string::npos) fim = saida->size();
     const std::string linha =
-        comum::py_strip(std::string_view(r.saida).substr(inicio, fim - inicio));
+        comum::py_strip(std::string_view(*saida).substr(inicio, fim - inicio));
     inicio = fim + 1;
     if (linha.empty() || eh_cabecalho(linha) || eh_marcador_vazio(linha)) continue;
     if (!parte.empty()) parte += '|';
@@ -64,11 +63,11 @@ fs::path caminho_instalacao() {
   return PASTA_DADOS() / "instalacao.json";
 }
 
-std::string obter_fingerprint(const sistema::ExecutorProcesso& executor) {
+std::string obter_fingerprint(const std::vector<sistema::ConsultaHardware>& consultas) {
   std::vector<std::string> partes;
   bool alguma = false;
-  for (const auto& comando : sistema::consultas_hardware()) {
-    partes.push_back(parte_da_consulta(executor, comando));
+  for (const auto& consulta : consultas) {
+    partes.push_back(parte_da_consulta(consulta));
     alguma = alguma || !partes.back().empty();
   }
   if (!alguma) partes = {sistema::nome_host(), sistema::nome_usuario()};
@@ -77,7 +76,12 @@ std::string obter_fingerprint(const sistema::ExecutorProcesso& executor) {
   return comum::sha256_hex(juntas);
 }
 
-ordered_json carregar_instalacao(const sistema::ExecutorProcesso& executor) {
+std::string obter_fingerprint() {
+  static const std::string desta_maquina = obter_fingerprint(sistema::consultas_hardware());
+  return desta_maquina;
+}
+
+ordered_json carregar_instalacao(const std::string& fingerprint) {
   ordered_json arquivo = comum::ler_json_ou(caminho_instalacao(), ordered_json::object());
   if (!arquivo.is_object()) arquivo = ordered_json::object();
   auto membro = [&](const char* chave, ordered_json padrao) {
@@ -86,7 +90,7 @@ ordered_json carregar_instalacao(const sistema::ExecutorProcesso& executor) {
   };
   ordered_json registro = ordered_json::object();
   registro["instituicao"] = membro("instituicao", "");
-  registro["fingerprint"] = obter_fingerprint(executor);
+  registro["fingerprint"] = fingerprint;
   registro["numero_maquina"] = membro("numero_maquina", 1);
   return registro;
 }

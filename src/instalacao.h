@@ -15,7 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "plataforma/sistema/processo.h"
+#include <vector>
+
+#include "plataforma/sistema/hardware.h"
 
 namespace vorelian {
 
@@ -23,19 +25,22 @@ namespace vorelian {
 std::filesystem::path caminho_instalacao();
 
 // The machine fingerprint: 64 lower-case hexadecimal digits, the SHA-256 of
-// the answers of the three hardware queries run through `executor` (each
+// the answers of the three hardware queries (a helper program among them is
 // limited to 5 s). A failed query only empties its part; when all three fail,
-// the host name and the user name take their place. The same machine gives
-// the same fingerprint at every call. Never throws on the queries' account.
-std::string obter_fingerprint(
-    const sistema::ExecutorProcesso& executor = sistema::executar_processo);
+// the host name and the user name take their place. Never throws on the
+// queries' account.
+std::string obter_fingerprint(const std::vector<sistema::ConsultaHardware>& consultas);
+// This machine's fingerprint, worked out once per process (the hardware does
+// not change under a running program); callers on other threads wait for
+// the first.
+std::string obter_fingerprint();
 
 // The identity record {"instituicao", "fingerprint", "numero_maquina"}: the
 // file's institution ("" when absent or null) and machine number (1 when
-// absent or null) with a fresh fingerprint. A missing or damaged file, or one
-// that holds no object, counts as empty. Writes nothing.
-nlohmann::ordered_json carregar_instalacao(
-    const sistema::ExecutorProcesso& executor = sistema::executar_processo);
+// absent or null) with the given fingerprint, this machine's by default. A
+// missing or damaged file, or one that holds no object, counts as empty.
+// Writes nothing.
+nlohmann::ordered_json carregar_instalacao(const std::string& fingerprint = obter_fingerprint());
 
 // Sets "instituicao" in the file to `nova_inst`, keeping every other member
 // in its place; a missing file is created (with the data folder) holding

@@ -8,6 +8,7 @@
 
 #include "comum/arquivo.h"
 #include "plataforma/sistema/maquina.h"
+#include "plataforma/sistema/processo.h"
 #include "plataforma/sistema/usuario.h"
 #include "shell/instalacao_teste.h"
 
@@ -38,17 +39,21 @@ ResultadoProcesso saiu(std::string saida, int status = 0) {
 const ResultadoProcesso NAO_INICIOU{Fim::nao_iniciou, -1, ""};
 const ResultadoProcesso ESGOTOU{Fim::tempo_esgotado, -1, "parcial\n"};
 
-// Answers the three hardware queries, in order, with the given results and
-// records how each was asked.
+// Answers the three hardware queries, in order, with the given results (a
+// query fails unless its program ended well) and records how each was asked.
 struct Maquina {
   std::vector<ResultadoProcesso> respostas;
   std::vector<std::chrono::milliseconds> limites;
 
-  sistema::ExecutorProcesso executor() {
-    return [this](const std::vector<std::string>&, std::chrono::milliseconds limite) {
-      limites.push_back(limite);
-      return respostas.at(limites.size() - 1);
-    };
+  std::vector<sistema::ConsultaHardware> consultas() {
+    std::vector<sistema::ConsultaHardware> r;
+    for (size_t i = 0; i < respostas.size(); ++i)
+      r.push_back([this, i](std::chrono::milliseconds limite) -> std::optional<std::string> {
+        limites.push_back(limite);
+        if (!respostas[i].sucesso()) return std::nullopt;
+        return respostas[i].saida;
+      });
+    return r;
   }
 };
 
@@ -76,24 +81,24 @@ TEST(Fingerprint, JoinsTheMeaningfulLinesOfEachQuery) {
   for (Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     Maquina maquina{c.respostas, {}};
-    EXPECT_EQ(obter_fingerprint(maquina.executor()), sha256(c.texto));
+    EXPECT_EQ(obter_fingerprint(maquina.consultas()), sha256(c.texto));
     EXPECT_THAT(maquina.limites, testing::ElementsAre(5s, 5s, 5s));
   }
   Maquina exemplo{casos[0].respostas, {}};
-  EXPECT_EQ(obter_fingerprint(exemplo.executor()),
+  EXPECT_EQ(obter_fingerprint(exemplo.consultas()),
             "71819a26259898038b6473b6d107690a546f24e2e11c6f5c8d91c9ed9b1ca2af");
 }
 
 TEST(Fingerprint, FallsBackToHostAndUserWhenEveryQueryFails) {
   Maquina maquina{{ESGOTOU, saiu("To Be Filled By O.E.M.\n", 0), saiu("X", 2)}, {}};
   const std::string esperado = sha256(sistema::nome_host() + ":" + sistema::nome_usuario());
-  EXPECT_EQ(obter_fingerprint(maquina.executor()), esperado);
+  EXPECT_EQ(obter_fingerprint(maquina.consultas()), esperado);
 }
 
 TEST(Fingerprint, ThisMachineGivesTheSameDigestEveryTime) {
   const std::string primeiro = obter_fingerprint();
   EXPECT_THAT(primeiro, testing::MatchesRegex("[0-9a-f]{64}"));
-  EXPECT_EQ(obter_fingerprint(), primeiro);
+  EXPECT_EQ(obter_fingerprint(sistema::consultas_hardware()), primeiro);
 }
 
 class Instalacao : public teste::TesteComInstalacao {
@@ -125,7 +130,7 @@ TEST_F(Instalacao, LoadsTheFileWithDefaultsAndAFreshFingerprint) {
     fs::remove(caminho_instalacao());
     if (c.conteudo) escrever(c.conteudo);
     maquina.limites.clear();
-    const ordered_json registro = carregar_instalacao(maquina.executor());
+    const ordered_json registro = carregar_instalacao(obter_fingerprint(maquina.consultas()));
     EXPECT_EQ(registro.dump(), ordered_json({{"instituicao", c.instituicao},
                                              {"fingerprint", digest},
                                              {"numero_maquina", c.numero}})
@@ -138,7 +143,7 @@ TEST_F(Instalacao, RenameCreatesAMissingFileWithTheInstitutionAlone) {
   fs::remove_all(PASTA_DADOS());
   EXPECT_TRUE(atualizar_instituicao_no_cache("Instituto Ângela"));
   EXPECT_EQ(ler(), "{\n  \"instituicao\": \"Instituto Ângela\"\n}");
-  const ordered_json registro = carregar_instalacao(maquina.executor());
+  const ordered_json registro = carregar_instalacao(obter_fingerprint(maquina.consultas()));
   EXPECT_EQ(registro["instituicao"], "Instituto Ângela");
   EXPECT_EQ(registro["numero_maquina"], 1);
 }

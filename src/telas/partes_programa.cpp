@@ -5,6 +5,7 @@ namespace vorelian::telas {
 
 void PartesPrograma::iniciar(TelaExperimentos& tela) {
   laboratorio_ = std::make_unique<LaboratorioExperimentos>(tela);
+  pacotes_ = std::make_unique<PacotesExperimentos>(tela);
 }
 
 void PartesPrograma::verificar_resultado_sync() { laboratorio_->verificar_resultado_sync(); }
@@ -18,6 +19,10 @@ void PartesPrograma::publicar(const nlohmann::ordered_json& experimento) {
 void PartesPrograma::popup_estado_publicado(const nlohmann::ordered_json& experimento) {
   laboratorio_->popup_estado_publicado(experimento);
 }
+
+void PartesPrograma::verificar_pacotes() { pacotes_->verificar(); }
+
+void PartesPrograma::abrir_dialog_pacotes() { pacotes_->abrir_dialog(); }
 
 std::unique_ptr<PartesExperimentos> criar_partes_experimentos() {
   return std::make_unique<PartesPrograma>();

@@ -1,11 +1,13 @@
 // The experiments screen's parts as the program runs them: the laboratory
-// (laboratorio_experimentos.h) behind the screen's laboratory calls; the
-// calls of parts not built here keep the interface's defaults.
+// (laboratorio_experimentos.h) and the content packages
+// (pacotes_experimentos.h) behind the screen's calls; the calls of parts not
+// built here keep the interface's defaults.
 #pragma once
 
 #include <memory>
 
 #include "telas/laboratorio_experimentos.h"
+#include "telas/pacotes_experimentos.h"
 #include "telas/partes_experimentos.h"
 
 namespace vorelian::telas {
@@ -17,12 +19,16 @@ class PartesPrograma : public PartesExperimentos {
   void sincronizar() override;
   void publicar(const nlohmann::ordered_json& experimento) override;
   void popup_estado_publicado(const nlohmann::ordered_json& experimento) override;
+  void verificar_pacotes() override;
+  void abrir_dialog_pacotes() override;
 
   // Null until iniciar().
   LaboratorioExperimentos* laboratorio() const { return laboratorio_.get(); }
+  PacotesExperimentos* pacotes() const { return pacotes_.get(); }
 
  private:
   std::unique_ptr<LaboratorioExperimentos> laboratorio_;
+  std::unique_ptr<PacotesExperimentos> pacotes_;
 };
 
 }  // namespace vorelian::telas

@@ -205,6 +205,11 @@ void TelaExperimentos::exibir_banner_sync(int novos, int atualizados) {
   }
 }
 
+void TelaExperimentos::exibir_banner_pacotes(const std::string& texto) {
+  lbl_pacotes_->configurar({.texto = texto});
+  mostrar_banner(*banner_pacotes_);
+}
+
 void TelaExperimentos::aplicar_badges(std::map<std::string, Json> status) {
   status_pub_ = std::move(status);
   renderizar_lista();

@@ -79,6 +79,9 @@ class TelaExperimentos : public Tela {
   // Shows the synchronisation banner with the counts of experiments received
   // (the non-zero parts), then records the environment's ids as known.
   void exibir_banner_sync(int novos, int atualizados);
+  // Shows the content-package banner with `texto` (only the text changes
+  // when it is shown already).
+  void exibir_banner_pacotes(const std::string& texto);
   // Replaces the laboratory status map (experiment id -> status entry) and
   // renders the list again.
   void aplicar_badges(std::map<std::string, nlohmann::ordered_json> status);

@@ -14,15 +14,19 @@
 
 namespace vorelian::teste {
 
+// Writes the running installation's backend settings and has them read afresh.
+inline void instalar_backend(const std::string& url, const std::string& chave) {
+  nlohmann::ordered_json ajustes = {{"supabase_url", url}, {"supabase_key", chave}};
+  comum::escrever_atomico(caminho_configuracao_instalacao(), comum::json_indentado(ajustes));
+  recarregar_configuracao_instalacao();
+}
+
 class TesteComBackendInstalado : public TesteComInstalacao {
  protected:
   TesteComBackendInstalado() { instalar_backend(backend.url(), BackendTeste::CHAVE_ANONIMA); }
 
-  // Writes the installation's backend settings and has them read afresh.
   void instalar_backend(const std::string& url, const std::string& chave) {
-    nlohmann::ordered_json ajustes = {{"supabase_url", url}, {"supabase_key", chave}};
-    comum::escrever_atomico(caminho_configuracao_instalacao(), comum::json_indentado(ajustes));
-    recarregar_configuracao_instalacao();
+    teste::instalar_backend(url, chave);
   }
 
   BackendTeste backend;

@@ -13,6 +13,7 @@
 #include "comum/json.h"
 #include "config_backend.h"
 #include "dados/gerenciador.h"
+#include "shell/backend_instalado_teste.h"
 #include "suporte/servidor_teste.h"
 #include "sync/cripto.h"
 #include "sync/indice.h"
@@ -41,10 +42,7 @@ class Laboratorio : public TesteComApp {
     fs::copy(PASTA_DADOS() / "idiomas", b / "idiomas", fs::copy_options::recursive);
     for (char m : {'b', 'a'}) {
       usar(m);
-      comum::escrever_atomico(caminho_configuracao_instalacao(),
-                              comum::json_indentado({{"supabase_url", backend.url()},
-                                                     {"supabase_key", BackendTeste::CHAVE_ANONIMA}}));
-      recarregar_configuracao_instalacao();
+      instalar_backend(backend.url(), BackendTeste::CHAVE_ANONIMA);
       sync::setup_k1("senha", GRUPO);
       backend.inserir("maquinas_ativas",
                       Json{{"fingerprint", GRUPO}, {"machine_id", sync::obter_machine_id()},

@@ -51,6 +51,8 @@ function(vorelian_testes nome)
       endif()
       gtest_discover_tests(${exe}
         DISCOVERY_MODE PRE_TEST
+        # Listing a large sanitizer-built program can take seconds on a busy machine.
+        DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${rotulo} ENVIRONMENT "VORELIAN_TESTE_BUILD=${CMAKE_BINARY_DIR}")
     endif()
   endforeach()

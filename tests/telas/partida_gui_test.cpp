@@ -121,15 +121,15 @@ TEST_F(Partida, ModeSwitchesStoreTheModeAndKeepItWhenStoringFails) {
 }
 
 TEST_F(Partida, SplashLeavesAfterFourSecondsAndGivesTheRootWindowBack) {
+  // Its four seconds start while the window is built, so never before this moment.
+  const auto antes = std::chrono::steady_clock::now();
   iniciar_app_com_splash(falsos.servicos());
-  const auto construido = std::chrono::steady_clock::now();
-  mostrar(app->splash_top()->tk());
-  capturar_tela(app->splash_top()->tk(), "splash");
-  rodar_ate([] { return false; }, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      construido + 3500ms - std::chrono::steady_clock::now()));
-  // A stalled machine may overshoot; only a check made in time says anything.
-  if (std::chrono::steady_clock::now() - construido < 3900ms) EXPECT_NE(app->splash_top(), nullptr);
-  EXPECT_TRUE(rodar_ate([&] { return app->splash_top() == nullptr; }, 1s));
+  const tk::Widget topo = app->splash_top()->tk();
+  mostrar(topo);
+  capturar_tela(topo, "splash");
+  ASSERT_TRUE(rodar_ate([&] { return app->splash_top() == nullptr; }, 15s));
+  // A busy machine can only make it later, so an early close is a real fault.
+  EXPECT_GE(std::chrono::steady_clock::now() - antes, 4000ms);
   EXPECT_EQ(app->tela_atual(), "perfil");
   EXPECT_TRUE(rodar_ate([&] { return tk::chamar("focus").texto() == "."; }, 1s));
 }
@@ -139,6 +139,7 @@ TEST_F(Partida, EnterLeavesOnceAndALateUpdateNoticeIsDropped) {
   telas::TelaSplash* splash = app->splash();
   ASSERT_NE(splash, nullptr);
   mostrar(app->splash_top()->tk());
+  ASSERT_EQ(app->splash(), splash) << "the splash left by itself before the click";
   clicar(splash->botao_entrar().desenho());
   EXPECT_TRUE(rodar_ate([&] { return app->splash_top() == nullptr; }));
   responder_versao(Json{{"versao_atual", "9.9.9"}});

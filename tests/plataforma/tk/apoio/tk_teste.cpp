@@ -55,8 +55,10 @@ TesteComTk::TesteComTk() : interpretador_(std::make_unique<tk::Interpretador>())
 }
 
 void mostrar(const tk::Widget& janela) {
+  // A copy: the caller's handle may belong to a window that closes itself meanwhile.
+  const tk::Widget alvo = janela;
   tk::update();
-  rodar_ate([&] { return tk::chamar("winfo", "viewable", janela).booleano(); });
+  rodar_ate([&] { return !alvo.exists() || tk::chamar("winfo", "viewable", alvo).booleano(); });
   tk::update();
 }
 

@@ -18,6 +18,7 @@
 #include "telas/galeria_comum.h"
 #include "telas/i18n.h"
 #include "telas/importacao_figuras_tela.h"
+#include "telas/mover_figura.h"
 #include "telas/recursos_editor.h"
 
 namespace vorelian::telas {
@@ -357,8 +358,6 @@ GaleriaEstimulos::Celula GaleriaEstimulos::criar_celula(int i) {
     return b;
   };
   c.mover = &pequeno("editor.mover_fig_btn", AZUL);
-  // Moving between subfolders arrives with its own dialog.
-  c.mover->configurar({.estado = kit::Estado::desabilitado});
   c.excluir = &pequeno("editor.excluir_fig_btn", VERMELHO);
   return c;
 }
@@ -373,6 +372,7 @@ void GaleriaEstimulos::configurar_celula(const Celula& c, int i, const std::stri
                        .cor_hover = numero ? "#1E88E5" : "gray35",
                        .comando = [this, caminho] { toggle(caminho); }});
   c.nome->configurar({.texto = nome_curto(arquivo, 16)});
+  c.mover->configurar({.comando = [this, caminho] { mover_figura(caminho); }});
   c.excluir->configurar({.comando = [this, caminho] { excluir_figura(caminho); }});
   grade(*c.frame, i);
 }
@@ -382,12 +382,22 @@ kit::Botao* GaleriaEstimulos::botao_de(const std::string& caminho) const {
   return it == botoes_thumb_.end() ? nullptr : it->second;
 }
 
-kit::Botao* GaleriaEstimulos::botao_excluir_de(const std::string& caminho) const {
+const GaleriaEstimulos::Celula* GaleriaEstimulos::celula_de(const std::string& caminho) const {
   kit::Botao* botao = botao_de(caminho);
   for (const auto& [i, c] : cell_cache_) {
-    if (botao && c.botao == botao) return c.excluir;
+    if (botao && c.botao == botao) return &c;
   }
   return nullptr;
+}
+
+kit::Botao* GaleriaEstimulos::botao_mover_de(const std::string& caminho) const {
+  const Celula* c = celula_de(caminho);
+  return c ? c->mover : nullptr;
+}
+
+kit::Botao* GaleriaEstimulos::botao_excluir_de(const std::string& caminho) const {
+  const Celula* c = celula_de(caminho);
+  return c ? c->excluir : nullptr;
 }
 
 // ---------------------------------------------------------------- selection
@@ -674,6 +684,26 @@ void GaleriaEstimulos::configurar_celula_lixeira(const CelulaLixeira& c, int i,
   c.restaurar->configurar({.comando = [this, caminho] { restaurar_figura(caminho); }});
   c.excluir->configurar({.comando = [this, caminho] { excluir_permanente(caminho); }});
   grade(*c.frame, i);
+}
+
+// The other folders of the library, the root first as "Geral"; the folder
+// shown and the recycle folder are never offered.
+void GaleriaEstimulos::mover_figura(const std::string& caminho) {
+  std::vector<std::string> destinos;
+  for (std::string& pasta : dados::listar_subpastas(PASTA_FIGURAS(), LIXEIRA_FIGURAS)) {
+    if (pasta != subpasta_atual_) destinos.push_back(std::move(pasta));
+  }
+  escolher_destino(*this, destinos, [this, caminho](const std::string& destino) {
+    const fs::path pasta = destino.empty() ? PASTA_FIGURAS() : PASTA_FIGURAS() / destino;
+    fs::create_directories(pasta);
+    const fs::path novo = dados::mover_numerando(caminho, pasta);
+    // A chosen picture keeps its number from its new place.
+    if (auto it = std::find(estimulos_.begin(), estimulos_.end(), caminho); it != estimulos_.end()) {
+      *it = novo.string();
+    }
+    esquecer_imagens(caminho);
+    atualizar_galeria();
+  });
 }
 
 void GaleriaEstimulos::excluir_figura(const std::string& caminho) {

@@ -120,7 +120,8 @@ class GaleriaEstimulos : public kit::Quadro {
   const std::map<std::string, BotoesLixeira>& botoes_lixeira() const { return botoes_lixeira_; }
   // The remove buttons of the strip, in order.
   const std::vector<kit::Botao*>& remover_faixa() const { return remover_faixa_; }
-  // The delete button of the grid cell showing `caminho`.
+  // The move and delete buttons of the grid cell showing `caminho`.
+  kit::Botao* botao_mover_de(const std::string& caminho) const;
   kit::Botao* botao_excluir_de(const std::string& caminho) const;
 
   // Shows `subpasta` ("" for the root, LIXEIRA_FIGURAS for the recycle view).
@@ -157,6 +158,7 @@ class GaleriaEstimulos : public kit::Quadro {
   std::filesystem::path caminho_completo(const std::string& arquivo) const;
   void nova_subpasta();
   void importar();
+  void mover_figura(const std::string& caminho);
 
   void atualizar_sidebar();
   void recalcular_colunas();
@@ -176,6 +178,7 @@ class GaleriaEstimulos : public kit::Quadro {
   void montar_lixeira(int inicio, int quantas);
   Celula criar_celula(int i);
   void configurar_celula(const Celula& c, int i, const std::string& arquivo);
+  const Celula* celula_de(const std::string& caminho) const;
   CelulaLixeira criar_celula_lixeira(int i);
   void configurar_celula_lixeira(const CelulaLixeira& c, int i, const std::string& arquivo);
   void grade(kit::Quadro& frame, int i) const;

@@ -17,6 +17,7 @@
 #include "plataforma/tk/dialogos.h"
 #include "telas/galeria_estimulos.h"
 #include "telas/i18n.h"
+#include "telas/mover_figura.h"
 #include "telas/recursos_editor.h"
 
 namespace vorelian::telas {
@@ -423,6 +424,59 @@ TEST_F(Galeria, ImportConvertsTheChosenFilesIntoTheFolderShownAndTellsWhatFailed
   EXPECT_TRUE(teste::rodar_ate([] { return dialogo_visivel().empty(); }));
   EXPECT_EQ(r.pedidos().size(), 4u);
   EXPECT_EQ(std::distance(fs::directory_iterator(sub), {}), 2);
+}
+
+// The destination buttons of the move chooser, in order: inside the
+// scrolled list (the dialog's last packed item), its canvas, its inner frame.
+std::vector<std::string> destinos_do_dialogo(const std::string& dlg) {
+  const std::string lista = tk::chamar("pack", "slaves", dlg).itens().back().texto();
+  std::string canvas;
+  for (const tk::Obj& filho : tk::chamar("winfo", "children", lista).itens()) {
+    if (tk::chamar("winfo", "class", filho).texto() == "Canvas") canvas = filho.texto();
+  }
+  const std::string interior = tk::chamar("winfo", "children", canvas).itens().at(0).texto();
+  std::vector<std::string> botoes;
+  for (const tk::Obj& b : tk::chamar("pack", "slaves", interior).itens()) botoes.push_back(b.texto());
+  return botoes;
+}
+
+TEST_F(Galeria, MovingAPictureOffersTheOtherFoldersAndKeepsItsNumber) {
+  auto& g = montar({.estimulos_salvos = {caminho(1), caminho(2)}});
+  // No other folder: a notice only.
+  g.botao_mover_de(caminho(2))->invocar();
+  ASSERT_TRUE(teste::rodar_ate([] { return !dialogo_visivel().empty(); }));
+  EXPECT_EQ(tk::chamar("winfo", "height", dialogo_visivel()).inteiro(), 120);
+  clicar_item(dialogo_visivel(), 1);
+  ASSERT_TRUE(teste::rodar_ate([] { return dialogo_visivel().empty(); }));
+  EXPECT_TRUE(fs::exists(caminho(2)));
+
+  fs::create_directories(figuras() / "beta");
+  fs::create_directories(figuras() / "animais");
+  gravar(figuras() / "animais" / nome(2), {1, 2, 3});
+  gravar(figuras() / "animais" / "foto_02_1.jpg", {1, 2, 3});
+  g.botao_mover_de(caminho(2))->invocar();
+  ASSERT_TRUE(teste::rodar_ate([] { return !dialogo_visivel().empty(); }));
+  const std::string dlg = dialogo_visivel();
+  EXPECT_EQ(tk::chamar("winfo", "height", dlg).inteiro(), altura_escolha_destino(2));
+  const std::vector<std::string> botoes = destinos_do_dialogo(dlg);
+  ASSERT_EQ(botoes.size(), 2u);  // animais, beta: not the root shown, not the recycle folder
+  teste::clicar(tk::Widget(tk::chamar("winfo", "children", botoes[0]).itens().at(0).texto()));
+  const std::string novo = (figuras() / "animais" / "foto_02_2.jpg").string();
+  ASSERT_TRUE(teste::rodar_ate([&] { return fs::exists(novo); }));
+  EXPECT_FALSE(fs::exists(caminho(2)));
+  EXPECT_EQ(g.get_estimulos(), (std::vector<std::string>{caminho(1), novo}));
+  EXPECT_EQ(g.botao_de(caminho(2)), nullptr);
+  EXPECT_TRUE(teste::rodar_ate([] { return dialogo_visivel().empty(); }));
+
+  // From a subfolder the root comes first, as "Geral".
+  g.selecionar_subpasta("animais");
+  g.botao_mover_de(novo)->invocar();
+  ASSERT_TRUE(teste::rodar_ate([] { return !dialogo_visivel().empty(); }));
+  ASSERT_EQ(destinos_do_dialogo(dialogo_visivel()).size(), 2u);  // Geral, beta
+  teste::clicar(tk::Widget(
+      tk::chamar("winfo", "children", destinos_do_dialogo(dialogo_visivel())[0]).itens().at(0).texto()));
+  ASSERT_TRUE(teste::rodar_ate([&] { return fs::exists(figuras() / "foto_02_2.jpg"); }));
+  EXPECT_EQ(g.get_estimulos().back(), (figuras() / "foto_02_2.jpg").string());
 }
 
 // A thousand pictures laid out whole would make one X window far taller than

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -47,6 +48,7 @@ struct PedidoMensagem {
   Icone icone = Icone::info;
   Botoes botoes = Botoes::ok;
   Widget pai;
+  std::optional<Resposta> padrao{};  // the default button; empty: the box's own (the first)
 };
 
 class Dialogos {

@@ -145,6 +145,23 @@ const char* nome_icone(Icone i) {
   return "info";
 }
 
+// Tk's name of a message box's button.
+const char* nome_resposta(Resposta r) {
+  switch (r) {
+    case Resposta::cancelar:
+      return "cancel";
+    case Resposta::sim:
+      return "yes";
+    case Resposta::nao:
+      return "no";
+    case Resposta::repetir:
+      return "retry";
+    case Resposta::ok:
+      break;
+  }
+  return "ok";
+}
+
 const char* nome_botoes(Botoes b) {
   switch (b) {
     case Botoes::ok_cancelar:
@@ -217,10 +234,11 @@ Resposta DialogosTk::mensagem(const PedidoMensagem& pedido) {
   // Tk places its message box over the owner itself.
   sobre_a_dona(pai_ou_raiz(pedido.pai), dialogo_de(pai_ou_raiz(pedido.pai), "__tk__messagebox"),
                Posicao::a_do_toolkit);
-  std::string r = chamar("tk_messageBox", "-title", pedido.titulo, "-message", pedido.mensagem,
-                         "-icon", nome_icone(pedido.icone), "-type", nome_botoes(pedido.botoes),
-                         "-parent", pai_ou_raiz(pedido.pai))
-                      .texto();
+  std::vector<Obj> a = {"tk_messageBox", "-title", pedido.titulo, "-message", pedido.mensagem,
+                        "-icon", nome_icone(pedido.icone), "-type", nome_botoes(pedido.botoes),
+                        "-parent", pai_ou_raiz(pedido.pai)};
+  if (pedido.padrao) a.insert(a.end(), {"-default", nome_resposta(*pedido.padrao)});
+  std::string r = chamar_vetor(a).texto();
   if (r == "ok") return Resposta::ok;
   if (r == "yes") return Resposta::sim;
   if (r == "no") return Resposta::nao;

@@ -78,6 +78,24 @@ TEST_F(DialogosNaTela, CaixaDeMensagemRespondidaPeloBotao) {
   EXPECT_EQ(r, Resposta::nao);
 }
 
+TEST_F(DialogosNaTela, CaixaDeMensagemComOBotaoPadraoPedido) {
+  std::string padrao_sim, padrao_nao;
+  quando_visivel(".__tk__messagebox", [&] {
+    padrao_sim = chamar(".__tk__messagebox.yes", "cget", "-default").texto();
+    padrao_nao = chamar(".__tk__messagebox.no", "cget", "-default").texto();
+    chamar(".__tk__messagebox.yes", "invoke");
+  });
+  Resposta r = dialogos().mensagem({.titulo = "Vorelian",
+                                    .mensagem = "Importar mesmo assim?",
+                                    .icone = Icone::pergunta,
+                                    .botoes = Botoes::sim_nao,
+                                    .pai = {},
+                                    .padrao = Resposta::nao});
+  EXPECT_EQ(r, Resposta::sim);
+  EXPECT_EQ(padrao_nao, "active");
+  EXPECT_EQ(padrao_sim, "normal");
+}
+
 TEST_F(DialogosNaTela, EscolhedoresDeArquivoEPasta) {
   auto pasta = pasta_estavel("dialogos_fotos");
   std::ofstream(pasta / "A.PNG") << "x";

@@ -1,10 +1,10 @@
 // What the experiments browser asks of the parts that are not its own: the
 // laboratory (synchronisation, publication states and dialogs), the
 // program-update and content-package checks, the account and settings
-// dialogs, and the browser's dialog actions (duplicate, export, options,
-// empty the recycle bin). The screen calls them through this one interface;
-// each call's default does nothing, so the screen and its cards work in full
-// before those parts exist, and each part later overrides its own calls.
+// dialogs, and the options menu's picture import and manual. The screen
+// calls them through this one interface; each call's default does nothing,
+// so the screen and its cards work in full before those parts exist, and
+// each part later overrides its own calls.
 //
 // The object belongs to its screen and dies with it: anything it starts that
 // may answer later (a worker, a callback of the synchronisation) must check a
@@ -46,11 +46,10 @@ class PartesExperimentos {
   virtual void alterar_senha() {}
   virtual void configuracoes() {}
 
-  // --- Dialog actions of the browser ---
-  virtual void duplicar(const nlohmann::ordered_json& /*experimento*/) {}
-  virtual void exportar(const nlohmann::ordered_json& /*experimento*/) {}
-  virtual void abrir_opcoes() {}
-  virtual void confirmar_limpar_lixeira() {}
+  // --- Entries of the options menu built elsewhere ---
+  // Picture import into the gallery's top folder, and the manual window.
+  virtual void importar_imagens() {}
+  virtual void abrir_manual() {}
 };
 
 // The parts the program uses now.

@@ -25,12 +25,12 @@ using Json = nlohmann::ordered_json;
 
 dados::Gerenciador loja() { return dados::Gerenciador({PASTA_DADOS(), PASTA_FIGURAS()}); }
 
-std::string id_de(const Json& exp) {
+}  // namespace
+
+std::string TelaExperimentos::id_de(const Json& exp) {
   const Json id = exp.value("id", Json(""));
   return id.is_string() ? id.get<std::string>() : comum::py_str(id);
 }
-
-}  // namespace
 
 TelaExperimentos::Medidas TelaExperimentos::medidas(int sh) {
   return {.titulo = std::max(18, sh / 40),
@@ -102,9 +102,9 @@ void TelaExperimentos::criar_barra() {
   btn_lixeira_ = &botao(t("experimentos.lixeira_btn"), m_.largura_voltar,
                         [this] { toggle_lixeira(); });
   btn_lixeira_->pack({.lado = "left", .padx = {12, 0}});
-  btn_limpar_lixeira_ = &botao("🗑 Limpar lixeira", std::max(110, sh_ / 9),
-                               [this] { partes_->confirmar_limpar_lixeira(); }, "#B71C1C",
-                               "#7F0000");
+  btn_limpar_lixeira_ = &botao(
+      "🗑 Limpar lixeira", std::max(110, sh_ / 9), [this] { confirmar_limpar_lixeira(); },
+      "#B71C1C", "#7F0000");
   btn_sync_ = &botao("🔄 " + t("experimentos.sincronizar"), m_.largura_sync,
                      [this] { partes_->sincronizar(); });
   btn_sync_->pack({.lado = "left", .padx = {12, 0}});
@@ -121,8 +121,7 @@ void TelaExperimentos::criar_barra() {
       t("experimentos.novo"), m_.largura_novo, [raiz] { raiz->navegar("editor", {}); }, "#2B5EA7",
       "#1E4580", kit::Peso::negrito);
   btn_novo_->pack({.lado = "right", .padx = {0, 12}});
-  btn_opcoes_ = &botao(t("experimentos.opcoes_btn"), m_.largura_sync,
-                       [this] { partes_->abrir_opcoes(); });
+  btn_opcoes_ = &botao(t("experimentos.opcoes_btn"), m_.largura_sync, [this] { abrir_opcoes(); });
   btn_opcoes_->pack({.lado = "right", .padx = {0, 12}});
 }
 
@@ -216,9 +215,10 @@ void TelaExperimentos::aplicar_badges(std::map<std::string, Json> status) {
 }
 
 void TelaExperimentos::renderizar_lista() {
-  for (ItemCartao& item : itens_) item.row->destroy();
+  // Everything in the list goes, toasts included.
+  for (const tk::Obj& filho : tk::chamar("winfo", "children", scroll_->destino_filhos()).itens())
+    tk::chamar("destroy", filho);
   itens_.clear();
-  if (aviso_lista_ != nullptr) aviso_lista_->destroy();
   aviso_lista_ = nullptr;
 
   const bool aula = ambiente_ == "aula";
@@ -351,10 +351,10 @@ void TelaExperimentos::adicionar_item(const Json& exp) {
     if (c.disponivel)
       b.disponivel = botao(c.disponivel->texto, c.disponivel->cor, c.disponivel->cor_hover,
                            [this, exp] { toggle_disponivel(exp); });
-    b.duplicar = botao(t("experimentos.duplicar"), "#5D4E8A", "#3E2F6A",
-                       [this, exp] { partes_->duplicar(exp); });
+    b.duplicar =
+        botao(t("experimentos.duplicar"), "#5D4E8A", "#3E2F6A", [this, exp] { duplicar(exp); });
     b.exportar = botao(t("experimentos.exportar_outro"), "#5D4037", "#3E2723",
-                       [this, exp] { partes_->exportar(exp); });
+                       [this, exp] { exportar(exp); });
     const bool expandido = resumo_expandido_[id];
     b.resumo = botao((expandido ? "▲ " : "▼ ") + t("experimentos.resumo"),
                      expandido ? "#1E4D2B" : "gray30", expandido ? "#145220" : "gray20", {});
@@ -402,8 +402,7 @@ void TelaExperimentos::toggle_lixeira() {
   scroll_->canvas()("yview", "moveto", 0);
 }
 
-template <class F>
-bool TelaExperimentos::alterar_loja(F mudanca) {
+bool TelaExperimentos::alterar_loja(const std::function<void(dados::Gerenciador&)>& mudanca) {
   bool feito = false;
   try {
     dados::Gerenciador l = loja();
@@ -420,6 +419,7 @@ bool TelaExperimentos::alterar_loja(F mudanca) {
   return feito;
 }
 
+// The laboratory hears of a change only once it is made here and shown.
 void TelaExperimentos::excluir(const std::string& exp_id) {
   if (alterar_loja([&](dados::Gerenciador& l) { l.excluir(ambiente_, exp_id); }))
     sync_status_servidor(exp_id, sync::LIXEIRA);
@@ -458,7 +458,20 @@ void TelaExperimentos::pre_teste(const Json& exp) {
   app.sessao().experimento = exp;
   app.sessao().pre_teste = true;
   app.sessao().pre_teste_origem = "experimentos";
-  app.navegar("execucao");
+  // Navigating destroys this screen: from here on only the context is used.
+  Contexto* raiz = &app;
+  try {
+    raiz->navegar("execucao");
+  } catch (const std::exception& e) {
+    // The old screen is gone and no new one stands: bring the browser back
+    // rather than leave an empty window.
+    raiz->navegar("experimentos");
+    tk::dialogos().mensagem({.titulo = "Vorelian™",
+                             .mensagem = t("experimentos.pre_teste_erro") + "\n\n" + e.what(),
+                             .icone = tk::Icone::erro,
+                             .botoes = tk::Botoes::ok,
+                             .pai = {}});
+  }
 }
 
 }  // namespace vorelian::telas

@@ -13,18 +13,26 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "plataforma/kit/botao.h"
+#include "plataforma/kit/janela.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
 #include "telas/cartao_experimento.h"
+#include "telas/galeria_estimulos.h"
 #include "telas/partes_experimentos.h"
 #include "telas/tela.h"
 #include "telas/utils.h"
+
+namespace vorelian::dados {
+class Gerenciador;
+}
 
 namespace vorelian::telas {
 
@@ -73,8 +81,59 @@ class TelaExperimentos : public Tela {
   // Sends an index status of the experiment to the laboratory group in the
   // background (best effort); nothing without a group.
   void sync_status_servidor(const std::string& exp_id, const std::string& status);
-  // Starts a pre-test of `experimento` that returns here.
+  // Starts a pre-test of `experimento` that returns here; when the session
+  // screen cannot be built, the browser comes back with an error box.
   void pre_teste(const nlohmann::ordered_json& experimento);
+
+  // --- Actions behind dialogs (tela_experimentos_acoes.cpp) ---
+  // Each works on the screen's environment and renders the list again when
+  // the store changed; failures the user can act on are shown in boxes.
+
+  // Asks before emptying the recycle bin; an empty bin asks nothing (null).
+  struct DialogoLimparLixeira {
+    kit::JanelaDialogo& janela;
+    kit::Rotulo& mensagem;
+    kit::Botao& excluir;
+    kit::Botao& cancelar;
+  };
+  std::optional<DialogoLimparLixeira> confirmar_limpar_lixeira();
+  // Deletes every experiment of the bin for good, in the bin's order.
+  void limpar_lixeira();
+
+  // Copies `experimento` into the environment chosen in a dialog; returns once
+  // the dialog has closed and the copy (if any) is made.
+  void duplicar(const nlohmann::ordered_json& experimento);
+  // Writes one experiment's package where a save dialog says.
+  void exportar(const nlohmann::ordered_json& experimento);
+  // A modal notice with an "OK" button; returns while it is open.
+  struct DialogoAviso {
+    kit::JanelaDialogo& janela;
+    kit::Rotulo& mensagem;
+    kit::Botao& ok;
+  };
+  DialogoAviso dlg_aviso(const std::string& mensagem);
+  // Writes every experiment's package into a chosen folder and reports in a
+  // notice (returned); none when the folder dialog was cancelled.
+  std::optional<DialogoAviso> exportar_todos();
+  // Installs a package chosen in a file dialog into this environment.
+  void importar();
+  // The picture gallery alone, in a modal window.
+  struct JanelaGaleria {
+    kit::JanelaDialogo& janela;
+    GaleriaEstimulos& galeria;
+    kit::Botao& fechar;
+  };
+  JanelaGaleria abrir_galeria();
+  // The options menu above the options button; each entry's action runs
+  // 50 ms after the menu has closed.
+  struct MenuOpcoes {
+    kit::JanelaPopup& janela;
+    std::vector<kit::Botao*> entradas;  // in menu order
+  };
+  MenuOpcoes abrir_opcoes();
+
+  // A green line at the top of the list for 3 s.
+  kit::Rotulo& mostrar_toast(const std::string& mensagem);
 
   // Shows the synchronisation banner with the counts of experiments received
   // (the non-zero parts), then records the environment's ids as known.
@@ -119,6 +178,8 @@ class TelaExperimentos : public Tela {
   const Medidas& tamanhos() const { return m_; }
 
  private:
+  // The record's `id` as text ("" when missing).
+  static std::string id_de(const nlohmann::ordered_json& exp);
   void criar_barra();
   void criar_banners();
   kit::Quadro& criar_banner(const char* cor, const char* cor_texto, kit::Rotulo*& rotulo);
@@ -127,9 +188,8 @@ class TelaExperimentos : public Tela {
   void adicionar_item(const nlohmann::ordered_json& exp);
   void toggle_resumo(const std::string& exp_id, kit::Quadro& bloco, kit::Botao& botao);
   // Runs a change of the store; a failure is shown in a message box. The
-  // list is rendered again in either case. Whether the change was made.
-  template <class F>
-  bool alterar_loja(F mudanca);
+  // list is rendered again in either case. True when the change was made.
+  bool alterar_loja(const std::function<void(dados::Gerenciador&)>& mudanca);
 
   std::unique_ptr<PartesExperimentos> partes_;
   std::string ambiente_;

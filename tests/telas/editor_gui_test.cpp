@@ -9,6 +9,7 @@
 #include "plataforma/imagem/imagem.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/apoio/contexto_falso.h"
+#include "telas/apoio/procurar_tk.h"
 #include "telas/i18n.h"
 #include "telas/recursos_editor.h"
 #include "telas/tela_editor.h"
@@ -201,13 +202,6 @@ std::string dialogo_aberto() {
       return p;
   }
   return "";
-}
-void canvases(const std::string& caminho, std::vector<std::string>& achados) {
-  for (const tk::Obj& filho : tk::chamar("winfo", "children", caminho).itens()) {
-    const std::string p = filho.texto();
-    if (tk::chamar("winfo", "class", p).texto() == "Canvas") achados.push_back(p);
-    canvases(p, achados);
-  }
 }
 void clicar_botao_do_dialogo(bool confirmar) {
   std::vector<std::string> achados;

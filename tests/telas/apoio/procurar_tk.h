@@ -1,8 +1,9 @@
 // Finding Tk windows that a test did not build itself (a dialog's entry or
-// text box) by their Tk class.
+// text box, the buttons of a dialog) by their Tk class.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "plataforma/tk/interpretador.h"
 
@@ -16,6 +17,16 @@ inline std::string achar_classe(const std::string& caminho, const std::string& c
     if (std::string achado = achar_classe(p, classe); !achado.empty()) return achado;
   }
   return "";
+}
+
+// The canvases below `caminho`, depth first: every kit widget draws on one,
+// so they come in the order the dialog's widgets were made.
+inline void canvases(const std::string& caminho, std::vector<std::string>& achados) {
+  for (const tk::Obj& filho : tk::chamar("winfo", "children", caminho).itens()) {
+    const std::string p = filho.texto();
+    if (tk::chamar("winfo", "class", p).texto() == "Canvas") achados.push_back(p);
+    canvases(p, achados);
+  }
 }
 
 }  // namespace vorelian::teste

@@ -16,6 +16,7 @@
 #include "sync/indice.h"
 #include "telas/i18n.h"
 #include "telas/ids_conhecidos.h"
+#include "telas/janela_manual.h"
 #include "telas/listagem_experimentos.h"
 
 namespace vorelian::telas {
@@ -473,5 +474,7 @@ void TelaExperimentos::pre_teste(const Json& exp) {
                              .pai = {}});
   }
 }
+
+void TelaExperimentos::abrir_manual() { telas::abrir_manual(app); }
 
 }  // namespace vorelian::telas

@@ -84,6 +84,8 @@ class TelaExperimentos : public Tela {
   // Starts a pre-test of `experimento` that returns here; when the session
   // screen cannot be built, the browser comes back with an error box.
   void pre_teste(const nlohmann::ordered_json& experimento);
+  // Opens the user manual's window (or the notice that it is missing).
+  void abrir_manual();
 
   // --- Actions behind dialogs (tela_experimentos_acoes.cpp) ---
   // Each works on the screen's environment and renders the list again when

@@ -95,6 +95,10 @@ void JanelaBase::redimensionavel(bool largura, bool altura) {
   if (existe()) tk::wm_resizable(tk(), largura, altura);
 }
 
+void JanelaBase::tamanho_minimo(int largura, int altura) {
+  if (existe()) tk::wm_minsize(tk(), escalar(largura), escalar(altura));
+}
+
 void JanelaBase::sempre_no_topo(bool ligado) {
   if (existe()) tk::wm_topmost(tk(), ligado);
 }

@@ -29,6 +29,8 @@ class JanelaBase : public Widget {
   // Tk's geometry text as it stands ("1920x1080+0+0").
   std::string geometria() const;
   void redimensionavel(bool largura, bool altura);
+  // The smallest size the user may give the window, in kit pixels (scaled).
+  void tamanho_minimo(int largura, int altura);
   void sempre_no_topo(bool ligado);
   bool sempre_no_topo() const;
   void alfa(double valor);

@@ -43,6 +43,9 @@ void wm_title(const Widget& janela, std::string_view titulo) {
 void wm_resizable(const Widget& janela, bool largura, bool altura) {
   chamar("wm", "resizable", janela, largura, altura);
 }
+void wm_minsize(const Widget& janela, int largura, int altura) {
+  chamar("wm", "minsize", janela, largura, altura);
+}
 void wm_topmost(const Widget& janela, bool ligado) {
   atributo(janela, "-topmost", ligado);
 }

@@ -134,6 +134,23 @@ std::string hmac_sha256(std::string_view chave, std::string_view dados) {
   return saida;
 }
 
+bool assinatura_ed25519_valida(std::string_view chave_publica, std::string_view dados,
+                               std::string_view assinatura) {
+  if (chave_publica.size() != TAMANHO_CHAVE_ED25519 ||
+      assinatura.size() != TAMANHO_ASSINATURA_ED25519)
+    return false;
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> chave(
+      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, u(chave_publica),
+                                  chave_publica.size()),
+      &EVP_PKEY_free);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (!chave || !ctx) return false;
+  // Ed25519 signs the message whole: there is no streaming form.
+  return EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, chave.get()) == 1 &&
+         EVP_DigestVerify(ctx.get(), u(assinatura), assinatura.size(), u(dados), dados.size()) ==
+             1;
+}
+
 std::string codificar_base64(std::string_view dados) {
   std::string texto(4 * ((dados.size() + 2) / 3) + 1, '\0');
   const int n = EVP_EncodeBlock(u(texto), u(dados), static_cast<int>(dados.size()));

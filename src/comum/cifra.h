@@ -1,6 +1,7 @@
 // The cryptographic primitives the program uses, over OpenSSL's libcrypto:
 // AES-256-GCM (ciphertext followed by its 16-byte tag, no associated data),
-// PBKDF2-HMAC-SHA256, HMAC-SHA256, secure random bytes and standard base64.
+// PBKDF2-HMAC-SHA256, HMAC-SHA256, Ed25519 signature checks, secure random
+// bytes and standard base64.
 // Byte strings travel as std::string. Nothing here logs or keeps a key.
 #pragma once
 
@@ -41,6 +42,15 @@ std::string pbkdf2_sha256(std::string_view senha, std::string_view sal, int iter
 
 // HMAC-SHA256 of `dados` under `chave`: 32 bytes.
 std::string hmac_sha256(std::string_view chave, std::string_view dados);
+
+inline constexpr std::size_t TAMANHO_CHAVE_ED25519 = 32;
+inline constexpr std::size_t TAMANHO_ASSINATURA_ED25519 = 64;
+
+// Whether `assinatura` (64 bytes) is an Ed25519 signature of `dados` by the
+// raw 32-byte public key `chave_publica`. False for any wrong size; never
+// throws for bad input.
+bool assinatura_ed25519_valida(std::string_view chave_publica, std::string_view dados,
+                               std::string_view assinatura);
 
 // Standard base64 (RFC 4648, "+" and "/", padded with "=").
 std::string codificar_base64(std::string_view dados);

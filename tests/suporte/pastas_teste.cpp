@@ -32,6 +32,20 @@ PastasTeste::~PastasTeste() {
   fs::remove_all(raiz_, erro);
 }
 
+TmpdirTeste::TmpdirTeste(const fs::path& pasta) : pasta_(pasta) {
+  if (const char* antes = std::getenv("TMPDIR")) anterior_ = antes;
+  fs::create_directories(pasta_);
+  setenv("TMPDIR", pasta_.c_str(), 1);
+}
+
+TmpdirTeste::~TmpdirTeste() {
+  if (anterior_) {
+    setenv("TMPDIR", anterior_->c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+}
+
 fs::path pasta_artefatos() {
   const char* build = std::getenv("VORELIAN_TESTE_BUILD");
   fs::path pasta = fs::path(build ? build : fs::temp_directory_path().c_str()) / "artefatos";

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace vorelian::teste {
 
@@ -27,6 +29,22 @@ class PastasTeste {
 
  private:
   std::filesystem::path raiz_;
+};
+
+// Points TMPDIR (the system's temporary folder for this process) at a
+// fresh `pasta` for as long as the object lives, then restores it.
+class TmpdirTeste {
+ public:
+  explicit TmpdirTeste(const std::filesystem::path& pasta);
+  ~TmpdirTeste();
+  TmpdirTeste(const TmpdirTeste&) = delete;
+  TmpdirTeste& operator=(const TmpdirTeste&) = delete;
+
+  const std::filesystem::path& pasta() const { return pasta_; }
+
+ private:
+  std::filesystem::path pasta_;
+  std::optional<std::string> anterior_;
 };
 
 // Base class for tests that want the folders as a member.

@@ -130,6 +130,12 @@ size_t ao_receber_cabecalho(char* dados, size_t, size_t tamanho, void* contexto)
   return tamanho;
 }
 
+// Called by curl while a transfer runs, at least once a second.
+int ao_andar(void* contexto, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* cancelado = static_cast<const std::atomic<bool>*>(contexto);
+  return cancelado->load() ? 1 : 0;
+}
+
 // Runs one exchange; the callbacks of `t` receive the answer.
 void executar(const Requisicao& req, Transferencia& t) {
   iniciar();
@@ -188,8 +194,15 @@ void executar(const Requisicao& req, Transferencia& t) {
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, ao_receber_cabecalho);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
 
+  if (req.cancelado != nullptr) {
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, ao_andar);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, req.cancelado);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  }
+
   CURLcode resultado = curl_easy_perform(c);
   if (t.erro) std::rethrow_exception(t.erro);
+  if (resultado == CURLE_ABORTED_BY_CALLBACK) throw ErroHttp("cancelled");
   if (resultado != CURLE_OK) {
     throw ErroHttp(mensagem[0] != '\0' ? mensagem : curl_easy_strerror(resultado));
   }

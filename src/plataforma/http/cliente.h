@@ -5,6 +5,7 @@
 // carry the backend key). Safe to use from any thread at the same time.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -48,6 +49,9 @@ struct Requisicao {
   std::string corpo{};  // empty sends no body (POST, PUT and PATCH send an empty one)
   Prazo prazo = Prazo::total(std::chrono::seconds(10));
   bool seguir_redirecionamentos = true;
+  // When set, the exchange stops within about a second of it turning true,
+  // even while no data arrives, and throws ErroHttp.
+  const std::atomic<bool>* cancelado = nullptr;
 };
 
 struct Resposta {

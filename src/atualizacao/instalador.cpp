@@ -1,0 +1,203 @@
+// The release download: one worker per download, each address fetched into
+// the same private folder, the signature checked over the file mapped into
+// memory (Ed25519 signs the message whole, and mapping keeps a large release
+// out of the heap).
+#include "atualizacao/instalador.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "comum/cifra.h"
+#include "comum/python.h"
+#include "config_backend.h"
+#include "plataforma/http/cliente.h"
+#include "plataforma/sistema/pasta_temporaria.h"
+
+namespace vorelian::atualizacao {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::chrono::seconds PRAZO_LEITURA{120};
+constexpr double MEGABYTE = 1048576.0;
+
+bool nome_simples(std::string_view nome) {
+  if (nome.empty() || nome == "." || nome == "..") return false;
+  return std::none_of(nome.begin(), nome.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f ||
+           std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos;
+  });
+}
+
+std::string megabytes(std::uint64_t bytes) {
+  return comum::formatar_fixo(static_cast<double>(bytes) / MEGABYTE, 1);
+}
+
+// The file's bytes, mapped read-only for as long as the object lives.
+class Mapeamento {
+ public:
+  explicit Mapeamento(const fs::path& arquivo) {
+    const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), arquivo.string());
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      const int erro = errno;
+      ::close(fd);
+      throw std::system_error(erro != 0 ? erro : EINVAL, std::generic_category(), arquivo.string());
+    }
+    tamanho_ = static_cast<std::size_t>(info.st_size);
+    if (tamanho_ > 0) {
+      dados_ = ::mmap(nullptr, tamanho_, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (dados_ == MAP_FAILED) {
+        const int erro = errno;
+        ::close(fd);
+        throw std::system_error(erro, std::generic_category(), arquivo.string());
+      }
+    }
+    ::close(fd);
+  }
+  ~Mapeamento() {
+    if (tamanho_ > 0) ::munmap(dados_, tamanho_);
+  }
+  Mapeamento(const Mapeamento&) = delete;
+  Mapeamento& operator=(const Mapeamento&) = delete;
+
+  std::string_view bytes() const {
+    return tamanho_ > 0 ? std::string_view(static_cast<const char*>(dados_), tamanho_)
+                        : std::string_view();
+  }
+
+ private:
+  void* dados_ = nullptr;
+  std::size_t tamanho_ = 0;
+};
+
+// Runs a callback; what it throws goes to standard error.
+template <typename Funcao, typename... Args>
+void avisar(const Funcao& funcao, Args&&... args) {
+  try {
+    if (funcao) funcao(std::forward<Args>(args)...);
+  } catch (const std::exception& erro) {
+    std::cerr << "Vorelian: update download callback failed: " << erro.what() << '\n';
+  } catch (...) {
+    std::cerr << "Vorelian: update download callback failed\n";
+  }
+}
+
+http::Requisicao requisicao(const std::string& url, const Download& controle) {
+  http::Requisicao req;
+  req.url = url;
+  req.cabecalhos = {{"User-Agent", USER_AGENT_ATUALIZACAO}};
+  req.prazo = http::Prazo::por_leitura(PRAZO_LEITURA);
+  req.cancelado = &controle.cancelado();
+  return req;
+}
+
+}  // namespace
+
+std::string chave_publica_atualizacao() {
+  return configuracao_instalacao(CONFIG_CHAVE_ATUALIZACAO);
+}
+
+std::string nome_arquivo_download(std::string_view url, std::string_view padrao) {
+  // The query goes first: a "/" inside it is no part of the path.
+  std::string_view nome = url.substr(0, url.find('?'));
+  nome = nome.substr(nome.rfind('/') + 1);  // npos + 1 is 0
+  return std::string(nome_simples(nome) ? nome : padrao);
+}
+
+std::string url_assinatura(std::string_view url) {
+  const std::size_t consulta = url.find('?');
+  std::string saida(url.substr(0, consulta));
+  saida += ".sig";
+  if (consulta != std::string_view::npos) saida += url.substr(consulta);
+  return saida;
+}
+
+std::string texto_progresso(std::uint64_t recebidos, std::uint64_t total) {
+  if (total == 0) return megabytes(recebidos) + " MB";
+  const std::uint64_t pct =
+      std::min<std::uint64_t>(100, static_cast<std::uint64_t>(static_cast<double>(recebidos) *
+                                                              100.0 / static_cast<double>(total)));
+  return std::to_string(pct) + "%  (" + megabytes(recebidos) + "/" + megabytes(total) + " MB)";
+}
+
+InstaladorVerificado verificar_instalador(const fs::path& arquivo, std::string_view assinatura,
+                                          std::string_view chave_publica) {
+  if (chave_publica.empty())
+    throw std::runtime_error("nenhuma chave de verificação de atualizações está configurada");
+  const std::optional<std::string> chave = comum::decodificar_base64(comum::py_strip(chave_publica));
+  if (!chave || chave->size() != comum::TAMANHO_CHAVE_ED25519)
+    throw std::runtime_error("a chave de verificação de atualizações configurada é inválida");
+  const Mapeamento conteudo(arquivo);
+  if (!comum::assinatura_ed25519_valida(*chave, conteudo.bytes(), assinatura))
+    throw std::runtime_error("a assinatura do arquivo baixado não confere");
+  return InstaladorVerificado(arquivo);
+}
+
+std::shared_ptr<Download> baixar_instalador(PedidoDownload pedido, RetornosDownload retornos) {
+  auto controle = std::make_shared<Download>();
+  auto retornos_compartilhados = std::make_shared<RetornosDownload>(std::move(retornos));
+  auto trabalho = [controle, pedido = std::move(pedido), r = retornos_compartilhados] {
+    std::string ultimo_erro = "nenhum endereço para baixar";
+    try {
+      sistema::PastaTemporaria pasta;
+      const fs::path arquivo = pasta.caminho() / pedido.nome_arquivo;
+      for (const std::string& endereco : pedido.enderecos) {
+        if (controle->cancelado()) break;
+        try {
+          std::string ultimo_texto;
+          const http::Progresso progresso = [&](std::uint64_t recebidos, std::uint64_t total) {
+            std::string texto = texto_progresso(recebidos, total);
+            if (texto == ultimo_texto) return;  // the button would not change
+            ultimo_texto = std::move(texto);
+            avisar(r->progresso, ultimo_texto);
+          };
+          http::exigir_sucesso(
+              http::baixar(requisicao(endereco, *controle), arquivo, progresso));
+          const http::Resposta assinatura =
+              http::enviar(requisicao(url_assinatura(endereco), *controle));
+          try {
+            http::exigir_sucesso(assinatura);
+          } catch (const http::ErroHttp& erro) {
+            throw std::runtime_error(std::string("assinatura: ") + erro.what());
+          }
+          const InstaladorVerificado verificado =
+              verificar_instalador(arquivo, assinatura.corpo, pedido.chave_publica);
+          pasta.manter();
+          avisar(r->concluido, verificado);
+          return;
+        } catch (const std::exception& erro) {
+          ultimo_erro = erro.what();
+          std::error_code ignorado;
+          fs::remove(arquivo, ignorado);
+        }
+      }
+      if (controle->cancelado()) ultimo_erro = "cancelled";
+    } catch (const std::exception& erro) {
+      ultimo_erro = erro.what();
+    }
+    avisar(r->erro, ultimo_erro);
+  };
+  try {
+    std::thread(std::move(trabalho)).detach();
+  } catch (const std::system_error& erro) {
+    avisar(retornos_compartilhados->erro, std::string(erro.what()));
+  }
+  return controle;
+}
+
+}  // namespace vorelian::atualizacao

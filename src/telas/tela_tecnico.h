@@ -3,11 +3,15 @@
 // update, staff passwords, results folder, window mode, institution, usage
 // data) and a way back to the profile screen. Every change is stored at once.
 //
-// The update check runs on a worker thread and posts its result to this
-// screen, which drops it once the screen is gone.
+// The update check and the download of an offered release run on worker
+// threads and post their results to this screen, which drops them once the
+// screen is gone; leaving the screen cancels a running download.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "atualizacao/instalador.h"
 
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/quadro.h"
@@ -15,6 +19,7 @@
 #include "plataforma/kit/rotulo.h"
 #include "telas/cartoes_configuracao.h"
 #include "telas/tela.h"
+#include "telas/widgets_configuracao.h"
 
 namespace vorelian::telas {
 
@@ -27,17 +32,24 @@ MedidasTecnico medidas_tecnico(int sh);
 class TelaTecnico : public Tela {
  public:
   explicit TelaTecnico(Contexto& app);
+  ~TelaTecnico() override;
 
   // The card operations, as the buttons run them.
   void verificar_update();
   void alterar_pasta_csv();
   void alterar_senha(const std::string& perfil);
   void alterar_instituicao();
+  // The download button: asks for confirmation, then downloads the offered
+  // release (the backend's public copy when the offered address fails) and
+  // starts the replacement of the running program 1.5 s after it verified.
+  void confirmar_update();
+  void iniciar_download();
+  bool download_em_andamento() const { return download_em_andamento_; }
 
-  kit::Botao& btn_verificar_upd() { return *btn_verificar_upd_; }
-  kit::Botao& btn_baixar_upd() { return *btn_baixar_upd_; }
-  const kit::Quadro& frame_status_upd() const { return *frame_status_upd_; }
-  const kit::Rotulo& lbl_status_upd() const { return *lbl_status_upd_; }
+  kit::Botao& btn_verificar_upd() { return *upd_.btn_verificar_upd; }
+  kit::Botao& btn_baixar_upd() { return *upd_.btn_baixar_upd; }
+  const kit::Quadro& frame_status_upd() const { return *upd_.frame_status_upd; }
+  const kit::Rotulo& lbl_status_upd() const { return *upd_.lbl_status_upd; }
   kit::Botao& btn_senha(const std::string& perfil);
   const kit::Rotulo& lbl_csv() const { return *lbl_csv_; }
   kit::Botao& btn_csv() { return *btn_csv_; }
@@ -53,26 +65,23 @@ class TelaTecnico : public Tela {
   const std::string& url_download() const { return url_download_; }
 
  private:
-  kit::Quadro& card(kit::Widget& coluna, const std::string& titulo);
   void criar_update(kit::Widget& coluna);
   void criar_senhas(kit::Widget& coluna);
   void criar_pasta_csv(kit::Widget& coluna);
   void criar_modo(kit::Widget& coluna);
   void criar_instituicao(kit::Widget& coluna);
   void criar_dados_uso(kit::Widget& coluna);
-  void atualizar_modo_ui();
-  void mudar_modo(const std::string& modo);
-  void atualizar_ui_an();
-  void atualizar_status_upd(const ResultadoUpdate& resultado);
+  void download_concluido(const atualizacao::InstaladorVerificado& instalador);
+  void download_erro(const std::string& erro);
 
   int sh_, sw_;
   MedidasTecnico m_;
+  EstiloCartoes estilo_;
   std::string url_download_;   // installer address of the offer; "" before one
   std::string versao_update_;  // its version; "" before one
-  kit::Botao* btn_verificar_upd_ = nullptr;
-  kit::Botao* btn_baixar_upd_ = nullptr;
-  kit::Quadro* frame_status_upd_ = nullptr;
-  kit::Rotulo* lbl_status_upd_ = nullptr;
+  bool download_em_andamento_ = false;
+  std::shared_ptr<atualizacao::Download> download_;  // the last one started
+  CartaoUpdate upd_;
   kit::Botao* btn_senhas_[3] = {};  // tecnico, professor, pesquisador
   kit::Rotulo* lbl_csv_ = nullptr;
   kit::Botao* btn_csv_ = nullptr;

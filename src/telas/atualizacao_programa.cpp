@@ -1,0 +1,154 @@
+// The confirmation dialog, the download's hand-over to the user-interface
+// thread, and the replacement step's notices.
+#include "telas/atualizacao_programa.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+#include "atualizacao/substituicao.h"
+#include "plataforma/kit/quadro.h"
+#include "plataforma/kit/rotulo.h"
+#include "plataforma/tk/dialogos.h"
+#include "plataforma/tk/post.h"
+#include "telas/i18n.h"
+
+namespace vorelian::telas {
+
+namespace {
+
+constexpr int LARGURA = 440;
+constexpr int ALTURA = 250;
+constexpr int MARGEM = 24;
+
+void caixa(const std::string& titulo, const std::string& texto, tk::Icone icone) {
+  tk::dialogos().mensagem(
+      {.titulo = titulo, .mensagem = texto, .icone = icone, .botoes = tk::Botoes::ok, .pai = {}});
+}
+
+}  // namespace
+
+ConfirmacaoUpdate abrir_confirmacao_update(Contexto& app, const tk::Vida& dono,
+                                           const std::string& versao,
+                                           std::function<void()> ao_confirmar) {
+  auto& top = kit::criar<kit::JanelaDialogo>(app.janela());
+  top.titulo(t("atualizacao.confirmar_titulo"));
+  top.redimensionavel(false, false);
+  top.sempre_no_topo(true);
+  top.geometria(LARGURA, ALTURA, (app.sw() - LARGURA) / 2, (app.sh() - ALTURA) / 2);
+  kit::JanelaDialogo* janela = &top;
+  top.after(100, [janela] { janela->capturar(); });
+
+  kit::criar<kit::Rotulo>(top, kit::OpcoesRotulo{.texto = t("atualizacao.confirmar_titulo"),
+                                                 .fonte = kit::fonte(15, kit::Peso::negrito),
+                                                 .cor_texto = "gray85"})
+      .pack({.padx = MARGEM, .pady = {20, 4}, .ancora = "w"});
+  kit::criar<kit::Rotulo>(top, kit::OpcoesRotulo{.texto = t("atualizacao.confirmar_versao",
+                                                            {{"versao", versao}}),
+                                                 .fonte = kit::fonte(12),
+                                                 .cor_texto = "#A5D6A7"})
+      .pack({.padx = MARGEM, .pady = {0, 12}, .ancora = "w"});
+  kit::criar<kit::Rotulo>(top, kit::OpcoesRotulo{.texto = t("atualizacao.confirmar_descricao"),
+                                                 .fonte = kit::fonte(12),
+                                                 .justificar = "left",
+                                                 .quebra = LARGURA - 2 * MARGEM,
+                                                 .cor_texto = "gray65"})
+      .pack({.padx = MARGEM, .ancora = "w"});
+  auto& linha = kit::criar<kit::Quadro>(top, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
+  linha.pack({.pady = {20, 0}});
+
+  auto fechar = [janela, vida = top.vida()] {
+    if (vida.viva()) janela->destroy();
+  };
+  auto& ok = kit::criar<kit::Botao>(
+      linha, kit::OpcoesBotao{.texto = t("atualizacao.confirmar_ok"),
+                              .fonte = kit::fonte(13, kit::Peso::negrito),
+                              .cor = "#2E7D32",
+                              .cor_hover = "#1B5E20",
+                              .raio = 8,
+                              .largura = 150,
+                              .altura = 34,
+                              .comando = [fechar, dono, ao_confirmar = std::move(ao_confirmar)] {
+                                fechar();
+                                if (dono.viva() && ao_confirmar) ao_confirmar();
+                              }});
+  ok.pack({.lado = "left", .padx = {0, 10}});
+  auto& cancelar = kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = t("comum.cancelar"),
+                                                                  .fonte = kit::fonte(13),
+                                                                  .cor = "gray30",
+                                                                  .cor_hover = "gray20",
+                                                                  .raio = 8,
+                                                                  .largura = 100,
+                                                                  .altura = 34,
+                                                                  .comando = fechar});
+  cancelar.pack({.lado = "left"});
+  top.protocolo("WM_DELETE_WINDOW", fechar);
+  return {top, ok, cancelar};
+}
+
+std::shared_ptr<atualizacao::Download> iniciar_download_update(
+    const tk::Vida& dono, std::vector<std::string> enderecos, const std::string& nome_padrao,
+    RetornosUpdate retornos) {
+  atualizacao::PedidoDownload pedido{
+      .enderecos = std::move(enderecos),
+      .nome_arquivo = "",
+      .chave_publica = atualizacao::chave_publica_atualizacao()};
+  pedido.nome_arquivo = atualizacao::nome_arquivo_download(
+      pedido.enderecos.empty() ? "" : pedido.enderecos.front(), nome_padrao);
+  auto r = std::make_shared<RetornosUpdate>(std::move(retornos));
+  return atualizacao::baixar_instalador(
+      std::move(pedido),
+      {.progresso = [dono, r](const std::string& texto) {
+         tk::post(dono, [r, texto] {
+           if (r->progresso) r->progresso(texto);
+         });
+       },
+       .concluido = [dono, r](const atualizacao::InstaladorVerificado& instalador) {
+         tk::post(dono, [r, instalador] {
+           if (r->concluido) r->concluido(instalador);
+         });
+       },
+       .erro = [dono, r](const std::string& erro) {
+         tk::post(dono, [r, erro] {
+           if (r->erro) r->erro(erro);
+         });
+       }});
+}
+
+bool executar_instalador(Contexto& app, const atualizacao::InstaladorVerificado& instalador) {
+  std::error_code erro;
+  if (!std::filesystem::exists(instalador.arquivo(), erro)) {
+    caixa("Vorelian™", t("atualizacao.erro_download"), tk::Icone::erro);
+    return false;
+  }
+  const char* appimage = std::getenv("APPIMAGE");
+  const atualizacao::Substituicao s =
+      atualizacao::substituir_programa(instalador, appimage != nullptr ? appimage : "");
+  const std::string log = s.log.string();
+  switch (s.fim) {
+    case atualizacao::Substituicao::Fim::manual:
+      caixa("Vorelian",
+            "Atualização baixada.\n\nPara instalar, substitua manualmente o AppImage atual pelo "
+            "arquivo:\n" +
+                instalador.arquivo().string() + "\n\nLog de diagnóstico: " + log,
+            tk::Icone::info);
+      return false;
+    case atualizacao::Substituicao::Fim::erro_script:
+      caixa("Vorelian™", "Erro ao criar script de update:\n" + s.erro + "\n\nLog: " + log,
+            tk::Icone::erro);
+      return false;
+    case atualizacao::Substituicao::Fim::erro_inicio:
+      caixa("Vorelian™", "Erro ao executar script:\n" + s.erro + "\n\nLog: " + log,
+            tk::Icone::erro);
+      return false;
+    case atualizacao::Substituicao::Fim::iniciada:
+      break;
+  }
+  // s.aviso_fim stays open: the script goes on when this process ends.
+  caixa("Vorelian", "Atualização em andamento.\nO app será reaberto em instantes.\n\nLog: " + log,
+        tk::Icone::info);
+  app.destroy();
+  return true;
+}
+
+}  // namespace vorelian::telas

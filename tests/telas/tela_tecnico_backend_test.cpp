@@ -1,0 +1,194 @@
+// The technician screen against the stand-in backend: the update card's
+// check, and the download of an offered release with its fall-back address,
+// progress on the button, failure report and hand-over to the replacement
+// step.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "comum/arquivo.h"
+#include "comum/json.h"
+#include "config_backend.h"
+#include "suporte/chave_assinatura.h"
+#include "suporte/servidor_teste.h"
+#include "telas/apoio/app_teste.h"
+#include "telas/apoio/contexto_falso.h"
+#include "telas/apoio/roteiro_dialogos.h"
+#include "telas/atualizacao_programa.h"
+#include "telas/i18n.h"
+#include "telas/tela_tecnico.h"
+
+namespace vorelian::teste {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using telas::TelaTecnico;
+using telas::t;
+namespace fs = std::filesystem;
+
+constexpr const char* PUBLICO = "/storage/v1/object/public/";
+constexpr const char* RELEASE = "#!/bin/sh\nexit 0\n";
+
+class TecnicoBackend : public TesteComApp {
+ protected:
+  TecnicoBackend() {
+    comum::escrever_atomico(caminho_configuracao_instalacao(),
+                            comum::json_indentado({{"supabase_url", backend.url()},
+                                                   {"supabase_key", BackendTeste::CHAVE_ANONIMA},
+                                                   {"chave_publica_atualizacao", chave.publica()}}));
+    recarregar_configuracao_instalacao();
+    if (const char* a = std::getenv("APPIMAGE")) appimage_ = a;
+    unsetenv("APPIMAGE");  // no running AppImage: the replacement asks the user
+  }
+  ~TecnicoBackend() override {
+    if (appimage_) setenv("APPIMAGE", appimage_->c_str(), 1);
+  }
+
+  TelaTecnico& abrir() {
+    auto& tela = kit::criar<TelaTecnico>(contexto);
+    tela.pack({.preencher = "both", .expandir = true});
+    return tela;
+  }
+
+  // A signed release at `objeto` ("bucket/name") of the stand-in.
+  void publicar(const std::string& objeto) {
+    backend.enviar_objeto(objeto, RELEASE);
+    backend.enviar_objeto(objeto + ".sig", chave.assinar(RELEASE));
+  }
+
+  // Row 1 offers version 99.0 from `url`, and a check shows the download button.
+  void oferecer(TelaTecnico& tela, const std::string& url) {
+    backend.inserir("config_sistema", {{"id", 1}, {"versao_atual", "99.0"}, {"url_download", url}});
+    tela.btn_verificar_upd().invocar();
+    ASSERT_TRUE(rodar_ate([&] { return tela.btn_baixar_upd().gerenciado(); }, 10s));
+  }
+
+  std::vector<tk::PedidoMensagem> mensagens() const { return roteiro.mensagens(); }
+
+  BackendTeste backend;
+  ChaveAssinatura chave;
+  TmpdirTeste tmpdir{pastas.raiz() / "tmp"};
+  ContextoFalso contexto{1920, 1080};
+  RoteiroDialogos roteiro;
+
+ private:
+  std::optional<std::string> appimage_;
+};
+
+TEST_F(TecnicoBackend, UpdateCheckShowsAFailureThenTheOffer) {
+  auto& tela = abrir();
+  backend.servidor().injetar_falha("GET", "/rest/v1/config_sistema", {.status = 500, .vezes = 1});
+  tela.btn_verificar_upd().invocar();
+  EXPECT_EQ(tela.lbl_status_upd().texto(), t("configuracoes.update_verificando"));
+  ASSERT_TRUE(rodar_ate([&] { return tela.btn_verificar_upd().estado() == kit::Estado::normal; }, 10s));
+  EXPECT_EQ(tela.lbl_status_upd().texto(), t("configuracoes.update_erro_conexao"));
+  EXPECT_FALSE(tela.btn_baixar_upd().gerenciado());
+
+  oferecer(tela, "https://exemplo.test/v99.AppImage");
+  EXPECT_EQ(tela.versao_update(), "99.0");
+  EXPECT_EQ(tela.url_download(), "https://exemplo.test/v99.AppImage");
+}
+
+TEST_F(TecnicoBackend, DownloadShowsProgressThenHandsTheVerifiedFileToTheReplacement) {
+  publicar("releases/v99.AppImage");
+  auto& tela = abrir();
+  oferecer(tela, backend.url() + PUBLICO + "releases/v99.AppImage");
+  backend.servidor().limpar_requisicoes();
+
+  tela.iniciar_download();
+  EXPECT_EQ(tela.btn_baixar_upd().texto(), t("atualizacao.baixando"));
+  EXPECT_EQ(tela.btn_baixar_upd().estado(), kit::Estado::desabilitado);
+  tela.iniciar_download();  // a second press while it runs changes nothing
+  ASSERT_TRUE(rodar_ate([&] { return !tela.download_em_andamento(); }, 20s));
+  EXPECT_EQ(tela.btn_baixar_upd().texto(), "100%  (0.0/0.0 MB)");
+  EXPECT_EQ(tela.btn_baixar_upd().estado(), kit::Estado::desabilitado);
+
+  const auto log = backend.servidor().requisicoes();
+  ASSERT_EQ(log.size(), 2u);  // the file and its signature, once
+  for (const auto& r : log) {
+    bool agente = false;
+    for (const auto& [nome, valor] : r.cabecalhos) {
+      EXPECT_NE(nome, "apikey");
+      agente |= nome == "User-Agent" && valor == "Vorelian-Updater/1.0";
+    }
+    EXPECT_TRUE(agente) << r.caminho;
+  }
+
+  rodar_por(1000ms);
+  EXPECT_TRUE(mensagens().empty()) << "the replacement starts 1.5 s after the download";
+  ASSERT_TRUE(rodar_ate([&] { return !mensagens().empty(); }, 5s));
+  EXPECT_EQ(mensagens()[0].titulo, "Vorelian");
+  EXPECT_NE(mensagens()[0].mensagem.find("v99.AppImage"), std::string::npos) << mensagens()[0].mensagem;
+  EXPECT_EQ(contexto.fechamentos, 0);
+}
+
+TEST_F(TecnicoBackend, TheBackendsPublicCopyIsTriedAfterTheOfferedAddressThenTheFailureShown) {
+  publicar("releases/Vorelian_latest.exe");
+  auto& tela = abrir();
+  oferecer(tela, backend.url() + PUBLICO + "releases/ausente.AppImage");
+  backend.servidor().limpar_requisicoes();
+  tela.iniciar_download();
+  ASSERT_TRUE(rodar_ate([&] { return !tela.download_em_andamento(); }, 20s));
+  const auto log = backend.servidor().requisicoes();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].caminho, std::string(PUBLICO) + "releases/ausente.AppImage");
+  EXPECT_EQ(log[1].caminho, std::string(PUBLICO) + "releases/Vorelian_latest.exe");
+  ASSERT_TRUE(rodar_ate([&] { return mensagens().size() == 1; }, 5s));  // the replacement's notice
+  const auto guardados = std::distance(fs::directory_iterator(tmpdir.pasta()), {});
+
+  backend.servidor().injetar_falha("GET", std::string(PUBLICO) + "releases/Vorelian_latest.exe",
+                                   {.corpo_truncado = true});
+  tela.iniciar_download();
+  ASSERT_TRUE(rodar_ate([&] { return !tela.download_em_andamento(); }, 20s));
+  ASSERT_EQ(mensagens().size(), 2u);
+  EXPECT_EQ(mensagens()[1].titulo, "Vorelian™");
+  EXPECT_EQ(mensagens()[1].mensagem.rfind(t("atualizacao.erro_download") + ":\n", 0), 0u)
+      << mensagens()[1].mensagem;
+  EXPECT_EQ(tela.btn_baixar_upd().texto(), t("atualizacao.baixar_instalar"));
+  EXPECT_EQ(tela.btn_baixar_upd().estado(), kit::Estado::normal);
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmpdir.pasta()), {}), guardados);
+}
+
+TEST_F(TecnicoBackend, LeavingTheScreenCancelsTheDownloadAndReportsNothing) {
+  publicar("releases/v99.AppImage");
+  auto& tela = abrir();
+  oferecer(tela, backend.url() + PUBLICO + "releases/v99.AppImage");
+  backend.servidor().injetar_falha("GET", std::string(PUBLICO) + "releases/v99.AppImage",
+                                   {.pausa_entre_partes = 2s});
+  tela.iniciar_download();
+  rodar_por(300ms);
+  tela.destroy();
+  ASSERT_TRUE(rodar_ate([&] { return fs::is_empty(tmpdir.pasta()); }, 8s));
+  rodar_por(300ms);
+  EXPECT_TRUE(mensagens().empty());
+}
+
+TEST_F(TecnicoBackend, ConfirmationRunsTheDownloadOnlyOnOkAndWhileItsOwnerLives) {
+  auto& dono = kit::criar<kit::Quadro>(contexto.raiz);
+  int confirmados = 0;
+  auto abrir_confirmacao = [&] {
+    return telas::abrir_confirmacao_update(contexto, dono.vida(), "99.0", [&] { ++confirmados; });
+  };
+  auto c = abrir_confirmacao();
+  const tk::Vida primeira = c.janela.vida();
+  mostrar(c.janela.tk());
+  EXPECT_EQ(c.janela.geometria(), "440x250+740+415");
+  EXPECT_TRUE(contexto.no_topo);  // the root window's flag is left alone
+  c.cancelar.invocar();
+  EXPECT_FALSE(primeira.viva());
+  EXPECT_EQ(confirmados, 0);
+
+  auto ok = abrir_confirmacao();
+  const tk::Vida segunda = ok.janela.vida();
+  ok.ok.invocar();
+  EXPECT_FALSE(segunda.viva());
+  EXPECT_EQ(confirmados, 1);
+
+  auto orfa = abrir_confirmacao();
+  dono.destroy();
+  orfa.ok.invocar();
+  EXPECT_EQ(confirmados, 1);
+}
+
+}  // namespace
+}  // namespace vorelian::teste

@@ -44,7 +44,10 @@ class PartesExperimentos {
   // 600 ms after the screen opens, when the usage-data question was never shown.
   virtual void mostrar_consent() {}
   virtual void alterar_senha() {}
-  virtual void configuracoes() {}
+  // The update confirmation for the offer held by the screen
+  // (TelaExperimentos::oferta_update()), from the settings dialog's download
+  // button once the dialog has closed.
+  virtual void confirmar_update() {}
 
   // --- Entries of the options menu built elsewhere ---
   // Picture import into the gallery's top folder, and the manual window.

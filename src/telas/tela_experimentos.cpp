@@ -115,7 +115,7 @@ void TelaExperimentos::criar_barra() {
   btn_senha_->pack({.lado = "right"});
   if (perfil_ != "pesquisador") {
     btn_cfg_ = &botao(t("experimentos.configuracoes"), m_.largura_senha,
-                      [this] { partes_->configuracoes(); });
+                      [this] { configuracoes(); });
     btn_cfg_->pack({.lado = "right", .padx = {0, 8}});
   }
   btn_novo_ = &botao(
@@ -453,6 +453,10 @@ bool TelaExperimentos::definir_disponivel(const std::string& exp_id, bool valor)
 void TelaExperimentos::sync_status_servidor(const std::string& exp_id, const std::string& status) {
   const std::string g = grupo(app.sessao().instalacao);
   if (!g.empty()) sync::enfileirar_status_index(exp_id, g, status);
+}
+
+void TelaExperimentos::configuracoes() {
+  abrir_dialogo_configuracoes(app, sh_, vida(), oferta_update_, [this] { partes_->confirmar_update(); });
 }
 
 void TelaExperimentos::pre_teste(const Json& exp) {

@@ -25,6 +25,7 @@
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
 #include "telas/cartao_experimento.h"
+#include "telas/dialogo_configuracoes.h"
 #include "telas/galeria_estimulos.h"
 #include "telas/partes_experimentos.h"
 #include "telas/tela.h"
@@ -81,6 +82,11 @@ class TelaExperimentos : public Tela {
   // Sends an index status of the experiment to the laboratory group in the
   // background (best effort); nothing without a group.
   void sync_status_servidor(const std::string& exp_id, const std::string& status);
+  // Opens the settings dialog (the settings button's command).
+  void configuracoes();
+  // The offer of a newer version ("" before one).
+  const OfertaUpdate& oferta_update() const { return oferta_update_; }
+
   // Starts a pre-test of `experimento` that returns here; when the session
   // screen cannot be built, the browser comes back with an error box.
   void pre_teste(const nlohmann::ordered_json& experimento);
@@ -194,6 +200,7 @@ class TelaExperimentos : public Tela {
   bool alterar_loja(const std::function<void(dados::Gerenciador&)>& mudanca);
 
   std::unique_ptr<PartesExperimentos> partes_;
+  OfertaUpdate oferta_update_;
   std::string ambiente_;
   std::string perfil_;  // "" when the session has none
   bool modo_lixeira_ = false;

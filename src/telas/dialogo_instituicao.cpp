@@ -76,23 +76,11 @@ DialogoInstituicao abrir_dialogo_instituicao(Contexto& app, const std::string& i
                                                  .fonte = kit::fonte(m.font_label),
                                                  .cor_texto = "#5b9cf6"})
       .pack({.pady = {0, std::max(10, sh / 70)}});
-  kit::criar<kit::Rotulo>(top,
-                          kit::OpcoesRotulo{.texto = sem_lapis(t("configuracoes.inst_alterar")),
-                                            .fonte = kit::fonte(m.font_label),
-                                            .cor_texto = "gray60"})
-      .pack({.ancora = "center"});
-  auto& entrada = kit::criar<kit::Entrada>(top, kit::OpcoesEntrada{.placeholder = "",
-                                                                   .fonte = kit::fonte(m.font_label),
-                                                                   .largura = m.entry_w,
-                                                                   .altura = m.btn_h});
-  entrada.pack({.pady = {4, std::max(10, sh / 70)}});
+  auto& entrada = criar_campo_modal(top, sem_lapis(t("configuracoes.inst_alterar")), m.font_label,
+                                    m.entry_w, m.btn_h, std::max(10, sh / 70));
   entrada.inserir(0, inst_atual);
   tk::chamar(entrada.entrada(), "selection", "range", 0, "end");
-  auto& mensagem = kit::criar<kit::Rotulo>(top, kit::OpcoesRotulo{.texto = "",
-                                                                  .fonte = kit::fonte(m.font_label),
-                                                                  .quebra = m.dlg_w - 40,
-                                                                  .cor_texto = VERMELHO});
-  mensagem.pack({.pady = {0, std::max(8, sh / 80)}});
+  auto& mensagem = criar_mensagem_modal(top, m.font_label, m.dlg_w - 40, std::max(8, sh / 80));
   auto& botoes = kit::criar<kit::Quadro>(top, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
   botoes.pack({.pady = {0, std::max(16, sh / 50)}});
 

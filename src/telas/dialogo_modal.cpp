@@ -28,6 +28,31 @@ DialogoModal criar_dialogo_modal(Contexto& app, const std::string& titulo, int l
   return {dlg, std::move(fechar)};
 }
 
+kit::Entrada& criar_campo_modal(kit::Widget& pai, const std::string& rotulo, int fonte, int largura,
+                                int altura, int abaixo, const std::string& mostrar) {
+  kit::criar<kit::Rotulo>(pai, kit::OpcoesRotulo{.texto = rotulo,
+                                                 .fonte = kit::fonte(fonte),
+                                                 .cor_texto = "gray60"})
+      .pack();
+  auto& entrada = kit::criar<kit::Entrada>(pai, kit::OpcoesEntrada{.placeholder = "",
+                                                                   .mostrar = mostrar,
+                                                                   .fonte = kit::fonte(fonte),
+                                                                   .largura = largura,
+                                                                   .altura = altura});
+  entrada.pack({.pady = {4, abaixo}});
+  return entrada;
+}
+
+kit::Rotulo& criar_mensagem_modal(kit::Widget& pai, int fonte, int quebra, int abaixo) {
+  auto& mensagem = kit::criar<kit::Rotulo>(pai, kit::OpcoesRotulo{.texto = "",
+                                                                  .fonte = kit::fonte(fonte),
+                                                                  .justificar = "center",
+                                                                  .quebra = quebra,
+                                                                  .cor_texto = "#E53935"});
+  mensagem.pack({.pady = {0, abaixo}});
+  return mensagem;
+}
+
 BotoesModal criar_botoes_modal(kit::Widget& linha, MedidasBotoesModal m,
                                std::function<void()> cancelar, std::function<void()> salvar) {
   auto& b_cancelar = kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = t("comum.cancelar"),

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "plataforma/kit/botao.h"
+#include "plataforma/kit/entrada.h"
 #include "plataforma/kit/janela.h"
+#include "plataforma/kit/rotulo.h"
 #include "telas/contexto.h"
 
 namespace vorelian::telas {
@@ -24,6 +26,15 @@ struct DialogoModal {
 // A dialog `largura` by `altura`, centred on a screen `sw` by `sh`.
 DialogoModal criar_dialogo_modal(Contexto& app, const std::string& titulo, int largura,
                                  int altura, int sw, int sh);
+
+// A field of a card dialog: its caption in "gray60" above an entry `largura`
+// by `altura` (showing `mostrar` for each character when it is not empty),
+// with `abaixo` pixels below it.
+kit::Entrada& criar_campo_modal(kit::Widget& pai, const std::string& rotulo, int fonte, int largura,
+                                int altura, int abaixo, const std::string& mostrar = "");
+
+// The dialog's message line, empty at first, wrapped at `quebra` pixels.
+kit::Rotulo& criar_mensagem_modal(kit::Widget& pai, int fonte, int quebra, int abaixo);
 
 struct MedidasBotoesModal {
   int fonte, largura, altura;

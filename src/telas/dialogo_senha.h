@@ -6,7 +6,8 @@
 // topmost flag is off while it is open; it takes the input grab 100 ms after
 // it is built and gives it back to the window that held it before (a dialog
 // it was opened from) when it closes. The passwords live only in its
-// entries: nothing keeps them once it is closed.
+// entries, and in the worker of a press of Save until it ends: nothing keeps
+// them afterwards.
 #pragma once
 
 #include <string>
@@ -44,7 +45,8 @@ struct DialogoSenha {
 // Opens the dialog for `perfil_alvo`, centred on a screen `sw` by `sh`, and
 // returns at once. With `requer_senha_atual` the current password is asked
 // for and checked first. Stores through config_senhas(); the check and the
-// store run on the user-interface thread and wait for the backend.
+// store wait for the backend, so they run on a worker while the dialog shows
+// "..." and its Save button is disabled.
 DialogoSenha abrir_dialogo_senha(Contexto& app, const std::string& perfil_alvo,
                                  bool requer_senha_atual, int sw, int sh);
 

@@ -189,8 +189,8 @@ void TelaTecnico::alterar_senha(const std::string& perfil) {
 }
 
 // The name is read at the press: a rename made since the screen was built counts.
-void TelaTecnico::alterar_instituicao() {
-  abrir_dialogo_instituicao(app, instituicao_da_sessao(app.sessao()), lbl_inst_nome_, sw_, sh_);
+DialogoInstituicao TelaTecnico::alterar_instituicao() {
+  return abrir_dialogo_instituicao(app, instituicao_da_sessao(app.sessao()), lbl_inst_nome_, sw_, sh_);
 }
 
 void TelaTecnico::verificar_update() {

@@ -18,6 +18,7 @@
 #include "plataforma/kit/quadro_rolavel.h"
 #include "plataforma/kit/rotulo.h"
 #include "telas/cartoes_configuracao.h"
+#include "telas/dialogo_instituicao.h"
 #include "telas/tela.h"
 #include "telas/widgets_configuracao.h"
 
@@ -38,7 +39,7 @@ class TelaTecnico : public Tela {
   void verificar_update();
   void alterar_pasta_csv();
   void alterar_senha(const std::string& perfil);
-  void alterar_instituicao();
+  DialogoInstituicao alterar_instituicao();
   // The download button: asks for confirmation, then downloads the offered
   // release (the backend's public copy when the offered address fails) and
   // starts the replacement of the running program 1.5 s after it verified.

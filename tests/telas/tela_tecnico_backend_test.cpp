@@ -1,13 +1,15 @@
 // The technician screen against the stand-in backend: the update card's
-// check, and the download of an offered release with its fall-back address,
+// check; the download of an offered release with its fall-back address,
 // progress on the button, failure report and hand-over to the replacement
-// step.
+// step; the institution rename's round trip; and the cards whose settings
+// file cannot be written.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "comum/arquivo.h"
 #include "comum/json.h"
+#include "configuracao.h"
 #include "config_backend.h"
 #include "suporte/chave_assinatura.h"
 #include "suporte/servidor_teste.h"
@@ -188,6 +190,64 @@ TEST_F(TecnicoBackend, ConfirmationRunsTheDownloadOnlyOnOkAndWhileItsOwnerLives)
   dono.destroy();
   orfa.ok.invocar();
   EXPECT_EQ(confirmados, 1);
+}
+
+TEST_F(TecnicoBackend, RenameRefusedByTheBackendOrUnreachableChangesNothing) {
+  contexto.estado.instalacao = Json{{"instituicao", "Lab"}, {"fingerprint", "f00d"}};
+  backend.inserir("senhas_institucionais", {{"instituicao", "Outra"}});
+  auto& tela = abrir();
+  auto renomear = [&](const std::string& nome) {
+    const telas::DialogoInstituicao d = tela.alterar_instituicao();
+    d.nome.apagar(0, "end");
+    d.nome.inserir(0, nome);
+    d.salvar.invocar();
+    EXPECT_EQ(d.mensagem.texto(), "...");
+    EXPECT_TRUE(rodar_ate([&] { return d.mensagem.texto() != "..."; }, 15s));
+    const std::string texto = d.mensagem.texto();
+    d.cancelar.invocar();
+    return texto;
+  };
+  EXPECT_EQ(renomear("Outra"), t("configuracoes.inst_erro_conexao"));  // name taken
+
+  comum::escrever_atomico(caminho_configuracao_instalacao(),
+                          comum::json_indentado({{"supabase_url", "http://127.0.0.1:9"},
+                                                 {"supabase_key", BackendTeste::CHAVE_ANONIMA}}));
+  recarregar_configuracao_instalacao();
+  EXPECT_EQ(renomear("Nova"), t("configuracoes.inst_erro_conexao"));  // backend down
+  EXPECT_EQ(contexto.estado.instalacao["instituicao"], "Lab");
+  EXPECT_EQ(tela.lbl_inst_nome().texto(), "Lab");
+}
+
+TEST_F(TecnicoBackend, RenameAcceptedReachesTheBackendTheSessionTheFileAndTheCard) {
+  contexto.estado.instalacao = Json{{"instituicao", "Lab"}, {"fingerprint", "f00d"}};
+  backend.inserir("senhas_institucionais", {{"instituicao", "Lab"}});
+  auto& tela = abrir();
+  const telas::DialogoInstituicao d = tela.alterar_instituicao();
+  const tk::Vida dialogo = d.janela.vida();
+  d.nome.apagar(0, "end");
+  d.nome.inserir(0, "  Lab Novo ");
+  d.salvar.invocar();
+  ASSERT_TRUE(rodar_ate([&] { return d.mensagem.texto() != "..."; }, 15s));
+  EXPECT_EQ(d.mensagem.texto(), t("configuracoes.inst_sucesso"));
+  EXPECT_EQ(contexto.estado.instalacao["instituicao"], "Lab Novo");
+  EXPECT_EQ(tela.lbl_inst_nome().texto(), "Lab Novo");
+  EXPECT_EQ(backend.ler("senhas_institucionais")[0]["instituicao"], "Lab Novo");
+  EXPECT_TRUE(rodar_ate([&] { return !dialogo.viva(); }, 5s)) << "closes 1.8 s after its success";
+}
+
+TEST_F(TecnicoBackend, FolderAndModeCardsStoreNothingWhenTheSettingsCannotBeWritten) {
+  alterar_config("pasta_csv", "/antiga");
+  auto& tela = abrir();
+  fs::remove_all(pastas.instalacao() / "dados");  // the cards never create it
+  const auto escolhida = pastas.raiz() / "escolhida";
+  roteiro->responder_caminho(escolhida.string());
+  EXPECT_THROW(tela.btn_csv().invocar(), std::exception);
+  EXPECT_EQ(tela.lbl_csv().texto(), "/antiga");
+  EXPECT_TRUE(contexto.no_topo);
+
+  EXPECT_THROW(tela.btn_modo().invocar(), std::exception);
+  EXPECT_EQ(contexto.modo, "tela_cheia") << "the window keeps its mode";
+  EXPECT_FALSE(fs::exists(pastas.instalacao() / "dados"));
 }
 
 }  // namespace

@@ -93,17 +93,25 @@ TEST_F(Tecnico, OnlyTheTechniciansOwnPasswordAsksForTheCurrentOne) {
 
 TEST_F(Tecnico, PasswordDialogRefusesBeforeStoringAndSaysWhereItStored) {
   const telas::DialogoSenha d = telas::abrir_dialogo_senha(contexto, "professor", false, 1920, 1080);
+  // Each press answers from a worker: "..." and a disabled Save until then.
+  auto salvar = [&] {
+    d.salvar.invocar();
+    EXPECT_EQ(d.mensagem.texto(), "...");
+    EXPECT_EQ(d.salvar.estado(), kit::Estado::desabilitado);
+    d.salvar.invocar();  // a second press meanwhile starts nothing
+    EXPECT_TRUE(rodar_ate([&] { return d.salvar.estado() == kit::Estado::normal; }));
+  };
   d.nova.inserir(0, "abc");
   d.confirmar.inserir(0, "abc");
-  d.salvar.invocar();
+  salvar();
   EXPECT_EQ(d.mensagem.texto(), telas::t("senha.erro_curta"));
   d.nova.inserir("end", "d");
   d.confirmar.inserir("end", "D");
-  d.salvar.invocar();
+  salvar();
   EXPECT_EQ(d.mensagem.texto(), telas::t("senha.erro_confirmar"));
   EXPECT_EQ(d.confirmar.obter(), "");
   d.confirmar.inserir(0, "abcd");
-  d.salvar.invocar();
+  salvar();
   // No institution: stored on this machine only.
   EXPECT_EQ(d.mensagem.texto(), telas::t("senha.sucesso"));
   EXPECT_EQ(d.mensagem.cor_texto(), "#43A047");

@@ -3,10 +3,15 @@
 // display. The program runs as it ships (fingerprint queries, example import
 // check, fonts, splash); each run is ended once the window is mapped.
 //
+// The anchor is a bare Tk window: `wish` making its root window borderless
+// and as large as the screen, measured the same way, alternating run by run
+// with the program so that both see the same load.
+//
 // Usage: bench_inicio <installed vorelian executable> [runs, default 10]
-// under a display (xvfb-run -s "-screen 0 1920x1080x24"). Prints every run
-// and the median in milliseconds. One unmeasured start comes first: the
-// first start of a fresh installation also imports the examples.
+// under a display (xvfb-run -s "-screen 0 1920x1080x24"). Prints every run,
+// both medians in milliseconds and their ratio. One unmeasured start of each
+// comes first: the first start of a fresh installation also imports the
+// examples.
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,17 +42,33 @@ bool cobre_a_tela(Display* d, Window w) {
          a.height == DisplayHeight(d, DefaultScreen(d));
 }
 
-// Milliseconds from spawning `programa` to the map of its root window;
-// nothing when it did not come within 20 s.
-std::optional<double> medir(Display* d, const char* programa) {
+// What the bare Tk window runs: its root window made as the program makes
+// its own (no frame, the whole screen, above the others).
+constexpr const char* kJanelaNua =
+    "wm overrideredirect . 1\n"
+    "wm geometry . [winfo screenwidth .]x[winfo screenheight .]+0+0\n"
+    "wm attributes . -topmost 1\n"
+    ". configure -background black\n";
+
+double mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Milliseconds from spawning `argv` to the map of a window covering the
+// screen; nothing when it did not come within 20 s.
+std::optional<double> medir(Display* d, const std::vector<std::string>& comando) {
   const Window raiz = DefaultRootWindow(d);
   XSelectInput(d, raiz, SubstructureNotifyMask);
   XSync(d, True);
 
-  char* argv[] = {const_cast<char*>(programa), nullptr};
+  std::vector<char*> argv;
+  for (const std::string& a : comando) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = 0;
   const auto inicio = Relogio::now();
-  if (posix_spawn(&pid, programa, nullptr, nullptr, argv, environ) != 0) return std::nullopt;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
 
   std::optional<double> ms;
   const int fd = ConnectionNumber(d);
@@ -86,26 +108,40 @@ int main(int argc, char** argv) {
     std::fputs("bench_inicio needs a display\n", stderr);
     return 2;
   }
-  if (!medir(d, argv[1])) {
-    std::fputs("warm-up: the root window was not mapped within 20 s\n", stderr);
-    return 1;
-  }
-  std::vector<double> tempos;
-  for (int i = 0; i < rodadas; ++i) {
-    const auto ms = medir(d, argv[1]);
-    if (!ms) {
-      std::fprintf(stderr, "run %d: the root window was not mapped within 20 s\n", i + 1);
+  char modelo[] = "/tmp/bench-inicio-XXXXXX.tcl";
+  const int fd = mkstemps(modelo, 4);
+  if (fd < 0 || write(fd, kJanelaNua, std::char_traits<char>::length(kJanelaNua)) < 0) return 2;
+  close(fd);
+  struct Candidato {
+    const char* nome;
+    std::vector<std::string> comando;
+    std::vector<double> tempos;
+  } candidatos[] = {{"vorelian", {argv[1]}, {}}, {"bare wish", {"/usr/bin/wish", modelo}, {}}};
+
+  for (Candidato& c : candidatos) {
+    if (!medir(d, c.comando)) {
+      std::fprintf(stderr, "warm-up of %s: no full-screen window mapped within 20 s\n", c.nome);
       return 1;
     }
-    std::printf("run %2d: %7.1f ms\n", i + 1, *ms);
-    tempos.push_back(*ms);
-    usleep(200'000);  // let the display settle between runs
   }
-  std::sort(tempos.begin(), tempos.end());
-  const size_t n = tempos.size();
-  const double mediana = n % 2 ? tempos[n / 2] : (tempos[n / 2 - 1] + tempos[n / 2]) / 2;
-  std::printf("start to first screen mapped: median %.1f ms over %zu runs (target < 300 ms)\n",
-              mediana, n);
+  for (int i = 0; i < rodadas; ++i) {
+    for (Candidato& c : candidatos) {
+      const auto ms = medir(d, c.comando);
+      if (!ms) {
+        std::fprintf(stderr, "run %d of %s: no full-screen window mapped within 20 s\n", i + 1,
+                     c.nome);
+        return 1;
+      }
+      std::printf("run %2d: %-10s %7.1f ms\n", i + 1, c.nome, *ms);
+      c.tempos.push_back(*ms);
+      usleep(200'000);  // let the display settle between runs
+    }
+  }
+  unlink(modelo);
+  const double programa = mediana(candidatos[0].tempos), nua = mediana(candidatos[1].tempos);
+  std::printf("start to first screen mapped: median %.1f ms over %d runs\n", programa, rodadas);
+  std::printf("bare wish window mapped:      median %.1f ms over %d runs\n", nua, rodadas);
+  std::printf("ratio %.2f (target under 1.5)\n", programa / nua);
   XCloseDisplay(d);
   return 0;
 }

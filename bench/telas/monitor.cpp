@@ -11,12 +11,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../apoio/maquina.h"
 #include "plataforma/kit/janela.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/tk/interpretador.h"
@@ -128,12 +128,6 @@ void imprimir(const char* caso, const Medidas& m) {
   }
 }
 
-std::string carga_da_maquina() {
-  std::string linha;
-  std::ifstream("/proc/loadavg") >> linha;
-  return linha;
-}
-
 }  // namespace
 
 int main() {
@@ -146,7 +140,8 @@ int main() {
   tk::update();
 
   std::printf("%d refreshes per case, 1920x1080, panel 260; load average %s on %u cores\n",
-              kRefreshes, carga_da_maquina().c_str(), std::thread::hardware_concurrency());
+              kRefreshes, vorelian::bench::carga_da_maquina().c_str(),
+              std::thread::hardware_concurrency());
   const ModeloMonitor fixo = em_curso(100);
   medir(mon, [&](int) { return fixo; });  // warm-up: fonts, glyph caches
   imprimir("none", medir(mon, nullptr));

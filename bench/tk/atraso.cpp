@@ -10,11 +10,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../apoio/maquina.h"
 #include "plataforma/tk/interpretador.h"
 #include "plataforma/tk/post.h"
 #include "plataforma/tk/timers.h"
@@ -111,13 +111,6 @@ class Carga {
   std::vector<std::thread> threads_;
 };
 
-// The figures mean little on a loaded machine; print its load with them.
-std::string carga_da_maquina() {
-  std::string linha;
-  std::ifstream("/proc/loadavg") >> linha;  // the 1-minute figure
-  return linha;
-}
-
 void imprimir(const char* nome, const char* carga, const Figuras& f) {
   std::printf("%-16s %-18s p50 %8.1f us   p99 %8.1f us   max %8.1f us\n", nome, carga, f.p50, f.p99,
               f.maximo);
@@ -128,8 +121,9 @@ void imprimir(const char* nome, const char* carga, const Figuras& f) {
 int main() {
   tk::Interpretador interpretador;
   tk::update();
+  // The figures mean little on a loaded machine; print its load with them.
   std::printf("%d events each, period %lld ms; load average %s on %u cores\n", kEventos,
-              static_cast<long long>(kPeriodo.count()), carga_da_maquina().c_str(),
+              static_cast<long long>(kPeriodo.count()), vorelian::bench::carga_da_maquina().c_str(),
               std::thread::hardware_concurrency());
   for (bool ocupado : {false, true}) {
     const char* carga = ocupado ? "4 busy workers" : "idle";

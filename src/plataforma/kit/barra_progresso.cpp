@@ -68,7 +68,6 @@ void BarraProgresso::redesenhar() {
     a = t * (w - bloco);
     b = a + bloco;
   }
-  desenho()("delete", "progresso");
   if (b - a >= 1) desenhar_forma("progresso", a, 0, b, h, r, 0, "", cor_progresso_);
 }
 

@@ -33,12 +33,22 @@ EstiloTexto WidgetConteudo::estilo(const std::string& cor_texto) const {
   return EstiloTexto{fonte_, cor_texto, justificar_, quebra_ > 0 ? escalar(quebra_) : 0};
 }
 
+const BlocoTexto& WidgetConteudo::dispor(Disposicao& guardada, const std::string& cor_texto) const {
+  const EstiloTexto e = estilo(cor_texto);
+  if (!guardada.bloco || guardada.texto != texto_ || !(guardada.estilo == e)) {
+    guardada.bloco.emplace(texto_, e);
+    guardada.texto = texto_;
+    guardada.estilo = e;
+  }
+  return *guardada.bloco;
+}
+
 WidgetConteudo::Medida WidgetConteudo::medir_conteudo() const {
   Medida m;
   if (!texto_.empty()) {
     // Colours do not change sizes; measuring in the theme's text colour
     // avoids glyph pictures in colours never shown.
-    const BlocoTexto bloco(texto_, estilo(tema().rotulo.cor_texto));
+    const BlocoTexto& bloco = dispor(para_medir_, tema().rotulo.cor_texto);
     m = {bloco.largura(), bloco.altura()};
   }
   if (imagem_) {
@@ -56,12 +66,10 @@ WidgetConteudo::Medida WidgetConteudo::medir_conteudo() const {
 
 void WidgetConteudo::desenhar_conteudo(double x0, double y0, double x1, double y1,
                                        const std::string& cor_texto) {
-  desenho()("delete", "conteudo");
   const Medida total = medir_conteudo();
   auto [x, y] = ancorar(ancora_, x0, y0, x1, y1, total.largura, total.altura);
 
-  std::optional<BlocoTexto> bloco;
-  if (!texto_.empty()) bloco.emplace(texto_, estilo(cor_texto));
+  const BlocoTexto* bloco = texto_.empty() ? nullptr : &dispor(para_desenhar_, cor_texto);
   const int tw = bloco ? bloco->largura() : 0, th = bloco ? bloco->altura() : 0;
   const int iw = imagem_ ? imagem_->largura_px() : 0, ih = imagem_ ? imagem_->altura_px() : 0;
   const int espaco = escalar(tema().botao.espaco_imagem);
@@ -78,11 +86,14 @@ void WidgetConteudo::desenhar_conteudo(double x0, double y0, double x1, double y
     else if (composto_ == "bottom")
       ty = y, iy = y + th + espaco;
   }
+  std::vector<ItemCanvas> itens;
   if (imagem_) {
-    desenho()("create", "image", std::floor(ix), std::floor(iy), "-image", imagem_->nome(),
-              "-anchor", "nw", "-tags", "conteudo");
+    itens.push_back({"image",
+                     {std::floor(ix), std::floor(iy)},
+                     {{"-image", imagem_->nome()}, {"-anchor", "nw"}}});
   }
-  if (bloco) bloco->desenhar(desenho(), "conteudo", std::floor(tx), std::floor(ty));
+  if (bloco) bloco->itens(std::floor(tx), std::floor(ty), itens);
+  desenhar_itens("conteudo", std::move(itens));
 }
 
 void WidgetConteudo::pedir_tamanho_para(int largura, int altura, int folga_x_px, int folga_y_px) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "plataforma/kit/desenhado.h"
@@ -36,13 +37,13 @@ class WidgetConteudo : public WidgetDesenhado {
   void definir_texto(const std::string& texto) { texto_ = texto; }
   void definir_fonte(const Fonte& fonte) { fonte_ = fonte; }
 
-  // Content size in pixels for the given colours (text only, for sizing).
+  // Content size in pixels.
   struct Medida {
     int largura = 0, altura = 0;
   };
   Medida medir_conteudo() const;
 
-  // Draws the content (tag "conteudo") inside the box, anchored there.
+  // States the content (part "conteudo") inside the box, anchored there.
   void desenhar_conteudo(double x0, double y0, double x1, double y1, const std::string& cor_texto);
 
   // The size the widget asks for: the configured one, grown to fit the
@@ -51,6 +52,14 @@ class WidgetConteudo : public WidgetDesenhado {
 
  private:
   EstiloTexto estilo(const std::string& cor_texto) const;
+  // The text laid out in `cor_texto`: laid out again only when the text or
+  // its style changed since the last call for that colour's slot.
+  struct Disposicao {
+    std::string texto;
+    EstiloTexto estilo;
+    std::optional<BlocoTexto> bloco;
+  };
+  const BlocoTexto& dispor(Disposicao& guardada, const std::string& cor_texto) const;
 
   std::string texto_;
   Fonte fonte_;
@@ -59,6 +68,9 @@ class WidgetConteudo : public WidgetDesenhado {
   std::string ancora_;
   std::string justificar_ = "center";
   int quebra_ = 0;
+  // Sizing lays out in the theme's colour, drawing in the shown one; for
+  // plain text both give the same layout.
+  mutable Disposicao para_medir_, para_desenhar_;
 };
 
 }  // namespace vorelian::kit

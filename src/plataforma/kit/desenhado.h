@@ -5,13 +5,30 @@
 // colour) marks the widget dirty and queues one redraw for when Tk is idle,
 // so several changes in one handler cost one redraw. The queued redraw dies
 // with the window.
+//
+// A redraw states every part of the drawing (a tag and its items, bottom
+// part first). Parts already on the canvas keep their items: a new colour or
+// text only reconfigures them, and Tk repaints just that. Items are made
+// afresh only when a part's shape changes (a new size, another number or kind
+// of items); parts a redraw does not state are removed.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plataforma/kit/widget.h"
 
 namespace vorelian::kit {
+
+// One canvas item of a drawn widget: its type ("polygon", "line", "text",
+// "image"), coordinates and options ({"-fill", "red"}, ...).
+struct ItemCanvas {
+  std::string tipo;
+  std::vector<double> coords;
+  std::vector<std::pair<std::string, std::string>> opcoes;
+  bool operator==(const ItemCanvas&) const = default;
+};
 
 class WidgetDesenhado : public Widget {
  public:
@@ -29,7 +46,8 @@ class WidgetDesenhado : public Widget {
   explicit WidgetDesenhado(Widget* pai);
   void criar_canvas();
 
-  // Draws the whole widget on desenho(); called only from the queued redraw.
+  // Draws the whole widget on desenho() by stating its parts; called only
+  // from the queued redraw (and redesenhar_ja).
   virtual void redesenhar() = 0;
   void agendar_redesenho();
 
@@ -41,9 +59,13 @@ class WidgetDesenhado : public Widget {
   int largura_px() const;
   int altura_px() const;
 
-  // Deletes the items tagged `tag` and draws a rounded rectangle there: the
-  // border ring in `cor_borda` when `borda` > 0, the inside in `cor`. Sizes in
-  // pixels. Nothing is drawn for an empty colour.
+  // States that the part `tag` shows `itens` (in stacking order), above the
+  // parts stated before it in this redraw. An empty list removes the part.
+  void desenhar_itens(const std::string& tag, std::vector<ItemCanvas> itens);
+
+  // States the part `tag` as a rounded rectangle: the border ring in
+  // `cor_borda` when `borda` > 0, the inside in `cor`. Sizes in pixels.
+  // Nothing is drawn for an empty colour.
   void desenhar_forma(const std::string& tag, double x0, double y0, double x1, double y1,
                       double raio, double borda, const std::string& cor_borda,
                       const std::string& cor);
@@ -63,10 +85,25 @@ class WidgetDesenhado : public Widget {
   std::vector<tk::Widget> janelas_eventos() const override { return {canvas_}; }
 
  private:
+  // The items of one stated part as they stand on the canvas.
+  struct Parte {
+    std::string tag;
+    std::vector<ItemCanvas> itens;
+    std::vector<std::string> ids;  // canvas item ids, one per item
+    bool declarada = false;        // stated in the running redraw
+  };
+  void desenhar_agora();
+  // Makes the part's items afresh; false when it could keep them.
+  bool atualizar_parte(Parte& parte, std::vector<ItemCanvas> itens);
+
   tk::Widget canvas_;
-  tk::IdTimer redesenho_;                     // pending idle redraw; empty when none
-  std::string fundo_canvas_, fundo_externo_;  // as last set on Tk
-  bool dentro_ = false;                       // pointer over the canvas
+  std::vector<Parte> partes_;                   // stacking order of the last redraw
+  std::vector<std::string> ordem_;              // tags stated in the running redraw, in order
+  std::vector<std::string> refeitas_;           // of those, the parts made afresh
+  tk::IdTimer redesenho_;                       // pending idle redraw; empty when none
+  std::string fundo_canvas_, fundo_externo_;    // as last set on Tk
+  std::pair<int, int> tamanho_pedido_{-1, -1};  // by pedir_tamanho_px, as last set on Tk
+  bool dentro_ = false;                         // pointer over the canvas
 };
 
 }  // namespace vorelian::kit

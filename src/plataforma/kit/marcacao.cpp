@@ -97,11 +97,14 @@ void Marcacao::redesenhar() {
   desenhar_forma("forma", 0, y0, lado, y0 + lado, raio, borda,
                  ponteiro_dentro() && normal ? cor_hover_ : cor_borda_,
                  ligada ? fill : resolver(TRANSPARENTE));
-  desenho()("delete", "marca");
   if (ligada && forma_ == Forma::caixa) {
-    desenho()("create", "line", lado * 0.25, y0 + lado * 0.52, lado * 0.43, y0 + lado * 0.7,
-              lado * 0.76, y0 + lado * 0.3, "-fill", cor_marca_, "-width", std::max(2.0, lado / 9),
-              "-capstyle", "round", "-joinstyle", "round", "-tags", "marca");
+    desenhar_itens("marca", {{"line",
+                              {lado * 0.25, y0 + lado * 0.52, lado * 0.43, y0 + lado * 0.7,
+                               lado * 0.76, y0 + lado * 0.3},
+                              {{"-fill", cor_marca_},
+                               {"-width", std::to_string(std::max(2.0, lado / 9))},
+                               {"-capstyle", "round"},
+                               {"-joinstyle", "round"}}}});
   } else if (ligada) {
     desenhar_forma("marca", lado * 0.3, y0 + lado * 0.3, lado * 0.7, y0 + lado * 0.7, lado, 0, "",
                    cor_marca_);

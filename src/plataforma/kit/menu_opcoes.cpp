@@ -118,10 +118,11 @@ void MenuOpcoes::redesenhar() {
   const double seta = h;  // square strip for the arrow
   desenhar_forma("forma", 0, 0, w, h, r, 0, "", cor_seta_);
   desenhar_forma("frente", 0, 0, w - seta + r, h, r, 0, "", principal);
-  desenho()("delete", "seta");
   const double cx = w - seta / 2, cy = h / 2, s = std::max(3.0, h / 7);
-  desenho()("create", "polygon", cx - s, cy - s / 2, cx + s, cy - s / 2, cx, cy + s / 2, "-fill",
-            normal ? cor_texto_ : cor_texto_desabilitado_, "-outline", "", "-tags", "seta");
+  desenhar_itens("seta",
+                 {{"polygon",
+                   {cx - s, cy - s / 2, cx + s, cy - s / 2, cx, cy + s / 2},
+                   {{"-fill", normal ? cor_texto_ : cor_texto_desabilitado_}, {"-outline", ""}}}});
   desenhar_conteudo(std::max(r, 6.0), 0, w - seta, h,
                     normal ? cor_texto_ : cor_texto_desabilitado_);
 }

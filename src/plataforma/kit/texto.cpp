@@ -61,25 +61,12 @@ tk::Obj fonte_tk(const Fonte& f) {
   return tk::Obj::lista(std::vector<tk::Obj>(d.begin(), d.end()));
 }
 
-MetricasFonte metricas(const Fonte& fonte) {
-  static auto* cache = new std::map<std::vector<std::string>, MetricasFonte>;
-  const auto d = descricao_tk(fonte);
-  if (auto it = cache->find(d); it != cache->end()) return it->second;
-  const tk::Obj f = fonte_tk(fonte);
-  MetricasFonte m{static_cast<int>(tk::chamar("font", "metrics", f, "-ascent").inteiro()),
-                  static_cast<int>(tk::chamar("font", "metrics", f, "-descent").inteiro()),
-                  static_cast<int>(tk::chamar("font", "metrics", f, "-linespace").inteiro())};
-  cache->emplace(d, m);
-  return m;
-}
-
-int medir(const Fonte& fonte, std::string_view texto) {
-  if (texto.empty()) return 0;
-  return static_cast<int>(tk::chamar("font", "measure", fonte_tk(fonte), texto).inteiro());
+std::string texto_fonte_tk(const Fonte& f) {
+  return fonte_tk(f).texto();
 }
 
 BlocoTexto::BlocoTexto(std::string_view texto, const EstiloTexto& estilo)
-    : estilo_(estilo), metricas_(metricas(estilo.fonte)) {
+    : estilo_(estilo), fonte_(texto_fonte_tk(estilo.fonte)), metricas_(tk::metricas_fonte(fonte_)) {
   if (texto.empty()) return;
 
   struct Atomo {
@@ -119,7 +106,7 @@ BlocoTexto::BlocoTexto(std::string_view texto, const EstiloTexto& estilo)
     // Greedy wrapping; adjacent text atoms on a line merge into one piece.
     Linha linha;
     auto largura_peca = [&](const Peca& p) {
-      return p.foto.empty() ? medir(estilo_.fonte, p.texto) : p.largura;
+      return p.foto.empty() ? tk::largura_texto(fonte_, p.texto) : p.largura;
     };
     for (Atomo& a : atomos) {
       const bool texto_atomo = a.glifo.foto.empty();
@@ -164,7 +151,7 @@ BlocoTexto::BlocoTexto(std::string_view texto, const EstiloTexto& estilo)
       const size_t ultimo = p.texto.find_last_not_of(' ');
       if (ultimo != std::string::npos && ultimo + 1 < p.texto.size()) {
         p.texto.resize(ultimo + 1);
-        p.largura = medir(estilo_.fonte, p.texto);
+        p.largura = tk::largura_texto(fonte_, p.texto);
         l.largura = p.x + p.largura;
       }
     }
@@ -173,9 +160,7 @@ BlocoTexto::BlocoTexto(std::string_view texto, const EstiloTexto& estilo)
   altura_ = static_cast<int>(linhas_.size()) * metricas_.altura_linha;
 }
 
-void BlocoTexto::desenhar(const tk::Widget& canvas, const std::string& tag, double x,
-                          double y) const {
-  const tk::Obj fonte = fonte_tk(estilo_.fonte);
+void BlocoTexto::itens(double x, double y, std::vector<ItemCanvas>& itens) const {
   double topo = y;
   for (const Linha& l : linhas_) {
     double inicio = x;
@@ -185,11 +170,12 @@ void BlocoTexto::desenhar(const tk::Widget& canvas, const std::string& tag, doub
       inicio += largura_ - l.largura;
     for (const Peca& p : l.pecas) {
       if (p.foto.empty()) {
-        canvas("create", "text", inicio + p.x, topo, "-text", p.texto, "-font", fonte, "-fill",
-               estilo_.cor, "-anchor", "nw", "-tags", tag);
+        itens.push_back(
+            {"text",
+             {inicio + p.x, topo},
+             {{"-text", p.texto}, {"-font", fonte_}, {"-fill", estilo_.cor}, {"-anchor", "nw"}}});
       } else {
-        canvas("create", "image", inicio + p.x, topo, "-image", p.foto, "-anchor", "nw", "-tags",
-               tag);
+        itens.push_back({"image", {inicio + p.x, topo}, {{"-image", p.foto}, {"-anchor", "nw"}}});
       }
     }
     topo += metricas_.altura_linha;

@@ -5,15 +5,16 @@
 // line may mix what Tk draws with glyph pictures Tk cannot draw (simbolos.h),
 // and because a widget must know its text's size before it asks for space.
 // Widths come from Tk's own font measurement, so plain text looks exactly as
-// Tk would draw it.
+// Tk would draw it; the fonts stay open while the interpreter lives.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "plataforma/kit/desenhado.h"
 #include "plataforma/kit/fonte.h"
-#include "plataforma/tk/widget.h"
+#include "plataforma/tk/fonte.h"
 
 namespace vorelian::kit {
 
@@ -22,19 +23,15 @@ struct EstiloTexto {
   std::string cor;                    // Tk colour of the text
   std::string justificar = "center";  // left, center or right
   int quebra_px = 0;                  // wrap length in pixels; 0: break at "\n" only
+  bool operator==(const EstiloTexto&) const = default;
 };
 
-// Ascent, descent and line height of a font, in pixels (cached per font).
-struct MetricasFonte {
-  int ascendente = 0, descendente = 0, altura_linha = 0;
-};
-MetricasFonte metricas(const Fonte& fonte);
+// Ascent, descent and line height of a font, in pixels.
+using MetricasFonte = tk::MetricasFonte;
 
-// The Tk font description of `fonte` as a Tcl value.
+// The Tk font description of `fonte` as a Tcl value, and as text.
 tk::Obj fonte_tk(const Fonte& fonte);
-
-// Width in pixels of `texto` drawn by Tk in `fonte` (one line).
-int medir(const Fonte& fonte, std::string_view texto);
+std::string texto_fonte_tk(const Fonte& fonte);
 
 class BlocoTexto {
  public:
@@ -44,8 +41,9 @@ class BlocoTexto {
   int largura() const { return largura_; }
   int altura() const { return altura_; }
 
-  // Draws the block with its top-left corner at (x, y); items get `tag`.
-  void desenhar(const tk::Widget& canvas, const std::string& tag, double x, double y) const;
+  // The canvas items of the block with its top-left corner at (x, y),
+  // appended to `itens`.
+  void itens(double x, double y, std::vector<ItemCanvas>& itens) const;
 
  private:
   struct Peca {
@@ -60,6 +58,7 @@ class BlocoTexto {
   };
 
   EstiloTexto estilo_;
+  std::string fonte_;  // Tk description
   MetricasFonte metricas_;
   std::vector<Linha> linhas_;
   int largura_ = 0, altura_ = 0;

@@ -139,6 +139,7 @@ Interpretador::Interpretador() {
 Interpretador::~Interpretador() {
   Nucleo* n = g_nucleo;
   fechar_correio();
+  fechar_fontes(*n);
   if (Tk_MainWindow(interp_) != nullptr) {
     Tcl_Eval(interp_, "destroy .");
   }

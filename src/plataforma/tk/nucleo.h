@@ -53,6 +53,7 @@ struct Nucleo {
   std::set<std::pair<std::chrono::steady_clock::time_point, uint64_t>> prazos;
   bool evento_de_prazo_na_fila = false;
   uint64_t proximo_id = 1;
+  std::unordered_map<std::string, Tk_Font> fontes;  // held open by description (fonte.h)
 };
 
 // The running interpreter, or nullptr (none, or called off its thread).
@@ -77,6 +78,8 @@ void fechar_fonte_de_prazos();
 void remover_ligacao(const std::string& alvo, const std::string& sequencia,
                      const std::string& script);
 void esvaziar_lixo();
+// Frees the fonts held open (fonte.cpp); before the main window goes.
+void fechar_fontes(Nucleo& n);
 
 // Writes the exception being handled to standard error. Call inside catch.
 void reportar_excecao(const std::string& onde);

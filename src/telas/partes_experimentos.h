@@ -50,9 +50,8 @@ class PartesExperimentos {
   virtual void confirmar_update() {}
 
   // --- Entries of the options menu built elsewhere ---
-  // Picture import into the gallery's top folder, and the manual window.
+  // Picture import into the gallery's top folder.
   virtual void importar_imagens() {}
-  virtual void abrir_manual() {}
 };
 
 // The parts the program uses now.

@@ -339,7 +339,7 @@ TelaExperimentos::MenuOpcoes TelaExperimentos::abrir_opcoes() {
       case AcaoOpcoes::historico:
         return [raiz] { raiz->navegar("historico"); };
       case AcaoOpcoes::manual:
-        return [this] { partes_->abrir_manual(); };
+        return [this] { abrir_manual(); };
     }
     return {};
   };

@@ -129,12 +129,16 @@ TEST_F(DialogosNaTela, EscolhedorDePastaAbreNaPastaExistenteMaisProximaSobreADon
   const std::string caminho = dona.caminho() + ".__ttk_dirdialog";
   int centro_x = 0, centro_y = 0;
   quando_visivel(caminho, [&] {
-    const Widget d(caminho);
-    centro_x = static_cast<int>(chamar("winfo", "rootx", d).inteiro() +
-                                chamar("winfo", "width", d).inteiro() / 2);
-    centro_y = static_cast<int>(chamar("winfo", "rooty", d).inteiro() +
-                                chamar("winfo", "height", d).inteiro() / 2);
-    chamar(caminho + ".buttonbar.ok", "invoke");
+    // It is moved over its owner at the first idle moment after it maps; a busy
+    // machine can show it before that, so its place is read a little later.
+    after(raiz(), 300, [&] {
+      const Widget d(caminho);
+      centro_x = static_cast<int>(chamar("winfo", "rootx", d).inteiro() +
+                                  chamar("winfo", "width", d).inteiro() / 2);
+      centro_y = static_cast<int>(chamar("winfo", "rooty", d).inteiro() +
+                                  chamar("winfo", "height", d).inteiro() / 2);
+      chamar(caminho + ".buttonbar.ok", "invoke");
+    });
   });
   EXPECT_EQ(dialogos().escolher_pasta(
                 {.titulo = "Pasta", .pasta_inicial = pasta / "Resultados" / "novos", .pai = dona}),

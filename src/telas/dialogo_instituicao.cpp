@@ -50,19 +50,9 @@ ErroNomeInstituicao validar_nome_instituicao(const std::string& novo, const std:
   return ErroNomeInstituicao::nenhum;
 }
 
-MedidasDialogoInstituicao medidas_dialogo_instituicao(int sh) {
-  return {.font_label = std::max(14, sh / 60),
-          .font_botao = std::max(13, sh / 65),
-          .entry_w = std::max(280, sh / 4),
-          .btn_h = std::max(40, sh / 24),
-          .btn_w = std::max(130, sh / 8),
-          .dlg_w = std::max(420, sh / 3),
-          .dlg_h = std::max(300, sh / 3 + 40)};
-}
-
 DialogoInstituicao abrir_dialogo_instituicao(Contexto& app, const std::string& inst_atual,
                                              kit::Rotulo* cartao, int sw, int sh) {
-  const MedidasDialogoInstituicao m = medidas_dialogo_instituicao(sh);
+  const MedidasDialogoCampos m = medidas_dialogo_campos(sh, std::max(300, sh / 3 + 40));
   const DialogoModal modal =
       criar_dialogo_modal(app, t("configuracoes.inst_titulo"), m.dlg_w, m.dlg_h, sw, sh);
   kit::JanelaDialogo& top = modal.janela;

@@ -25,12 +25,6 @@ enum class ErroNomeInstituicao { nenhum, vazio, curto, igual };
 // empty, must have 3 code points or more and differ from `atual` as passed.
 ErroNomeInstituicao validar_nome_instituicao(const std::string& novo, const std::string& atual);
 
-struct MedidasDialogoInstituicao {
-  int font_label, font_botao, entry_w, btn_h, btn_w, dlg_w, dlg_h;
-  bool operator==(const MedidasDialogoInstituicao&) const = default;
-};
-MedidasDialogoInstituicao medidas_dialogo_instituicao(int sh);
-
 struct DialogoInstituicao {
   kit::JanelaDialogo& janela;
   kit::Entrada& nome;

@@ -1,4 +1,7 @@
+// The card dialogs' shared frame, fields, message line, buttons and sizes.
 #include "telas/dialogo_modal.h"
+
+#include <algorithm>
 
 #include "plataforma/tk/janela.h"
 #include "telas/i18n.h"
@@ -51,6 +54,16 @@ kit::Rotulo& criar_mensagem_modal(kit::Widget& pai, int fonte, int quebra, int a
                                                                   .cor_texto = "#E53935"});
   mensagem.pack({.pady = {0, abaixo}});
   return mensagem;
+}
+
+MedidasDialogoCampos medidas_dialogo_campos(int sh, int dlg_h) {
+  return {.font_label = std::max(14, sh / 60),
+          .font_botao = std::max(13, sh / 65),
+          .entry_w = std::max(280, sh / 4),
+          .btn_h = std::max(40, sh / 24),
+          .btn_w = std::max(130, sh / 8),
+          .dlg_w = std::max(420, sh / 3),
+          .dlg_h = dlg_h};
 }
 
 BotoesModal criar_botoes_modal(kit::Widget& linha, MedidasBotoesModal m,

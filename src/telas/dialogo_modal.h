@@ -43,6 +43,14 @@ struct BotoesModal {
   kit::Botao& cancelar;
   kit::Botao& salvar;
 };
+// The sizes of a card dialog with entry fields, from the screen height `sh`;
+// the dialogs differ only in their height `dlg_h`.
+struct MedidasDialogoCampos {
+  int font_label, font_botao, entry_w, btn_h, btn_w, dlg_w, dlg_h;
+  bool operator==(const MedidasDialogoCampos&) const = default;
+};
+MedidasDialogoCampos medidas_dialogo_campos(int sh, int dlg_h);
+
 // Cancel and Save side by side in `linha`, 12 pixels apart.
 BotoesModal criar_botoes_modal(kit::Widget& linha, MedidasBotoesModal m,
                                std::function<void()> cancelar, std::function<void()> salvar);

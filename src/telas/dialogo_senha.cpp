@@ -64,19 +64,9 @@ ErroSenhaNova validar_senha_nova(const std::string& nova, const std::string& con
   return ErroSenhaNova::nenhum;
 }
 
-MedidasDialogoSenha medidas_dialogo_senha(int sh) {
-  return {.font_label = std::max(14, sh / 60),
-          .font_botao = std::max(13, sh / 65),
-          .entry_w = std::max(280, sh / 4),
-          .btn_h = std::max(40, sh / 24),
-          .btn_w = std::max(130, sh / 8),
-          .dlg_w = std::max(420, sh / 3),
-          .dlg_h = std::max(380, sh / 2 + 40)};
-}
-
 DialogoSenha abrir_dialogo_senha(Contexto& app, const std::string& perfil_alvo,
                                  bool requer_senha_atual, int sw, int sh) {
-  const MedidasDialogoSenha m = medidas_dialogo_senha(sh);
+  const MedidasDialogoCampos m = medidas_dialogo_campos(sh, std::max(380, sh / 2 + 40));
   const DialogoModal modal = criar_dialogo_modal(app, t("senha.titulo"), m.dlg_w, m.dlg_h, sw, sh);
   kit::JanelaDialogo& top = modal.janela;
   kit::JanelaDialogo* janela = &top;

@@ -26,12 +26,6 @@ enum class ErroSenhaNova { nenhum, curta, diferente };
 // points, and equal to its confirmation.
 ErroSenhaNova validar_senha_nova(const std::string& nova, const std::string& confirmacao);
 
-struct MedidasDialogoSenha {
-  int font_label, font_botao, entry_w, btn_h, btn_w, dlg_w, dlg_h;
-  bool operator==(const MedidasDialogoSenha&) const = default;
-};
-MedidasDialogoSenha medidas_dialogo_senha(int sh);
-
 struct DialogoSenha {
   kit::JanelaDialogo& janela;
   kit::Entrada* atual;  // nullptr when the current password is not asked for

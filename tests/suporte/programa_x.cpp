@@ -1,15 +1,18 @@
 #include "suporte/programa_x.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -44,15 +47,6 @@ void encerrar(pid_t& pid) {
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   pid = -1;
-}
-
-bool esperar(const std::function<bool()>& condicao, std::chrono::milliseconds limite) {
-  const auto fim = std::chrono::steady_clock::now() + limite;
-  while (!condicao()) {
-    if (std::chrono::steady_clock::now() > fim) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
 }
 
 std::string propriedade_texto(Display* d, Window w, const char* nome, const char* tipo) {
@@ -99,7 +93,46 @@ bool visivel(Display* d, Window w, Retangulo* onde = nullptr) {
 // X errors from windows that went away while being looked at are expected.
 int ignorar_erro(Display*, XErrorEvent*) { return 0; }
 
+bool perto(unsigned long pixel, Rgb8 cor, int tolerancia) {
+  return std::abs(static_cast<int>((pixel >> 16) & 0xff) - cor.r) <= tolerancia &&
+         std::abs(static_cast<int>((pixel >> 8) & 0xff) - cor.g) <= tolerancia &&
+         std::abs(static_cast<int>(pixel & 0xff) - cor.b) <= tolerancia;
+}
+
+// The code points of UTF-8 `texto`; a malformed byte stands for itself.
+std::vector<unsigned long> codigos(std::string_view texto) {
+  std::vector<unsigned long> r;
+  for (size_t i = 0; i < texto.size();) {
+    const auto c = static_cast<unsigned char>(texto[i]);
+    const int n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    unsigned long cp = n == 1 ? c : c & (0xFF >> (n + 1));
+    for (int k = 1; k < n && i + k < texto.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(texto[i + k]) & 0x3F);
+    r.push_back(cp);
+    i += n;
+  }
+  return r;
+}
+
+// The keysym of a code point: Latin-1 keysyms are the code point itself,
+// others are Unicode keysyms; line breaks and tabs are their keys.
+KeySym keysym_de(unsigned long cp) {
+  if (cp == '\n') return XK_Return;
+  if (cp == '\t') return XK_Tab;
+  if ((cp >= 0x20 && cp < 0x7F) || (cp >= 0xA0 && cp <= 0xFF)) return cp;
+  return 0x01000000 | cp;
+}
+
 }  // namespace
+
+bool esperar_ate(const std::function<bool()>& condicao, std::chrono::milliseconds limite) {
+  const auto fim = std::chrono::steady_clock::now() + limite;
+  while (!condicao()) {
+    if (std::chrono::steady_clock::now() > fim) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
 
 ProgramaX::ProgramaX(const PastasTeste& pastas, int largura, int altura, std::string gerenciador)
     : instalacao_(pastas.instalacao()) {
@@ -122,7 +155,7 @@ ProgramaX::ProgramaX(const PastasTeste& pastas, int largura, int altura, std::st
   if (!gerenciador.empty()) {
     gerenciador_ = iniciar_processo({gerenciador});
     // A window manager announces itself on the root window.
-    if (!esperar([&] { return !propriedade_texto(display_, DefaultRootWindow(display_),
+    if (!esperar_ate([&] { return !propriedade_texto(display_, DefaultRootWindow(display_),
                                                   "_NET_SUPPORTING_WM_CHECK", "WINDOW")
                                      .empty(); },
                  10s)) {
@@ -164,7 +197,7 @@ bool ProgramaX::programa_vivo() {
 std::optional<Retangulo> ProgramaX::esperar_janela(const std::string& titulo,
                                                    std::chrono::milliseconds limite) {
   std::optional<Retangulo> achada;
-  esperar(
+  esperar_ate(
       [&] {
         percorrer(display_, DefaultRootWindow(display_), [&](Window w) {
           Retangulo r;
@@ -212,6 +245,101 @@ std::optional<Retangulo> ProgramaX::procurar_cor(const Retangulo& area, Rgb8 cor
   if (quantos) *quantos = n;
   if (n == 0) return std::nullopt;
   return Retangulo{area.x + x0, area.y + y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+std::vector<Retangulo> ProgramaX::manchas(const Retangulo& area, Rgb8 cor, int minimo,
+                                          int tolerancia) {
+  XImage* img = XGetImage(display_, DefaultRootWindow(display_), area.x, area.y, area.largura,
+                          area.altura, AllPlanes, ZPixmap);
+  if (!img) return {};
+  const int w = area.largura, h = area.altura;
+  std::vector<char> marca(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) marca[static_cast<size_t>(y) * w + x] = perto(XGetPixel(img, x, y), cor, tolerancia);
+  XDestroyImage(img);
+
+  std::vector<Retangulo> achadas;
+  std::vector<size_t> pilha;
+  for (size_t inicio = 0; inicio < marca.size(); ++inicio) {
+    if (marca[inicio] != 1) continue;
+    int x0 = w, y0 = h, x1 = -1, y1 = -1, n = 0;
+    marca[inicio] = 2;
+    pilha.push_back(inicio);
+    while (!pilha.empty()) {
+      const size_t p = pilha.back();
+      pilha.pop_back();
+      const int x = static_cast<int>(p % w), y = static_cast<int>(p / w);
+      ++n;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const int vx = x + dx, vy = y + dy;
+        if (vx < 0 || vy < 0 || vx >= w || vy >= h) continue;
+        const size_t v = static_cast<size_t>(vy) * w + vx;
+        if (marca[v] == 1) {
+          marca[v] = 2;
+          pilha.push_back(v);
+        }
+      }
+    }
+    const Retangulo caixa{area.x + x0, area.y + y0, x1 - x0 + 1, y1 - y0 + 1};
+    if (n >= minimo && 2 * n >= caixa.largura * caixa.altura) achadas.push_back(caixa);
+  }
+  // Found in row order of their first pixel, which is already top to bottom.
+  return achadas;
+}
+
+Retangulo ProgramaX::tela() {
+  const int screen = DefaultScreen(display_);
+  return {0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+}
+
+void ProgramaX::digitar(std::string_view texto) {
+  for (unsigned long cp : codigos(texto)) pressionar(keysym_de(cp));
+}
+
+void ProgramaX::tecla(const std::string& nome) {
+  const KeySym ks = XStringToKeysym(nome.c_str());
+  if (ks == NoSymbol) throw std::invalid_argument("no key named " + nome);
+  pressionar(ks);
+}
+
+void ProgramaX::pressionar(unsigned long keysym) {
+  KeyCode codigo = XKeysymToKeycode(display_, keysym);
+  bool shift = false;
+  if (codigo != 0 && XkbKeycodeToKeysym(display_, codigo, 0, 0) != keysym) {
+    shift = XkbKeycodeToKeysym(display_, codigo, 0, 1) == keysym;
+    if (!shift) codigo = 0;  // only on a level Shift does not reach
+  }
+  if (codigo == 0) codigo = static_cast<KeyCode>(codigo_extra(keysym));
+  const KeyCode shift_l = XKeysymToKeycode(display_, XK_Shift_L);
+  if (shift) XTestFakeKeyEvent(display_, shift_l, True, CurrentTime);
+  XTestFakeKeyEvent(display_, codigo, True, CurrentTime);
+  XTestFakeKeyEvent(display_, codigo, False, CurrentTime);
+  if (shift) XTestFakeKeyEvent(display_, shift_l, False, CurrentTime);
+  XSync(display_, False);
+}
+
+int ProgramaX::codigo_extra(unsigned long keysym) {
+  if (const auto achado = codigos_extras_.find(keysym); achado != codigos_extras_.end())
+    return achado->second;
+  // The highest key code with nothing bound takes the keysym in both columns.
+  int primeiro = 0, ultimo = 0, por_codigo = 0;
+  XDisplayKeycodes(display_, &primeiro, &ultimo);
+  KeySym* mapa = XGetKeyboardMapping(display_, static_cast<KeyCode>(primeiro),
+                                     ultimo - primeiro + 1, &por_codigo);
+  int codigo = 0;
+  for (int k = ultimo; k >= primeiro && codigo == 0; --k) {
+    const KeySym* colunas = mapa + static_cast<ptrdiff_t>(k - primeiro) * por_codigo;
+    if (std::all_of(colunas, colunas + por_codigo, [](KeySym c) { return c == NoSymbol; }))
+      codigo = k;
+  }
+  XFree(mapa);
+  if (codigo == 0) throw std::runtime_error("no spare key code left");
+  KeySym par[2] = {keysym, keysym};
+  XChangeKeyboardMapping(display_, codigo, 2, par, 1);
+  XSync(display_, False);
+  codigos_extras_[keysym] = codigo;
+  return codigo;
 }
 
 void ProgramaX::clicar(int x, int y) {

@@ -10,7 +10,10 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "suporte/pastas_teste.h"
@@ -29,6 +32,9 @@ struct Retangulo {
 struct Rgb8 {
   int r = 0, g = 0, b = 0;
 };
+
+// Polls `condicao` until it holds or `limite` passes; whether it held.
+bool esperar_ate(const std::function<bool()>& condicao, std::chrono::milliseconds limite);
 
 class ProgramaX {
  public:
@@ -55,8 +61,29 @@ class ProgramaX {
   // colour `cor`, and how many there are; nothing when none.
   std::optional<Retangulo> procurar_cor(const Retangulo& area, Rgb8 cor, int* quantos = nullptr);
 
+  // The solid patches of colour `cor` inside `area` as a user sees buttons
+  // and panels: 4-connected runs of pixels whose channels are each within
+  // `tolerancia` of it, holding at least `minimo` pixels and covering at
+  // least half of their bounding box (a button's text and rounded corners
+  // are holes; a thin border ring is not a patch). Top to bottom, then left
+  // to right.
+  std::vector<Retangulo> manchas(const Retangulo& area, Rgb8 cor, int minimo = 200,
+                                 int tolerancia = 0);
+
+  // The whole screen.
+  Retangulo tela();
+
   // Real pointer input: moves to (x, y) and clicks the left button.
   void clicar(int x, int y);
+  void clicar(const Retangulo& r) { clicar(r.x + r.largura / 2, r.y + r.altura / 2); }
+
+  // Real key input to whatever holds the keyboard focus. `digitar` types
+  // UTF-8 text a character at a time, with Shift where the keymap needs it;
+  // a character the keymap lacks is bound to a spare key code first, as an
+  // input method would. `tecla` presses one key by its keysym name
+  // ("Return", "BackSpace", "Tab", "Escape").
+  void digitar(std::string_view texto);
+  void tecla(const std::string& nome);
 
   // Saves the screen as a PNG under the artefacts folder.
   void fotografar(const std::string& nome);
@@ -67,7 +94,15 @@ class ProgramaX {
   std::filesystem::path instalacao_;
   _XDisplay* display_ = nullptr;
   std::string nome_display_;
+  // A key press and release of `keysym`.
+  void pressionar(unsigned long keysym);
+  // The spare key code bound to `keysym`, binding one the first time.
+  int codigo_extra(unsigned long keysym);
+
   pid_t servidor_ = -1, gerenciador_ = -1, programa_ = -1;
+  // Spare key codes bound so far, by keysym; never unbound, so the program
+  // never reads a key code while its binding changes.
+  std::map<unsigned long, int> codigos_extras_;
 };
 
 }  // namespace vorelian::teste

@@ -1,0 +1,366 @@
+// Whole roads through the real program as its users walk them: the staged
+// executable on an X server of its own, every screen found by the colours a
+// user sees, every step taken with real X clicks and key presses, and the
+// road's result read back from what the program stored. Nothing in these
+// tests raises, maps or focuses a window, or reads the program's widgets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base.h"
+#include "comum/arquivo.h"
+#include "comum/json.h"
+#include "config_backend.h"
+#include "configuracao.h"
+#include "dados/gerenciador.h"
+#include "dados/historico.h"
+#include "dados/senhas.h"
+#include "plataforma/imagem/imagem.h"
+#include "suporte/programa_x.h"
+#include "suporte/servidor_teste.h"
+#include "sync/maquina.h"
+
+namespace vorelian::teste {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Json = nlohmann::ordered_json;
+
+// A button's colour, and the colour it takes under the pointer: the pointer
+// stays where the last click left it, often over the next screen's button.
+struct Cor {
+  Rgb8 normal, sob_ponteiro;
+};
+
+constexpr Cor VERDE_PARTICIPANTE{{0x4A, 0x8C, 0x4A}, {0x2E, 0x6B, 0x2E}};  // and its Continue
+constexpr Cor VERDE_PESQUISADOR{{0x1B, 0x5E, 0x20}, {0x0F, 0x3D, 0x13}};   // and its Confirm
+constexpr Cor CINZA_TECNICO{{0x54, 0x6E, 0x7A}, {0x37, 0x47, 0x4F}};       // and its Confirm
+constexpr Cor AZUL{{0x2B, 0x5E, 0xA7}, {0x1E, 0x45, 0x80}};  // Continue, Finish, New, Save
+constexpr Cor VERDE_INICIAR{{0x2E, 0x7D, 0x32}, {0x1B, 0x5E, 0x20}};  // Start; window-mode switch
+constexpr Cor CINZA_BOTAO{{0x4D, 0x4D, 0x4D}, {0x33, 0x33, 0x33}};    // gray30 buttons
+constexpr Rgb8 CINZA_LISTA{0x24, 0x24, 0x24};   // gray14: lists and cards
+constexpr Rgb8 CINZA_CARTAO{0x33, 0x33, 0x33};  // gray20: an experiment's card
+constexpr Rgb8 CINZA_SENHAS{0x37, 0x47, 0x4F};  // the technician's password buttons
+
+// The session's pictures: plain colours far from every colour of the screens.
+struct Figura {
+  const char* nome;
+  Rgb8 cor;
+};
+constexpr Figura ALVO{"vermelha.jpg", {220, 40, 40}};
+constexpr Figura OUTRA{"azul.jpg", {40, 70, 225}};
+constexpr Figura TERCEIRA{"amarela.jpg", {230, 200, 30}};
+constexpr int TOLERANCIA_FIGURA = 12;  // a JPEG and its scaling move a plain colour a little
+
+// A user's patience with each step; the program starts under sanitizers on a
+// busy machine, so the start gets more.
+constexpr auto PARTIDA = 120s;
+constexpr auto PASSO = 30s;
+
+class Caminho : public ::testing::Test {
+ protected:
+  Caminho() : x(pastas, 1920, 1080), pasta_base_anterior_(PASTA_BASE()) {
+    // The test seeds the staged installation through the program's own stores.
+    definir_pasta_base(pastas.instalacao());
+    recarregar_configuracao_instalacao();
+    alterar_config("pasta_csv", resultados().string());
+    alterar_config("exemplos_importados", true);
+  }
+  ~Caminho() override {
+    if (HasFailure()) x.fotografar(std::string("caminho_falhou_") + nome_do_teste());
+    definir_pasta_base(pasta_base_anterior_);
+    recarregar_configuracao_instalacao();
+  }
+
+  static std::string nome_do_teste() {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
+  fs::path resultados() const { return pastas.home() / "resultados"; }
+
+  void senha(const char* perfil, const std::string& valor) {
+    dados::ConfigSenhas config;
+    config.pasta_dados = PASTA_DADOS();
+    ASSERT_EQ(dados::Senhas(config).salvar_senha(perfil, valor),
+              dados::SenhaSalva::so_nesta_maquina);
+  }
+
+  void usar_backend(const BackendTeste& backend) {
+    comum::escrever_atomico(caminho_configuracao_instalacao(),
+                            comum::json_indentado({{"supabase_url", backend.url()},
+                                                   {"supabase_key", BackendTeste::CHAVE_ANONIMA}}));
+  }
+
+  // Starts the program and waits for the profile screen, the splash gone.
+  void iniciar() {
+    x.iniciar();
+    ASSERT_TRUE(x.esperar_janela("Vorelian™", PARTIDA)) << "the main window never appeared";
+    ASSERT_TRUE(esperar_ate([&] { return x.dialogos_visiveis() == 0; }, PARTIDA))
+        << "the splash never closed";
+    ASSERT_TRUE(esperar_botao(x.tela(), VERDE_PARTICIPANTE, 5000))
+        << "the profile screen never showed";
+  }
+
+  // The largest patch of a button of colour `cor` in `area`, hovered or not.
+  std::vector<Retangulo> botoes(const Retangulo& area, Cor cor, int minimo) {
+    std::vector<Retangulo> r = x.manchas(area, cor.normal, minimo);
+    for (const Retangulo& b : x.manchas(area, cor.sob_ponteiro, minimo)) r.push_back(b);
+    return r;
+  }
+  std::optional<Retangulo> esperar_botao(const Retangulo& area, Cor cor, int minimo = 3000) {
+    std::optional<Retangulo> achado;
+    esperar_ate(
+        [&] {
+          for (const Retangulo& b : botoes(area, cor, minimo))
+            if (!achado || b.largura * b.altura > achado->largura * achado->altura) achado = b;
+          return achado.has_value();
+        },
+        PASSO);
+    return achado;
+  }
+  // The screen has moved on once the button of colour `cor` is gone.
+  void esperar_sumir(Cor cor, int minimo = 2000) {
+    ASSERT_TRUE(esperar_ate([&] { return botoes(x.tela(), cor, minimo).empty(); }, PASSO))
+        << "the screen did not change";
+  }
+
+  // A staff login from the profile screen: the profile's button, then the
+  // password typed and sent with Return.
+  void entrar(Cor perfil, const std::string& senha_digitada) {
+    const auto botao = esperar_botao(x.tela(), perfil);
+    ASSERT_TRUE(botao);
+    x.clicar(*botao);
+    ASSERT_NO_FATAL_FAILURE(esperar_sumir(VERDE_PARTICIPANTE));
+    ASSERT_TRUE(esperar_botao(x.tela(), perfil)) << "no login screen";
+    x.digitar(senha_digitada);
+    x.tecla("Return");
+  }
+
+  // The bottom strip of the screen, where the screens keep their buttons.
+  Retangulo rodape() {
+    const Retangulo t = x.tela();
+    return {0, t.altura - t.altura / 7, t.largura, t.altura / 7};
+  }
+
+  PastasTeste pastas;
+  ProgramaX x;
+
+ private:
+  fs::path pasta_base_anterior_;
+};
+
+// --- The participant's road ----------------------------------------------------
+
+std::vector<std::string> campos(const std::string& linha) {
+  std::vector<std::string> r;
+  std::stringstream s(linha);
+  std::string campo;
+  while (std::getline(s, campo, ',')) r.push_back(campo);
+  if (!linha.empty() && linha.back() == ',') r.emplace_back();
+  return r;
+}
+
+// The rows of the table that follows the line `titulo`: its header first,
+// up to the first empty line.
+std::vector<std::vector<std::string>> tabela(const std::vector<std::string>& linhas,
+                                             const std::string& titulo) {
+  std::vector<std::vector<std::string>> r;
+  auto it = std::find(linhas.begin(), linhas.end(), titulo);
+  if (it == linhas.end()) return r;
+  for (++it; it != linhas.end() && !it->empty(); ++it) r.push_back(campos(*it));
+  return r;
+}
+
+int segundos_do_dia(const std::string& hhmmss) {
+  return std::stoi(hhmmss.substr(0, 2)) * 3600 + std::stoi(hhmmss.substr(3, 2)) * 60 +
+         std::stoi(hhmmss.substr(6, 2));
+}
+
+class CaminhoParticipante : public Caminho {
+ protected:
+  CaminhoParticipante() {
+    fs::create_directories(PASTA_FIGURAS());
+    Json estimulos = Json::array();
+    for (const Figura& f : {ALVO, OUTRA, TERCEIRA}) {
+      const fs::path p = PASTA_FIGURAS() / f.nome;
+      imagem::gravar_jpeg(
+          imagem::ImagemRgb::preenchida({400, 300}, imagem::Rgb{static_cast<uint8_t>(f.cor.r),
+                                                                static_cast<uint8_t>(f.cor.g),
+                                                                static_cast<uint8_t>(f.cor.b)}),
+          p, 95);
+      estimulos.push_back(p.string());
+    }
+    // One phase that ends on its third point; the target is fixed, so a user
+    // who knows it can earn the points.
+    dados::Gerenciador loja({PASTA_DADOS(), PASTA_FIGURAS()});
+    Json exp = loja.criar("pesquisa", "Caminho");
+    exp["nome_exibido"] = "Caminho do participante";
+    exp["instrucoes"] = "Clique na figura vermelha.";
+    exp["fases"] = Json::array({{{"esquema", "CRF"},
+                                 {"n_segundos", 2},
+                                 {"x_segundos", 1},
+                                 {"criterio_reforcos", "3"},
+                                 {"criterio_tempo_min", ""},
+                                 {"figura_alvo", "Fixa"},
+                                 {"figura_fixa", ALVO.nome},
+                                 {"num_figuras", 3},
+                                 {"estimulos", estimulos}}});
+    loja.salvar("pesquisa", exp);
+  }
+
+  std::vector<Retangulo> figura(const Figura& f) {
+    return x.manchas(x.tela(), f.cor, 2000, TOLERANCIA_FIGURA);
+  }
+};
+
+TEST_F(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
+  ASSERT_NO_FATAL_FAILURE(iniciar());
+
+  const auto participante = esperar_botao(x.tela(), VERDE_PARTICIPANTE, 5000);
+  ASSERT_TRUE(participante);
+  x.clicar(*participante);
+  // The identification card: its Continue is the participant's green.
+  ASSERT_NO_FATAL_FAILURE(esperar_sumir(VERDE_PESQUISADOR));
+  ASSERT_TRUE(esperar_botao(x.tela(), VERDE_PARTICIPANTE));
+  // Shift for the capital, a character the keymap lacks, a correction.
+  x.digitar("Zoë-7x");
+  x.tecla("BackSpace");
+  x.tecla("Return");
+
+  // The experiment list: the one card, then Start.
+  std::optional<Retangulo> cartao;
+  ASSERT_TRUE(esperar_ate(
+      [&] {
+        const auto lista = x.manchas(x.tela(), CINZA_LISTA, 20000);
+        if (lista.empty()) return false;
+        const auto cartoes = x.manchas(lista.front(), CINZA_CARTAO, 5000);
+        if (!cartoes.empty()) cartao = cartoes.front();
+        return cartao.has_value();
+      },
+      PASSO))
+      << "the identification did not lead to the experiment list";
+  x.clicar(*cartao);
+  const auto iniciar_sessao = esperar_botao(rodape(), VERDE_INICIAR);
+  ASSERT_TRUE(iniciar_sessao) << "choosing the card did not enable Start";
+  x.clicar(*iniciar_sessao);
+
+  // The instructions, then the session.
+  ASSERT_NO_FATAL_FAILURE(esperar_sumir(VERDE_INICIAR, 3000));
+  const auto continuar = esperar_botao(rodape(), AZUL);
+  ASSERT_TRUE(continuar) << "no instructions screen";
+  x.clicar(*continuar);
+  const auto comeco = std::chrono::steady_clock::now();
+  ASSERT_NO_FATAL_FAILURE(esperar_sumir(AZUL, 3000));
+
+  // Each display: one press on another picture, one on the target; then the
+  // blank screen. The closing screen's Finish button ends the loop.
+  int alvos = 0, outras = 0;
+  bool encerrou = false;
+  const auto limite = std::chrono::steady_clock::now() + 90s;
+  while (!encerrou && std::chrono::steady_clock::now() < limite) {
+    if (!botoes(rodape(), AZUL, 3000).empty() && figura(ALVO).empty()) {
+      encerrou = true;
+      break;
+    }
+    const auto alvo = figura(ALVO);
+    if (alvo.empty()) {
+      std::this_thread::sleep_for(50ms);
+      continue;
+    }
+    if (const auto outra = figura(OUTRA); !outra.empty() && outras < 2) {
+      x.clicar(outra.front());
+      ++outras;
+    }
+    x.clicar(alvo.front());
+    ++alvos;
+    // The grid stays up for its two seconds, then goes blank.
+    ASSERT_TRUE(esperar_ate([&] { return figura(ALVO).empty(); }, PASSO));
+  }
+  const double segundos_vistos =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - comeco).count();
+  x.fotografar("caminho_participante_fim");
+  ASSERT_TRUE(encerrou) << "the session never reached the closing screen";
+  EXPECT_EQ(alvos, 3) << "the third point did not end the phase";
+  EXPECT_GE(outras, 1);
+
+  // One results file, named after the pseudonym as typed.
+  std::vector<fs::path> arquivos;
+  ASSERT_TRUE(esperar_ate(
+      [&] {
+        arquivos.clear();
+        if (fs::exists(resultados()))
+          for (const auto& e : fs::directory_iterator(resultados())) arquivos.push_back(e.path());
+        return !arquivos.empty();
+      },
+      PASSO));
+  ASSERT_EQ(arquivos.size(), 1u);
+  EXPECT_EQ(arquivos[0].filename().string().rfind("Zoë-7_", 0), 0u) << arquivos[0];
+  EXPECT_EQ(arquivos[0].extension(), ".csv");
+
+  // Well formed: a byte-order mark, CR LF after every row.
+  const std::string texto = comum::ler_arquivo(arquivos[0]);
+  ASSERT_EQ(texto.rfind("\xEF\xBB\xBF", 0), 0u);
+  std::vector<std::string> linhas;
+  for (size_t i = 3; i < texto.size();) {
+    const size_t fim = texto.find("\r\n", i);
+    ASSERT_NE(fim, std::string::npos) << "a row without CR LF at byte " << i;
+    const std::string linha = texto.substr(i, fim - i);
+    EXPECT_EQ(linha.find('\n'), std::string::npos);
+    linhas.push_back(linha);
+    i = fim + 2;
+  }
+  EXPECT_NE(std::find(linhas.begin(), linhas.end(), "Participante,Zoë-7"), linhas.end());
+
+  // One row per second of the session: the display seconds counted 1, 2, 3...
+  // in the first table, the blank seconds in the second, together the time
+  // between the file's start and end.
+  const auto exibicao = tabela(linhas, "Respostas durante exibicao das figuras");
+  const auto vazia = tabela(linhas, "Respostas durante tela vazia");
+  ASSERT_GE(exibicao.size(), 4u);
+  ASSERT_GE(vazia.size(), 2u);
+  const std::vector<std::string>& cabecalho = exibicao[0];
+  const auto coluna = [&](const std::string& nome) {
+    return static_cast<size_t>(std::find(cabecalho.begin(), cabecalho.end(), nome) -
+                               cabecalho.begin());
+  };
+  ASSERT_LT(coluna("Pontos"), cabecalho.size());
+  ASSERT_LT(coluna(std::string("Cliques_") + OUTRA.nome), cabecalho.size());
+  int anterior = 0;
+  for (size_t i = 1; i < exibicao.size(); ++i) {
+    const auto& l = exibicao[i];
+    ASSERT_EQ(l.size(), cabecalho.size()) << "row " << i;
+    EXPECT_EQ(l[0], std::to_string(i)) << "display seconds must count up by one";
+    EXPECT_EQ(l[1], "1");
+    EXPECT_EQ(l[coluna("Figura_alvo")], ALVO.nome);
+    const int pontos = std::stoi(l[coluna("Pontos")]);
+    EXPECT_GE(pontos, anterior);
+    EXPECT_LE(pontos, 3);
+    anterior = pontos;
+  }
+  EXPECT_GE(std::stoi(exibicao.back()[coluna(std::string("Cliques_") + OUTRA.nome)]), 1);
+  for (size_t i = 1; i < vazia.size(); ++i) EXPECT_EQ(vazia[i].size(), vazia[0].size());
+
+  const auto valor = [&](const std::string& chave) {
+    for (const std::string& l : linhas)
+      if (l.rfind(chave + ",", 0) == 0) return l.substr(chave.size() + 1);
+    return std::string();
+  };
+  const int duracao =
+      (segundos_do_dia(valor("Hora_fim")) - segundos_do_dia(valor("Hora_inicio")) + 86400) % 86400;
+  const int segundos = static_cast<int>(exibicao.size() - 1 + vazia.size() - 1);
+  EXPECT_NEAR(segundos, duracao, 2) << "rows per second of the session";
+  EXPECT_LE(segundos, segundos_vistos + 2) << "more rows than seconds went by";
+  EXPECT_TRUE(x.programa_vivo());
+}
+
+}  // namespace
+}  // namespace vorelian::teste

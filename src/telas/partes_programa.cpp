@@ -6,6 +6,7 @@ namespace vorelian::telas {
 void PartesPrograma::iniciar(TelaExperimentos& tela) {
   laboratorio_ = std::make_unique<LaboratorioExperimentos>(tela);
   pacotes_ = std::make_unique<PacotesExperimentos>(tela);
+  atualizacao_ = std::make_unique<AtualizacaoExperimentos>(tela);
 }
 
 void PartesPrograma::verificar_resultado_sync() { laboratorio_->verificar_resultado_sync(); }
@@ -23,6 +24,10 @@ void PartesPrograma::popup_estado_publicado(const nlohmann::ordered_json& experi
 void PartesPrograma::verificar_pacotes() { pacotes_->verificar(); }
 
 void PartesPrograma::abrir_dialog_pacotes() { pacotes_->abrir_dialog(); }
+
+void PartesPrograma::verificar_versao() { atualizacao_->verificar(); }
+
+void PartesPrograma::confirmar_update() { atualizacao_->confirmar(); }
 
 std::unique_ptr<PartesExperimentos> criar_partes_experimentos() {
   return std::make_unique<PartesPrograma>();

@@ -1,11 +1,13 @@
 // The experiments screen's parts as the program runs them: the laboratory
-// (laboratorio_experimentos.h) and the content packages
-// (pacotes_experimentos.h) behind the screen's calls; the calls of parts not
+// (laboratorio_experimentos.h), the content packages
+// (pacotes_experimentos.h) and the program-update notice
+// (atualizacao_experimentos.h) behind the screen's calls; the calls of parts not
 // built here keep the interface's defaults.
 #pragma once
 
 #include <memory>
 
+#include "telas/atualizacao_experimentos.h"
 #include "telas/laboratorio_experimentos.h"
 #include "telas/pacotes_experimentos.h"
 #include "telas/partes_experimentos.h"
@@ -21,14 +23,18 @@ class PartesPrograma : public PartesExperimentos {
   void popup_estado_publicado(const nlohmann::ordered_json& experimento) override;
   void verificar_pacotes() override;
   void abrir_dialog_pacotes() override;
+  void verificar_versao() override;
+  void confirmar_update() override;
 
   // Null until iniciar().
   LaboratorioExperimentos* laboratorio() const { return laboratorio_.get(); }
   PacotesExperimentos* pacotes() const { return pacotes_.get(); }
+  AtualizacaoExperimentos* atualizacao() const { return atualizacao_.get(); }
 
  private:
   std::unique_ptr<LaboratorioExperimentos> laboratorio_;
   std::unique_ptr<PacotesExperimentos> pacotes_;
+  std::unique_ptr<AtualizacaoExperimentos> atualizacao_;
 };
 
 }  // namespace vorelian::telas

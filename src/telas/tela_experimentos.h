@@ -86,6 +86,7 @@ class TelaExperimentos : public Tela {
   void configuracoes();
   // The offer of a newer version ("" before one).
   const OfertaUpdate& oferta_update() const { return oferta_update_; }
+  OfertaUpdate& oferta_update() { return oferta_update_; }
 
   // Starts a pre-test of `experimento` that returns here; when the session
   // screen cannot be built, the browser comes back with an error box.

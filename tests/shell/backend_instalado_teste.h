@@ -14,9 +14,12 @@
 
 namespace vorelian::teste {
 
-// Writes the running installation's backend settings and has them read afresh.
-inline void instalar_backend(const std::string& url, const std::string& chave) {
+// Writes the running installation's backend settings (with the key that
+// signs releases when one is given) and has them read afresh.
+inline void instalar_backend(const std::string& url, const std::string& chave,
+                             const std::string& chave_atualizacao = {}) {
   nlohmann::ordered_json ajustes = {{"supabase_url", url}, {"supabase_key", chave}};
+  if (!chave_atualizacao.empty()) ajustes["chave_publica_atualizacao"] = chave_atualizacao;
   comum::escrever_atomico(caminho_configuracao_instalacao(), comum::json_indentado(ajustes));
   recarregar_configuracao_instalacao();
 }

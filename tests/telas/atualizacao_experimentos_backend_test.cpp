@@ -1,0 +1,276 @@
+// The experiments screen's program-update notice against the stand-in
+// backend: the offer found by the screen's own check turning the settings
+// button into the blinking update button, the confirmation, the locked
+// download with its progress and the start of the verified release; the
+// downloads that fail (bad or missing signature, a body cut half-way) and a
+// start that cannot happen giving the screen back; no offer and the
+// researcher's screen changing nothing; leaving the screen cancelling.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "comum/arquivo.h"
+#include "shell/backend_instalado_teste.h"
+#include "suporte/chave_assinatura.h"
+#include "suporte/servidor_teste.h"
+#include "telas/apoio/app_teste.h"
+#include "telas/apoio/contexto_falso.h"
+#include "telas/apoio/roteiro_dialogos.h"
+#include "telas/i18n.h"
+#include "telas/partes_programa.h"
+#include "telas/tela_experimentos.h"
+
+namespace vorelian::teste {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using telas::AtualizacaoExperimentos;
+using telas::TelaExperimentos;
+using telas::t;
+namespace fs = std::filesystem;
+
+constexpr const char* RELEASE = "#!/bin/sh\nexit 0\n";
+constexpr const char* PUBLICO = "/storage/v1/object/public/";
+constexpr const char* OBJETO = "releases/v99.AppImage";
+
+class AtualizacaoTela : public TesteComApp {
+ protected:
+  AtualizacaoTela() {
+    instalar_backend(backend.url(), BackendTeste::CHAVE_ANONIMA, chave.publica());
+    if (const char* a = std::getenv("APPIMAGE")) appimage_ = a;
+    unsetenv("APPIMAGE");  // no running AppImage unless a test installs one
+    kit::definir_gancho_dialogo([this](kit::JanelaDialogo& d) { dialogos.push_back(&d); });
+  }
+  ~AtualizacaoTela() override {
+    kit::definir_gancho_dialogo(nullptr);
+    if (appimage_) setenv("APPIMAGE", appimage_->c_str(), 1);
+  }
+
+  TelaExperimentos& abrir(const std::string& perfil = "tecnico") {
+    contexto.estado.perfil = perfil;
+    contexto.estado.ambiente = "aula";
+    auto& tela = kit::criar<TelaExperimentos>(contexto);
+    tela.pack({.preencher = "both", .expandir = true});
+    return tela;
+  }
+  static AtualizacaoExperimentos& atualizacao(TelaExperimentos& tela) {
+    return *dynamic_cast<telas::PartesPrograma&>(tela.partes()).atualizacao();
+  }
+
+  std::string url(const std::string& objeto = OBJETO) const {
+    return backend.url() + PUBLICO + objeto;
+  }
+  // The release at `objeto`, with `assinatura` beside it unless that is empty.
+  void publicar(const std::string& assinatura, const std::string& objeto = OBJETO) {
+    backend.enviar_objeto(objeto, RELEASE);
+    if (!assinatura.empty()) backend.enviar_objeto(objeto + ".sig", assinatura);
+  }
+  void oferecer() {
+    backend.inserir("config_sistema", {{"id", 1}, {"versao_atual", "99.0"}, {"url_download", url()}});
+  }
+  Json linha_oferta(const std::string& objeto = OBJETO) const {
+    return {{"versao_atual", "99.0"}, {"url_download", url(objeto)}};
+  }
+  static bool confirmacao(kit::JanelaDialogo& d) {
+    mostrar(d.tk());
+    return d.geometria() == "440x250+740+415";
+  }
+
+  static std::vector<kit::Botao*> navegacao(TelaExperimentos& tela) {
+    return {&tela.btn_voltar(), &tela.btn_lixeira(), &tela.btn_novo(), &tela.btn_opcoes()};
+  }
+  static void esperar_nav(TelaExperimentos& tela, kit::Estado estado) {
+    for (kit::Botao* b : navegacao(tela)) EXPECT_EQ(b->estado(), estado) << b->texto();
+  }
+  // The update button after a failure: green, usable, not blinking.
+  static void esperar_devolvida(TelaExperimentos& tela) {
+    esperar_nav(tela, kit::Estado::normal);
+    kit::Botao& cfg = *tela.btn_cfg();
+    EXPECT_EQ(cfg.estado(), kit::Estado::normal);
+    EXPECT_EQ(cfg.texto(), t("experimentos.configuracoes_update"));
+    EXPECT_EQ(cfg.cor(), "#2E7D32");
+    EXPECT_EQ(cfg.cor_hover(), "#1B5E20");
+    EXPECT_FALSE(atualizacao(tela).piscando());
+  }
+  // Confirms the screen's offer and waits for the download's outcome.
+  void baixar(TelaExperimentos& tela) {
+    auto c = atualizacao(tela).confirmar();
+    ASSERT_TRUE(c.has_value());
+    c->ok.invocar();
+    ASSERT_TRUE(rodar_ate([&] { return !atualizacao(tela).download_em_andamento(); }, 20s));
+  }
+
+  std::vector<tk::PedidoMensagem> mensagens() const { return roteiro.mensagens(); }
+
+  BackendTeste backend;
+  ChaveAssinatura chave;
+  TmpdirTeste tmpdir{pastas.raiz() / "tmp"};
+  ContextoFalso contexto{1920, 1080};
+  RoteiroDialogos roteiro;
+  std::vector<kit::JanelaDialogo*> dialogos;  // every dialog opened, in order
+
+ private:
+  std::optional<std::string> appimage_;
+};
+
+TEST_F(AtualizacaoTela, OfferBlinksThenTheConfirmedDownloadStartsTheVerifiedRelease) {
+  publicar(chave.assinar(RELEASE));
+  oferecer();
+  const fs::path programa = pastas.raiz() / "instalado" / "Vorelian.AppImage";
+  fs::create_directories(programa.parent_path());
+  comum::escrever_atomico(programa, RELEASE);
+  fs::permissions(programa, static_cast<fs::perms>(0755));
+  setenv("APPIMAGE", programa.c_str(), 1);
+
+  TelaExperimentos& tela = abrir();
+  kit::Botao& cfg = *tela.btn_cfg();
+  EXPECT_EQ(cfg.texto(), t("experimentos.configuracoes"));
+  ASSERT_TRUE(rodar_ate([&] { return cfg.texto() == t("experimentos.configuracoes_update"); }, 10s));
+  EXPECT_EQ(tela.oferta_update().versao_update, "99.0");
+  EXPECT_EQ(tela.oferta_update().url_download, url());
+  EXPECT_EQ(cfg.cor_hover(), "#1B5E20");
+  for (const char* cor : {"#2E7D32", "#66BB6A", "#2E7D32"})
+    EXPECT_TRUE(rodar_ate([&] { return cfg.cor() == cor; }, 1s)) << cor;
+
+  // A click confirms instead of opening the settings; cancelling freezes the colour.
+  cfg.invocar();
+  ASSERT_EQ(dialogos.size(), 1u);
+  EXPECT_TRUE(confirmacao(*dialogos[0]));
+  EXPECT_FALSE(atualizacao(tela).piscando());
+  const std::string congelada = cfg.cor();
+  dialogos[0]->destroy();
+  rodar_por(700ms);
+  EXPECT_EQ(cfg.cor(), congelada);
+
+  backend.servidor().injetar_falha("GET", std::string(PUBLICO) + OBJETO,
+                                   {.pausa_entre_partes = 150ms});
+  auto c = atualizacao(tela).confirmar();
+  ASSERT_TRUE(c.has_value());
+  c->ok.invocar();
+  EXPECT_EQ(cfg.texto(), t("atualizacao.baixando"));
+  EXPECT_EQ(cfg.estado(), kit::Estado::desabilitado);
+  esperar_nav(tela, kit::Estado::desabilitado);
+  EXPECT_EQ(tela.btn_sync().estado(), kit::Estado::normal);
+  EXPECT_TRUE(rodar_ate([&] { return cfg.texto().find("%  (0.0/0.0 MB)") != std::string::npos; }, 10s))
+      << cfg.texto();
+
+  ASSERT_TRUE(rodar_ate([&] { return !atualizacao(tela).download_em_andamento(); }, 20s));
+  EXPECT_EQ(cfg.texto(), t("atualizacao.pronto"));
+  EXPECT_EQ(cfg.estado(), kit::Estado::desabilitado);
+  esperar_nav(tela, kit::Estado::desabilitado);
+  rodar_por(1000ms);
+  EXPECT_EQ(contexto.fechamentos, 0) << "the release starts 1.5 s after the download";
+  ASSERT_TRUE(rodar_ate([&] { return contexto.fechamentos == 1; }, 5s));
+  ASSERT_EQ(mensagens().size(), 1u);
+  EXPECT_NE(mensagens()[0].mensagem.find("Atualização em andamento"), std::string::npos)
+      << mensagens()[0].mensagem;
+}
+
+struct CasoFalha {
+  const char* nome;
+  bool assinada;         // a signature by the installation's key
+  bool outra_assinatura; // a signature by another key
+  bool cortada;          // the body stops half-way
+};
+
+TEST_F(AtualizacaoTela, AFailedDownloadGivesTheScreenBackAndSaysWhy) {
+  const CasoFalha casos[] = {
+      {"bad signature", false, true, false},
+      {"no signature", false, false, false},
+      {"body cut half-way", true, false, true},
+  };
+  TelaExperimentos& tela = abrir();
+  int n = 0;
+  for (const CasoFalha& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const std::string objeto = "releases/caso" + std::to_string(++n) + ".AppImage";
+    publicar(caso.assinada ? chave.assinar(RELEASE)
+                           : caso.outra_assinatura ? ChaveAssinatura().assinar(RELEASE) : "",
+             objeto);
+    if (caso.cortada)
+      backend.servidor().injetar_falha("GET", PUBLICO + objeto, {.corpo_truncado = true});
+    atualizacao(tela).marcar(linha_oferta(objeto));
+    const size_t antes = mensagens().size();
+    baixar(tela);
+    ASSERT_EQ(mensagens().size(), antes + 1);
+    const tk::PedidoMensagem m = mensagens().back();
+    EXPECT_EQ(m.titulo, "Vorelian™");
+    EXPECT_TRUE(m.mensagem.starts_with(t("atualizacao.erro_download") + ":\n")) << m.mensagem;
+    EXPECT_GT(m.mensagem.size(), t("atualizacao.erro_download").size() + 2) << "no reason given";
+    esperar_devolvida(tela);
+    EXPECT_TRUE(fs::is_empty(tmpdir.pasta()));
+  }
+  EXPECT_EQ(contexto.fechamentos, 0);
+}
+
+// With no running AppImage the release cannot replace the program: the user
+// is told where the file is, and the screen is usable again.
+TEST_F(AtualizacaoTela, AReleaseThatCannotStartGivesTheScreenBack) {
+  publicar(chave.assinar(RELEASE));
+  TelaExperimentos& tela = abrir();
+  atualizacao(tela).marcar(linha_oferta());
+  baixar(tela);
+  ASSERT_TRUE(rodar_ate([&] { return !mensagens().empty(); }, 5s));
+  EXPECT_NE(mensagens()[0].mensagem.find("v99.AppImage"), std::string::npos) << mensagens()[0].mensagem;
+  esperar_devolvida(tela);
+  EXPECT_EQ(contexto.fechamentos, 0);
+}
+
+// The settings dialog's download button, before any offer reached the
+// button: the same confirmation and download; after a failure the button is
+// green but still opens the settings.
+TEST_F(AtualizacaoTela, ADownloadFromTheSettingsKeepsTheSettingsButtonsCommand) {
+  publicar("");
+  TelaExperimentos& tela = abrir();
+  tela.oferta_update() = {.url_download = url(), .versao_update = "99.0"};
+  tela.partes().confirmar_update();
+  ASSERT_EQ(dialogos.size(), 1u);
+  EXPECT_TRUE(confirmacao(*dialogos[0]));
+  dialogos[0]->destroy();
+  baixar(tela);
+  ASSERT_EQ(mensagens().size(), 1u);
+  esperar_devolvida(tela);
+  tela.btn_cfg()->invocar();
+  ASSERT_EQ(dialogos.size(), 3u);  // the confirmation baixar() opened, then this one
+  EXPECT_FALSE(confirmacao(*dialogos[2]));
+}
+
+TEST_F(AtualizacaoTela, NoOfferOrNoSettingsButtonShowsNothing) {
+  TelaExperimentos& tela = abrir();
+  const auto perguntou = [&] {
+    for (const auto& r : backend.servidor().requisicoes())
+      if (r.caminho == "/rest/v1/config_sistema") return true;
+    return false;
+  };
+  ASSERT_TRUE(rodar_ate(perguntou, 10s));
+  rodar_por(500ms);
+  EXPECT_EQ(tela.btn_cfg()->texto(), t("experimentos.configuracoes"));
+  EXPECT_EQ(tela.btn_cfg()->cor(), "gray30");
+  EXPECT_TRUE(tela.oferta_update().versao_update.empty());
+  tela.destroy();
+
+  oferecer();
+  TelaExperimentos& pesquisa = abrir("pesquisador");
+  ASSERT_EQ(pesquisa.btn_cfg(), nullptr);
+  ASSERT_TRUE(rodar_ate([&] { return !pesquisa.oferta_update().versao_update.empty(); }, 10s));
+  EXPECT_FALSE(atualizacao(pesquisa).piscando());
+}
+
+TEST_F(AtualizacaoTela, LeavingTheScreenCancelsTheDownloadAndReportsNothing) {
+  publicar(chave.assinar(RELEASE));
+  backend.servidor().injetar_falha("GET", std::string(PUBLICO) + OBJETO,
+                                   {.pausa_entre_partes = 2s});
+  TelaExperimentos& tela = abrir();
+  atualizacao(tela).marcar(linha_oferta());
+  atualizacao(tela).confirmar()->ok.invocar();
+  rodar_por(300ms);
+  EXPECT_FALSE(fs::is_empty(tmpdir.pasta()));
+  tela.destroy();
+  ASSERT_TRUE(rodar_ate([&] { return fs::is_empty(tmpdir.pasta()); }, 8s));
+  rodar_por(300ms);
+  EXPECT_TRUE(mensagens().empty());
+  EXPECT_EQ(contexto.fechamentos, 0);
+}
+
+}  // namespace
+}  // namespace vorelian::teste

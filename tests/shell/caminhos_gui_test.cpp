@@ -362,5 +362,138 @@ TEST_F(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
   EXPECT_TRUE(x.programa_vivo());
 }
 
+// --- The technician's road ------------------------------------------------------
+
+TEST_F(Caminho, TechnicianLogsInAndSwitchesTheWindowModeWithARealClick) {
+  ASSERT_NO_FATAL_FAILURE(senha("tecnico", "Tec#2026"));
+  ASSERT_NO_FATAL_FAILURE(iniciar());
+  ASSERT_NO_FATAL_FAILURE(entrar(CINZA_TECNICO, "Tec#2026"));
+
+  // The technician's screen: its three password buttons.
+  const auto senhas = [&] { return botoes(x.tela(), {CINZA_SENHAS, {0x26, 0x32, 0x38}}, 3000); };
+  ASSERT_TRUE(esperar_ate([&] { return senhas().size() == 3; }, PASSO))
+      << "the password did not open the technician's screen";
+  x.fotografar("caminho_tecnico");
+
+  // The window-mode card, in the right-hand column: full screen now.
+  const Retangulo t = x.tela();
+  const Retangulo direita{t.largura / 2, 0, t.largura / 2, t.altura};
+  const auto trocar = esperar_botao(direita, VERDE_INICIAR);
+  ASSERT_TRUE(trocar) << "no window-mode switch";
+  ASSERT_EQ(ler_config().value("modo_janela", Json("tela_cheia")), "tela_cheia");
+  x.clicar(*trocar);
+
+  ASSERT_TRUE(esperar_ate([] { return ler_config().value("modo_janela", Json()) == "maximizado"; },
+                          PASSO))
+      << "the click stored nothing";
+  // The card now offers the way back, and the screen is still the technician's.
+  EXPECT_TRUE(esperar_ate([&] { return !botoes(direita, AZUL, 3000).empty(); }, PASSO));
+  EXPECT_TRUE(botoes(direita, VERDE_INICIAR, 3000).empty());
+  EXPECT_EQ(senhas().size(), 3u);
+  x.fotografar("caminho_tecnico_maximizado");
+  EXPECT_TRUE(x.programa_vivo());
+}
+
+// --- The researcher's road to the history -----------------------------------
+
+class CaminhoComBackend : public Caminho {
+ protected:
+  CaminhoComBackend() { usar_backend(backend); }
+
+  // A finished session of this machine, started `dias` days ago.
+  void semear(const std::string& sujeito, int dias, bool concluido) {
+    dados::RegistroHistorico r;
+    r.machine_id = sync::obter_machine_id();  // the program reads the same per-user file
+    r.hostname = "lab-1";
+    r.experimento_nome = "Treino";
+    r.ambiente = "pesquisa";
+    r.sujeito = sujeito;
+    r.iniciado_em = dados::RelogioParede::now() - std::chrono::hours(24 * dias);
+    r.finalizado_em = r.iniciado_em + 125s;
+    r.total_respostas = 40;
+    r.concluido = concluido;
+    const Json argumentos = dados::payload_historico(r);
+    Json linha;
+    for (const auto& [chave, valor] : argumentos.items())
+      linha[chave.substr(2)] = valor;  // the procedure's "p_" arguments are the table's columns
+    backend.inserir("historico_experimentos", linha);
+  }
+
+  BackendTeste backend;
+};
+
+TEST_F(CaminhoComBackend, ResearcherReachesTheHistoryThroughTheOptionsMenuAndSeesTheSessions) {
+  semear("P01", 1, true);
+  semear("P02", 2, true);
+  semear("P03", 3, false);
+  ASSERT_NO_FATAL_FAILURE(senha("pesquisador", "Pesq 42"));
+  ASSERT_NO_FATAL_FAILURE(iniciar());
+  ASSERT_NO_FATAL_FAILURE(entrar(VERDE_PESQUISADOR, "Pesq 42"));
+
+  // The experiments screen: New in the footer, Options the plain button
+  // just left of it.
+  const auto novo = esperar_botao(rodape(), AZUL);
+  ASSERT_TRUE(novo) << "the password did not open the experiments screen";
+  std::optional<Retangulo> opcoes;
+  for (const Retangulo& b : botoes(rodape(), CINZA_BOTAO, 2000)) {
+    const bool na_linha = std::abs((b.y + b.altura / 2) - (novo->y + novo->altura / 2)) < 8;
+    if (na_linha && b.direita() <= novo->x && (!opcoes || b.x > opcoes->x)) opcoes = b;
+  }
+  ASSERT_TRUE(opcoes) << "no Options button left of New";
+  x.clicar(*opcoes);
+
+  // The menu opens above the button; the history is its last entry. Its
+  // entries share the height above a bottom margin of two 6-pixel gaps.
+  std::optional<Retangulo> menu;
+  ASSERT_TRUE(esperar_ate(
+      [&] {
+        const auto abertos = x.dialogos();
+        if (abertos.size() == 1) menu = abertos[0];
+        return menu.has_value();
+      },
+      PASSO))
+      << "the options menu did not open";
+  EXPECT_LT(menu->baixo(), opcoes->y + 2) << "the menu covers its button";
+  x.fotografar("caminho_historico_menu");
+  constexpr int ENTRADAS = 5, VAO = 6;
+  const int faixa = (menu->altura - 2 * VAO) / ENTRADAS;
+  x.clicar(menu->x + menu->largura / 2, menu->baixo() - 2 * VAO - faixa / 2 + VAO / 2);
+
+  // The table: one full-width band per session, alternating gray12 and
+  // gray11 from the top; a finished session shows its green tick.
+  const Retangulo t = x.tela();
+  const auto faixas = [&](Rgb8 cor) {
+    std::vector<Retangulo> r;
+    for (const Retangulo& m : x.manchas(t, cor, 5000))
+      if (m.largura > t.largura * 8 / 10 && m.altura < 80) r.push_back(m);
+    return r;
+  };
+  constexpr Rgb8 GRAY12{0x1F, 0x1F, 0x1F}, GRAY11{0x1C, 0x1C, 0x1C};
+  std::vector<Retangulo> linhas;
+  ASSERT_TRUE(esperar_ate(
+      [&] {
+        linhas = faixas(GRAY12);
+        const auto impares = faixas(GRAY11);
+        if (linhas.size() != 2 || impares.size() != 1) return false;
+        linhas.insert(linhas.begin() + 1, impares[0]);
+        return true;
+      },
+      PASSO))
+      << "the history did not show the three seeded sessions";
+  x.fotografar("caminho_historico");
+  EXPECT_TRUE(x.dialogos().empty()) << "the menu stayed open";
+  ASSERT_LT(linhas[0].y, linhas[1].y);
+  ASSERT_LT(linhas[1].y, linhas[2].y);
+  // Newest first: P01 and P02 finished, P03 did not. The tick is thin green
+  // text smoothed into the row, every other cell grey.
+  const auto tiques = [&](const Retangulo& linha) {
+    return x.contar(linha, [](Rgb8 c) { return c.g - std::max(c.r, c.b) > 40; });
+  };
+  EXPECT_GE(tiques(linhas[0]), 3);
+  EXPECT_GE(tiques(linhas[1]), 3);
+  EXPECT_EQ(tiques(linhas[2]), 0);
+  EXPECT_TRUE(x.programa_vivo());
+}
+
 }  // namespace
 }  // namespace vorelian::teste

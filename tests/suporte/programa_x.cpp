@@ -212,18 +212,20 @@ std::optional<Retangulo> ProgramaX::esperar_janela(const std::string& titulo,
   return achada;
 }
 
-int ProgramaX::dialogos_visiveis() {
-  int n = 0;
+std::vector<Retangulo> ProgramaX::dialogos() {
+  std::vector<Retangulo> achados;
   percorrer(display_, DefaultRootWindow(display_), [&](Window w) {
     XClassHint classe{};
     if (!XGetClassHint(display_, w, &classe)) return;
-    if (classe.res_class && std::string(classe.res_class) == "Toplevel" && visivel(display_, w)) {
-      ++n;
+    Retangulo r;
+    if (classe.res_class && std::string(classe.res_class) == "Toplevel" &&
+        visivel(display_, w, &r)) {
+      achados.push_back(r);
     }
     if (classe.res_name) XFree(classe.res_name);
     if (classe.res_class) XFree(classe.res_class);
   });
-  return n;
+  return achados;
 }
 
 std::optional<Retangulo> ProgramaX::procurar_cor(const Retangulo& area, Rgb8 cor, int* quantos) {
@@ -233,9 +235,7 @@ std::optional<Retangulo> ProgramaX::procurar_cor(const Retangulo& area, Rgb8 cor
   int x0 = area.largura, y0 = area.altura, x1 = -1, y1 = -1, n = 0;
   for (int y = 0; y < area.altura; ++y) {
     for (int x = 0; x < area.largura; ++x) {
-      const unsigned long p = XGetPixel(img, x, y);
-      if (static_cast<int>((p >> 16) & 0xff) == cor.r &&
-          static_cast<int>((p >> 8) & 0xff) == cor.g && static_cast<int>(p & 0xff) == cor.b) {
+      if (perto(XGetPixel(img, x, y), cor, 0)) {
         ++n;
         x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
       }
@@ -286,6 +286,21 @@ std::vector<Retangulo> ProgramaX::manchas(const Retangulo& area, Rgb8 cor, int m
   }
   // Found in row order of their first pixel, which is already top to bottom.
   return achadas;
+}
+
+int ProgramaX::contar(const Retangulo& area, const std::function<bool(Rgb8)>& aceita) {
+  XImage* img = XGetImage(display_, DefaultRootWindow(display_), area.x, area.y, area.largura,
+                          area.altura, AllPlanes, ZPixmap);
+  if (!img) return 0;
+  int n = 0;
+  for (int y = 0; y < area.altura; ++y)
+    for (int x = 0; x < area.largura; ++x) {
+      const unsigned long p = XGetPixel(img, x, y);
+      n += aceita({static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
+                   static_cast<int>(p & 0xff)});
+    }
+  XDestroyImage(img);
+  return n;
 }
 
 Retangulo ProgramaX::tela() {

@@ -54,12 +54,17 @@ class ProgramaX {
   std::optional<Retangulo> esperar_janela(const std::string& titulo,
                                           std::chrono::milliseconds limite);
   // Viewable top-level windows of the Tk class "Toplevel" (the program's
-  // dialogs and splash), frames of a window manager looked through.
-  int dialogos_visiveis();
+  // dialogs, popups and splash) as they stand on the screen, frames of a
+  // window manager looked through.
+  std::vector<Retangulo> dialogos();
+  int dialogos_visiveis() { return static_cast<int>(dialogos().size()); }
 
   // The smallest rectangle inside `area` holding every screen pixel of
   // colour `cor`, and how many there are; nothing when none.
   std::optional<Retangulo> procurar_cor(const Retangulo& area, Rgb8 cor, int* quantos = nullptr);
+  // How many screen pixels inside `area` `aceita` takes: smoothed text has
+  // no pixel of its exact colour, only its hue.
+  int contar(const Retangulo& area, const std::function<bool(Rgb8)>& aceita);
 
   // The solid patches of colour `cor` inside `area` as a user sees buttons
   // and panels: 4-connected runs of pixels whose channels are each within

@@ -272,5 +272,18 @@ TEST_F(AtualizacaoTela, LeavingTheScreenCancelsTheDownloadAndReportsNothing) {
   EXPECT_EQ(contexto.fechamentos, 0);
 }
 
+// Without a running AppImage a start would show its box: none comes.
+TEST_F(AtualizacaoTela, LeavingTheScreenBeforeTheStartStartsNothing) {
+  publicar(chave.assinar(RELEASE));
+  TelaExperimentos& tela = abrir();
+  atualizacao(tela).marcar(linha_oferta());
+  baixar(tela);
+  EXPECT_EQ(tela.btn_cfg()->texto(), t("atualizacao.pronto"));
+  tela.destroy();
+  rodar_por(2000ms);
+  EXPECT_TRUE(mensagens().empty());
+  EXPECT_EQ(contexto.fechamentos, 0);
+}
+
 }  // namespace
 }  // namespace vorelian::teste

@@ -38,6 +38,7 @@ using vorelian::telas::TelaHistorico;
 using Json = nlohmann::ordered_json;
 using vorelian::bench::ms;
 using vorelian::bench::Pulso;
+using vorelian::bench::ate_ocioso;
 using vorelian::bench::Relogio;
 using vorelian::bench::rodar_por;
 using namespace std::chrono_literals;
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
   tela.exibir_dados(std::move(resposta));
   const auto chamada = Relogio::now() - inicio;
   while (!tela.grade().pintada()) tk::processar_um_evento(5ms);
-  tk::update_idletasks();
+  ate_ocioso();
   const auto usavel = Relogio::now() - inicio;
   rodar_por(50ms);
   const auto gap_tabela = pulso.maior();
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
     const auto t0 = Relogio::now();
     tk::chamar("event", "generate", tela.grade().linha(0).desenho(), "<Button-5>");
     while (!tela.grade().pintada()) tk::processar_um_evento(5ms);
-    tk::update_idletasks();
+    ate_ocioso();
     passo_maior = std::max(passo_maior, Relogio::now() - t0);
   }
   const size_t primeira = tela.grade().primeira();

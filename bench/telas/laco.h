@@ -51,6 +51,15 @@ inline void rodar_por(Relogio::duration d) {
   while (Relogio::now() < fim) tk::processar_um_evento(std::chrono::milliseconds(5));
 }
 
+// Runs the loop one event at a time, as the program's own loop does, until
+// nothing is left to do now. Unlike update idletasks, which runs idle work
+// queued meanwhile in the same call, this keeps work sliced over idle turns
+// in its turns, so the gaps measured meanwhile are the program's.
+inline void ate_ocioso() {
+  while (tk::processar_um_evento(std::chrono::milliseconds(0))) {
+  }
+}
+
 // The anchor of the gap figures: the longest gap of `pulso` on a bare
 // window over `duracao`.
 inline Relogio::duration gap_janela_nua(Pulso& pulso, Relogio::duration duracao) {

@@ -99,6 +99,7 @@ void GradeHistorico::limpar() {
 
 void GradeHistorico::ajustar_linhas(int altura_px) {
   altura_corpo_ = altura_px;
+  medida_ = true;
   const int lh = kit::escalar(lh_);
   linhas_alvo_ = static_cast<size_t>((altura_px + lh - 1) / lh);
   // A taller view may show records below the last one: keep the bottom full.
@@ -182,7 +183,11 @@ void GradeHistorico::selecionar(size_t indice) {
 
 void GradeHistorico::pintar() {
   pintura_pendente_ = true;
-  pintar_de(0, ++pinturas_);
+  const uint64_t pintura = ++pinturas_;
+  // Before the rows' area is first laid out its height is unknown: the
+  // <Configure> that brings it paints.
+  if (!medida_ && !registros_->empty()) return;
+  pintar_de(0, pintura);
 }
 
 void GradeHistorico::pintar_de(size_t k0, uint64_t pintura) {

@@ -58,7 +58,8 @@ class GradeHistorico : public kit::Quadro {
   kit::Quadro& linha(size_t k) { return *linhas_.at(k).fundo; }
   kit::Rotulo& celula(size_t k, size_t coluna) { return *linhas_.at(k).celulas.at(coluna); }
   bool cabecalho_visivel() const { return cabecalho_->gerenciado(); }
-  // False while rows are still to be made or filled.
+  // False while rows are still to be made or filled, or the height that
+  // says how many are needed is not known yet.
   bool pintada() const { return !pintura_pendente_; }
   kit::Rotulo& aviso_vazio() { return *vazio_; }
   kit::BarraRolagem& barra() { return *barra_; }
@@ -92,6 +93,7 @@ class GradeHistorico : public kit::Quadro {
   size_t primeira_ = 0;
   std::optional<size_t> selecionado_;
   int altura_corpo_ = 0;
+  bool medida_ = false;     // altura_corpo_ came from a <Configure>
   size_t linhas_alvo_ = 0;  // rows the current height needs
   uint64_t pinturas_ = 0;   // number of the newest paint
   bool pintura_pendente_ = false;

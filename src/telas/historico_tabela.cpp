@@ -110,10 +110,20 @@ std::pair<std::vector<std::string>, std::vector<std::string>> valores_menus(
   return {menu_maquinas, menu_experimentos};
 }
 
+namespace {
+
+bool ativo(const std::string& valor, const char* todos) {
+  return !valor.empty() && valor != todos;
+}
+
+}  // namespace
+
+bool filtra_nada(const Filtros& f) {
+  return !ativo(f.ambiente, "Todos") && !ativo(f.maquina, "Todas") &&
+         !ativo(f.experimento, "Todos");
+}
+
 std::vector<Json> aplicar_filtros(const std::vector<Json>& registros, const Filtros& f) {
-  const auto ativo = [](const std::string& valor, const char* todos) {
-    return !valor.empty() && valor != todos;
-  };
   const std::string ambiente = comum::py_lower(f.ambiente);
   std::vector<Json> resultado;
   for (const Json& r : registros) {

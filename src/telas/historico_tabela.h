@@ -71,6 +71,8 @@ struct Filtros {
 // The records that pass the three filters, in their order; "" and the
 // "Todos"/"Todas" texts filter nothing.
 std::vector<Json> aplicar_filtros(const std::vector<Json>& registros, const Filtros& filtros);
+// Whether `filtros` lets every record through.
+bool filtra_nada(const Filtros& filtros);
 
 // The footer under the table: "1 sessão encontrada.", "25 sessões
 // encontradas.", or with none shown "0 sessões (de 12 no período)." ("0

@@ -203,8 +203,8 @@ void TelaHistorico::receber(uint64_t carga, Resposta resposta) {
 }
 
 void TelaHistorico::exibir_dados(std::vector<Json> dados) {
-  dados_ = std::move(dados);
-  auto [maquinas, exps] = historico::valores_menus(dados_);
+  dados_ = std::make_shared<const std::vector<Json>>(std::move(dados));
+  auto [maquinas, exps] = historico::valores_menus(*dados_);
   const auto manter_ou = [](kit::MenuOpcoes& menu, const tk::VariavelTexto& var,
                             std::vector<std::string> valores) {
     const bool presente = std::find(valores.begin(), valores.end(), var.valor()) != valores.end();
@@ -218,14 +218,19 @@ void TelaHistorico::exibir_dados(std::vector<Json> dados) {
 }
 
 void TelaHistorico::aplicar_filtros() {
-  // Shared with the table, not copied: the list may run to thousands.
-  dados_filtrados_ = std::make_shared<const std::vector<Json>>(historico::aplicar_filtros(
-      dados_, {.ambiente = var_ambiente_.valor(), .maquina = var_maquina_.valor(),
-               .experimento = var_exp_.valor()}));
+  const historico::Filtros filtros{.ambiente = var_ambiente_.valor(),
+                                   .maquina = var_maquina_.valor(),
+                                   .experimento = var_exp_.valor()};
+  // Shared with the table, not copied: the list may run to thousands, and
+  // copying its records would hold the window for tens of milliseconds.
+  dados_filtrados_ = historico::filtra_nada(filtros)
+                         ? dados_
+                         : std::make_shared<const std::vector<Json>>(
+                               historico::aplicar_filtros(*dados_, filtros));
   fechar_detalhe();
   grade_->mostrar(dados_filtrados_);
   lbl_rodape_->configurar(
-      {.texto = historico::texto_rodape(dados_filtrados_->size(), dados_.size())});
+      {.texto = historico::texto_rodape(dados_filtrados_->size(), dados_->size())});
 }
 
 void TelaHistorico::fechar_detalhe() {

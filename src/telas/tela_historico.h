@@ -44,7 +44,7 @@ class TelaHistorico : public Tela {
   void exportar_csv();
 
   // For tests.
-  const std::vector<Json>& dados() const { return dados_; }
+  const std::vector<Json>& dados() const { return *dados_; }
   const std::vector<Json>& dados_filtrados() const { return *dados_filtrados_; }
   GradeHistorico& grade() { return *grade_; }
   kit::Rotulo& rodape() { return *lbl_rodape_; }
@@ -77,7 +77,7 @@ class TelaHistorico : public Tela {
   int sh_, sw_;
   std::string perfil_;
   Json instalacao_;
-  std::vector<Json> dados_;
+  GradeHistorico::Registros dados_ = std::make_shared<const std::vector<Json>>();
   GradeHistorico::Registros dados_filtrados_ = std::make_shared<const std::vector<Json>>();
   uint64_t cargas_ = 0;  // number of the newest load
   tk::VariavelTexto var_ambiente_, var_maquina_, var_periodo_, var_exp_;

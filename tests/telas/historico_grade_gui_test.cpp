@@ -25,8 +25,10 @@ class Grade : public TesteComTk {
     for (int i = 0; i < N; ++i)
       registros.push_back({{"sujeito", "S" + std::to_string(i)}, {"concluido", i % 3 == 0}});
     grade->mostrar(std::make_shared<const std::vector<Json>>(std::move(registros)));
+    // Not painted before its height says how many rows it needs.
+    EXPECT_FALSE(grade->pintada());
     mostrar(grade->tk());
-    rodar_ate([&] { return grade->linhas_mostradas() > 1 && grade->pintada(); });
+    rodar_ate([&] { return grade->pintada(); });
   }
   // Turns the wheel over the top row and lets the rows fill.
   void rodar_roda(int passos) {

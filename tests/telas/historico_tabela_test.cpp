@@ -77,6 +77,12 @@ TEST(Historico, MenusFiltersAndFooter) {
   EXPECT_EQ(numeros({.ambiente = "Aula", .maquina = "Máq. 2"}), (V{"Máq. 2"}));
   EXPECT_EQ(numeros({.experimento = "beta"}), (V{"Máq. 2", "Máq. 2"}));
   EXPECT_EQ(numeros({.ambiente = "", .maquina = "", .experimento = "BETA"}), V{});
+  // Only the texts that filter nothing let the loaded list through unfiltered.
+  EXPECT_TRUE(filtra_nada({}));
+  EXPECT_TRUE(filtra_nada({.ambiente = "", .maquina = "", .experimento = ""}));
+  EXPECT_FALSE(filtra_nada({.ambiente = "Aula"}));
+  EXPECT_FALSE(filtra_nada({.maquina = "Máq. 2"}));
+  EXPECT_FALSE(filtra_nada({.experimento = "Todas"}));
 
   EXPECT_EQ(texto_rodape(1, 5), "1 sessão encontrada.");
   EXPECT_EQ(texto_rodape(25, 25), "25 sessões encontradas.");

@@ -7,6 +7,7 @@ void PartesPrograma::iniciar(TelaExperimentos& tela) {
   laboratorio_ = std::make_unique<LaboratorioExperimentos>(tela);
   pacotes_ = std::make_unique<PacotesExperimentos>(tela);
   atualizacao_ = std::make_unique<AtualizacaoExperimentos>(tela);
+  importacao_ = std::make_unique<ImportacaoExperimentos>(tela);
 }
 
 void PartesPrograma::verificar_resultado_sync() { laboratorio_->verificar_resultado_sync(); }
@@ -28,6 +29,8 @@ void PartesPrograma::abrir_dialog_pacotes() { pacotes_->abrir_dialog(); }
 void PartesPrograma::verificar_versao() { atualizacao_->verificar(); }
 
 void PartesPrograma::confirmar_update() { atualizacao_->confirmar(); }
+
+void PartesPrograma::importar_imagens() { importacao_->abrir(); }
 
 std::unique_ptr<PartesExperimentos> criar_partes_experimentos() {
   return std::make_unique<PartesPrograma>();

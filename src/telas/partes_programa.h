@@ -1,13 +1,15 @@
 // The experiments screen's parts as the program runs them: the laboratory
 // (laboratorio_experimentos.h), the content packages
-// (pacotes_experimentos.h) and the program-update notice
-// (atualizacao_experimentos.h) behind the screen's calls; the calls of parts not
-// built here keep the interface's defaults.
+// (pacotes_experimentos.h), the program-update notice
+// (atualizacao_experimentos.h) and the picture import
+// (importacao_experimentos.h) behind the screen's calls; the calls of parts
+// not built here keep the interface's defaults.
 #pragma once
 
 #include <memory>
 
 #include "telas/atualizacao_experimentos.h"
+#include "telas/importacao_experimentos.h"
 #include "telas/laboratorio_experimentos.h"
 #include "telas/pacotes_experimentos.h"
 #include "telas/partes_experimentos.h"
@@ -25,16 +27,19 @@ class PartesPrograma : public PartesExperimentos {
   void abrir_dialog_pacotes() override;
   void verificar_versao() override;
   void confirmar_update() override;
+  void importar_imagens() override;
 
   // Null until iniciar().
   LaboratorioExperimentos* laboratorio() const { return laboratorio_.get(); }
   PacotesExperimentos* pacotes() const { return pacotes_.get(); }
   AtualizacaoExperimentos* atualizacao() const { return atualizacao_.get(); }
+  ImportacaoExperimentos* importacao() const { return importacao_.get(); }
 
  private:
   std::unique_ptr<LaboratorioExperimentos> laboratorio_;
   std::unique_ptr<PacotesExperimentos> pacotes_;
   std::unique_ptr<AtualizacaoExperimentos> atualizacao_;
+  std::unique_ptr<ImportacaoExperimentos> importacao_;
 };
 
 }  // namespace vorelian::telas

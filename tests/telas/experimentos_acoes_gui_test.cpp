@@ -3,7 +3,7 @@
 // recycle bin (and the index statuses it sends to a stand-in backend),
 // duplication, the toast and the notice, package export and import (crafted
 // packages included, and a round trip of every shipped example), the options
-// menu, the gallery window and the pre-test start.
+// menu, the picture import, the gallery window and the pre-test start.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,6 +16,7 @@
 #include "config_backend.h"
 #include "dados/gerenciador.h"
 #include "exemplos.h"
+#include "plataforma/imagem/imagem.h"
 #include "plataforma/tk/apoio/tk_teste.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/janela.h"
@@ -624,6 +625,76 @@ TEST_F(AcoesExperimentos, OptionsMenuPerProfileRunsTheChosenEntryOnceAfterClosin
   clicar(outro.entradas[4]->desenho());
   rodar_por(100ms);
   EXPECT_EQ(ctx.navegacoes, std::vector<std::string>{"historico"});
+}
+
+// --- Picture import ---
+
+// Clicks the `i`-th widget packed in `dialogo` (its drawing, the first child).
+void clicar_item(const std::string& dialogo, size_t i) {
+  const tk::Widget item(tk::chamar("pack", "slaves", dialogo).itens().at(i).texto());
+  clicar(tk::Widget(tk::chamar("winfo", "children", item).itens().at(0).texto()));
+}
+
+// Chooses the options menu's picture import and, in its source dialog, the
+// way at `item` (2: files, 3: folder).
+void importar_figuras_pelo_menu(TelaExperimentos& t, size_t item) {
+  TelaExperimentos::MenuOpcoes menu = t.abrir_opcoes();
+  mostrar(menu.janela.tk());
+  clicar(menu.entradas[1]->desenho());
+  const std::string titulo = telas::t("editor.importar_fig_titulo");
+  ASSERT_TRUE(rodar_ate([&] { return !janela_titulada(titulo).empty(); }, 2s));
+  clicar_item(janela_titulada(titulo), item);
+}
+
+TEST_F(AcoesExperimentos, PictureImportFillsTheGalleryTopFolderAndReportsWhatFailed) {
+  const fs::path fotos = pastas.home() / "fotos";
+  fs::create_directories(fotos);
+  fs::create_directories(PASTA_FIGURAS() / "sub");
+  const auto gravar = [](const fs::path& caminho, imagem::Tamanho t) {
+    imagem::gravar_jpeg(imagem::ImagemRgb::preenchida(t, {200, 40, 40}), caminho, 95);
+  };
+  gravar(PASTA_FIGURAS() / "foto.jpg", {50, 50});
+  gravar(fotos / "foto.png", {400, 300});
+  gravar(fotos / "foto.gif", {1920, 1080});
+  roteiro->responder_arquivos({(fotos / "foto.png").string(), (fotos / "foto.gif").string()});
+  TelaExperimentos& t = abrir("professor");
+
+  // Every file came in: into the top folder, past the taken name, then the
+  // result dialog over a root window that is no longer topmost.
+  importar_figuras_pelo_menu(t, 2);
+  ASSERT_TRUE(rodar_ate([] { return !janela_titulada("").empty(); }, 30s));
+  const std::string dlg = janela_titulada("");
+  const auto winfo = [&](const char* o) { return tk::chamar("winfo", o, dlg).inteiro(); };
+  EXPECT_EQ(winfo("width"), 480);
+  EXPECT_EQ(winfo("height"), 160);
+  EXPECT_EQ(winfo("rootx"), 720);
+  EXPECT_EQ(winfo("rooty"), 460);
+  EXPECT_FALSE(ctx.no_topo);
+  EXPECT_EQ(imagem::abrir_rgb(PASTA_FIGURAS() / "foto_1.jpg").tamanho(), (imagem::Tamanho{220, 165}));
+  EXPECT_EQ(imagem::abrir_rgb(PASTA_FIGURAS() / "foto_2.jpg").tamanho(), (imagem::Tamanho{244, 137}));
+  EXPECT_EQ(imagem::abrir_rgb(PASTA_FIGURAS() / "foto.jpg").tamanho(), (imagem::Tamanho{50, 50}));
+  EXPECT_TRUE(fs::is_empty(PASTA_FIGURAS() / "sub"));
+  EXPECT_TRUE(fs::exists(fotos / "foto.png"));
+  EXPECT_TRUE(mensagens().empty());
+  ASSERT_TRUE(rodar_ate([&] { return tk::grab_current() == dlg; }, 2s));
+  clicar_item(dlg, 2);
+  EXPECT_TRUE(janela_titulada("").empty());
+  EXPECT_TRUE(ctx.no_topo);
+
+  // A folder with a damaged picture: what came in and the first failure are
+  // told, and no success is announced.
+  std::ofstream(fotos / "quebrada.png") << "damaged";
+  roteiro->responder_caminho(fotos.string());
+  importar_figuras_pelo_menu(t, 3);
+  ASSERT_TRUE(rodar_ate([&] { return !mensagens().empty(); }, 30s));
+  EXPECT_EQ(mensagens()[0].icone, tk::Icone::aviso);
+  EXPECT_NE(mensagens()[0].mensagem.find("2 figura(s) importada(s); 1 "), std::string::npos);
+  EXPECT_NE(mensagens()[0].mensagem.find("quebrada.png: "), std::string::npos);
+  EXPECT_TRUE(fs::exists(PASTA_FIGURAS() / "foto_3.jpg"));  // foto.gif, then foto.png
+  EXPECT_TRUE(fs::exists(PASTA_FIGURAS() / "foto_4.jpg"));
+  rodar_por(200ms);
+  EXPECT_TRUE(janela_titulada("").empty());
+  EXPECT_TRUE(ctx.no_topo);
 }
 
 // --- Gallery window and pre-test ---

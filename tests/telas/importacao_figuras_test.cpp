@@ -1,6 +1,8 @@
 // The picture import's conversion on real files: the size rule at the edges
 // of the box, PNG with alpha, grey, CMYK JPEG, a picture too thin to shrink,
-// naming clashes, a folder import's listing and a FIFO named like a picture.
+// naming clashes, a folder import's listing and a FIFO named like a picture;
+// the sizes of the import's dialogs.
+#include "telas/importacao_experimentos.h"
 #include "telas/importacao_figuras.h"
 #include "telas/importacao_figuras_tela.h"
 
@@ -59,6 +61,14 @@ TEST(ImportacaoFiguras, DialogSizes) {
             (MedidasDialogoImportacao{420, 240, 302, 264, 180, 36, 9, 14, 11, 13, 12}));
   EXPECT_EQ(medidas_dialogo_importacao(2560, 1440),
             (MedidasDialogoImportacao{640, 360, 960, 540, 288, 60, 15, 24, 18, 22, 20}));
+  // The experiments browser's result dialog: w, h, heading and text fonts,
+  // "OK" w, h and radius, space above the heading and around "OK".
+  EXPECT_EQ(medidas_resultado_importacao(1920, 1080),
+            (MedidasResultadoImportacao{480, 160, 21, 15, 135, 45, 11, 25, 24}));
+  EXPECT_EQ(medidas_resultado_importacao(1366, 768),
+            (MedidasResultadoImportacao{400, 160, 15, 12, 100, 34, 8, 18, 17}));
+  EXPECT_EQ(medidas_resultado_importacao(2560, 1440),
+            (MedidasResultadoImportacao{640, 205, 28, 20, 180, 60, 15, 34, 32}));
 }
 
 TEST_F(Importacao, ConvertsEveryKindToASmallJpegAt72Dpi) {

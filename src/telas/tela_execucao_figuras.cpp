@@ -116,8 +116,8 @@ bool FigurasPreparadas::existe(const std::string& caminho) {
 
 std::optional<double> FigurasPreparadas::proporcao(const std::string& caminho) {
   try {
-    const imagem::ImagemRgb rgb = imagem::abrir_rgb(caminho);
-    return static_cast<double>(rgb.largura()) / rgb.altura();
+    const imagem::Tamanho t = imagem::ler_tamanho(caminho);
+    return static_cast<double>(t.largura) / t.altura;
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -1,12 +1,14 @@
 // The session screen's scheduler and picture source on a real interpreter.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "comum/arquivo.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/tk/apoio/tk_teste.h"
 #include "plataforma/tk/vida.h"
@@ -123,6 +125,11 @@ TEST_F(Figuras, PreparesEveryPictureAtExactlyTheSessionSize) {
   EXPECT_EQ(figuras.imagem("g"), nullptr);
 
   EXPECT_DOUBLE_EQ(*figuras.proporcao(grande), 16.0 / 9.0);
+  // The proportion comes from the header alone: a picture cut off halfway still has one.
+  const std::string cortada = (pastas.home() / "cortada.jpg").string();
+  std::ofstream(cortada, std::ios::binary)
+      << comum::ler_arquivo(grande).substr(0, std::filesystem::file_size(grande) / 2);
+  EXPECT_DOUBLE_EQ(*figuras.proporcao(cortada), 16.0 / 9.0);
   EXPECT_FALSE(figuras.proporcao(quebrada));
   EXPECT_TRUE(figuras.existe(grande));
   EXPECT_FALSE(figuras.existe(ausente));

@@ -3,7 +3,9 @@
 // loader of that format is called, so no other of the library's many loaders
 // ever sees a file from outside. A JPEG that will be shown much smaller is
 // decoded at 1/2, 1/4 or 1/8 scale (the decoder's own reduction), keeping at
-// least twice the final size for the Lanczos pass that follows.
+// least twice the final size for the Lanczos pass that follows. A picture's
+// size alone is read from its header: by the library's loader from the
+// descriptor for JPEG, PNG and GIF, from the first bytes for BMP and WebP.
 //
 // WebP is decoded whole by libwebp on the calling thread, not by the library's
 // loader: on Debian 12 a decode error inside that loader's thread pool can
@@ -16,6 +18,8 @@
 #include <webp/demux.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -48,34 +52,71 @@ std::optional<Formato> reconhecer(const uint8_t* b, size_t n) {
   return std::nullopt;
 }
 
+[[noreturn]] void falhar_sistema(const std::filesystem::path& caminho, const char* acao) {
+  throw ErroImagem(caminho.string() + ": " + acao + ": " + std::strerror(errno));
+}
+
+// A picture file opened for reading, checked to be a regular file of a size
+// that can hold a picture worth keeping.
+class Arquivo {
+ public:
+  explicit Arquivo(const std::filesystem::path& caminho)
+      : caminho_(caminho),
+        fd_{::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)} {
+    if (fd_.fd < 0) falhar_sistema(caminho, "cannot open");
+    struct stat st {};
+    if (::fstat(fd_.fd, &st) != 0) falhar_sistema(caminho, "cannot inspect");
+    if (!S_ISREG(st.st_mode)) throw ErroImagem(caminho.string() + ": not a regular file");
+    if (st.st_size > LIMITE_BYTES_ARQUIVO) throw ErroImagem(caminho.string() + ": file too large");
+    tamanho_ = static_cast<size_t>(st.st_size);
+  }
+
+  int fd() const { return fd_.fd; }
+  size_t tamanho() const { return tamanho_; }  // as it was when opened
+
+  // Reads up to `n` bytes from the file's start into `destino`; returns how
+  // many it got (fewer when the file is, or has become, shorter).
+  size_t ler_inicio(uint8_t* destino, size_t n) const {
+    size_t lidos = 0;
+    while (lidos < n) {
+      const ssize_t r = ::pread(fd_.fd, destino + lidos, n - lidos, static_cast<off_t>(lidos));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) falhar_sistema(caminho_, "cannot read");
+      if (r == 0) break;
+      lidos += static_cast<size_t>(r);
+    }
+    return lidos;
+  }
+
+ private:
+  struct Descritor {
+    explicit Descritor(int f) : fd(f) {}
+    ~Descritor() {
+      if (fd >= 0) ::close(fd);
+    }
+    Descritor(const Descritor&) = delete;
+    Descritor& operator=(const Descritor&) = delete;
+    int fd;
+  };
+
+  std::filesystem::path caminho_;
+  Descritor fd_;
+  size_t tamanho_ = 0;
+};
+
 // The file's bytes, owned by the library's blob (freed with it).
 class Conteudo {
  public:
   explicit Conteudo(const std::filesystem::path& caminho) : origem_(caminho.string()) {
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) falhar_sistema(caminho, "cannot open");
-    struct Fechar {
-      int fd;
-      ~Fechar() { ::close(fd); }
-    } fechar{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) falhar_sistema(caminho, "cannot inspect");
-    if (!S_ISREG(st.st_mode)) throw ErroImagem(caminho.string() + ": not a regular file");
-    if (st.st_size > LIMITE_BYTES_ARQUIVO) throw ErroImagem(caminho.string() + ": file too large");
-    tamanho_ = static_cast<size_t>(st.st_size);
+    const Arquivo arquivo(caminho);
+    tamanho_ = arquivo.tamanho();
     dados_ = static_cast<uint8_t*>(g_malloc(tamanho_ > 0 ? tamanho_ : 1));
-    size_t lidos = 0;
-    while (lidos < tamanho_) {
-      const ssize_t n = ::read(fd, dados_ + lidos, tamanho_ - lidos);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        g_free(dados_);
-        falhar_sistema(caminho, "cannot read");
-      }
-      if (n == 0) break;  // shrank while we read: decode what is there
-      lidos += static_cast<size_t>(n);
+    try {
+      tamanho_ = arquivo.ler_inicio(dados_, tamanho_);  // shrank meanwhile: decode what is there
+    } catch (...) {
+      g_free(dados_);
+      throw;
     }
-    tamanho_ = lidos;
     blob_ = vips_blob_new(
         [](void* dados, void*) -> int {
           g_free(dados);
@@ -93,10 +134,6 @@ class Conteudo {
   VipsBlob* blob() const { return blob_; }
 
  private:
-  [[noreturn]] static void falhar_sistema(const std::filesystem::path& caminho, const char* acao) {
-    throw ErroImagem(caminho.string() + ": " + acao + ": " + std::strerror(errno));
-  }
-
   std::string origem_;
   uint8_t* dados_ = nullptr;
   size_t tamanho_ = 0;
@@ -201,6 +238,25 @@ int reducao_jpeg(Tamanho origem, Tamanho alvo) {
   return reducao;
 }
 
+// The sides stated in a BMP's headers: 16-bit in the oldest header, 32-bit
+// in the later ones, where a negative height means rows stored top down.
+Tamanho tamanho_bmp(const uint8_t* b, size_t n, const std::string& origem) {
+  const auto u16 = [&](size_t i) { return uint32_t{b[i]} | uint32_t{b[i + 1]} << 8; };
+  const auto u32 = [&](size_t i) { return u16(i) | u16(i + 2) << 16; };
+  const auto danificada = [&] { return ErroImagem(origem + ": damaged BMP picture"); };
+  if (n < 26) throw danificada();
+  int64_t largura = 0, altura = 0;
+  if (u32(14) == 12) {
+    largura = u16(18);
+    altura = u16(20);
+  } else {
+    largura = static_cast<int32_t>(u32(18));
+    altura = std::abs(int64_t{static_cast<int32_t>(u32(22))});
+  }
+  if (largura <= 0 || altura <= 0 || largura > INT32_MAX || altura > INT32_MAX) throw danificada();
+  return {static_cast<int>(largura), static_cast<int>(altura)};
+}
+
 }  // namespace
 
 ImagemRgb abrir_rgb(const std::filesystem::path& caminho) {
@@ -245,6 +301,40 @@ ImagemRgb abrir_sobre_cor(const std::filesystem::path& caminho, Rgb fundo) {
     if (plana.format() != VIPS_FORMAT_UCHAR) plana = plana.cast(VIPS_FORMAT_UCHAR);
     return interno::renderizar(plana);
   });
+}
+
+Tamanho ler_tamanho(const std::filesystem::path& caminho) {
+  interno::iniciar_vips();
+  const Arquivo arquivo(caminho);
+  // Enough for every header we read directly; the library reads its own.
+  uint8_t inicio[64];
+  const size_t n = arquivo.ler_inicio(inicio, sizeof inicio);
+  const auto formato = reconhecer(inicio, n);
+  if (!formato) throw ErroImagem(caminho.string() + ": not a PNG, JPEG, BMP, GIF or WebP picture");
+  Tamanho tamanho;
+  if (*formato == Formato::bmp) {
+    tamanho = tamanho_bmp(inicio, n, caminho.string());
+  } else if (*formato == Formato::webp) {
+    WebPBitstreamFeatures caracteristicas;
+    if (WebPGetFeatures(inicio, n, &caracteristicas) != VP8_STATUS_OK)
+      throw ErroImagem(caminho.string() + ": damaged WebP picture");
+    tamanho = {caracteristicas.width, caracteristicas.height};
+  } else {
+    tamanho = interno::com_contexto(caminho.string(), [&] {
+      // The library reads through a copy of the descriptor of its own, as far
+      // as the header goes.
+      VipsSource* fonte = vips_source_new_from_descriptor(arquivo.fd());
+      if (fonte == nullptr) throw vips::VError();
+      const vips::VSource leitor(fonte);
+      const auto opcoes = VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL);
+      const VImage imagem = *formato == Formato::jpeg ? VImage::jpegload_source(leitor, opcoes)
+                            : *formato == Formato::png ? VImage::pngload_source(leitor, opcoes)
+                                                       : VImage::gifload_source(leitor, opcoes);
+      return Tamanho{imagem.width(), imagem.height()};
+    });
+  }
+  recusar_se_grande(caminho.string(), int64_t{tamanho.largura} * tamanho.altura);
+  return tamanho;
 }
 
 }  // namespace vorelian::imagem

@@ -92,6 +92,12 @@ void preparar_ambiente();
 // expanded, 16-bit reduced to 8, CMYK converted.
 ImagemRgb abrir_rgb(const std::filesystem::path& caminho);
 
+// The size of the picture at `caminho` as its header states it, without
+// decoding its pixels: fails as abrir_rgb does for a file that is not a
+// picture, a damaged header or a size above LIMITE_PIXELS, but damage past the
+// header goes unseen until the picture is decoded.
+Tamanho ler_tamanho(const std::filesystem::path& caminho);
+
 // As ajustar(abrir_rgb(caminho), caixa), but may decode a large JPEG at a
 // reduced scale first, which makes thumbnails of photos far cheaper.
 ImagemRgb abrir_ajustada(const std::filesystem::path& caminho, Tamanho caixa);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "plataforma/imagem/figuras_teste.h"
@@ -143,6 +144,65 @@ TEST_F(Imagem, RefusesWhatIsNotAWholePicture) {
   }
 }
 
+// Bytes up to the end of the JPEG's scan header, where its pixels begin.
+size_t inicio_dos_pixels_jpeg(const std::string& jpeg);
+
+TEST_F(Imagem, ReadsTheSizeFromTheHeaderWithoutDecodingThePixels) {
+  // How many bytes of a file to keep: its headers and hardly any pixel data.
+  using Corte = std::function<size_t(const std::string&)>;
+  const auto fixo = [](size_t n) { return Corte([n](const std::string&) { return n; }); };
+  const Corte ate_os_dados_png = [](const std::string& png) { return png.find("IDAT") + 8; };
+  const Corte ate_os_dados_jpeg = [](const std::string& jpeg) {
+    return inicio_dos_pixels_jpeg(jpeg) + 16;
+  };
+  const Corte um_terco = [](const std::string& b) { return b.size() / 3; };
+  struct Caso {
+    std::string nome, opcoes, prefixo;
+    Corte cabecalho;
+  };
+  const Tamanho tamanho{2000, 50};
+  for (const Caso& caso : {Caso{"t.png", "", "", ate_os_dados_png},
+                           Caso{"t.jpg", "-quality 90", "", ate_os_dados_jpeg},
+                           Caso{"t.gif", "", "", um_terco}, Caso{"t3.bmp", "", "BMP3:", fixo(54)},
+                           Caso{"t2.bmp", "", "BMP2:", fixo(26)},
+                           Caso{"t.webp", "-define webp:lossless=true", "", fixo(30)},
+                           Caso{"perdas.webp", "-quality 80", "", fixo(30)}}) {
+    SCOPED_TRACE(caso.nome);
+    const std::string bytes = ler(fixture(caso.nome, caso.opcoes, tamanho, caso.prefixo));
+    EXPECT_EQ(ler_tamanho(caminho(caso.nome)), tamanho);
+    const size_t cabecalho = caso.cabecalho(bytes);
+    ASSERT_LT(cabecalho, bytes.size() / 2);  // most of the pixels are gone
+    const fs::path so_cabecalho = escrever("cabecalho-" + caso.nome, bytes.substr(0, cabecalho));
+    EXPECT_EQ(ler_tamanho(so_cabecalho), tamanho);
+  }
+  // Animated and transparent pictures: the first frame's canvas, as decoded.
+  gravar_ppm(caminho("a.ppm"), ImagemRgb::preenchida({5, 4}, VERMELHO));
+  converter("-delay 10 " + caminho("a.ppm").string() + " " + caminho("a.ppm").string() +
+            " -loop 0 " + caminho("anim.gif").string());
+  EXPECT_EQ(ler_tamanho(caminho("anim.gif")), (Tamanho{5, 4}));
+  png_rgba("alfa.webp", 3, {200, 10, 10, 255, 0, 255, 0, 0, 255, 255, 255, 128}, "WEBP:");
+  EXPECT_EQ(ler_tamanho(caminho("alfa.webp")), (Tamanho{3, 1}));
+}
+
+TEST_F(Imagem, SizeReadingRefusesWhatHasNoPictureHeader) {
+  const std::string png = ler(fixture("p.png")), bmp = ler(fixture("p.bmp", "", {8, 6}, "BMP3:"));
+  std::string bmp_sem_largura = bmp;
+  bmp_sem_largura.replace(18, 4, std::string(4, '\0'));
+  ASSERT_EQ(mkfifo(caminho("fifo.png").c_str(), 0600), 0);
+  const fs::path casos[] = {
+      escrever("texto.png", "this is not a picture"),
+      escrever("vazio.gif", ""),
+      escrever("meio-cabecalho.png", png.substr(0, 20)),
+      escrever("meio-cabecalho.bmp", bmp.substr(0, 20)),
+      escrever("sem-largura.bmp", bmp_sem_largura),
+      escrever("meio-cabecalho.webp", ler(fixture("p.webp")).substr(0, 16)),
+      caminho("nao-existe.png"),
+      caminho("fifo.png"),
+      pastas.raiz(),
+  };
+  for (const fs::path& caso : casos) EXPECT_THROW(ler_tamanho(caso), ErroImagem) << caso;
+}
+
 // The decoding library's own WebP loader could abort the process from its
 // thread pool after a decode error, at random: damaged files are decoded
 // many times over, on several threads at once, and must only ever fail.
@@ -234,6 +294,7 @@ TEST_F(Imagem, RefusesPicturesAboveThePixelLimit) {
   EXPECT_GT(int64_t{largura} * 1000, LIMITE_PIXELS);
   EXPECT_THROW(abrir_rgb(caminho("enorme.png")), ErroImagem);
   EXPECT_THROW(abrir_ajustada(caminho("enorme.png"), {110, 110}), ErroImagem);
+  EXPECT_THROW(ler_tamanho(caminho("enorme.png")), ErroImagem);
 }
 
 TEST_F(Imagem, ResizesToTheExactSizeAsked) {
@@ -324,6 +385,12 @@ std::vector<std::pair<int, std::string>> marcadores(const std::string& jpeg) {
     i += 2 + comprimento;
   }
   return lista;
+}
+
+size_t inicio_dos_pixels_jpeg(const std::string& jpeg) {
+  size_t fim = 2;  // start of image
+  for (const auto& [marcador, dados] : marcadores(jpeg)) fim += 4 + dados.size();
+  return fim;
 }
 
 TEST_F(Imagem, WritesJpegWith72DpiAndNoOtherMetadata) {

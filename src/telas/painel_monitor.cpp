@@ -9,7 +9,9 @@
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/imagem.h"
 #include "telas/i18n.h"
+#include "plataforma/tk/post.h"
 #include "telas/painel_comum.h"
+#include "telas/recursos_editor.h"
 #include "telas/tela_execucao_figuras.h"
 
 namespace vorelian::telas {
@@ -245,14 +247,22 @@ void PainelMonitor::mostrar_estado_grade(bool visivel) {
 }
 
 void PainelMonitor::mostrar_alvo_mini(const std::string& caminho) {
+  // Called from a timed phase start: the picture is decoded on a thumbnail
+  // worker, and only the answer to the latest request is shown.
+  const uint64_t pedido = ++pedido_mini_;
   const int lado = kit::escalar(m_.tam_mini);
-  const auto rgb = decodificar_figura(caminho, {lado, lado});
-  if (!rgb) return;  // not a readable picture: the thumbnail stays as it was
-  const auto amostras = rgb->amostras();
-  mini_->configurar({.texto = "",
-                     .imagem = std::make_shared<kit::Imagem>(
-                         std::vector<uint8_t>(amostras.begin(), amostras.end()), lado, lado,
-                         m_.tam_mini, m_.tam_mini)});
+  THUMB_EXECUTOR().submeter([this, dono = vida(), caminho, lado, pedido] {
+    auto rgb = decodificar_figura(caminho, {lado, lado});
+    if (!rgb) return;  // not a readable picture: the thumbnail stays as it was
+    tk::post(dono, [this, rgb = std::move(rgb), lado, pedido] {
+      if (pedido != pedido_mini_) return;
+      const auto amostras = rgb->amostras();
+      mini_->configurar({.texto = "",
+                         .imagem = std::make_shared<kit::Imagem>(
+                             std::vector<uint8_t>(amostras.begin(), amostras.end()), lado, lado,
+                             m_.tam_mini, m_.tam_mini)});
+    });
+  });
 }
 
 const kit::Rotulo& PainelMonitor::valor(std::string_view chave) const {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -60,7 +61,8 @@ class PainelMonitor : public kit::Quadro {
   void mostrar_status(std::string_view texto, std::string_view cor);
   void mostrar_estado_grade(bool visivel);
   // Shows the picture at `caminho` as the target thumbnail, resized to the
-  // thumbnail's square; a picture that cannot be read leaves it as it was.
+  // thumbnail's square, once a worker has decoded it; a picture that cannot be
+  // read leaves it as it was, and a later call wins over an earlier one.
   void mostrar_alvo_mini(const std::string& caminho);
 
   // The value label under `chave` ("fase", "esquema", "n_visivel",
@@ -106,6 +108,7 @@ class PainelMonitor : public kit::Quadro {
   kit::Rotulo* progresso_ = nullptr;
   kit::Rotulo* status_ = nullptr;
   std::array<SecaoOcultavel, 3> secoes_;  // by Secao
+  uint64_t pedido_mini_ = 0;              // the latest target thumbnail asked for
 };
 
 }  // namespace vorelian::telas

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/kit/janela.h"
@@ -250,16 +251,44 @@ TEST_F(Paineis, SecoesVoltamAoSeuLugar) {
   EXPECT_EQ(ordem(mon), completa);
 }
 
-TEST_F(Paineis, MiniaturaDoAlvoEFotoIlegivel) {
+// A phase start only asks for the target thumbnail: a worker decodes it and
+// it shows once the event loop runs. The latest request wins over earlier
+// ones still being decoded, and a file that is not a picture changes nothing.
+TEST_F(Paineis, MiniaturaDoAlvoDecodificadaForaDoPasso) {
   auto& mon = kit::criar<PainelMonitor>(tela, SH, PAINEL_W);
-  const auto jpeg = pastas.raiz() / "alvo.jpg";
-  imagem::gravar_jpeg(imagem::ImagemRgb::preenchida({300, 200}, {200, 30, 30}), jpeg, 90);
-  mon.mostrar_alvo_mini(jpeg.string());
-  ASSERT_TRUE(mon.miniatura().imagem());
+  const auto figura = [&](const char* nome, imagem::Rgb cor) {
+    const auto caminho = pastas.raiz() / nome;
+    imagem::gravar_jpeg(imagem::ImagemRgb::preenchida({300, 200}, cor), caminho, 90);
+    return caminho.string();
+  };
+  const std::string vermelha = figura("vermelha.jpg", {200, 30, 30});
+  const std::string azul = figura("azul.jpg", {30, 30, 200});
+  const auto cor_ao_centro = [&] {
+    return tk::chamar(mon.miniatura().imagem()->nome(), "get", 36, 36).texto();
+  };
+  const auto azulada = [&] {
+    std::istringstream rgb(cor_ao_centro());
+    int r = 0, g = 0, b = 0;
+    rgb >> r >> g >> b;
+    return b > 150 && r < 80;
+  };
+
+  mon.mostrar_alvo_mini(vermelha);
+  EXPECT_FALSE(mon.miniatura().imagem());  // nothing decoded inside the step
+  ASSERT_TRUE(teste::rodar_ate([&] { return mon.miniatura().imagem() != nullptr; }));
   EXPECT_EQ(mon.miniatura().imagem()->largura_px(), 72);
   EXPECT_EQ(mon.miniatura().imagem()->altura_px(), 72);
+  EXPECT_FALSE(azulada());
+
+  mon.mostrar_alvo_mini(vermelha);
+  mon.mostrar_alvo_mini(azul);
+  ASSERT_TRUE(teste::rodar_ate(azulada));
+  teste::rodar_por(300ms);  // the earlier request's answer, if any, comes too late
+  EXPECT_TRUE(azulada());
+
   const auto antes = mon.miniatura().imagem();
   mon.mostrar_alvo_mini((pastas.raiz() / "nada.png").string());
+  teste::rodar_por(300ms);
   EXPECT_EQ(mon.miniatura().imagem(), antes);
 }
 

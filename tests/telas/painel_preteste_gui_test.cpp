@@ -75,7 +75,7 @@ TEST_F(PreTeste, PaineisDesenhadosEListaSegueAFase) {
   EXPECT_EQ(lista.cards()[0].lbl_ind->texto(), "▶ ");
   EXPECT_EQ(monitor.valor("fase").texto(), "1 de 12");
   EXPECT_EQ(monitor.valor("estado_grade").texto(), "GRADE VISÍVEL");
-  EXPECT_TRUE(monitor.miniatura().imagem());
+  EXPECT_TRUE(rodar_ate([&] { return monitor.miniatura().imagem() != nullptr; }));  // from a worker
 
   // Each point ends its phase; the list marks and centres the next one.
   for (std::size_t fase = 1; fase <= 7; ++fase) {

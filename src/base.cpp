@@ -12,8 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Never destroyed: detached workers (a synchronisation pass, an upload) may
+// still ask for it while the process runs its exit handlers.
 fs::path& pasta_base_atual() {
-  static fs::path pasta = detectar_base();
+  static fs::path& pasta = *new fs::path(detectar_base());
   return pasta;
 }
 

@@ -14,8 +14,11 @@ namespace vorelian {
 
 namespace {
 
-std::mutex trava;
-std::optional<nlohmann::ordered_json> lidas;  // guarded by `trava`; empty until the first use
+// Never destroyed, like the installation folder: a detached worker may read
+// the settings while the process exits.
+std::mutex& trava = *new std::mutex;
+std::optional<nlohmann::ordered_json>& lidas =
+    *new std::optional<nlohmann::ordered_json>;  // guarded by `trava`; empty until the first use
 
 }  // namespace
 

@@ -2,10 +2,11 @@
 // 4000 x 3000 (one photo-like picture made here, hard-linked under 1,000
 // names, so every path is its own thumbnail job and decode). Measures, from
 // the panel's construction:
-//  - the time until every grid button shows its thumbnail;
+//  - the time until every thumbnail of the folder is made and each button in
+//    view shows its own; then, scrolled to the end, until the last row shows;
 //  - the longest gap between two turns of the event loop (a 1 ms timer
 //    re-armed on every run; a gap is the time between two of its runs), over
-//    the whole fill and after the grid was first drawn.
+//    the first drawing, the whole fill and the scroll.
 // Anchors measured in the same run: the same 1,000 thumbnails made on the
 // four-worker pool with no panel (the decode cost alone), and the longest
 // gap of the same timer on a bare Tk window over as long a time.
@@ -114,21 +115,39 @@ int main(int argc, char** argv) {
   inicio = Relogio::now();
   auto& g = kit::criar<GaleriaEstimulos>(raiz, vorelian::telas::OpcoesGaleriaEstimulos{.sh = 1080});
   g.pack({.preencher = "both", .expandir = true});
-  rodar_ate([&] { return g.botao_de(caminhos.back()) != nullptr; }, 120s);
+  rodar_ate([&] { return g.botao_de(caminhos.front()) != nullptr; }, 120s);
   const auto desenhada = Relogio::now() - inicio;
   const auto gap_desenho = pulso.maior();
   pulso.zerar();
-  const kit::Imagem* placeholder = g.botao_de(caminhos.back())->imagem().get();
+  const kit::Imagem* placeholder = g.botao_de(caminhos.front())->imagem().get();
+  auto visiveis_prontas = [&](size_t de, size_t ate) {
+    size_t vistas = 0;
+    for (size_t i = de; i < ate; ++i) {
+      kit::Botao* b = g.botao_de(caminhos[i]);
+      if (!b) continue;
+      ++vistas;
+      if (!b->imagem() || b->imagem().get() == placeholder) return false;
+    }
+    return vistas > 0;
+  };
   auto todas = [&] {
-    return std::all_of(caminhos.begin(), caminhos.end(), [&](const std::string& c) {
-      kit::Botao* b = g.botao_de(c);
-      return b && b->imagem() && b->imagem().get() != placeholder;
-    });
+    // Only this folder's thumbnails go into the cache here.
+    return vorelian::telas::CACHE_THUMBS().tamanho() >= caminhos.size() &&
+           visiveis_prontas(0, caminhos.size());
   };
   rodar_ate(todas, 600s);
   const auto total = Relogio::now() - inicio;
   const auto gap_enchendo = pulso.maior();
   const bool completa = todas();
+
+  // Scrolled to the end, the last rows come from the cache.
+  pulso.zerar();
+  const auto antes_rolar = Relogio::now();
+  g.area_grid().canvas()("yview", "moveto", 1.0);
+  rodar_ate([&] { return g.botao_de(caminhos.back()) && visiveis_prontas(0, caminhos.size()); },
+            60s);
+  const auto rolagem = Relogio::now() - antes_rolar;
+  const auto gap_rolagem = pulso.maior();
 
   // Anchor 2: a bare window's loop for as long.
   g.destroy();
@@ -144,13 +163,15 @@ int main(int argc, char** argv) {
   std::printf("pool alone (anchor): %7.0f ms  (%.1f pictures/s)\n", ms(so_pool),
               quantidade / (ms(so_pool) / 1000));
   std::printf("gallery, grid drawn: %7.0f ms\n", ms(desenhada));
-  std::printf("gallery, all shown:  %7.0f ms  %s (%.2f s per 100; ratio to the pool alone %.2f)\n",
+  std::printf("gallery, all made:   %7.0f ms  %s (%.2f s per 100; ratio to the pool alone %.2f)\n",
               ms(total), completa ? "" : "INCOMPLETE", ms(total) / 1000 / (quantidade / 100.0),
               ms(total) / ms(so_pool));
-  std::printf("longest loop gap: first drawing %.1f ms, while filling %.1f ms; bare window "
-              "(anchor) %.1f ms; ratio %.1f\n",
-              ms(gap_desenho), ms(gap_enchendo), ms(nu.maior()),
-              ms(gap_enchendo) / std::max(0.001, ms(nu.maior())));
+  std::printf("scrolled to the end, last row shown: %.0f ms\n", ms(rolagem));
+  const double pior = std::max({ms(gap_desenho), ms(gap_enchendo), ms(gap_rolagem)});
+  std::printf("longest loop gap: first drawing %.1f ms, while filling %.1f ms, scrolling %.1f ms; "
+              "bare window (anchor) %.1f ms; ratio %.1f\n",
+              ms(gap_desenho), ms(gap_enchendo), ms(gap_rolagem), ms(nu.maior()),
+              pior / std::max(0.001, ms(nu.maior())));
   vorelian::telas::THUMB_EXECUTOR().encerrar();
   fs::remove_all(base);
   return 0;

@@ -4,17 +4,24 @@
 // the panel's construction:
 //  - the time until every thumbnail of the folder is made and each button in
 //    view shows its own; then, scrolled to the end, until the last row shows;
-//  - the longest gap between two turns of the event loop (a 1 ms timer
-//    re-armed on every run; a gap is the time between two of its runs), over
-//    the first drawing, the whole fill and the scroll.
-// Anchors measured in the same run: the same 1,000 thumbnails made on the
-// four-worker pool with no panel (the decode cost alone), and the longest
-// gap of the same timer on a bare Tk window over as long a time.
+//  - the gaps between two turns of the event loop (a 1 ms timer re-armed on
+//    every run): the longest, and how many exceed 50 ms, over the first
+//    drawing, the whole fill and the scroll.
+// Anchors measured in the same run:
+//  - the same 1,000 thumbnails made on a pool like the galleries' (four
+//    workers, the same priority) with no panel, while a bare Tk window runs
+//    the same timer: the decode cost alone, and the loop gaps that decoding
+//    on a machine this busy causes by itself. The processor time per picture
+//    gives the time per 100 on four free cores;
+//  - the longest gap of the same timer on a bare Tk window with nothing
+//    decoding, over as long a time.
 //
 // Usage (under a display): bench_telas_galeria [number of photos]
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +70,14 @@ void fazer_foto(const fs::path& caminho) {
       .jpegsave(caminho.c_str(), VImage::option()->set("Q", 90));
 }
 
+// Processor time of the whole process so far, every thread counted.
+double segundos_de_processador() {
+  rusage uso{};
+  getrusage(RUSAGE_SELF, &uso);
+  return uso.ru_utime.tv_sec + uso.ru_stime.tv_sec +
+         (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+}
+
 void rodar_ate(const std::function<bool()>& pronto, Relogio::duration limite) {
   const auto fim = Relogio::now() + limite;
   while (!pronto() && Relogio::now() < fim) tk::processar_um_evento(5ms);
@@ -90,28 +105,39 @@ int main(int argc, char** argv) {
   std::printf("%d photos of 4000x3000 (%.1f MB each)\n", quantidade,
               fs::file_size(base / "original.jpg") / 1e6);
 
-  // Anchor 1: the thumbnails alone on the pool.
-  const int lado = vorelian::telas::medidas_galeria(1080).tam_thumb;
-  auto inicio = Relogio::now();
-  {
-    im::PoolTrabalhadores pool("thumb", 4);
-    for (const auto& c : caminhos) {
-      pool.submeter([c, lado] {
-        (void)GaleriaEstimulos::fit_square(im::abrir_ajustada(c, {lado, lado}), {lado, lado});
-      });
-    }
-    pool.encerrar();
-  }
-  const auto so_pool = Relogio::now() - inicio;
-
   tk::Interpretador interpretador;
   kit::Janela raiz;
   raiz.geometria(1920, 1080, 0, 0);
   tk::update();
-
-  // The gallery.
   Pulso pulso;
   pulso.iniciar();
+
+  // Anchor 1: the thumbnails alone on a pool like the galleries', the bare
+  // window's loop turning meanwhile.
+  const int lado = vorelian::telas::medidas_galeria(1080).tam_thumb;
+  const double cpu_antes = segundos_de_processador();
+  pulso.zerar();
+  auto inicio = Relogio::now();
+  {
+    im::PoolTrabalhadores pool("thumb", vorelian::telas::MAXIMO_TRABALHADORES_MINIATURAS,
+                               vorelian::telas::PRIORIDADE_REDUZIDA_MINIATURAS);
+    std::atomic<int> feitas = 0;
+    for (const auto& c : caminhos) {
+      pool.submeter([c, lado, &feitas] {
+        (void)GaleriaEstimulos::fit_square(im::abrir_ajustada(c, {lado, lado}), {lado, lado});
+        ++feitas;
+      });
+    }
+    rodar_ate([&] { return feitas == quantidade; }, 600s);
+    pool.encerrar();
+  }
+  const auto so_pool = Relogio::now() - inicio;
+  const double cpu_por_foto_ms = (segundos_de_processador() - cpu_antes) * 1000 / quantidade;
+  const auto gap_pool = pulso.maior();
+  const int longas_pool = pulso.longas();
+
+  // The gallery.
+  pulso.zerar();
   inicio = Relogio::now();
   auto& g = kit::criar<GaleriaEstimulos>(raiz, vorelian::telas::OpcoesGaleriaEstimulos{.sh = 1080});
   g.pack({.preencher = "both", .expandir = true});
@@ -138,6 +164,7 @@ int main(int argc, char** argv) {
   rodar_ate(todas, 600s);
   const auto total = Relogio::now() - inicio;
   const auto gap_enchendo = pulso.maior();
+  const int longas_enchendo = pulso.longas();
   const bool completa = todas();
 
   // Scrolled to the end, the last rows come from the cache.
@@ -149,29 +176,30 @@ int main(int argc, char** argv) {
   const auto rolagem = Relogio::now() - antes_rolar;
   const auto gap_rolagem = pulso.maior();
 
-  // Anchor 2: a bare window's loop for as long.
+  // Anchor 2: a bare window's loop for as long, nothing decoding.
+  const int trabalhadores = vorelian::telas::THUMB_EXECUTOR().trabalhadores();
   g.destroy();
-  tk::update();
-  Pulso nu;
-  nu.iniciar();
-  const auto fim = Relogio::now() + total;
-  while (Relogio::now() < fim) tk::processar_um_evento(5ms);
+  const auto gap_nu = vorelian::bench::gap_janela_nua(pulso, total);
 
-  double carga[3] = {};
-  getloadavg(carga, 3);
-  std::printf("load average %.1f\n", carga[0]);
-  std::printf("pool alone (anchor): %7.0f ms  (%.1f pictures/s)\n", ms(so_pool),
-              quantidade / (ms(so_pool) / 1000));
+  std::printf("load average %.1f\n", vorelian::bench::carga_media());
+  std::printf("thumbnail workers: %d, %d nice steps below the program\n", trabalhadores,
+              vorelian::telas::PRIORIDADE_REDUZIDA_MINIATURAS);
+  std::printf("pool alone (anchor): %7.0f ms  (%.2f s per 100; %.1f ms of processor per picture, "
+              "i.e. %.2f s per 100 on four free cores)\n",
+              ms(so_pool), ms(so_pool) / 1000 / (quantidade / 100.0), cpu_por_foto_ms,
+              cpu_por_foto_ms * 100 / 4 / 1000);
   std::printf("gallery, grid drawn: %7.0f ms\n", ms(desenhada));
   std::printf("gallery, all made:   %7.0f ms  %s (%.2f s per 100; ratio to the pool alone %.2f)\n",
               ms(total), completa ? "" : "INCOMPLETE", ms(total) / 1000 / (quantidade / 100.0),
               ms(total) / ms(so_pool));
   std::printf("scrolled to the end, last row shown: %.0f ms\n", ms(rolagem));
-  const double pior = std::max({ms(gap_desenho), ms(gap_enchendo), ms(gap_rolagem)});
-  std::printf("longest loop gap: first drawing %.1f ms, while filling %.1f ms, scrolling %.1f ms; "
-              "bare window (anchor) %.1f ms; ratio %.1f\n",
-              ms(gap_desenho), ms(gap_enchendo), ms(gap_rolagem), ms(nu.maior()),
-              pior / std::max(0.001, ms(nu.maior())));
+  std::printf("longest loop gap: first drawing %.1f ms, scrolling %.1f ms; bare window idle "
+              "(anchor) %.1f ms\n",
+              ms(gap_desenho), ms(gap_rolagem), ms(gap_nu));
+  std::printf("while filling: longest gap %.1f ms, %d over 50 ms; bare window while the pool "
+              "alone decodes (anchor) %.1f ms, %d over 50 ms; ratio %.2f\n",
+              ms(gap_enchendo), longas_enchendo, ms(gap_pool), longas_pool,
+              ms(gap_enchendo) / std::max(0.001, ms(gap_pool)));
   vorelian::telas::THUMB_EXECUTOR().encerrar();
   fs::remove_all(base);
   return 0;

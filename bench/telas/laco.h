@@ -19,7 +19,7 @@ inline double ms(Relogio::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Records the longest gap between runs of a 1 ms timer re-armed each run.
+// Records the gaps between runs of a 1 ms timer re-armed each run.
 class Pulso {
  public:
   void iniciar() {
@@ -28,15 +28,20 @@ class Pulso {
   }
   void zerar() {
     maior_ = {};
+    longas_ = 0;
     anterior_ = Relogio::now();
   }
   Relogio::duration maior() const { return maior_; }
+  // Gaps over 50 ms since the last zerar().
+  int longas() const { return longas_; }
 
  private:
   void armar() {
     tk::after(vivo_, 1, [this] {
       const auto agora = Relogio::now();
-      maior_ = std::max(maior_, agora - anterior_);
+      const auto gap = agora - anterior_;
+      maior_ = std::max(maior_, gap);
+      if (gap > std::chrono::milliseconds(50)) ++longas_;
       anterior_ = agora;
       armar();
     });
@@ -44,6 +49,7 @@ class Pulso {
   tk::Sentinela vivo_;
   Relogio::time_point anterior_;
   Relogio::duration maior_{};
+  int longas_ = 0;
 };
 
 inline void rodar_por(Relogio::duration d) {

@@ -9,12 +9,6 @@
 
 namespace vorelian::telas {
 
-namespace {
-
-constexpr int MAXIMO_TRABALHADORES_MINIATURAS = 4;
-
-}  // namespace
-
 std::filesystem::path PASTA_INSTRUCOES() {
   return PASTA_BASE() / "instrucoes";
 }
@@ -39,7 +33,8 @@ std::map<imagem::Tamanho, imagem::Miniatura>& PLACEHOLDER_CACHE() {
 
 imagem::PoolTrabalhadores& THUMB_EXECUTOR() {
   CACHE_THUMBS();  // made first, so it outlives the pool's last job
-  static imagem::PoolTrabalhadores pool("thumb", MAXIMO_TRABALHADORES_MINIATURAS);
+  static imagem::PoolTrabalhadores pool("thumb", MAXIMO_TRABALHADORES_MINIATURAS,
+                                       PRIORIDADE_REDUZIDA_MINIATURAS);
   return pool;
 }
 

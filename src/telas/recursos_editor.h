@@ -47,7 +47,12 @@ std::map<imagem::Tamanho, imagem::Miniatura>& PLACEHOLDER_CACHE();
 
 // The pool of at most four workers named "thumb_N" that run the galleries'
 // thumbnail loads. Created idle; it drains its queue when the program ends
-// (its destructor, or an explicit encerrar() on the way out).
+// (its destructor, or an explicit encerrar() on the way out). Its workers run
+// PRIORIDADE_REDUZIDA_MINIATURAS nice steps below the program: a folder of
+// large photos keeps them busy for many seconds, and the UI thread must not
+// wait behind them for the processor.
+inline constexpr int MAXIMO_TRABALHADORES_MINIATURAS = 4;
+inline constexpr int PRIORIDADE_REDUZIDA_MINIATURAS = 10;
 imagem::PoolTrabalhadores& THUMB_EXECUTOR();
 
 }  // namespace vorelian::telas

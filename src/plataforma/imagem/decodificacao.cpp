@@ -278,7 +278,8 @@ ImagemRgb abrir_ajustada(const std::filesystem::path& caminho, Tamanho caixa) {
         imagem = carregar(aberta.conteudo, aberta.formato, reducao);
       }
     }
-    return interno::renderizar(interno::redimensionar_exato(interno::para_rgb8(imagem), alvo));
+    return interno::renderizar_nesta_thread(
+        interno::redimensionar_exato(interno::para_rgb8(imagem), alvo));
   });
 }
 

@@ -2,17 +2,23 @@
 #include "plataforma/imagem/pool_trabalhadores.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <iostream>
 #include <stdexcept>
 
 namespace vorelian::imagem {
 
-PoolTrabalhadores::PoolTrabalhadores(std::string prefixo, int maximo)
-    : prefixo_(std::move(prefixo)), maximo_(maximo) {
+PoolTrabalhadores::PoolTrabalhadores(std::string prefixo, int maximo, int prioridade_reduzida)
+    : prefixo_(std::move(prefixo)), maximo_(maximo), prioridade_reduzida_(prioridade_reduzida) {
   if (maximo_ < 1) throw std::invalid_argument("pool needs at least one worker");
+  if (prioridade_reduzida_ < 0 || prioridade_reduzida_ > 19) {
+    throw std::invalid_argument("priority reduction must be 0 to 19");
+  }
 }
 
 PoolTrabalhadores::~PoolTrabalhadores() {
@@ -63,6 +69,16 @@ int PoolTrabalhadores::trabalhadores() const {
 void PoolTrabalhadores::trabalhar(int numero) {
   const std::string nome = (prefixo_ + "_" + std::to_string(numero)).substr(0, 15);
   pthread_setname_np(pthread_self(), nome.c_str());
+  if (prioridade_reduzida_ > 0) {
+    // On Linux a thread id names just this thread. Lowering one's own
+    // priority needs no privilege; should it fail, the work runs anyway.
+    errno = 0;
+    const int atual = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    if (errno == 0) {
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()),
+                  std::min(19, atual + prioridade_reduzida_));
+    }
+  }
   std::unique_lock trava(mutex_);
   for (;;) {
     ++ociosos_;

@@ -8,6 +8,10 @@
 // Ending the pool (`encerrar`, or the destructor) first runs every job still
 // queued, then joins the workers, so no worker outlives the pool and no
 // queued job is lost when the program closes.
+//
+// A pool of background work can run its workers below normal scheduling
+// priority, so that on a busy machine the user-interface thread is given the
+// processor first when it wakes.
 #pragma once
 
 #include <condition_variable>
@@ -25,8 +29,9 @@ class PoolTrabalhadores {
   using Tarefa = std::function<void()>;
 
   // Workers are named `prefixo` + "_" + their number from 0 (at most 15
-  // characters reach the system). `maximo` >= 1.
-  PoolTrabalhadores(std::string prefixo, int maximo);
+  // characters reach the system). `maximo` >= 1. Each worker raises its own
+  // nice value by `prioridade_reduzida` (0 to 19; 0 keeps the caller's).
+  PoolTrabalhadores(std::string prefixo, int maximo, int prioridade_reduzida = 0);
   ~PoolTrabalhadores();
   PoolTrabalhadores(const PoolTrabalhadores&) = delete;
   PoolTrabalhadores& operator=(const PoolTrabalhadores&) = delete;
@@ -48,6 +53,7 @@ class PoolTrabalhadores {
 
   const std::string prefixo_;
   const int maximo_;
+  const int prioridade_reduzida_;
   mutable std::mutex mutex_;
   std::condition_variable ha_tarefa_;
   std::deque<Tarefa> fila_;

@@ -68,15 +68,36 @@ vips::VImage vista(const ImagemRgb& imagem) {
                                        imagem.largura(), imagem.altura(), 3, VIPS_FORMAT_UCHAR);
 }
 
-ImagemRgb renderizar(const vips::VImage& imagem) {
+namespace {
+
+void exigir_rgb8(const vips::VImage& imagem) {
   if (imagem.bands() != 3 || imagem.format() != VIPS_FORMAT_UCHAR) {
     throw ErroImagem("internal: picture is not 8-bit RGB");
   }
+}
+
+}  // namespace
+
+ImagemRgb renderizar(const vips::VImage& imagem) {
+  exigir_rgb8(imagem);
   size_t tamanho = 0;
   void* dados = imagem.write_to_memory(&tamanho);
   std::vector<uint8_t> amostras(static_cast<uint8_t*>(dados),
                                 static_cast<uint8_t*>(dados) + tamanho);
   g_free(dados);
+  return ImagemRgb({imagem.width(), imagem.height()}, std::move(amostras));
+}
+
+ImagemRgb renderizar_nesta_thread(const vips::VImage& imagem) {
+  exigir_rgb8(imagem);
+  // Preparing a region pulls the whole pipeline through on this thread.
+  const vips::VRegion regiao = vips::VRegion::new_from_image(imagem);
+  regiao.prepare(0, 0, imagem.width(), imagem.height());
+  const size_t linha = size_t(imagem.width()) * 3;
+  std::vector<uint8_t> amostras(linha * size_t(imagem.height()));
+  for (int y = 0; y < imagem.height(); ++y) {
+    std::memcpy(amostras.data() + linha * size_t(y), regiao.addr(0, y), linha);
+  }
   return ImagemRgb({imagem.width(), imagem.height()}, std::move(amostras));
 }
 

@@ -23,6 +23,10 @@ vips::VImage vista(const ImagemRgb& imagem);
 
 // Renders a 3-band 8-bit image into a new ImagemRgb.
 ImagemRgb renderizar(const vips::VImage& imagem);
+// The same, computed on the calling thread instead of the library's own
+// threads, for small results whose cost is the decoding: the work then runs
+// at the caller's priority (a background worker's, for thumbnails).
+ImagemRgb renderizar_nesta_thread(const vips::VImage& imagem);
 
 // Turns any decoded image into 3-band 8-bit RGB, dropping alpha unblended.
 vips::VImage para_rgb8(vips::VImage imagem);

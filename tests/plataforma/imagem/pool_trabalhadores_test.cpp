@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -102,6 +104,32 @@ TEST(PoolTrabalhadores, EndingRunsEveryQueuedJobFirst) {
       });
   }
   EXPECT_EQ(feitas, 60);
+}
+
+// Background pools lower their workers' priority, each worker its own: the
+// submitting thread keeps its own.
+TEST(PoolTrabalhadores, WorkersRunTheAskedNiceStepsBelowTheSubmitter) {
+  const auto nice_de = [] { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); };
+  const int proprio = nice_de();
+  ASSERT_LE(proprio, 14) << "the test needs room below its own priority";
+  for (int reducao : {0, 5}) {
+    SCOPED_TRACE(reducao);
+    PoolTrabalhadores pool("thumb", 2, reducao);
+    std::mutex mutex;
+    std::set<int> vistos;
+    for (int i = 0; i < 8; ++i) {
+      pool.submeter([&] {
+        std::this_thread::sleep_for(1ms);
+        std::lock_guard trava(mutex);
+        vistos.insert(nice_de());
+      });
+    }
+    pool.encerrar();
+    EXPECT_EQ(vistos, (std::set<int>{proprio + reducao}));
+    EXPECT_EQ(nice_de(), proprio);
+  }
+  EXPECT_THROW(PoolTrabalhadores("thumb", 2, -1), std::invalid_argument);
+  EXPECT_THROW(PoolTrabalhadores("thumb", 2, 20), std::invalid_argument);
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ DialogoModal criar_dialogo_modal(Contexto& app, const std::string& titulo, int l
   Contexto* raiz = &app;
   auto fechar = [raiz, d, vida = dlg.vida(), grab_anterior] {
     if (!vida.viva()) return;
-    raiz->sempre_no_topo(true);
+    // While the root window is being destroyed (the program's end) its
+    // object may be gone already, and its flag no longer matters.
+    if (tk::chamar("winfo", "exists", ".").booleano()) raiz->sempre_no_topo(true);
     d->destroy();
     if (!grab_anterior.empty() && tk::chamar("winfo", "exists", grab_anterior).booleano()) {
       tk::chamar("grab", "set", grab_anterior);
@@ -67,8 +69,11 @@ MedidasDialogoCampos medidas_dialogo_campos(int sh, int dlg_h) {
 }
 
 BotoesModal criar_botoes_modal(kit::Widget& linha, MedidasBotoesModal m,
-                               std::function<void()> cancelar, std::function<void()> salvar) {
-  auto& b_cancelar = kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = t("comum.cancelar"),
+                               std::function<void()> cancelar, std::function<void()> salvar,
+                               const TextosBotoesModal& textos) {
+  const std::string texto_cancelar = textos.cancelar.empty() ? t("comum.cancelar") : textos.cancelar;
+  const std::string texto_salvar = textos.salvar.empty() ? t("comum.salvar") : textos.salvar;
+  auto& b_cancelar = kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = texto_cancelar,
                                                                     .fonte = kit::fonte(m.fonte),
                                                                     .cor = "gray30",
                                                                     .cor_hover = "gray20",
@@ -76,9 +81,9 @@ BotoesModal criar_botoes_modal(kit::Widget& linha, MedidasBotoesModal m,
                                                                     .largura = m.largura,
                                                                     .altura = m.altura,
                                                                     .comando = std::move(cancelar)});
-  b_cancelar.pack({.lado = "left", .padx = {0, 12}});
+  b_cancelar.pack({.lado = "left", .padx = {0, m.vao}});
   auto& b_salvar = kit::criar<kit::Botao>(
-      linha, kit::OpcoesBotao{.texto = t("comum.salvar"),
+      linha, kit::OpcoesBotao{.texto = texto_salvar,
                               .fonte = kit::fonte(m.fonte, kit::Peso::negrito),
                               .cor = "#2B5EA7",
                               .cor_hover = "#1E4580",

@@ -38,6 +38,11 @@ kit::Rotulo& criar_mensagem_modal(kit::Widget& pai, int fonte, int quebra, int a
 
 struct MedidasBotoesModal {
   int fonte, largura, altura;
+  int vao = 12;  // between the two buttons
+};
+// "" stands for the usual Cancel and Save.
+struct TextosBotoesModal {
+  std::string cancelar, salvar;
 };
 struct BotoesModal {
   kit::Botao& cancelar;
@@ -51,8 +56,9 @@ struct MedidasDialogoCampos {
 };
 MedidasDialogoCampos medidas_dialogo_campos(int sh, int dlg_h);
 
-// Cancel and Save side by side in `linha`, 12 pixels apart.
+// Cancel ("gray30") and Save (bold, blue) side by side in `linha`.
 BotoesModal criar_botoes_modal(kit::Widget& linha, MedidasBotoesModal m,
-                               std::function<void()> cancelar, std::function<void()> salvar);
+                               std::function<void()> cancelar, std::function<void()> salvar,
+                               const TextosBotoesModal& textos = {});
 
 }  // namespace vorelian::telas

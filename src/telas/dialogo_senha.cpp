@@ -20,12 +20,6 @@ constexpr const char* VERMELHO = "#E53935";
 constexpr const char* VERDE = "#43A047";
 constexpr int MS_FECHAR_APOS_SUCESSO = 1800;
 
-std::string nome_perfil(const std::string& perfil) {
-  if (perfil == "professor") return t("perfil.professor");
-  if (perfil == "tecnico") return t("perfil.tecnico");
-  return t("perfil.pesquisador");
-}
-
 // What one press of Save came to.
 enum class Desfecho { atual_errada, curta, diferente, na_instituicao, so_nesta_maquina, em_lugar_nenhum };
 
@@ -57,6 +51,12 @@ Desfecho trocar_senha(const std::string& perfil, const std::optional<std::string
 }
 
 }  // namespace
+
+std::string nome_perfil(const std::string& perfil) {
+  if (perfil == "professor") return t("perfil.professor");
+  if (perfil == "tecnico") return t("perfil.tecnico");
+  return t("perfil.pesquisador");
+}
 
 ErroSenhaNova validar_senha_nova(const std::string& nova, const std::string& confirmacao) {
   if (comum::py_len(nova) < 4) return ErroSenhaNova::curta;
@@ -146,7 +146,7 @@ DialogoSenha abrir_dialogo_senha(Contexto& app, const std::string& perfil_alvo,
   confirmar.bind("<Return>", [salvar](const tk::Evento&) { salvar(); });
   top.protocolo("WM_DELETE_WINDOW", fechar);
   (atual ? atual : &nova)->focar();
-  return {top, atual, nova, confirmar, mensagem, cancelar, salvar_btn};
+  return {top, atual, nova, confirmar, mensagem, cancelar, salvar_btn, fechar};
 }
 
 }  // namespace vorelian::telas

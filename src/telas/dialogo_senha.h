@@ -10,6 +10,7 @@
 // them afterwards.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "plataforma/kit/botao.h"
@@ -26,6 +27,9 @@ enum class ErroSenhaNova { nenhum, curta, diferente };
 // points, and equal to its confirmation.
 ErroSenhaNova validar_senha_nova(const std::string& nova, const std::string& confirmacao);
 
+// The shown name of a password profile; any other value counts as "pesquisador".
+std::string nome_perfil(const std::string& perfil);
+
 struct DialogoSenha {
   kit::JanelaDialogo& janela;
   kit::Entrada* atual;  // nullptr when the current password is not asked for
@@ -34,6 +38,7 @@ struct DialogoSenha {
   kit::Rotulo& mensagem;
   kit::Botao& cancelar;
   kit::Botao& salvar;
+  std::function<void()> fechar;  // as Cancel; harmless once the dialog is gone
 };
 
 // Opens the dialog for `perfil_alvo`, centred on a screen `sw` by `sh`, and

@@ -1,6 +1,8 @@
 // The experiments screen's parts as the program runs them (see partes_programa.h).
 #include "telas/partes_programa.h"
 
+#include "telas/tela_experimentos.h"
+
 namespace vorelian::telas {
 
 void PartesPrograma::iniciar(TelaExperimentos& tela) {
@@ -8,6 +10,7 @@ void PartesPrograma::iniciar(TelaExperimentos& tela) {
   pacotes_ = std::make_unique<PacotesExperimentos>(tela);
   atualizacao_ = std::make_unique<AtualizacaoExperimentos>(tela);
   importacao_ = std::make_unique<ImportacaoExperimentos>(tela);
+  conta_ = std::make_unique<ContaExperimentos>(tela.app, tela.app.sh());
 }
 
 void PartesPrograma::verificar_resultado_sync() { laboratorio_->verificar_resultado_sync(); }
@@ -31,6 +34,10 @@ void PartesPrograma::verificar_versao() { atualizacao_->verificar(); }
 void PartesPrograma::confirmar_update() { atualizacao_->confirmar(); }
 
 void PartesPrograma::importar_imagens() { importacao_->abrir(); }
+
+void PartesPrograma::mostrar_consent() { conta_->mostrar_consent(); }
+
+void PartesPrograma::alterar_senha() { conta_->alterar_senha(); }
 
 std::unique_ptr<PartesExperimentos> criar_partes_experimentos() {
   return std::make_unique<PartesPrograma>();

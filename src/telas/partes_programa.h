@@ -1,14 +1,16 @@
 // The experiments screen's parts as the program runs them: the laboratory
 // (laboratorio_experimentos.h), the content packages
 // (pacotes_experimentos.h), the program-update notice
-// (atualizacao_experimentos.h) and the picture import
-// (importacao_experimentos.h) behind the screen's calls; the calls of parts
-// not built here keep the interface's defaults.
+// (atualizacao_experimentos.h), the picture import
+// (importacao_experimentos.h) and the account dialogs (conta_experimentos.h)
+// behind the screen's calls; the calls of parts not built here keep the
+// interface's defaults.
 #pragma once
 
 #include <memory>
 
 #include "telas/atualizacao_experimentos.h"
+#include "telas/conta_experimentos.h"
 #include "telas/importacao_experimentos.h"
 #include "telas/laboratorio_experimentos.h"
 #include "telas/pacotes_experimentos.h"
@@ -28,18 +30,22 @@ class PartesPrograma : public PartesExperimentos {
   void verificar_versao() override;
   void confirmar_update() override;
   void importar_imagens() override;
+  void mostrar_consent() override;
+  void alterar_senha() override;
 
   // Null until iniciar().
   LaboratorioExperimentos* laboratorio() const { return laboratorio_.get(); }
   PacotesExperimentos* pacotes() const { return pacotes_.get(); }
   AtualizacaoExperimentos* atualizacao() const { return atualizacao_.get(); }
   ImportacaoExperimentos* importacao() const { return importacao_.get(); }
+  ContaExperimentos* conta() const { return conta_.get(); }
 
  private:
   std::unique_ptr<LaboratorioExperimentos> laboratorio_;
   std::unique_ptr<PacotesExperimentos> pacotes_;
   std::unique_ptr<AtualizacaoExperimentos> atualizacao_;
   std::unique_ptr<ImportacaoExperimentos> importacao_;
+  std::unique_ptr<ContaExperimentos> conta_;
 };
 
 }  // namespace vorelian::telas

@@ -14,6 +14,7 @@
 #include "comum/arquivo.h"
 #include "comum/json.h"
 #include "config_backend.h"
+#include "configuracao.h"
 #include "dados/gerenciador.h"
 #include "exemplos.h"
 #include "plataforma/imagem/imagem.h"
@@ -70,6 +71,7 @@ class AcoesExperimentos : public TesteComTk {
   AcoesExperimentos() : base_anterior_(PASTA_BASE()) {
     definir_pasta_base(pastas.instalacao());
     recarregar_configuracao_instalacao();
+    alterar_config("analytics_consent_shown", true);  // no usage-data question
     fs::copy(fs::path(VORELIAN_FONTES) / "recursos" / "dados" / "idiomas",
              PASTA_DADOS() / "idiomas", fs::copy_options::recursive);
     telas::carregar("pt");

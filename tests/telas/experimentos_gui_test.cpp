@@ -8,6 +8,7 @@
 
 #include "base.h"
 #include "comum/arquivo.h"
+#include "configuracao.h"
 #include "dados/gerenciador.h"
 #include "exemplos.h"
 #include "telas/apoio/app_teste.h"
@@ -234,6 +235,7 @@ struct PartesGravadas : telas::PartesExperimentos {
 };
 
 TEST_F(Experimentos, StartUpTimersRunInOrderAndDieWithTheScreen) {
+  alterar_config("analytics_consent_shown", false);  // so the question is due
   iniciar_app();
   guardar("a");
   app->sessao().perfil = "professor";

@@ -12,6 +12,7 @@
 #include "comum/arquivo.h"
 #include "comum/json.h"
 #include "config_backend.h"
+#include "configuracao.h"
 #include "dados/gerenciador.h"
 #include "shell/backend_instalado_teste.h"
 #include "suporte/servidor_teste.h"
@@ -42,6 +43,7 @@ class Laboratorio : public TesteComApp {
     fs::copy(PASTA_DADOS() / "idiomas", b / "idiomas", fs::copy_options::recursive);
     for (char m : {'b', 'a'}) {
       usar(m);
+      alterar_config("analytics_consent_shown", true);  // no usage-data question
       instalar_backend(backend.url(), BackendTeste::CHAVE_ANONIMA);
       sync::setup_k1("senha", GRUPO);
       backend.inserir("maquinas_ativas",

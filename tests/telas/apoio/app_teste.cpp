@@ -39,6 +39,7 @@ TesteComApp::TesteComApp() : pasta_base_anterior_(PASTA_BASE()) {
   fs::copy(fs::path(VORELIAN_FONTES) / "recursos" / "dados" / "idiomas", PASTA_DADOS() / "idiomas",
            fs::copy_options::recursive);
   alterar_config("pasta_csv", (pastas.home() / "resultados").string());
+  alterar_config("analytics_consent_shown", true);
 }
 
 TesteComApp::~TesteComApp() {

@@ -1,7 +1,8 @@
 // Fixture for tests of whole screens: a fresh interpreter, a temporary
 // installation holding the shipped translation files, a results folder
-// already chosen (so the first-run question stays away) and the root window
-// built by the program's own start-up, with the splash closed.
+// already chosen and the usage-data question already asked (so neither
+// first-run question comes up) and the root window built by the program's
+// own start-up, with the splash closed.
 #pragma once
 
 #include <memory>

@@ -128,9 +128,11 @@ class Caminho : public ::testing::Test {
         PASSO);
     return achado;
   }
-  // The screen has moved on once the button of colour `cor` is gone.
-  void esperar_sumir(Cor cor, int minimo = 2000) {
-    ASSERT_TRUE(esperar_ate([&] { return botoes(x.tela(), cor, minimo).empty(); }, PASSO))
+  // The screen has moved on once the button of colour `cor` is gone from
+  // `area` (the whole screen by default).
+  void esperar_sumir(Cor cor, int minimo = 2000, std::optional<Retangulo> area = {}) {
+    ASSERT_TRUE(
+        esperar_ate([&] { return botoes(area.value_or(x.tela()), cor, minimo).empty(); }, PASSO))
         << "the screen did not change";
   }
 
@@ -207,7 +209,7 @@ class CaminhoParticipante : public Caminho {
     exp["nome_exibido"] = "Caminho do participante";
     exp["instrucoes"] = "Clique na figura vermelha.";
     exp["fases"] = Json::array({{{"esquema", "CRF"},
-                                 {"n_segundos", 2},
+                                 {"n_segundos", 4},
                                  {"x_segundos", 1},
                                  {"criterio_reforcos", "3"},
                                  {"criterio_tempo_min", ""},
@@ -259,39 +261,45 @@ TEST_F(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
   const auto continuar = esperar_botao(rodape(), AZUL);
   ASSERT_TRUE(continuar) << "no instructions screen";
   x.clicar(*continuar);
-  const auto comeco = std::chrono::steady_clock::now();
   ASSERT_NO_FATAL_FAILURE(esperar_sumir(AZUL, 3000));
 
-  // Each display: one press on another picture, one on the target; then the
-  // blank screen. The closing screen's Finish button ends the loop.
+  // Each display: a press on another picture (until one is seen to come
+  // while the grid was up, and never on the last display), then one on the
+  // target, then the blank screen. The closing screen's Finish ends the loop.
   int alvos = 0, outras = 0;
+  bool outra_na_grade = false;
   bool encerrou = false;
+  std::optional<std::chrono::steady_clock::time_point> primeira_grade;
   const auto limite = std::chrono::steady_clock::now() + 90s;
   while (!encerrou && std::chrono::steady_clock::now() < limite) {
-    if (!botoes(rodape(), AZUL, 3000).empty() && figura(ALVO).empty()) {
-      encerrou = true;
-      break;
-    }
     const auto alvo = figura(ALVO);
     if (alvo.empty()) {
-      std::this_thread::sleep_for(50ms);
-      continue;
+      encerrou = !botoes(rodape(), AZUL, 3000).empty();
+      continue;  // the blank screen; each look at the screen takes a while
     }
-    if (const auto outra = figura(OUTRA); !outra.empty() && outras < 2) {
-      x.clicar(outra.front());
-      ++outras;
+    if (!primeira_grade) primeira_grade = std::chrono::steady_clock::now();
+    if (!outra_na_grade && alvos < 2) {
+      if (const auto outra = figura(OUTRA); !outra.empty()) {
+        x.clicar(outra.front());
+        ++outras;
+        outra_na_grade = !figura(ALVO).empty();
+      }
     }
     x.clicar(alvo.front());
     ++alvos;
-    // The grid stays up for its two seconds, then goes blank.
+    // The grid stays up for its four seconds, then goes blank.
     ASSERT_TRUE(esperar_ate([&] { return figura(ALVO).empty(); }, PASSO));
   }
+  ASSERT_TRUE(primeira_grade) << "the session never showed its grid";
   const double segundos_vistos =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - comeco).count();
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - *primeira_grade).count();
   x.fotografar("caminho_participante_fim");
   ASSERT_TRUE(encerrou) << "the session never reached the closing screen";
-  EXPECT_EQ(alvos, 3) << "the third point did not end the phase";
-  EXPECT_GE(outras, 1);
+  // A press that came as the grid went blank earns nothing, so a slow test
+  // may press more than three times; a phase that ended before its third
+  // point would leave it fewer, one that did not end would never get here.
+  EXPECT_GE(alvos, 3);
+  EXPECT_TRUE(outra_na_grade);
 
   // One results file, named after the pseudonym as typed.
   std::vector<fs::path> arquivos;
@@ -306,6 +314,10 @@ TEST_F(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
   ASSERT_EQ(arquivos.size(), 1u);
   EXPECT_EQ(arquivos[0].filename().string().rfind("Zoë-7_", 0), 0u) << arquivos[0];
   EXPECT_EQ(arquivos[0].extension(), ".csv");
+
+  // Kept beside the screenshots for a person to look at.
+  fs::copy_file(arquivos[0], pasta_artefatos() / "caminho_participante.csv",
+                fs::copy_options::overwrite_existing);
 
   // Well formed: a byte-order mark, CR LF after every row.
   const std::string texto = comum::ler_arquivo(arquivos[0]);
@@ -347,7 +359,10 @@ TEST_F(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
     EXPECT_LE(pontos, 3);
     anterior = pontos;
   }
-  EXPECT_GE(std::stoi(exibicao.back()[coluna(std::string("Cliques_") + OUTRA.nome)]), 1);
+  const int cliques_outra = std::stoi(exibicao.back()[coluna(std::string("Cliques_") + OUTRA.nome)]);
+  EXPECT_GE(cliques_outra, 1) << "a press on another picture went unrecorded";
+  EXPECT_LE(cliques_outra, outras);
+  EXPECT_GE(anterior, 2) << "the last second filed lacks the points before the last";
   for (size_t i = 1; i < vazia.size(); ++i) EXPECT_EQ(vazia[i].size(), vazia[0].size());
 
   const auto valor = [&](const std::string& chave) {
@@ -358,8 +373,10 @@ TEST_F(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
   const int duracao =
       (segundos_do_dia(valor("Hora_fim")) - segundos_do_dia(valor("Hora_inicio")) + 86400) % 86400;
   const int segundos = static_cast<int>(exibicao.size() - 1 + vazia.size() - 1);
-  EXPECT_NEAR(segundos, duracao, 2) << "rows per second of the session";
-  EXPECT_LE(segundos, segundos_vistos + 2) << "more rows than seconds went by";
+  // The file's start is the screen's, a little before the first second is
+  // counted; the test saw the grid late and the end late by a look or two.
+  EXPECT_LE(segundos, duracao + 1) << "more rows than seconds went by";
+  EXPECT_GE(segundos, segundos_vistos - 3) << "fewer rows than seconds went by";
   EXPECT_TRUE(x.programa_vivo());
 }
 
@@ -443,18 +460,22 @@ TEST_F(CaminhoComBackend, ResearcherReachesTheHistoryThroughTheOptionsMenuAndSee
   ASSERT_TRUE(opcoes) << "no Options button left of New";
   x.clicar(*opcoes);
 
-  // The menu opens above the button; the history is its last entry. Its
-  // entries share the height above a bottom margin of two 6-pixel gaps.
+  // The menu opens just above the button, at least as wide (a window is
+  // mapped before it takes its place: only then is it looked at); the
+  // history is its last entry. Its entries share the height above a bottom
+  // margin of two 6-pixel gaps.
   std::optional<Retangulo> menu;
   ASSERT_TRUE(esperar_ate(
       [&] {
         const auto abertos = x.dialogos();
-        if (abertos.size() == 1) menu = abertos[0];
+        if (abertos.size() != 1) return false;
+        const Retangulo& m = abertos[0];
+        if (m.largura >= opcoes->largura && m.baixo() <= opcoes->y && m.baixo() > opcoes->y - 12)
+          menu = m;
         return menu.has_value();
       },
       PASSO))
-      << "the options menu did not open";
-  EXPECT_LT(menu->baixo(), opcoes->y + 2) << "the menu covers its button";
+      << "the options menu did not open above its button";
   x.fotografar("caminho_historico_menu");
   constexpr int ENTRADAS = 5, VAO = 6;
   const int faixa = (menu->altura - 2 * VAO) / ENTRADAS;
@@ -493,6 +514,76 @@ TEST_F(CaminhoComBackend, ResearcherReachesTheHistoryThroughTheOptionsMenuAndSee
   EXPECT_GE(tiques(linhas[0]), 3);
   EXPECT_GE(tiques(linhas[1]), 3);
   EXPECT_EQ(tiques(linhas[2]), 0);
+  EXPECT_TRUE(x.programa_vivo());
+}
+
+// --- The researcher's road to a new experiment --------------------------------
+
+TEST_F(Caminho, ResearcherCreatesAnExperimentInTheEditorAndItIsStored) {
+  // One picture in the library for the phase to show.
+  constexpr Rgb8 MAGENTA{200, 40, 200};
+  fs::create_directories(PASTA_FIGURAS());
+  imagem::gravar_jpeg(imagem::ImagemRgb::preenchida({300, 300}, imagem::Rgb{200, 40, 200}),
+                      PASTA_FIGURAS() / "magenta.jpg", 95);
+  ASSERT_NO_FATAL_FAILURE(senha("pesquisador", "Pesq 42"));
+  ASSERT_NO_FATAL_FAILURE(iniciar());
+  ASSERT_NO_FATAL_FAILURE(entrar(VERDE_PESQUISADOR, "Pesq 42"));
+  const auto novo = esperar_botao(rodape(), AZUL);
+  ASSERT_TRUE(novo) << "the password did not open the experiments screen";
+  x.clicar(*novo);
+
+  // The editor, once its loading cover is gone: its footer holds Pre-test.
+  constexpr Cor AMARELO_PRE_TESTE{{0xF9, 0xA8, 0x25}, {0xF5, 0x7F, 0x17}};
+  ASSERT_TRUE(esperar_botao(rodape(), AMARELO_PRE_TESTE)) << "New did not open the editor";
+  ASSERT_TRUE(esperar_ate([&] { return x.manchas(x.tela(), {0x0A, 0x0A, 0x0A}, 20000).empty(); },
+                          PASSO))
+      << "the editor never finished loading";
+
+  // The name: the first entry of the form (gray20, one line high).
+  std::optional<Retangulo> nome;
+  for (const Retangulo& m : x.manchas(x.tela(), CINZA_CARTAO, 3000))
+    if (m.largura >= 300 && m.altura < 60) {
+      nome = m;
+      break;
+    }
+  ASSERT_TRUE(nome) << "no name entry";
+  x.clicar(*nome);
+  x.digitar("Ensaio à noite");
+
+  // The phase's picture: down the form to the gallery, a click on the
+  // thumbnail adds it to the phase's strip below the grid. A thumbnail is
+  // made once its row comes into view: each turn of the wheel gives it time.
+  const Retangulo t = x.tela();
+  std::vector<Retangulo> figuras;
+  const auto a_vista = [&] {
+    figuras = x.manchas(t, MAGENTA, 2000, TOLERANCIA_FIGURA);
+    return !figuras.empty() && figuras.front().baixo() < rodape().y - 200;
+  };
+  for (int giro = 0; giro < 40 && !a_vista(); ++giro) {
+    x.rolar(t.largura / 2, t.altura / 2, 2);
+    esperar_ate(a_vista, 5s);
+  }
+  ASSERT_TRUE(a_vista()) << "no thumbnail of the library's picture";
+  x.clicar(figuras.front());
+  ASSERT_TRUE(esperar_ate([&] { return x.manchas(t, MAGENTA, 1000, TOLERANCIA_FIGURA).size() == 2; },
+                          PASSO))
+      << "the click did not add the picture to the phase";
+  x.fotografar("caminho_editor");
+
+  const auto salvar = esperar_botao(rodape(), AZUL);
+  ASSERT_TRUE(salvar);
+  x.clicar(*salvar);
+  // Saving leaves the editor for the experiments screen, where the new
+  // experiment's card has a Test button of the same yellow.
+  ASSERT_NO_FATAL_FAILURE(esperar_sumir(AMARELO_PRE_TESTE, 2000, rodape()));
+  x.fotografar("caminho_editor_salvo");
+  dados::Gerenciador loja({PASTA_DADOS(), PASTA_FIGURAS()});
+  const auto lista = loja.listar("pesquisa");
+  ASSERT_EQ(lista.size(), 1u);
+  EXPECT_EQ(lista[0]["nome"], "Ensaio à noite");
+  ASSERT_EQ(lista[0]["fases"].size(), 1u);
+  EXPECT_EQ(lista[0]["fases"][0]["estimulos"],
+            Json::array({(PASTA_FIGURAS() / "magenta.jpg").string()}));
   EXPECT_TRUE(x.programa_vivo());
 }
 

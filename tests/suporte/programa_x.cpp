@@ -93,10 +93,9 @@ bool visivel(Display* d, Window w, Retangulo* onde = nullptr) {
 // X errors from windows that went away while being looked at are expected.
 int ignorar_erro(Display*, XErrorEvent*) { return 0; }
 
-bool perto(unsigned long pixel, Rgb8 cor, int tolerancia) {
-  return std::abs(static_cast<int>((pixel >> 16) & 0xff) - cor.r) <= tolerancia &&
-         std::abs(static_cast<int>((pixel >> 8) & 0xff) - cor.g) <= tolerancia &&
-         std::abs(static_cast<int>(pixel & 0xff) - cor.b) <= tolerancia;
+bool perto(Rgb8 pixel, Rgb8 cor, int tolerancia) {
+  return std::abs(pixel.r - cor.r) <= tolerancia && std::abs(pixel.g - cor.g) <= tolerancia &&
+         std::abs(pixel.b - cor.b) <= tolerancia;
 }
 
 // The code points of UTF-8 `texto`; a malformed byte stands for itself.
@@ -228,20 +227,35 @@ std::vector<Retangulo> ProgramaX::dialogos() {
   return achados;
 }
 
-std::optional<Retangulo> ProgramaX::procurar_cor(const Retangulo& area, Rgb8 cor, int* quantos) {
+std::vector<Rgb8> ProgramaX::capturar(const Retangulo& area) {
   XImage* img = XGetImage(display_, DefaultRootWindow(display_), area.x, area.y, area.largura,
                           area.altura, AllPlanes, ZPixmap);
-  if (!img) return std::nullopt;
-  int x0 = area.largura, y0 = area.altura, x1 = -1, y1 = -1, n = 0;
+  if (!img) return {};
+  std::vector<Rgb8> pixels;
+  pixels.reserve(static_cast<size_t>(area.largura) * area.altura);
   for (int y = 0; y < area.altura; ++y) {
+    // Straight from the rows when they hold 32-bit pixels: XGetPixel for each
+    // of two million pixels is slow under the sanitizers.
+    const auto* linha = reinterpret_cast<const uint32_t*>(img->data + y * img->bytes_per_line);
     for (int x = 0; x < area.largura; ++x) {
-      if (perto(XGetPixel(img, x, y), cor, 0)) {
-        ++n;
-        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-      }
+      const unsigned long p = img->bits_per_pixel == 32 ? linha[x] : XGetPixel(img, x, y);
+      pixels.push_back({static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
+                        static_cast<int>(p & 0xff)});
     }
   }
   XDestroyImage(img);
+  return pixels;
+}
+
+std::optional<Retangulo> ProgramaX::procurar_cor(const Retangulo& area, Rgb8 cor, int* quantos) {
+  const std::vector<Rgb8> pixels = capturar(area);
+  int x0 = area.largura, y0 = area.altura, x1 = -1, y1 = -1, n = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    if (!perto(pixels[i], cor, 0)) continue;
+    const int x = static_cast<int>(i % area.largura), y = static_cast<int>(i / area.largura);
+    ++n;
+    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  }
   if (quantos) *quantos = n;
   if (n == 0) return std::nullopt;
   return Retangulo{area.x + x0, area.y + y0, x1 - x0 + 1, y1 - y0 + 1};
@@ -249,14 +263,11 @@ std::optional<Retangulo> ProgramaX::procurar_cor(const Retangulo& area, Rgb8 cor
 
 std::vector<Retangulo> ProgramaX::manchas(const Retangulo& area, Rgb8 cor, int minimo,
                                           int tolerancia) {
-  XImage* img = XGetImage(display_, DefaultRootWindow(display_), area.x, area.y, area.largura,
-                          area.altura, AllPlanes, ZPixmap);
-  if (!img) return {};
+  const std::vector<Rgb8> pixels = capturar(area);
+  if (pixels.empty()) return {};
   const int w = area.largura, h = area.altura;
-  std::vector<char> marca(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) marca[static_cast<size_t>(y) * w + x] = perto(XGetPixel(img, x, y), cor, tolerancia);
-  XDestroyImage(img);
+  std::vector<char> marca(pixels.size());
+  for (size_t i = 0; i < pixels.size(); ++i) marca[i] = perto(pixels[i], cor, tolerancia);
 
   std::vector<Retangulo> achadas;
   std::vector<size_t> pilha;
@@ -289,18 +300,8 @@ std::vector<Retangulo> ProgramaX::manchas(const Retangulo& area, Rgb8 cor, int m
 }
 
 int ProgramaX::contar(const Retangulo& area, const std::function<bool(Rgb8)>& aceita) {
-  XImage* img = XGetImage(display_, DefaultRootWindow(display_), area.x, area.y, area.largura,
-                          area.altura, AllPlanes, ZPixmap);
-  if (!img) return 0;
-  int n = 0;
-  for (int y = 0; y < area.altura; ++y)
-    for (int x = 0; x < area.largura; ++x) {
-      const unsigned long p = XGetPixel(img, x, y);
-      n += aceita({static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
-                   static_cast<int>(p & 0xff)});
-    }
-  XDestroyImage(img);
-  return n;
+  const std::vector<Rgb8> pixels = capturar(area);
+  return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), aceita));
 }
 
 Retangulo ProgramaX::tela() {
@@ -366,28 +367,31 @@ void ProgramaX::clicar(int x, int y) {
   XSync(display_, False);
 }
 
+void ProgramaX::rolar(int x, int y, int passos) {
+  XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+  const unsigned int botao = passos > 0 ? 5 : 4;  // X's wheel buttons
+  for (int i = 0; i < std::abs(passos); ++i) {
+    XTestFakeButtonEvent(display_, botao, True, CurrentTime);
+    XTestFakeButtonEvent(display_, botao, False, CurrentTime);
+  }
+  XSync(display_, False);
+}
+
 void ProgramaX::fotografar(const std::string& nome) {
   const fs::path destino = pasta_artefatos() / (nome + ".png");
-  const int screen = DefaultScreen(display_);
-  const int largura = DisplayWidth(display_, screen), altura = DisplayHeight(display_, screen);
-  XImage* img = XGetImage(display_, DefaultRootWindow(display_), 0, 0, largura, altura, AllPlanes,
-                          ZPixmap);
-  if (!img) return;
+  const Retangulo area = tela();
+  const std::vector<Rgb8> pixels = capturar(area);
+  if (pixels.empty()) return;
   // A plain PPM piped through ImageMagick, which the tests already need.
   const fs::path ppm = fs::path(instalacao_).parent_path() / (nome + ".ppm");
   {
     std::ofstream f(ppm, std::ios::binary);
-    f << "P6\n" << largura << " " << altura << "\n255\n";
-    for (int y = 0; y < altura; ++y) {
-      for (int x = 0; x < largura; ++x) {
-        const unsigned long p = XGetPixel(img, x, y);
-        const char rgb[3] = {static_cast<char>((p >> 16) & 0xff), static_cast<char>((p >> 8) & 0xff),
-                             static_cast<char>(p & 0xff)};
-        f.write(rgb, 3);
-      }
+    f << "P6\n" << area.largura << " " << area.altura << "\n255\n";
+    for (const Rgb8& p : pixels) {
+      const char rgb[3] = {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
+      f.write(rgb, 3);
     }
   }
-  XDestroyImage(img);
   const pid_t convert = iniciar_processo({"convert", ppm.string(), destino.string()});
   waitpid(convert, nullptr, 0);
 }

@@ -81,6 +81,8 @@ class ProgramaX {
   // Real pointer input: moves to (x, y) and clicks the left button.
   void clicar(int x, int y);
   void clicar(const Retangulo& r) { clicar(r.x + r.largura / 2, r.y + r.altura / 2); }
+  // Turns the mouse wheel over (x, y) by `passos` notches, down when positive.
+  void rolar(int x, int y, int passos);
 
   // Real key input to whatever holds the keyboard focus. `digitar` types
   // UTF-8 text a character at a time, with Shift where the keymap needs it;
@@ -99,6 +101,8 @@ class ProgramaX {
   std::filesystem::path instalacao_;
   _XDisplay* display_ = nullptr;
   std::string nome_display_;
+  // The screen's pixels inside `area`, row by row; empty when unreadable.
+  std::vector<Rgb8> capturar(const Retangulo& area);
   // A key press and release of `keysym`.
   void pressionar(unsigned long keysym);
   // The spare key code bound to `keysym`, binding one the first time.

@@ -113,6 +113,9 @@ std::vector<unsigned long> codigos(std::string_view texto) {
   return r;
 }
 
+// The letters of Portuguese, Spanish and their neighbours that a US keymap lacks.
+constexpr std::string_view ACENTUADAS = "áàâãçéêëíñóôõúüÁÀÂÃÇÉÊÍÓÔÕÚ";
+
 // The keysym of a code point: Latin-1 keysyms are the code point itself,
 // others are Unicode keysyms; line breaks and tabs are their keys.
 KeySym keysym_de(unsigned long cp) {
@@ -150,6 +153,16 @@ ProgramaX::ProgramaX(const PastasTeste& pastas, int largura, int altura, std::st
   display_ = XOpenDisplay(nome_display_.c_str());
   if (!display_) throw std::runtime_error("cannot open " + nome_display_);
   XSetErrorHandler(ignorar_erro);
+  // Accented letters missing from the keymap are bound before the program
+  // starts, so it reads them with its first keymap; as many as there are
+  // spare key codes for.
+  try {
+    for (unsigned long cp : codigos(ACENTUADAS)) {
+      const KeySym ks = keysym_de(cp);
+      if (XKeysymToKeycode(display_, ks) == 0) codigo_extra(ks);
+    }
+  } catch (const std::runtime_error&) {
+  }
 
   if (!gerenciador.empty()) {
     gerenciador_ = iniciar_processo({gerenciador});

@@ -85,9 +85,11 @@ class ProgramaX {
   void rolar(int x, int y, int passos);
 
   // Real key input to whatever holds the keyboard focus. `digitar` types
-  // UTF-8 text a character at a time, with Shift where the keymap needs it;
-  // a character the keymap lacks is bound to a spare key code first, as an
-  // input method would. `tecla` presses one key by its keysym name
+  // UTF-8 text a character at a time, with Shift where the keymap needs it.
+  // A character the keymap lacks is bound to a spare key code, as an input
+  // method would: the accented Latin letters before the program starts;
+  // any other when first typed, which the program may read before it has
+  // seen the new binding. `tecla` presses one key by its keysym name
   // ("Return", "BackSpace", "Tab", "Escape").
   void digitar(std::string_view texto);
   void tecla(const std::string& nome);

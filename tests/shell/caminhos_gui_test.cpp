@@ -75,6 +75,7 @@ class Caminho : public ::testing::Test {
     recarregar_configuracao_instalacao();
     alterar_config("pasta_csv", resultados().string());
     alterar_config("exemplos_importados", true);
+    alterar_config("analytics_consent_shown", true);  // the usage-data question was answered
     alterar_config("analytics_consent_shown", true);  // no usage-data question
   }
   ~Caminho() override {

@@ -138,6 +138,17 @@ bool esperar_ate(const std::function<bool()>& condicao, std::chrono::millisecond
 
 ProgramaX::ProgramaX(const PastasTeste& pastas, int largura, int altura, std::string gerenciador)
     : instalacao_(pastas.instalacao()) {
+  // A failed start must not leave its X server behind: it would hold the
+  // test's output open until the test runner's time-out.
+  try {
+    preparar(largura, altura, gerenciador);
+  } catch (...) {
+    encerrar_tudo();
+    throw;
+  }
+}
+
+void ProgramaX::preparar(int largura, int altura, const std::string& gerenciador) {
   int canal[2];
   if (pipe(canal) != 0) throw std::runtime_error("pipe failed");
   servidor_ = iniciar_processo({"Xvfb", "-displayfd", std::to_string(canal[1]), "-screen", "0",
@@ -187,9 +198,12 @@ ProgramaX::ProgramaX(const PastasTeste& pastas, int largura, int altura, std::st
   }
 }
 
-ProgramaX::~ProgramaX() {
+ProgramaX::~ProgramaX() { encerrar_tudo(); }
+
+void ProgramaX::encerrar_tudo() {
   encerrar(programa_);
   if (display_) XCloseDisplay(display_);
+  display_ = nullptr;
   encerrar(gerenciador_);
   encerrar(servidor_);
 }

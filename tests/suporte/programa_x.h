@@ -103,6 +103,10 @@ class ProgramaX {
   std::filesystem::path instalacao_;
   _XDisplay* display_ = nullptr;
   std::string nome_display_;
+  // The X server, its window manager and the staged installation.
+  void preparar(int largura, int altura, const std::string& gerenciador);
+  // Stops whatever of the program, window manager and server was started.
+  void encerrar_tudo();
   // The screen's pixels inside `area`, row by row; empty when unreadable.
   std::vector<Rgb8> capturar(const Retangulo& area);
   // A key press and release of `keysym`.

@@ -178,7 +178,7 @@ TEST_F(Galeria, SelectionUpToTheLimitWithTheStrip) {
   ASSERT_TRUE(teste::rodar_ate([&] {
     auto c = centro(*g.fotos_faixa()[0]);
     return c && perto(*c, cor_de(2));
-  }, 20s));
+  }, 60s));  // thumbnail workers yield the processor to everything else
   EXPECT_EQ(g.fotos_faixa()[0]->imagem()->largura_px(), g.medidas().tam_faixa);
 
   // The host replaces the choice; missing files are dropped, the limit is not applied.

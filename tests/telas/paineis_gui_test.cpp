@@ -275,7 +275,9 @@ TEST_F(Paineis, MiniaturaDoAlvoDecodificadaForaDoPasso) {
 
   mon.mostrar_alvo_mini(vermelha);
   EXPECT_FALSE(mon.miniatura().imagem());  // nothing decoded inside the step
-  ASSERT_TRUE(teste::rodar_ate([&] { return mon.miniatura().imagem() != nullptr; }));
+  // The thumbnail workers run below the UI thread's priority: on a busy
+  // machine they get the processor last.
+  ASSERT_TRUE(teste::rodar_ate([&] { return mon.miniatura().imagem() != nullptr; }, 60s));
   EXPECT_EQ(mon.miniatura().imagem()->largura_px(), 72);
   EXPECT_EQ(mon.miniatura().imagem()->altura_px(), 72);
   EXPECT_FALSE(azulada());

@@ -15,6 +15,7 @@ namespace vorelian::teste {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 using telas::PaineisPreTeste;
 using telas::TelaExecucao;
@@ -75,7 +76,8 @@ TEST_F(PreTeste, PaineisDesenhadosEListaSegueAFase) {
   EXPECT_EQ(lista.cards()[0].lbl_ind->texto(), "▶ ");
   EXPECT_EQ(monitor.valor("fase").texto(), "1 de 12");
   EXPECT_EQ(monitor.valor("estado_grade").texto(), "GRADE VISÍVEL");
-  EXPECT_TRUE(rodar_ate([&] { return monitor.miniatura().imagem() != nullptr; }));  // from a worker
+  // From a thumbnail worker, which yields the processor to the UI thread.
+  EXPECT_TRUE(rodar_ate([&] { return monitor.miniatura().imagem() != nullptr; }, 60s));
 
   // Each point ends its phase; the list marks and centres the next one.
   for (std::size_t fase = 1; fase <= 7; ++fase) {

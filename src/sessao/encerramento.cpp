@@ -30,19 +30,6 @@ void Encerramento::vincular(MotorSessao& motor) {
   motor_ = &motor;
 }
 
-std::function<void()> Encerramento::guardado(std::function<void()> acao) {
-  return [vivo = std::weak_ptr<char>(vivo_), acao = std::move(acao)] {
-    if (!vivo.expired()) acao();
-  };
-}
-
-template <class T>
-std::function<void(T)> Encerramento::guardado(std::function<void(T)> acao) {
-  return [vivo = std::weak_ptr<char>(vivo_), acao = std::move(acao)](T valor) {
-    if (!vivo.expired()) acao(std::move(valor));
-  };
-}
-
 Json Encerramento::dados_evento() const {
   Json esquemas = Json::array();
   for (const Json& fase : motor_->fases()) {
@@ -117,7 +104,7 @@ void Encerramento::ao_encerrar() {
 void Encerramento::finalizar_normal() {
   registrar();
   if (motor_->pre_teste()) {
-    tela_.perguntar_salvar(guardado<bool>([this](bool salvar) {
+    tela_.perguntar_salvar(comum::enquanto_viva<bool>(sentinela_, [this](bool salvar) {
       if (!salvar) return tela_.voltar_a_origem();
       salvar_e([this](CaminhoSalvo) { tela_.voltar_a_origem(); });
     }));
@@ -136,7 +123,7 @@ void Encerramento::solicitar_encerramento(bool fechar_app) {
     if (fechar_app) tela_.fechar_programa();
     return;
   }
-  tela_.perguntar_fechar(guardado<bool>([this, fechar_app](bool sim) {
+  tela_.perguntar_fechar(comum::enquanto_viva<bool>(sentinela_, [this, fechar_app](bool sim) {
     if (!sim) return;
     // The session may have ended while the question was open; a confirmed
     // close still closes.
@@ -153,7 +140,7 @@ void Encerramento::solicitar_encerramento(bool fechar_app) {
 
 void Encerramento::esc_encerrar() {
   if (motor_->encerrado()) return;
-  tela_.abrir_dialogo_esc(guardado<bool>([this](bool encerrar) {
+  tela_.abrir_dialogo_esc(comum::enquanto_viva<bool>(sentinela_, [this](bool encerrar) {
     if (!encerrar || motor_->encerrado()) return;
     motor_->parar();
     motor_->encerrar();
@@ -166,16 +153,18 @@ void Encerramento::esc_salvar_e_avisar() {
   auto salvar_e_avisar = [this] {
     salvar_e([this](CaminhoSalvo caminho) {
       if (!caminho) return tela_.voltar_a_origem();
-      tela_.avisar_salvo(*caminho, guardado([this] { tela_.voltar_a_origem(); }));
+      tela_.avisar_salvo(*caminho,
+                         comum::enquanto_viva(sentinela_, [this] { tela_.voltar_a_origem(); }));
     });
   };
   if (!motor_->pre_teste()) return salvar_e_avisar();
-  tela_.perguntar_salvar(guardado<bool>([this, salvar_e_avisar](bool salvar) {
-    if (salvar)
-      salvar_e_avisar();
-    else
-      tela_.voltar_a_origem();
-  }));
+  tela_.perguntar_salvar(
+      comum::enquanto_viva<bool>(sentinela_, [this, salvar_e_avisar](bool salvar) {
+        if (salvar)
+          salvar_e_avisar();
+        else
+          tela_.voltar_a_origem();
+      }));
 }
 
 void Encerramento::salvar_e(std::function<void(CaminhoSalvo)> seguir, CaminhoSalvo pasta) {
@@ -193,22 +182,23 @@ void Encerramento::salvar_e(std::function<void(CaminhoSalvo)> seguir, CaminhoSal
 void Encerramento::apos_falha(std::string mensagem, CaminhoSalvo pasta,
                               std::function<void(CaminhoSalvo)> seguir) {
   tela_.oferecer_nova_tentativa(
-      mensagem, guardado<EscolhaFalha>([this, mensagem, pasta, seguir](EscolhaFalha escolha) {
-        switch (escolha) {
-          case EscolhaFalha::tentar_novamente:
-            return salvar_e(seguir, pasta);
-          case EscolhaFalha::desistir:
-            return seguir(std::nullopt);
-          case EscolhaFalha::outra_pasta:
-            return tela_.escolher_pasta(
-                guardado<CaminhoSalvo>([this, mensagem, pasta, seguir](CaminhoSalvo nova) {
-                  if (nova)
-                    salvar_e(seguir, nova);
-                  else
-                    apos_falha(mensagem, pasta, seguir);
-                }));
-        }
-      }));
+      mensagem, comum::enquanto_viva<EscolhaFalha>(
+                    sentinela_, [this, mensagem, pasta, seguir](EscolhaFalha escolha) {
+                      switch (escolha) {
+                        case EscolhaFalha::tentar_novamente:
+                          return salvar_e(seguir, pasta);
+                        case EscolhaFalha::desistir:
+                          return seguir(std::nullopt);
+                        case EscolhaFalha::outra_pasta:
+                          return tela_.escolher_pasta(comum::enquanto_viva<CaminhoSalvo>(
+                              sentinela_, [this, mensagem, pasta, seguir](CaminhoSalvo nova) {
+                                if (nova)
+                                  salvar_e(seguir, nova);
+                                else
+                                  apos_falha(mensagem, pasta, seguir);
+                              }));
+                      }
+                    }));
 }
 
 }  // namespace vorelian::sessao

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "comum/vida.h"
 #include "dados/historico.h"
 #include "sessao/motor.h"
 #include "sessao/resultados.h"
@@ -125,10 +126,6 @@ class Encerramento final : public FimDaSessao {
   dados::RegistroHistorico registro_historico() const;
 
  private:
-  std::function<void()> guardado(std::function<void()> acao);
-  template <class T>
-  std::function<void(T)> guardado(std::function<void(T)> acao);
-
   // The session's end: fixed by the first ending step, so that a save retried
   // later still stamps the time the session ended.
   RelogioParede::time_point fim() const { return fim_.value_or(servicos_.agora()); }
@@ -150,7 +147,9 @@ class Encerramento final : public FimDaSessao {
   MotorSessao* motor_ = nullptr;
   bool fechar_apos_salvar_ = false;
   std::optional<RelogioParede::time_point> fim_;  // empty until the session ends
-  std::shared_ptr<char> vivo_ = std::make_shared<char>();
+  // Answers that come after this object is gone (dialogs of the root window)
+  // do nothing.
+  comum::Sentinela sentinela_;
 };
 
 }  // namespace vorelian::sessao

@@ -50,10 +50,7 @@ std::int64_t tempo_vazio(const Json& fase) {
 }  // namespace
 
 Agendador::Id MotorSessao::agendar(Instante prazo, std::function<void()> acao) {
-  std::weak_ptr<char> vivo = vivo_;
-  return agendador_.agendar(prazo, [vivo, acao = std::move(acao)]() mutable {
-    if (!vivo.expired()) acao();
-  });
+  return agendador_.agendar(prazo, comum::enquanto_viva(sentinela_, std::move(acao)));
 }
 
 MotorSessao::MotorSessao(ConfigSessao config, PortasSessao portas)

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "comum/vida.h"
 #include "sessao/esquema.h"
 #include "sessao/portas.h"
 #include "sessao/registro.h"
@@ -218,7 +219,8 @@ class MotorSessao {
   };
   std::optional<EntreFasesPendente> entre_fases_;
 
-  std::shared_ptr<char> vivo_ = std::make_shared<char>();
+  // Steps still queued when the engine goes do nothing.
+  comum::Sentinela sentinela_;
 };
 
 }  // namespace vorelian::sessao

@@ -210,7 +210,7 @@ void TelaExecucao::recusar(const sessao::ValorForaDoAlcance& fora) {
                                   {"campo", fora.campo},
                                   {"valor", fora.valor},
                                   {"maximo", sessao::MAXIMO_PARAMETRO}});
-  auto voltar = enquanto_viva(std::function<void()>([this] { voltar_a_origem(); }));
+  auto voltar = tk::enquanto_viva(vida(), [this] { voltar_a_origem(); });
   after(0, [mensagem, voltar] {
     tk::dialogos().mensagem({.titulo = "Vorelian",
                              .mensagem = mensagem,
@@ -303,13 +303,6 @@ void TelaExecucao::mostrar_entre_fases(const sessao::EntreFases& entre) {
 
 // ---- Endings ----------------------------------------------------------------
 
-template <class... A>
-std::function<void(A...)> TelaExecucao::enquanto_viva(std::function<void(A...)> acao) const {
-  return [vida = vida(), acao = std::move(acao)](A... args) {
-    if (vida.viva()) acao(std::move(args)...);
-  };
-}
-
 void TelaExecucao::lembrar_dialogo(DialogoSessao& dialogo, bool sobrevive) {
   dialogo_ = &dialogo;
   vida_dialogo_ = dialogo.vida();
@@ -317,7 +310,7 @@ void TelaExecucao::lembrar_dialogo(DialogoSessao& dialogo, bool sobrevive) {
 }
 
 void TelaExecucao::perguntar_fechar(std::function<void(bool)> resposta) {
-  auto responder = enquanto_viva(std::move(resposta));
+  auto responder = tk::enquanto_viva<bool>(vida(), std::move(resposta));
   Contexto* raiz = &app;
   after(0, [raiz, responder] {
     const bool maximizado = raiz->modo_atual() != "tela_cheia";
@@ -333,16 +326,20 @@ void TelaExecucao::perguntar_fechar(std::function<void(bool)> resposta) {
 }
 
 void TelaExecucao::abrir_dialogo_esc(std::function<void(bool)> resposta) {
-  lembrar_dialogo(telas::abrir_dialogo_esc(app.janela(), enquanto_viva(std::move(resposta))), true);
+  lembrar_dialogo(
+      telas::abrir_dialogo_esc(app.janela(), tk::enquanto_viva<bool>(vida(), std::move(resposta))),
+      true);
 }
 
 void TelaExecucao::perguntar_salvar(std::function<void(bool)> resposta) {
-  lembrar_dialogo(abrir_pergunta_salvar(app.janela(), enquanto_viva(std::move(resposta))), false);
+  lembrar_dialogo(
+      abrir_pergunta_salvar(app.janela(), tk::enquanto_viva<bool>(vida(), std::move(resposta))),
+      false);
 }
 
 void TelaExecucao::oferecer_nova_tentativa(const std::string& mensagem,
                                            std::function<void(sessao::EscolhaFalha)> resposta) {
-  auto responder = enquanto_viva(std::move(resposta));
+  auto responder = tk::enquanto_viva<sessao::EscolhaFalha>(vida(), std::move(resposta));
   after(0, [mensagem, responder] {
     using sessao::EscolhaFalha;
     const tk::Resposta r = tk::dialogos().mensagem({.titulo = "Vorelian",
@@ -362,7 +359,7 @@ void TelaExecucao::oferecer_nova_tentativa(const std::string& mensagem,
 }
 
 void TelaExecucao::escolher_pasta(std::function<void(std::optional<fs::path>)> resposta) {
-  auto responder = enquanto_viva(std::move(resposta));
+  auto responder = tk::enquanto_viva<std::optional<fs::path>>(vida(), std::move(resposta));
   after(0, [responder] {
     const std::string pasta = tk::dialogos().escolher_pasta(
         {.titulo = t("execucao.escolher_pasta"), .pasta_inicial = {}, .pai = {}});
@@ -375,7 +372,8 @@ void TelaExecucao::guardar_csv_caminho(const fs::path& caminho) {
 }
 
 void TelaExecucao::avisar_salvo(const fs::path& caminho, std::function<void()> sair) {
-  lembrar_dialogo(abrir_aviso_salvo(app.janela(), caminho, enquanto_viva(std::move(sair))), false);
+  lembrar_dialogo(
+      abrir_aviso_salvo(app.janela(), caminho, tk::enquanto_viva(vida(), std::move(sair))), false);
 }
 
 void TelaExecucao::ir_para_encerramento() {

@@ -123,10 +123,6 @@ class TelaExecucao final : public Tela,
   void voltar_a_origem() override;
   void fechar_programa() override;
 
-  // `acao` wrapped so that it does nothing once this screen is gone: dialogs
-  // belong to the root window and may answer after the screen has ended.
-  template <class... A>
-  std::function<void(A...)> enquanto_viva(std::function<void(A...)> acao) const;
   // `sobrevive`: the dialog stays open when this screen goes.
   void lembrar_dialogo(DialogoSessao& dialogo, bool sobrevive);
 

@@ -36,7 +36,7 @@ void AgendadorTk::armar() {
 
 void AgendadorTk::disparar() {
   timer_ = {};
-  std::weak_ptr<char> vivo = vivo_;
+  const tk::Vida vivo = vivo_;
   while (!fila_.empty() && fila_.begin()->first.first <= sessao::RelogioMonotonico().agora()) {
     auto no = fila_.extract(fila_.begin());
     const sessao::Instante prazo = no.key().first;
@@ -46,7 +46,7 @@ void AgendadorTk::disparar() {
     tk::executar_relatando(no.mapped(), "session step");
     // The callback may have ended the screen; this object may then be on its
     // way out and must not be touched again.
-    if (vivo.expired()) return;
+    if (!vivo.viva()) return;
     if (observador_.depois) observador_.depois(prazo);
     if (!dono_.viva()) return;
   }

@@ -60,7 +60,7 @@ class AgendadorTk final : public sessao::Agendador {
   Observador observador_;
   // Lives while this object does: a callback may end the screen, and with it
   // this queue, while disparar() is still on the stack.
-  std::shared_ptr<char> vivo_ = std::make_shared<char>();
+  tk::Sentinela vivo_;
 };
 
 }  // namespace vorelian::telas

@@ -40,7 +40,7 @@ std::string registrar(const Vida& dono, FuncaoComando fn) {
   std::string nome = "vorelian_c" + std::to_string(n.proximo_id++);
   Tcl_Command c = Tcl_CreateObjCommand(n.interp, nome.c_str(), executar_comando,
                                        new FuncaoComando(std::move(fn)), apagar_comando);
-  estado->comandos.push_back(c);
+  recursos(*estado).comandos.push_back(c);
   return nome;
 }
 
@@ -105,8 +105,8 @@ std::string bind_fluxo(const Widget& alvo, std::string_view sequencia,
   std::string script = nome + kSubstituicoes;
   std::string sequencia_texto(sequencia);
   chamar("bind", alvo, sequencia_texto, (modo == ModoLigacao::acrescentar ? "+" : "") + script);
-  if (alvo.caminho() != estado->caminho) {
-    estado->ligacoes.push_back({alvo.caminho(), sequencia_texto, script});
+  if (RecursosDono& r = recursos(*estado); alvo.caminho() != r.caminho) {
+    r.ligacoes.push_back({alvo.caminho(), sequencia_texto, script});
   }
   return script;
 }

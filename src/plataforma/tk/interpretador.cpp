@@ -145,7 +145,7 @@ Interpretador::~Interpretador() {
   }
   // Timers of owners that are not widgets (Sentinelas still alive).
   while (!n->timers.empty()) cancelar_timer(n->timers.begin()->first);
-  for (auto& [caminho, estado] : n->widgets) matar_dono(*estado);
+  for (auto& [caminho, estado] : n->widgets) comum::matar_dono(*estado);
   n->widgets.clear();
   esvaziar_lixo();
   // Deleting the interpreter hands back the closures of the commands left.

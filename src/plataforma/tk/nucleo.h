@@ -21,9 +21,10 @@
 
 namespace vorelian::tk {
 
-// What dies with an owner. `vivo` turns false exactly once.
-struct EstadoDono {
-  bool vivo = true;
+// What this layer made for an owner, let go when the owner dies: its timers
+// are cancelled at once, its commands and foreign bindings go after the
+// running handler (a <Destroy> binding may still call them).
+struct RecursosDono {
   std::string caminho;                  // widget path; empty for a Sentinela
   std::unordered_set<uint64_t> timers;  // pending timer ids
   std::vector<Tcl_Command> comandos;    // commands made for this owner
@@ -32,6 +33,11 @@ struct EstadoDono {
   };
   std::vector<Ligacao> ligacoes;  // bindings this owner placed on other windows
 };
+
+// The owner's resources, made on first use (and then released at its death).
+RecursosDono& recursos(EstadoDono& dono);
+// The same, or nullptr when none were made or they were released.
+RecursosDono* recursos_existentes(EstadoDono& dono);
 
 struct Timer {
   std::function<void()> fn;
@@ -61,9 +67,6 @@ Nucleo* nucleo();
 // Same, but throws std::logic_error when there is none: a programming error.
 Nucleo& nucleo_exigido();
 
-// Kills an owner: cancels its timers now; its commands and foreign bindings
-// go after the running handler (a <Destroy> binding may still call them).
-void matar_dono(EstadoDono& dono);
 // The owner record of widget `caminho`, made on first use; nullptr when no
 // such widget exists.
 std::shared_ptr<EstadoDono> estado_do_widget(std::string_view caminho);

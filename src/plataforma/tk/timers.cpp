@@ -31,7 +31,7 @@ void executar(Nucleo& n, uint64_t id) {
   std::function<void()> fn = std::move(it->second.fn);
   std::shared_ptr<EstadoDono> dono = it->second.dono.lock();
   n.timers.erase(it);
-  if (dono) dono->timers.erase(id);
+  if (RecursosDono* r = dono ? recursos_existentes(*dono) : nullptr) r->timers.erase(id);
   if (!dono || !dono->vivo) return;
   na_fronteira(fn, [id] { return "timer " + std::to_string(id); });
 }
@@ -93,7 +93,7 @@ IdTimer registrar(const Vida& dono, Timer timer, int ms) {
   } else {
     t.token = Tcl_CreateTimerHandler(ms < 0 ? 0 : ms, disparar, como_dado(id));
   }
-  estado->timers.insert(id);
+  recursos(*estado).timers.insert(id);
   return IdTimer(id);
 }
 
@@ -143,7 +143,9 @@ void cancelar_timer(uint64_t id) {
   } else {
     Tcl_DeleteTimerHandler(t.token);
   }
-  if (auto dono = t.dono.lock()) dono->timers.erase(id);
+  if (auto dono = t.dono.lock()) {
+    if (RecursosDono* r = recursos_existentes(*dono)) r->timers.erase(id);
+  }
   // Move the closure out first: its destructor may cancel other timers.
   std::function<void()> fn = std::move(t.fn);
   n->timers.erase(it);

@@ -11,7 +11,7 @@ namespace {
 // killed the owner has returned.
 struct Remocao {
   std::vector<Tcl_Command> comandos;
-  std::vector<EstadoDono::Ligacao> ligacoes;
+  std::vector<RecursosDono::Ligacao> ligacoes;
   ~Remocao() {
     Nucleo* n = nucleo();
     if (n == nullptr || Tcl_InterpDeleted(n->interp)) return;
@@ -25,40 +25,37 @@ void ao_evento_de_estrutura(ClientData cd, XEvent* evento) {
   Nucleo* n = nucleo();
   if (n == nullptr) return;
   auto* estado = static_cast<EstadoDono*>(cd);
-  auto it = n->widgets.find(estado->caminho);
+  auto it = n->widgets.find(recursos(*estado).caminho);
   if (it == n->widgets.end() || it->second.get() != estado) return;
   std::shared_ptr<EstadoDono> dono = std::move(it->second);
   n->widgets.erase(it);
-  matar_dono(*dono);
+  comum::matar_dono(*dono);
+}
+
+// Lets go of what an owner had at its death.
+void liberar(EstadoDono& dono) {
+  auto r = std::static_pointer_cast<RecursosDono>(std::move(dono.recursos));
+  auto timers = std::move(r->timers);
+  for (uint64_t id : timers) cancelar_timer(id);
+  if (r->comandos.empty() && r->ligacoes.empty()) return;
+  auto remocao = std::make_shared<Remocao>();
+  remocao->comandos = std::move(r->comandos);
+  remocao->ligacoes = std::move(r->ligacoes);
+  excluir_depois(std::move(remocao));
 }
 
 }  // namespace
 
-bool Vida::viva() const {
-  auto e = estado_.lock();
-  return e && e->vivo;
+RecursosDono& recursos(EstadoDono& dono) {
+  if (!dono.recursos) {
+    dono.recursos = std::make_shared<RecursosDono>();
+    dono.liberar = liberar;
+  }
+  return *static_cast<RecursosDono*>(dono.recursos.get());
 }
 
-std::shared_ptr<EstadoDono> Vida::estado() const {
-  auto e = estado_.lock();
-  return e && e->vivo ? e : nullptr;
-}
-
-Sentinela::Sentinela() : estado_(std::make_shared<EstadoDono>()) {}
-Sentinela::~Sentinela() {
-  matar_dono(*estado_);
-}
-
-void matar_dono(EstadoDono& dono) {
-  if (!dono.vivo) return;
-  dono.vivo = false;
-  auto timers = std::move(dono.timers);
-  for (uint64_t id : timers) cancelar_timer(id);
-  if (dono.comandos.empty() && dono.ligacoes.empty()) return;
-  auto remocao = std::make_shared<Remocao>();
-  remocao->comandos = std::move(dono.comandos);
-  remocao->ligacoes = std::move(dono.ligacoes);
-  excluir_depois(std::move(remocao));
+RecursosDono* recursos_existentes(EstadoDono& dono) {
+  return static_cast<RecursosDono*>(dono.recursos.get());
 }
 
 std::shared_ptr<EstadoDono> estado_do_widget(std::string_view caminho) {
@@ -70,7 +67,7 @@ std::shared_ptr<EstadoDono> estado_do_widget(std::string_view caminho) {
   Tcl_ResetResult(n.interp);
   if (janela == nullptr) return nullptr;
   auto estado = std::make_shared<EstadoDono>();
-  estado->caminho = chave;
+  recursos(*estado).caminho = chave;
   Tk_CreateEventHandler(janela, StructureNotifyMask, ao_evento_de_estrutura, estado.get());
   n.widgets.emplace(std::move(chave), estado);
   return estado;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "comum/arquivo.h"
 #include "comum/python.h"
 #include "configuracao.h"
-#include "dados/arquivo_novo.h"
 #include "plataforma/zip/zip.h"
 
 namespace vorelian {
@@ -34,7 +34,7 @@ void copiar_figuras(const fs::path& arquivo_zip, const fs::path& pasta_figuras) 
       continue;
     std::error_code erro;
     if (fs::symlink_status(pasta_figuras / base, erro).type() != fs::file_type::not_found) continue;
-    dados::criar_arquivo_novo(pasta_figuras / base, leitor.ler(i, dados::LIMITE_FIGURA));
+    (void)comum::criar_novo(pasta_figuras / base, leitor.ler(i, dados::LIMITE_FIGURA));
   }
 }
 

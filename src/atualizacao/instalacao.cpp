@@ -24,8 +24,8 @@
 #include "atualizacao/instalados.h"
 #include "atualizacao/pacotes.h"
 #include "base.h"
+#include "comum/arquivo.h"
 #include "comum/python.h"
-#include "dados/arquivo_novo.h"
 #include "dados/gerenciador.h"
 #include "plataforma/http/cliente.h"
 #include "plataforma/sistema/pasta_temporaria.h"
@@ -213,7 +213,7 @@ class Instalacao {
 
   void copiar(const std::vector<FiguraPreparada>& figuras) {
     for (const FiguraPreparada& f : figuras) {
-      if (dados::copiar_para_arquivo_novo(PASTA_FIGURAS() / f.nome, f.arquivo))
+      if (comum::copiar_novo(PASTA_FIGURAS() / f.nome, f.arquivo))
         figuras_.push_back(PASTA_FIGURAS() / f.nome);
     }
   }

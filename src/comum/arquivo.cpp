@@ -58,16 +58,26 @@ class Temporario {
   bool renomeado_ = false;
 };
 
-// Writes all of `conteudo` into the temporary, flushes it to disk and closes it.
-void preencher(Temporario& temp, const std::filesystem::path& caminho, std::string_view conteudo) {
+// Writes all of `conteudo` into the temporary.
+void escrever_tudo(Temporario& temp, const std::filesystem::path& caminho,
+                   std::string_view conteudo) {
   for (size_t feito = 0; feito < conteudo.size();) {
     const ssize_t n = ::write(temp.fd(), conteudo.data() + feito, conteudo.size() - feito);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) falhar("cannot write", caminho, errno);
     feito += static_cast<size_t>(n);
   }
+}
+
+// Flushes the temporary to disk and closes it.
+void concluir(Temporario& temp, const std::filesystem::path& caminho) {
   if (::fsync(temp.fd()) != 0) falhar("cannot flush", caminho, errno);
   if (!temp.fechar()) falhar("cannot write", caminho, errno);
+}
+
+void preencher(Temporario& temp, const std::filesystem::path& caminho, std::string_view conteudo) {
+  escrever_tudo(temp, caminho, conteudo);
+  concluir(temp, caminho);
 }
 
 // Makes a rename in the folder of `caminho` durable; the data is already safe,
@@ -100,6 +110,22 @@ void substituir(Temporario& temp, const std::filesystem::path& caminho, std::str
   sincronizar_pasta(caminho);
 }
 
+// Makes `caminho` from the temporary that `preencher` fills, flushes and
+// closes; false, leaving nothing behind, when the name is taken.
+template <class Preencher>
+bool criar_com(const std::filesystem::path& caminho, Preencher preencher) {
+  // A short temporary name: the new file's own name may be near the limit.
+  Temporario temp(caminho, caminho.parent_path() / ".novo");
+  preencher(temp);
+  if (renomear_sem_substituir(temp.caminho(), caminho) != 0) {
+    if (errno == EEXIST) return false;
+    falhar("cannot create", caminho, errno);
+  }
+  temp.marcar_renomeado();
+  sincronizar_pasta(caminho);
+  return true;
+}
+
 }  // namespace
 
 void escrever_atomico(const std::filesystem::path& caminho, std::string_view conteudo) {
@@ -115,14 +141,28 @@ void escrever_atomico_privado(const std::filesystem::path& caminho, std::string_
   substituir(temp, caminho, conteudo);
 }
 
-void escrever_novo(const std::filesystem::path& caminho, std::string_view conteudo) {
-  // A short temporary name: the new file's own name may be near the limit.
-  Temporario temp(caminho, caminho.parent_path() / ".novo");
-  preencher(temp, caminho, conteudo);
-  if (renomear_sem_substituir(temp.caminho(), caminho) != 0)
-    falhar("cannot create", caminho, errno);
-  temp.marcar_renomeado();
-  sincronizar_pasta(caminho);
+bool criar_novo(const std::filesystem::path& caminho, std::string_view conteudo) {
+  return criar_com(caminho, [&](Temporario& temp) { preencher(temp, caminho, conteudo); });
+}
+
+bool copiar_novo(const std::filesystem::path& caminho, const std::filesystem::path& origem) {
+  const int entrada = ::open(origem.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (entrada < 0) falhar("cannot open", origem, errno);
+  struct Fechar {
+    int fd;
+    ~Fechar() { ::close(fd); }
+  } fechar{entrada};
+  return criar_com(caminho, [&](Temporario& temp) {
+    char bloco[65536];
+    for (;;) {
+      const ssize_t n = ::read(entrada, bloco, sizeof bloco);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) falhar("cannot read", origem, errno);
+      if (n == 0) break;
+      escrever_tudo(temp, caminho, std::string_view(bloco, static_cast<size_t>(n)));
+    }
+    concluir(temp, caminho);
+  });
 }
 
 std::string ler_arquivo(const std::filesystem::path& caminho) {

@@ -21,12 +21,19 @@ void escrever_atomico(const std::filesystem::path& caminho, std::string_view con
 // For secrets.
 void escrever_atomico_privado(const std::filesystem::path& caminho, std::string_view conteudo);
 
-// Creates the file at `caminho` holding `conteudo`, never replacing one: the
-// content goes to a temporary beside it and is renamed into place only when
-// it is whole, so a failed write leaves neither a partial file nor a
-// temporary. Throws std::system_error (what() names the path) on failure,
-// with errc::file_exists when the name is taken.
-void escrever_novo(const std::filesystem::path& caminho, std::string_view conteudo);
+// Creates the file at `caminho` holding `conteudo`, never replacing anything:
+// the content goes to a temporary beside it and is renamed into place only
+// when it is whole, so a failed write leaves neither a partial file nor a
+// temporary, and a file, folder or symbolic link (even a dangling one) of
+// that name is neither touched nor followed. Returns false, writing nothing,
+// when the name is taken. Throws std::system_error (what() names the path) on
+// any other failure.
+[[nodiscard]] bool criar_novo(const std::filesystem::path& caminho, std::string_view conteudo);
+
+// The same with the content of the file `origem`, copied piece by piece and
+// never read through a symbolic link.
+[[nodiscard]] bool copiar_novo(const std::filesystem::path& caminho,
+                               const std::filesystem::path& origem);
 
 // The whole file as bytes. Throws std::system_error (what() names the path)
 // when it cannot be opened or read.

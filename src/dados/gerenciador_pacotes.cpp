@@ -14,7 +14,6 @@
 #include "comum/json.h"
 #include "comum/python.h"
 #include "comum/uuid.h"
-#include "dados/arquivo_novo.h"
 #include "dados/gerenciador.h"
 #include "plataforma/zip/zip.h"
 
@@ -186,7 +185,7 @@ Registro Gerenciador::preparar_importacao(const fs::path& caminho_vorx,
   for (const FiguraNova& figura : figuras_novas(leitor, caminho_vorx, figuras)) {
     const fs::path destino = figuras / figura.nome;
     const uint64_t tamanho = leitor.entradas()[figura.entrada].tamanho;
-    if (criar_arquivo_novo(destino, leitor.ler(figura.entrada, tamanho)) && criadas != nullptr)
+    if (comum::criar_novo(destino, leitor.ler(figura.entrada, tamanho)) && criadas != nullptr)
       criadas->push_back(destino);
   }
 

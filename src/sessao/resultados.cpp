@@ -257,12 +257,7 @@ fs::path gravar_resultados(const fs::path& pasta, const std::string& nome_base,
                            std::string_view conteudo) {
   for (int n = 1; n <= MAX_SUFIXO; ++n) {
     const fs::path caminho = pasta / (nome_base + (n == 1 ? "" : "_" + std::to_string(n)) + ".csv");
-    try {
-      comum::escrever_novo(caminho, conteudo);
-      return caminho;
-    } catch (const std::system_error& e) {
-      if (e.code() != std::errc::file_exists) throw;
-    }
+    if (comum::criar_novo(caminho, conteudo)) return caminho;
   }
   throw std::system_error(std::make_error_code(std::errc::file_exists),
                           "no free name for \"" + (pasta / nome_base).string() + ".csv\"");

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -180,7 +181,8 @@ class Passe {
                 bool disponivel) {
     const sistema::PastaTemporaria pasta;
     const std::filesystem::path arquivo = pasta.caminho() / "recebido.vorx";
-    comum::escrever_novo(arquivo, pacote);
+    if (!comum::criar_novo(arquivo, pacote))
+      throw std::system_error(std::make_error_code(std::errc::file_exists), arquivo.string());
     if (!em_lista) afastar_homonimos(uuid, dados::Gerenciador::ler_vorx(arquivo));
     loja_.importar(arquivo, ambiente_, uuid);
     loja_.set_disponivel(ambiente_, uuid, disponivel);

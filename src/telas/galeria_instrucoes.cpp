@@ -291,11 +291,7 @@ void GaleriaInstrucoes::nova_instrucao() {
   const std::optional<std::string> nome = dados::nome_novo_texto(*resposta);
   if (!nome) return;
   const fs::path caminho = pasta_atual() / *nome;
-  try {
-    comum::escrever_novo(caminho, "");
-  } catch (const std::system_error& erro) {
-    if (erro.code() != std::errc::file_exists) throw;  // an existing file opens unchanged
-  }
+  (void)comum::criar_novo(caminho, "");  // an existing file opens unchanged
   editar(caminho);
   atualizar_lista();
 }

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "comum/arquivo.h"
 #include "comum/python.h"
-#include "dados/arquivo_novo.h"
 #include "dados/biblioteca_pastas.h"
 #include "telas/recursos_editor.h"
 
@@ -31,7 +31,7 @@ fs::path converter_figura(const fs::path& origem, const fs::path& pasta) {
   const std::string_view bytes(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
   const std::string base = comum::separar_extensao(origem.filename().string()).first;
   const std::string nome = dados::usar_nome_livre(base, ".jpg", [&](const std::string& candidato) {
-    return dados::criar_arquivo_novo(pasta / candidato, bytes);
+    return comum::criar_novo(pasta / candidato, bytes);
   });
   return pasta / nome;
 }

@@ -1,10 +1,12 @@
+// Whole-file writes and reads: atomic rewrites, new files that never replace
+// anything, copies into new files, and whole reads.
 #include "comum/arquivo.h"
 
 #include "suporte/disco_cheio.h"
 #include "suporte/pastas_teste.h"
 
 #include <algorithm>
-
+#include <string>
 #include <system_error>
 
 namespace vorelian::comum {
@@ -71,21 +73,49 @@ TEST_F(Arquivo, FullDiskMidWriteLeavesOldFileIntact) {
   EXPECT_EQ(conteudo_da_pasta(), antes);
 }
 
-TEST_F(Arquivo, NewFileNeverReplacesOne) {
-  escrever_novo(arquivo, "primeiro");
+TEST_F(Arquivo, NewFileNeverReplacesOrFollowsWhatHasTheName) {
+  ASSERT_TRUE(criar_novo(arquivo, "primeiro"));
+  fs::create_directory(pasta / "pasta");
+  fs::create_symlink(pasta / "alvo", pasta / "link");  // dangling
   const auto antes = conteudo_da_pasta();
-  try {
-    escrever_novo(arquivo, "segundo");
-    FAIL() << "replaced";
-  } catch (const std::system_error& e) {
-    EXPECT_EQ(e.code(), std::errc::file_exists);
+  for (const char* nome : {"dados.json", "pasta", "link"}) {
+    EXPECT_FALSE(criar_novo(pasta / nome, "segundo")) << nome;
+    EXPECT_FALSE(copiar_novo(pasta / nome, arquivo)) << nome;
   }
   EXPECT_EQ(ler_arquivo(arquivo), "primeiro");
-  EXPECT_EQ(conteudo_da_pasta(), antes);  // no temporary left behind
+  EXPECT_EQ(conteudo_da_pasta(), antes);  // no temporary left, the link's target not made
+}
+
+TEST_F(Arquivo, CopiesANewFileWholeButNeverThroughALink) {
+  // Larger than one piece of the copy.
+  std::string grande(200'000, '\0');
+  for (size_t i = 0; i < grande.size(); ++i) grande[i] = static_cast<char>(i * 7 % 251);
+  ASSERT_TRUE(criar_novo(pasta / "origem.bin", grande));
+  ASSERT_TRUE(copiar_novo(pasta / "copia.bin", pasta / "origem.bin"));
+  EXPECT_EQ(ler_arquivo(pasta / "copia.bin"), grande);
+
+  fs::create_symlink(pasta / "origem.bin", pasta / "atalho.bin");
+  EXPECT_THROW((void)copiar_novo(pasta / "pelo_atalho.bin", pasta / "atalho.bin"),
+               std::system_error);
+  EXPECT_THROW((void)copiar_novo(pasta / "de_nada.bin", pasta / "nao_existe"), std::system_error);
+  EXPECT_FALSE(fs::exists(pasta / "pelo_atalho.bin"));
+  EXPECT_FALSE(fs::exists(pasta / "de_nada.bin"));
+}
+
+TEST_F(Arquivo, FullDiskLeavesNoNewFileBehind) {
+  ASSERT_TRUE(criar_novo(pasta / "origem.bin", std::string(5000, 'x')));
+  const auto antes = conteudo_da_pasta();
+  {
+    teste::DiscoCheio disco(3);
+    EXPECT_THROW((void)criar_novo(arquivo, "conteudo novo bem maior"), std::system_error);
+    EXPECT_THROW((void)copiar_novo(pasta / "copia.bin", pasta / "origem.bin"), std::system_error);
+  }
+  EXPECT_EQ(conteudo_da_pasta(), antes);
 }
 
 TEST_F(Arquivo, MissingFolderFailsWithoutCreatingIt) {
   EXPECT_THROW(escrever_atomico(pasta / "nao_existe" / "a.json", "x"), std::system_error);
+  EXPECT_THROW((void)criar_novo(pasta / "nao_existe" / "a.json", "x"), std::system_error);
   EXPECT_FALSE(fs::exists(pasta / "nao_existe"));
 }
 

@@ -69,8 +69,7 @@ DropdownI18n::DropdownI18n(kit::Widget& pai, std::vector<std::string> chaves, st
       cmd_ext_(std::move(comando)) {
   if (var_chave.empty()) var_chave = var_propria_.emplace(chaves_.front()).nome();
   // Building never writes the key variable, so its trace may come first.
-  var_chave_ =
-      std::make_unique<kit::ObservadorVariavel>(var_chave, [this] { ao_escrever_chave(); });
+  var_chave_ = std::make_unique<tk::ObservadorVariavel>(var_chave, [this] { ao_escrever_chave(); });
   const std::string inicial = chave();
   var_display_.definir(traduzir(listada(inicial) ? inicial : chaves_.front()));
   kit::MenuOpcoes::configurar(

@@ -12,7 +12,6 @@
 
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/kit/menu_opcoes.h"
-#include "plataforma/kit/observador.h"
 #include "plataforma/kit/quadro_rolavel.h"
 #include "plataforma/kit/widget.h"
 #include "plataforma/tk/variavel.h"
@@ -98,7 +97,7 @@ class DropdownI18n : public kit::MenuOpcoes {
   bool atualizando_ = false;                      // true while a pick writes its key
   std::optional<tk::VariavelTexto> var_propria_;  // the key variable when the caller gave none
   tk::VariavelTexto var_display_;                 // the option menu's own variable
-  std::unique_ptr<kit::ObservadorVariavel> var_chave_;
+  std::unique_ptr<tk::ObservadorVariavel> var_chave_;
 };
 
 // The translation-key suffix of a stored Portuguese value, so that values such

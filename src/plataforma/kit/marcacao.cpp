@@ -45,7 +45,7 @@ Marcacao::Marcacao(Widget& pai, const OpcoesMarcacao& o, Forma forma, std::strin
 }
 
 void Marcacao::observar(const std::string& nome) {
-  variavel_ = std::make_unique<ObservadorVariavel>(nome, [this, eu = vida()] {
+  variavel_ = std::make_unique<tk::ObservadorVariavel>(nome, [this, eu = vida()] {
     if (eu.viva()) agendar_redesenho();
   });
 }

@@ -15,7 +15,7 @@
 
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/conteudo.h"
-#include "plataforma/kit/observador.h"
+#include "plataforma/tk/variavel.h"
 
 namespace vorelian::kit {
 
@@ -65,7 +65,7 @@ class Marcacao : public WidgetConteudo {
   void observar(const std::string& nome);
 
   Forma forma_;
-  std::unique_ptr<ObservadorVariavel> variavel_;
+  std::unique_ptr<tk::ObservadorVariavel> variavel_;
   std::string valor_, valor_desligado_ = "0";
   std::function<void()> comando_;
   std::string cor_, cor_hover_, cor_borda_, cor_marca_, cor_texto_;

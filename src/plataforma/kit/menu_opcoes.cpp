@@ -42,7 +42,7 @@ MenuOpcoes::MenuOpcoes(Widget& pai, const OpcoesMenuOpcoes& o)
 void MenuOpcoes::observar(const std::string& variavel) {
   variavel_.reset();
   if (variavel.empty()) return;
-  variavel_ = std::make_unique<ObservadorVariavel>(variavel, [this, eu = vida()] {
+  variavel_ = std::make_unique<tk::ObservadorVariavel>(variavel, [this, eu = vida()] {
     if (!eu.viva() || escrevendo_) return;
     mostrar(variavel_->ler());
   });

@@ -15,7 +15,7 @@
 
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/conteudo.h"
-#include "plataforma/kit/observador.h"
+#include "plataforma/tk/variavel.h"
 
 namespace vorelian::kit {
 
@@ -66,7 +66,7 @@ class MenuOpcoes : public WidgetConteudo {
   void observar(const std::string& variavel);
 
   std::vector<std::string> valores_;
-  std::unique_ptr<ObservadorVariavel> variavel_;
+  std::unique_ptr<tk::ObservadorVariavel> variavel_;
   bool escrevendo_ = false;  // true while a pick writes the variable
   std::function<void(const std::string&)> comando_;
   Fonte fonte_lista_;

@@ -57,5 +57,24 @@ TEST_F(Variaveis, DestruidaLevaAVariavelETrace) {
   EXPECT_EQ(chamadas, 0);
 }
 
+// Watching a variable made elsewhere: each observer is called, and once one
+// is gone only its own trace goes with it; the variable stays.
+TEST_F(Variaveis, ObservadorDeVariavelAlheia) {
+  chamar("set", "::alheia", "a");
+  std::vector<std::string> vistos;
+  ObservadorVariavel primeiro("alheia", [&] { vistos.push_back("1"); });
+  {
+    ObservadorVariavel segundo("alheia", [&] { vistos.push_back("2"); });
+    EXPECT_EQ(segundo.ler(), "a");
+    segundo.escrever("b");
+    EXPECT_EQ(vistos.size(), 2u);
+  }
+  chamar("set", "::alheia", "c");
+  EXPECT_EQ(vistos.back(), "1");
+  EXPECT_EQ(vistos.size(), 3u);
+  EXPECT_EQ(primeiro.ler(), "c");
+  EXPECT_EQ(ObservadorVariavel("nao_existe").ler(), "");
+}
+
 }  // namespace
 }  // namespace vorelian::tk

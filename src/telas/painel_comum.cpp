@@ -35,16 +35,4 @@ kit::OpcoesQuadroRolavel opcoes_lista_painel(int sh) {
           .largura_barra = no_minimo(5, sh, 80)};
 }
 
-bool atualizar_rotulo(kit::Rotulo& rotulo, std::string_view texto,
-                      std::optional<std::string_view> cor_texto,
-                      std::optional<std::string_view> cor) {
-  kit::OpcoesRotulo mudancas;
-  if (rotulo.texto() != texto) mudancas.texto = std::string(texto);
-  if (cor_texto && rotulo.cor_texto() != *cor_texto) mudancas.cor_texto = std::string(*cor_texto);
-  if (cor && rotulo.cor() != *cor) mudancas.cor = std::string(*cor);
-  if (!mudancas.texto && !mudancas.cor_texto && !mudancas.cor) return false;
-  rotulo.configurar(mudancas);
-  return true;
-}
-
 }  // namespace vorelian::telas

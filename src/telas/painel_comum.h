@@ -1,19 +1,12 @@
 // What the two operator panels of a pre-test share: their frame against one
-// edge of the session screen, their scrolling list, and label updates that
-// touch the toolkit only when something changed.
-//
-// The monitor refreshes five times a second on the thread that also runs the
-// session's timers, and a kit label queues a redraw on every configure; so
-// every refresh goes through atualizar_rotulo, which leaves an unchanged
-// label alone.
+// edge of the session screen and their scrolling list. (Their labels are
+// refreshed through kit::Rotulo::atualizar, which leaves an unchanged label
+// alone: the monitor refreshes five times a second on the thread that also
+// runs the session's timers.)
 #pragma once
-
-#include <optional>
-#include <string_view>
 
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/quadro_rolavel.h"
-#include "plataforma/kit/rotulo.h"
 
 namespace vorelian::telas {
 
@@ -33,11 +26,5 @@ void fixar_na_borda(kit::Quadro& painel, Borda borda);
 // The panels' scrolling list look: transparent, square, scrollbar "gray28"
 // ("gray40" under the pointer) max(5, sh // 80) pixels wide.
 kit::OpcoesQuadroRolavel opcoes_lista_painel(int sh);
-
-// Sets the text and, when given, the text colour and the fill of `rotulo`,
-// configuring only what differs. Returns whether anything changed.
-bool atualizar_rotulo(kit::Rotulo& rotulo, std::string_view texto,
-                      std::optional<std::string_view> cor_texto = {},
-                      std::optional<std::string_view> cor = {});
 
 }  // namespace vorelian::telas

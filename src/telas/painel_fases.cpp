@@ -114,7 +114,7 @@ void PainelFases::marcar_fase(std::size_t fase_ativa) {
     const CoresEstado& c = novo == Estado::feita ? FEITA : novo == Estado::atual ? ATUAL : FUTURA;
     const Card& card = cards_[i];
     card.card->configurar({.cor = c.card});
-    atualizar_rotulo(*card.lbl_ind, c.marca, c.cor_marca);
+    card.lbl_ind->atualizar(c.marca, c.cor_marca);
     card.lbl_num->configurar({.cor_texto = c.cor_numero});
     card.lbl_det->configurar({.cor_texto = c.cor_detalhes});
   }

@@ -8,8 +8,8 @@
 
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/imagem.h"
-#include "telas/i18n.h"
 #include "plataforma/tk/post.h"
+#include "telas/i18n.h"
 #include "telas/painel_comum.h"
 #include "telas/recursos_editor.h"
 #include "telas/tela_execucao_figuras.h"
@@ -225,25 +225,25 @@ void PainelMonitor::atualizar(const sessao::ModeloMonitor& m) {
   for (int i = 0; i < 9; ++i) {
     const sessao::CelulaMini& p = m.posicoes[i];
     const CoresMini cp = cores_posicao(p.sentido);
-    atualizar_rotulo(*celulas_posicao_[i], p.texto, cp.texto, cp.fundo);
+    celulas_posicao_[i]->atualizar(p.texto, cp.texto, cp.fundo);
     const sessao::CelulaMini& c = m.cliques[i];
     const CoresMini cc = cores_clique(c.sentido);
-    atualizar_rotulo(*celulas_cliques_[i], c.texto, cc.texto, cc.fundo);
+    celulas_cliques_[i]->atualizar(c.texto, cc.texto, cc.fundo);
   }
 }
 
 void PainelMonitor::mostrar_progresso(std::string_view texto) {
-  atualizar_rotulo(*progresso_, texto);
+  progresso_->atualizar(texto);
 }
 
 void PainelMonitor::mostrar_status(std::string_view texto, std::string_view cor) {
-  atualizar_rotulo(*status_, texto, cor);
+  status_->atualizar(texto, cor);
 }
 
 void PainelMonitor::mostrar_estado_grade(bool visivel) {
-  atualizar_rotulo(*mon_.at("estado_grade"),
-                   t(visivel ? "execucao.grade_visivel" : "execucao.grade_oculta"),
-                   visivel ? "green" : "red");
+  mon_.at("estado_grade")
+      ->atualizar(t(visivel ? "execucao.grade_visivel" : "execucao.grade_oculta"),
+                  visivel ? "green" : "red");
 }
 
 void PainelMonitor::mostrar_alvo_mini(const std::string& caminho) {
@@ -288,7 +288,7 @@ void PainelMonitor::mostrar_secao(Secao s, bool visivel) {
 }
 
 void PainelMonitor::definir(std::string_view chave, std::string_view texto) {
-  atualizar_rotulo(*mon_.find(chave)->second, texto);
+  mon_.find(chave)->second->atualizar(texto);
 }
 
 }  // namespace vorelian::telas

@@ -31,6 +31,17 @@ void Rotulo::configurar(const OpcoesRotulo& o) {
   agendar_redesenho();
 }
 
+bool Rotulo::atualizar(std::string_view texto, std::optional<std::string_view> cor_texto,
+                       std::optional<std::string_view> cor) {
+  OpcoesRotulo mudancas;
+  if (this->texto() != texto) mudancas.texto = std::string(texto);
+  if (cor_texto && cor_texto_ != *cor_texto) mudancas.cor_texto = std::string(*cor_texto);
+  if (cor && cor_ != *cor) mudancas.cor = std::string(*cor);
+  if (!mudancas.texto && !mudancas.cor_texto && !mudancas.cor) return false;
+  configurar(mudancas);
+  return true;
+}
+
 void Rotulo::pedir_tamanho() {
   // A rounded fill needs room for its corners beside the text.
   pedir_tamanho_para(largura_, altura_, std::min(escalar(raio_), escalar(altura_) / 2), 0);

@@ -2,6 +2,9 @@
 // image, on the parent's colour or on a rounded fill of their own.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "plataforma/kit/conteudo.h"
 
 namespace vorelian::kit {
@@ -27,6 +30,12 @@ class Rotulo : public WidgetConteudo {
  public:
   Rotulo(Widget& pai, const OpcoesRotulo& opcoes = {});
   void configurar(const OpcoesRotulo& opcoes);
+  // Sets the text and, when given, the text colour and the fill, configuring
+  // only what differs: a configure queues a redraw, which a label refreshed
+  // several times a second with mostly the same values should not pay.
+  // Returns whether anything changed.
+  bool atualizar(std::string_view texto, std::optional<std::string_view> cor_texto = {},
+                 std::optional<std::string_view> cor = {});
 
   const std::string& cor() const { return cor_; }
   const std::string& cor_texto() const { return cor_texto_; }

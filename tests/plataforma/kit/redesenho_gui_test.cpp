@@ -146,5 +146,24 @@ TEST_F(Redesenho, TheRootWindowMayGoBeforeTheInterpreter) {
   tk::chamar("destroy", ".");
 }
 
+// A label refreshed often is configured only where a value differs, and
+// says whether anything did.
+TEST_F(Redesenho, LabelUpdateConfiguresOnlyWhatDiffers) {
+  auto& r = desenhado(
+      criar<Rotulo>(raiz, OpcoesRotulo{.texto = "12", .cor = "gray20", .cor_texto = "white"}));
+  const std::vector<std::string> antes = desenho(r);
+  EXPECT_FALSE(r.atualizar("12"));
+  EXPECT_FALSE(r.atualizar("12", "white", "gray20"));
+  r.redesenhar_ja();
+  EXPECT_EQ(desenho(r), antes);
+
+  EXPECT_TRUE(r.atualizar("13"));
+  EXPECT_TRUE(r.atualizar("13", "red"));
+  EXPECT_TRUE(r.atualizar("13", std::nullopt, "green"));
+  EXPECT_EQ(r.texto(), "13");
+  EXPECT_EQ(r.cor_texto(), "red");
+  EXPECT_EQ(r.cor(), "green");
+}
+
 }  // namespace
 }  // namespace vorelian::kit

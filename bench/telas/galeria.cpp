@@ -30,6 +30,7 @@
 #include <string>
 #include <vips/vips8>
 
+#include "../apoio/foto_camera.h"
 #include "base.h"
 #include "laco.h"
 #include "plataforma/imagem/cache_miniaturas.h"
@@ -52,23 +53,6 @@ using vorelian::bench::Relogio;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A photo-like picture: a coarse random colour field blown up smoothly,
-// with grain on top, so the decoder sees realistic entropy.
-void fazer_foto(const fs::path& caminho) {
-  using vips::VImage;
-  auto ruido = [](int semente) {
-    return VImage::gaussnoise(
-        8, 6, VImage::option()->set("mean", 128.0)->set("sigma", 60.0)->set("seed", semente));
-  };
-  VImage campo = ruido(1).bandjoin(ruido(2)).bandjoin(ruido(3));
-  VImage foto = campo.resize(500, VImage::option()->set("vscale", 500.0)).crop(0, 0, 4000, 3000);
-  VImage grao = VImage::gaussnoise(4000, 3000, VImage::option()->set("sigma", 6.0));
-  (foto + grao)
-      .cast(VIPS_FORMAT_UCHAR)
-      .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
-      .jpegsave(caminho.c_str(), VImage::option()->set("Q", 90));
-}
 
 // Processor time of the whole process so far, every thread counted.
 double segundos_de_processador() {
@@ -94,14 +78,10 @@ int main(int argc, char** argv) {
   vorelian::definir_pasta_base(base);
   const fs::path figuras = vorelian::PASTA_FIGURAS();
   fs::create_directories(figuras);
-  fazer_foto(base / "original.jpg");
+  vorelian::bench::fazer_foto_camera(base / "original.jpg");
   std::vector<std::string> caminhos;
-  for (int i = 0; i < quantidade; ++i) {
-    char nome[32];
-    std::snprintf(nome, sizeof nome, "foto_%04d.jpg", i);
-    fs::create_hard_link(base / "original.jpg", figuras / nome);
-    caminhos.push_back((figuras / nome).string());
-  }
+  for (const fs::path& p : vorelian::bench::ligar_fotos(base / "original.jpg", figuras, quantidade))
+    caminhos.push_back(p.string());
   std::printf("%d photos of 4000x3000 (%.1f MB each)\n", quantidade,
               fs::file_size(base / "original.jpg") / 1e6);
 

@@ -21,12 +21,13 @@ imagem::Tamanho tamanho_importado(imagem::Tamanho origem) {
 }
 
 fs::path converter_figura(const fs::path& origem, const fs::path& pasta) {
-  imagem::ImagemRgb figura = imagem::abrir_rgb(origem);
-  const imagem::Tamanho novo = tamanho_importado(figura.tamanho());
-  if (novo.largura < 1 || novo.altura < 1) {
-    throw imagem::ErroImagem("a figura é estreita demais para ser reduzida");
-  }
-  if (novo != figura.tamanho()) figura = imagem::redimensionar(figura, novo);
+  const imagem::ImagemRgb figura = imagem::abrir_redimensionada(origem, [](imagem::Tamanho tamanho) {
+    const imagem::Tamanho novo = tamanho_importado(tamanho);
+    if (novo.largura < 1 || novo.altura < 1) {
+      throw imagem::ErroImagem("a figura é estreita demais para ser reduzida");
+    }
+    return novo;
+  });
   const std::vector<uint8_t> jpeg = imagem::codificar_jpeg(figura, QUALIDADE_IMPORTACAO);
   const std::string_view bytes(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
   const std::string base = comum::separar_extensao(origem.filename().string()).first;

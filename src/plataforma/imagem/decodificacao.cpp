@@ -267,10 +267,17 @@ ImagemRgb abrir_rgb(const std::filesystem::path& caminho) {
 }
 
 ImagemRgb abrir_ajustada(const std::filesystem::path& caminho, Tamanho caixa) {
+  return abrir_redimensionada(caminho, [caixa](Tamanho origem) {
+    return tamanho_ajustado(origem, caixa);
+  });
+}
+
+ImagemRgb abrir_redimensionada(const std::filesystem::path& caminho,
+                               const std::function<Tamanho(Tamanho)>& tamanho) {
   interno::iniciar_vips();
   Aberta aberta(caminho);
   const Tamanho origem{aberta.imagem.width(), aberta.imagem.height()};
-  const Tamanho alvo = tamanho_ajustado(origem, caixa);
+  const Tamanho alvo = tamanho(origem);
   return interno::com_contexto(caminho.string(), [&] {
     VImage imagem = aberta.imagem;
     if (aberta.formato == Formato::jpeg) {

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -101,6 +102,13 @@ Tamanho ler_tamanho(const std::filesystem::path& caminho);
 // As ajustar(abrir_rgb(caminho), caixa), but may decode a large JPEG at a
 // reduced scale first, which makes thumbnails of photos far cheaper.
 ImagemRgb abrir_ajustada(const std::filesystem::path& caminho, Tamanho caixa);
+
+// As redimensionar(abrir_rgb(caminho), tamanho(its size)), its pixels left
+// as they are when `tamanho` gives its own size, and with the same saving on
+// a large JPEG (decoded at a reduced scale never below twice the size asked
+// for). What `tamanho` throws passes on.
+ImagemRgb abrir_redimensionada(const std::filesystem::path& caminho,
+                               const std::function<Tamanho(Tamanho)>& tamanho);
 
 // Decodes the picture and lays it over a solid colour through its own alpha
 // (colour = fundo * (255 - a) / 255 + picture * a / 255); a picture without

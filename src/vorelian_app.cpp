@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "adiantado.h"
 #include "analytics/coletor.h"
 #include "analytics/enviador.h"
 #include "base.h"
@@ -15,7 +16,10 @@
 #include "instalacao.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/tk/foto.h"
+#include "plataforma/tk/interpretador.h"
 #include "plataforma/tk/janela.h"
+#include "plataforma/tk/post.h"
+#include "plataforma/tk/timers.h"
 #include "sync/maquina.h"
 #include "telas/dialogo_pasta_csv.h"
 #include "telas/i18n.h"
@@ -35,8 +39,8 @@ double segundos_parede() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string geometria_tela_cheia(int sw, int sh) {
-  return std::to_string(sw) + "x" + std::to_string(sh) + "+0+0";
+std::string geometria_tela_cheia(int sw, int sh, int x = 0) {
+  return std::to_string(sw) + "x" + std::to_string(sh) + "+" + std::to_string(x) + "+0";
 }
 
 std::shared_ptr<tk::Foto> foto_de(const imagem::ImagemRgb& icone) {
@@ -51,9 +55,11 @@ ServicosPartida servicos_padrao() {
   auto adiantar = [](auto tarefa) { return std::async(std::launch::async, tarefa).share(); };
   auto banner = adiantar([] { return imagem::abrir_rgb(PASTA_BASE() / "marca-horizontal.jpg"); });
   auto icone = adiantar([] { return imagem::abrir_rgb(PASTA_BASE() / "icone.png"); });
-  auto instalacao = adiantar([] { return carregar_instalacao(); });
+  // The fingerprint's queries start child processes: nothing waits for them.
+  auto instalacao = std::make_shared<Adiantado<Json>>([] { return carregar_instalacao(); });
   // The usage events' installation tag comes from the same fingerprint.
-  auto tag = adiantar([] { return analytics::coletor::fingerprint_anonimo(); });
+  auto tag = std::make_shared<Adiantado<std::string>>(
+      [] { return analytics::coletor::fingerprint_anonimo(); });
   return ServicosPartida{
       .abrir_banner = [banner] { return banner.get(); },
       .abrir_icone = [icone] { return icone.get(); },
@@ -62,11 +68,16 @@ ServicosPartida servicos_padrao() {
             dados::Gerenciador loja({.dados = PASTA_DADOS(), .figuras = PASTA_FIGURAS()});
             importar_exemplos_na_partida(loja, PASTA_BASE() / "exemplos");
           },
-      .carregar_instalacao = [instalacao] { return instalacao.get(); },
+      .carregar_instalacao =
+          [instalacao](std::function<void(Json)> entregar) {
+            instalacao->quando_pronto([entregar](const Json& registro) { entregar(registro); });
+          },
       .registrar =
           [tag](std::string_view evento, Json dados) {
-            tag.wait();
-            analytics::coletor::registrar(evento, std::move(dados));
+            tag->quando_pronto(
+                [evento = std::string(evento), dados = std::move(dados)](const std::string&) {
+                  analytics::coletor::registrar(evento, dados);
+                });
           },
       .tentar_envio = [] { analytics::enviador::tentar_envio(); },
       .relatar_presenca =
@@ -87,7 +98,7 @@ VorelianApp::VorelianApp(ServicosPartida servicos) : servicos_(std::move(servico
   sh_ = altura_tela();
   if (ler_config().value("modo_janela", Json("tela_cheia")) == "tela_cheia") {
     sem_moldura(true);
-    tk::wm_geometry(tk(), geometria_tela_cheia(sw_, sh_));
+    entrar_na_tela_montada();
     sempre_no_topo(true);
     modo_atual_ = "tela_cheia";
   } else {
@@ -100,13 +111,12 @@ VorelianApp::VorelianApp(ServicosPartida servicos) : servicos_(std::move(servico
   aplicar_icone();
   telas::carregar();
   servicos_.importar_exemplos();
-  sessao_.instalacao = servicos_.carregar_instalacao();
   t_inicio_ = segundos_parede();
   contar_partida();
   navegar("perfil");
   mostrar_splash();
   servicos_.tentar_envio();
-  relatar_presenca();
+  receber_instalacao();
   after(ATRASO_VERIFICAR_PASTA_MS, [this] { telas::verificar_pasta_csv(*this); });
 }
 
@@ -136,6 +146,31 @@ void VorelianApp::aplicar_icone() {
   }
 }
 
+// A window gets its size only when it maps, and only then are the screens in
+// it laid out and their windows mapped, level by level. So the borderless
+// window first maps just beside the screen, where the first screen is laid
+// out and mapped unseen, and then moves onto the screen whole. The move waits
+// for an idle moment: during the <Map> binding Tk is still mapping the window
+// and drops a new geometry.
+void VorelianApp::entrar_na_tela_montada() {
+  if (tk::chamar("winfo", "ismapped", tk()).booleano()) {  // already on screen
+    tk::wm_geometry(tk(), geometria_tela_cheia(sw_, sh_));
+    return;
+  }
+  tk::wm_geometry(tk(), geometria_tela_cheia(sw_, sh_, sw_));
+  tk::bind(
+      tk(), "<Map>",
+      [this](const tk::Evento& evento) {
+        if (evento.widget != caminho() || mapeada_) return;
+        mapeada_ = true;
+        tk::after_idle(sentinela_, [this] {
+          tk::update_idletasks();
+          tk::wm_geometry(tk(), geometria_tela_cheia(sw_, sh_));
+        });
+      },
+      sentinela_);
+}
+
 // Records the start and counts it in the settings. Best effort: a failure
 // skips the rest, and start-up goes on.
 void VorelianApp::contar_partida() {
@@ -150,9 +185,21 @@ void VorelianApp::contar_partida() {
   }
 }
 
-void VorelianApp::relatar_presenca() {
-  std::string chave = grupo(sessao_.instalacao);
-  if (!chave.empty()) servicos_.relatar_presenca(std::move(chave));
+// The identity comes from a worker while the first screen is up (the splash
+// covers it); the presence report follows it.
+void VorelianApp::receber_instalacao() {
+  auto aplicar = [this](Json instalacao) {
+    sessao_.instalacao = std::move(instalacao);
+    std::string chave = grupo(sessao_.instalacao);
+    if (!chave.empty()) servicos_.relatar_presenca(std::move(chave));
+  };
+  servicos_.carregar_instalacao([aplicar, vida = sentinela_.vida()](Json instalacao) {
+    if (tk::na_thread_da_interface()) {
+      if (vida.viva()) aplicar(std::move(instalacao));
+    } else {
+      tk::post(vida, [aplicar, instalacao = std::move(instalacao)] { aplicar(instalacao); });
+    }
+  });
 }
 
 void VorelianApp::navegar(std::string_view nome_tela, const ArgumentosTela& argumentos) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "plataforma/kit/janela.h"
+#include "plataforma/tk/vida.h"
 #include "telas/contexto.h"
 #include "telas/navegador.h"
 
@@ -27,7 +28,9 @@ using telas::ServicosPartida;
 
 // The program's own services. Work that needs no toolkit (decoding the
 // pictures, the machine fingerprint's child processes) starts here on worker
-// threads, so call it before the toolkit starts to overlap the two.
+// threads, so call it before the toolkit starts to overlap the two. The
+// identity and the usage events never wait for the fingerprint on the
+// calling thread.
 ServicosPartida servicos_padrao();
 
 class VorelianApp : public kit::Janela, public telas::Contexto {
@@ -66,9 +69,10 @@ class VorelianApp : public kit::Janela, public telas::Contexto {
   telas::TelaSplash* splash() const { return navegador_.splash(); }
 
  private:
+  void entrar_na_tela_montada();
   void aplicar_icone();
   void contar_partida();
-  void relatar_presenca();
+  void receber_instalacao();
 
   ServicosPartida servicos_;
   telas::EstadoSessao sessao_;
@@ -79,6 +83,10 @@ class VorelianApp : public kit::Janela, public telas::Contexto {
   telas::Navegador navegador_{*this, *this};
   double t_inicio_ = 0;  // wall-clock seconds; 0 until start-up takes it
   bool sessao_encerrada_ = false;
+  bool mapeada_ = false;  // the first map has happened
+  // Owns what start-up leaves behind that calls this object (the root window
+  // itself may outlive it); last, so that it dies first.
+  tk::Sentinela sentinela_;
 };
 
 }  // namespace vorelian

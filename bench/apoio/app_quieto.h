@@ -36,12 +36,13 @@ inline std::filesystem::path preparar_instalacao(const std::string& nome) {
 
 inline ServicosPartida servicos_quietos() {
   using Json = nlohmann::ordered_json;
-  return {.importar_exemplos = [] {},
-          .carregar_instalacao = [] { return Json::object(); },
-          .registrar = [](std::string_view, Json) {},
-          .tentar_envio = [] {},
-          .relatar_presenca = [](std::string) {},
-          .verificar_versao = [](atualizacao::RetornoVerificacao) {}};
+  return {
+      .importar_exemplos = [] {},
+      .carregar_instalacao = [](std::function<void(Json)> entregar) { entregar(Json::object()); },
+      .registrar = [](std::string_view, Json) {},
+      .tentar_envio = [] {},
+      .relatar_presenca = [](std::string) {},
+      .verificar_versao = [](atualizacao::RetornoVerificacao) {}};
 }
 
 }  // namespace vorelian::bench

@@ -1,5 +1,5 @@
 // Start-up time as the user sees it: from starting the program's process to
-// its root window, which holds the first screen, being mapped on the
+// its root window, which holds the first screen, standing mapped on the
 // display. The program runs as it ships (fingerprint queries, example import
 // check, fonts, splash); each run is ended once the window is mapped.
 //
@@ -34,11 +34,13 @@ namespace {
 using Relogio = std::chrono::steady_clock;
 
 // The program opens in full screen: its root window is the first window
-// mapped that covers the whole screen.
+// that covers the whole screen while mapped. It may map beside the screen
+// first and move onto it, so a move counts as well as a map.
 bool cobre_a_tela(Display* d, Window w) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(d, w, &a)) return false;
-  return a.width == DisplayWidth(d, DefaultScreen(d)) &&
+  return a.map_state == IsViewable && a.x == 0 && a.y == 0 &&
+         a.width == DisplayWidth(d, DefaultScreen(d)) &&
          a.height == DisplayHeight(d, DefaultScreen(d));
 }
 
@@ -76,7 +78,8 @@ std::optional<double> medir(Display* d, const std::vector<std::string>& comando)
     while (XPending(d) > 0) {
       XEvent ev;
       XNextEvent(d, &ev);
-      if (ev.type == MapNotify && cobre_a_tela(d, ev.xmap.window)) {
+      const bool mudou = ev.type == MapNotify || ev.type == ConfigureNotify;
+      if (mudou && cobre_a_tela(d, ev.type == MapNotify ? ev.xmap.window : ev.xconfigure.window)) {
         ms = std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count();
         break;
       }

@@ -37,9 +37,11 @@ struct ServicosPartida {
   std::function<imagem::ImagemRgb()> abrir_icone;
   // The example import; reports its own failure and never throws.
   std::function<void()> importar_exemplos;
-  // The installation identity record.
-  std::function<nlohmann::ordered_json()> carregar_instalacao;
-  // Queues one usage event; never throws.
+  // Hands the installation identity record to `entregar` once it is known:
+  // at once on the calling thread, or later from another thread.
+  std::function<void(std::function<void(nlohmann::ordered_json)> entregar)> carregar_instalacao;
+  // Queues one usage event, now or once the installation tag is known, in
+  // the order of the calls; returns at once and never throws.
   std::function<void(std::string_view evento, nlohmann::ordered_json dados)> registrar;
   // Starts the usage-event sender; returns at once.
   std::function<void()> tentar_envio;

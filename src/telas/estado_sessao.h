@@ -39,7 +39,8 @@ struct EstadoSessao {
   // Full path of the last run's results file; empty until it is written.
   std::optional<std::string> csv_caminho;
   // The installation identity (`instituicao`, `fingerprint`,
-  // `numero_maquina`), loaded at start before the first screen.
+  // `numero_maquina`); empty until start-up has it, a moment after the first
+  // screen shows (while the splash is up).
   nlohmann::ordered_json instalacao = nlohmann::ordered_json::object();
 };
 

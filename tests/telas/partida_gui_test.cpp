@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "base.h"
@@ -37,9 +38,9 @@ class Partida : public TesteComApp {
 
 TEST_F(Partida, StepsRunInOrderAndLeaveTheProfileUnderTheSplash) {
   iniciar_app_com_splash(falsos.servicos());
-  EXPECT_EQ(falsos.chamadas, (std::vector<std::string>{"importar_exemplos", "carregar_instalacao",
-                                                       "registrar:app_aberto", "verificar_versao",
-                                                       "tentar_envio", "presenca:Lab"}));
+  EXPECT_EQ(falsos.chamadas, (std::vector<std::string>{"importar_exemplos", "registrar:app_aberto",
+                                                       "verificar_versao", "tentar_envio",
+                                                       "carregar_instalacao", "presenca:Lab"}));
   EXPECT_EQ(app->sessao().instalacao, falsos.instalacao);
   EXPECT_EQ(app->tela_atual(), "perfil");
   ASSERT_NE(app->splash_top(), nullptr);
@@ -58,8 +59,65 @@ TEST_F(Partida, PresenceGoesUnderTheFingerprintWithoutInstitutionAndNowhereWithN
   ServicosFalsos sem_grupo;
   sem_grupo.instalacao = {{"instituicao", ""}, {"fingerprint", ""}, {"numero_maquina", 1}};
   iniciar_app_com_splash(sem_grupo.servicos());
-  EXPECT_EQ(sem_grupo.chamadas.back(), "tentar_envio");
+  EXPECT_EQ(sem_grupo.chamadas.back(), "carregar_instalacao");
   app.reset();
+}
+
+TEST_F(Partida, AnIdentityDeliveredLaterFromAWorkerIsAppliedOnTheInterfaceThread) {
+  falsos.instalacao_depois = true;
+  iniciar_app_com_splash(falsos.servicos());
+  EXPECT_EQ(falsos.chamadas.back(), "carregar_instalacao");
+  EXPECT_EQ(app->sessao().instalacao, Json::object());
+  std::thread([this] { falsos.entregar_instalacao(falsos.instalacao); }).join();
+  EXPECT_EQ(falsos.chamadas.back(), "carregar_instalacao");  // not applied on the worker
+  ASSERT_TRUE(rodar_ate([&] { return falsos.chamadas.back() == "presenca:Lab"; }, 5s));
+  EXPECT_EQ(app->sessao().instalacao, falsos.instalacao);
+
+  // A window gone before the identity comes is left alone.
+  reiniciar();
+  iniciar_app_com_splash(falsos.servicos());
+  app.reset();
+  std::thread([this] { falsos.entregar_instalacao(falsos.instalacao); }).join();
+  rodar_por(200ms);
+  EXPECT_EQ(falsos.chamadas.back(), "carregar_instalacao");
+}
+
+// The windows mapped under `caminho`, itself included.
+std::vector<std::string> mapeadas(const std::string& caminho) {
+  std::vector<std::string> achadas;
+  if (!tk::chamar("winfo", "ismapped", caminho).booleano()) return achadas;
+  achadas.push_back(caminho);
+  for (const tk::Obj& filho : tk::chamar("winfo", "children", caminho).itens()) {
+    for (std::string& neta : mapeadas(filho.texto())) achadas.push_back(std::move(neta));
+  }
+  return achadas;
+}
+
+TEST_F(Partida, TheFullScreenWindowComesOnScreenWithTheFirstScreenLaidOut) {
+  reiniciar();  // a root window never mapped, as the program's
+  iniciar_app_com_splash(falsos.servicos());
+  const std::string tela = app->frame_atual()->caminho();
+  // What was mapped, and how wide the screen was, when the window first stood on the screen.
+  std::optional<std::vector<std::string>> na_chegada;
+  int largura_na_chegada = 0;
+  auto olhar = [&](const tk::Evento& evento) {
+    if (na_chegada || evento.widget != "." || app->x_raiz() != 0 || app->y_raiz() != 0 ||
+        !tk::chamar("winfo", "ismapped", ".").booleano()) {
+      return;
+    }
+    na_chegada = mapeadas(tela);
+    largura_na_chegada = app->frame_atual()->largura_atual();
+  };
+  app->bind("<Map>", olhar);
+  app->bind("<Configure>", olhar);
+  mostrar(app->tk());
+  rodar_por(300ms);
+  ASSERT_TRUE(na_chegada.has_value());
+  EXPECT_EQ(largura_na_chegada, 1920);
+  EXPECT_GT(na_chegada->size(), 10u);
+  EXPECT_EQ(*na_chegada, mapeadas(tela));  // nothing was left to map once it was on screen
+  EXPECT_EQ(app->geometria(), "1920x1080+0+0");
+  capturar_tela(app->tk(), "primeira-tela");
 }
 
 TEST_F(Partida, StartCounterGrowsAndSurvivesADamagedFile) {

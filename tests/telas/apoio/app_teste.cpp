@@ -14,9 +14,13 @@ ServicosPartida ServicosFalsos::servicos() {
       .abrir_icone = []() -> imagem::ImagemRgb { throw imagem::ErroImagem("no icon"); },
       .importar_exemplos = [this] { chamadas.push_back("importar_exemplos"); },
       .carregar_instalacao =
-          [this] {
+          [this](std::function<void(nlohmann::ordered_json)> entregar) {
             chamadas.push_back("carregar_instalacao");
-            return instalacao;
+            if (instalacao_depois) {
+              entregar_instalacao = std::move(entregar);
+            } else {
+              entregar(instalacao);
+            }
           },
       .registrar =
           [this](std::string_view evento, nlohmann::ordered_json dados) {

@@ -15,15 +15,17 @@
 namespace vorelian::teste {
 
 // Start-up services that note each call, in order, and do nothing else. The
-// version check keeps its callback for the test to answer; there is no
-// banner or icon. Must outlive the
-// root window built with it.
+// identity is handed over at once unless `instalacao_depois` is set: its
+// callback then waits for the test, as does the version check's; there is
+// no banner or icon. Must outlive the root window built with it.
 struct ServicosFalsos {
   std::vector<std::string>
       chamadas;  // "importar_exemplos", "registrar:app_aberto", "presenca:<grupo>"...
   std::vector<nlohmann::ordered_json> eventos;  // {"evento", "dados"} of every registrar call
   nlohmann::ordered_json instalacao = {
       {"instituicao", "Lab"}, {"fingerprint", "f00d"}, {"numero_maquina", 1}};
+  bool instalacao_depois = false;
+  std::function<void(nlohmann::ordered_json)> entregar_instalacao;
   atualizacao::RetornoVerificacao retorno_versao;
 
   ServicosPartida servicos();

@@ -53,7 +53,10 @@ class ContextoFalso : public telas::Contexto {
       .abrir_banner = []() -> imagem::ImagemRgb { throw imagem::ErroImagem("no banner"); },
       .abrir_icone = []() -> imagem::ImagemRgb { throw imagem::ErroImagem("no icon"); },
       .importar_exemplos = [] {},
-      .carregar_instalacao = [] { return nlohmann::ordered_json::object(); },
+      .carregar_instalacao =
+          [](std::function<void(nlohmann::ordered_json)> entregar) {
+            entregar(nlohmann::ordered_json::object());
+          },
       .registrar = [](std::string_view, nlohmann::ordered_json) {},
       .tentar_envio = [] {},
       .relatar_presenca = [](std::string) {},

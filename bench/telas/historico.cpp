@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   Relogio::duration passo_maior{};
   for (int i = 0; i < 200; ++i) {
     const auto t0 = Relogio::now();
-    tk::chamar("event", "generate", tela.grade().linha(0).desenho(), "<Button-5>");
+    tk::chamar("event", "generate", tela.grade().linha(0).tk(), "<Button-5>");
     while (!tela.grade().pintada()) tk::processar_um_evento(5ms);
     ate_ocioso();
     passo_maior = std::max(passo_maior, Relogio::now() - t0);

@@ -1,12 +1,17 @@
 // The experiment editor on the real root window: building and saving an
 // experiment of three phases and reopening it, a damaged stored experiment,
-// the phase list and monitor, the cancel dialog, the pre-test start, the
-// fixed figure's thumbnail and the form drawn at 1366x768.
+// the phase list and monitor (held back while the wheel turns), the cancel
+// dialog, the pre-test start, the fixed figure's thumbnail and the form
+// drawn at 1366x768.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
 
 #include "base.h"
 #include "dados/gerenciador.h"
 #include "plataforma/imagem/imagem.h"
+#include "plataforma/tk/interpretador.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/apoio/contexto_falso.h"
 #include "telas/apoio/procurar_tk.h"
@@ -191,6 +196,43 @@ TEST_F(Editor, ListaDeFasesEErros) {
   EXPECT_EQ(app->tela_atual(), "editor");
   EXPECT_TRUE(loja.listar("aula").empty());
   capturar_tela(app->tk(), "editor_erros");
+}
+
+// While the wheel turns over the form the monitor keeps its lines, through
+// two ticks of its loop; one refresh follows 350 ms after the last turn.
+TEST_F(Editor, MonitorEsperaARodaParar) {
+  iniciar_app();
+  TelaEditor& tela = abrir();
+  ASSERT_TRUE(rodar_ate([&] { return tela.textos_monitor().size() == 1; }));
+  const std::string antes = tela.textos_monitor()[0];
+  using Relogio = std::chrono::steady_clock;
+  const tk::Widget alvo = tela.entry_nome().entrada();
+  Relogio::time_point ultima_volta;
+  std::optional<Relogio::duration> mudou_apos;  // after the last turn
+  auto girar = [&] {
+    ultima_volta = Relogio::now();
+    tk::chamar("event", "generate", alvo, "<ButtonPress-5>");
+    tk::chamar("event", "generate", alvo, "<ButtonRelease-5>");
+  };
+  // Looks at the monitor after every event, so a refresh is seen when it ran.
+  auto observar_por = [&](std::chrono::milliseconds duracao) {
+    const auto fim = Relogio::now() + duracao;
+    while (!mudou_apos && Relogio::now() < fim) {
+      tk::processar_um_evento(5ms);
+      if (tela.textos_monitor().at(0) != antes) mudou_apos = Relogio::now() - ultima_volta;
+    }
+  };
+
+  girar();
+  tela.fases_frames()[0]->galeria().set_estimulos({figuras[0], figuras[1]});
+  for (const auto fim = Relogio::now() + 2500ms; !mudou_apos && Relogio::now() < fim;) {
+    girar();
+    observar_por(40ms);
+  }
+  observar_por(3s);
+  ASSERT_TRUE(mudou_apos.has_value());
+  EXPECT_GE(*mudou_apos, 350ms);
+  EXPECT_NE(tela.textos_monitor()[0].find("2fig."), std::string::npos) << tela.textos_monitor()[0];
 }
 
 // The leave dialog and its two buttons (the last two canvases it holds).

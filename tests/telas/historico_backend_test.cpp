@@ -134,7 +134,7 @@ TEST_F(HistoricoTela, LoadsFiltersHighlightsAndDetails) {
   EXPECT_EQ(grade.linha(0).cor(), "gray25");
   ASSERT_NE(tela.painel_detalhe(), nullptr);
   EXPECT_EQ(tela.linhas_detalhe()[1]->texto(), "Máq. 2  ·  Aula  ·  Duração: 2m05s");
-  clicar(grade.linha(2).desenho());
+  clicar(grade.linha(2).tk());
   EXPECT_EQ(grade.linha(0).cor(), "gray12");
   EXPECT_EQ(grade.linha(2).cor(), "gray25");
   EXPECT_TRUE(tela.linhas_detalhe()[0]->texto().starts_with("Treino  —  Caio  —  "));

@@ -32,7 +32,7 @@ class Grade : public TesteComTk {
   }
   // Turns the wheel over the top row and lets the rows fill.
   void rodar_roda(int passos) {
-    rolar(grade->linha(0).desenho(), passos);
+    rolar(grade->linha(0).tk(), passos);
     ASSERT_TRUE(rodar_ate([&] { return grade->pintada(); }));
   }
   std::string sujeito(size_t k) { return grade->celula(k, 3).texto(); }

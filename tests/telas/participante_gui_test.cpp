@@ -105,9 +105,9 @@ TEST_F(Participante, RoadFromPseudonymToTheSessionScreen) {
 
   kit::Quadro& alpha = *sel.itens()[0].second;
   kit::Quadro& beta = *sel.itens()[1].second;
-  clicar(alpha.desenho());
+  clicar(alpha.tk());
   EXPECT_EQ(alpha.cor(), "#1A3A5C");
-  clicar(beta.desenho());
+  clicar(beta.tk());
   EXPECT_EQ(alpha.cor(), "gray20");
   EXPECT_EQ(beta.cor(), "#1A3A5C");
   EXPECT_EQ(sel.btn_iniciar().estado(), kit::Estado::normal);

@@ -176,8 +176,7 @@ TEST_F(SessaoNaTela, ShortSessionEndsOnTheClosingScreenWithItsResults) {
   ASSERT_TRUE(rodar_ate([&] { return tela.entre_fases() != nullptr; }));
   rodar_por(50ms);
   capturar_tela(app->tk(), "execucao_entre_fases");
-  clicar(tela.entre_fases()
-             ->quadro->desenho());  // a press on the overlay counts as a blank-screen press
+  clicar(tela.entre_fases()->quadro->tk());  // a press on the overlay counts as a blank-screen press
   ASSERT_NE(tela.entre_fases()->resposta, nullptr);
   tela.entre_fases()->resposta->inserir("1.0", "\n  muito bem\n\n");
   clicar(tela.entre_fases()->continuar->desenho());
@@ -335,7 +334,7 @@ TEST_F(SessaoNaTela, ParticipantRoadFromSelectionToTheClosingScreen) {
   auto* selecao = dynamic_cast<telas::TelaSelecao*>(app->frame_atual());
   ASSERT_NE(selecao, nullptr);
   ASSERT_EQ(selecao->itens().size(), 1u);
-  clicar(selecao->itens()[0].second->desenho());
+  clicar(selecao->itens()[0].second->tk());
   clicar(tk::Widget(selecao->btn_iniciar().desenho()));
   ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "instrucoes"; }));
   rodar_por(100ms);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "plataforma/tk/metodo_entrada.h"
 #include "plataforma/tk/nucleo.h"
 
 namespace vorelian::tk {
@@ -134,10 +135,12 @@ Interpretador::Interpretador() {
   g_nucleo.store(n, std::memory_order_release);
   abrir_fonte_de_prazos();
   abrir_correio(n->thread);
+  ligar_metodo_entrada_so_no_teclado(interp_);
 }
 
 Interpretador::~Interpretador() {
   Nucleo* n = g_nucleo;
+  desligar_metodo_entrada();
   fechar_correio();
   fechar_fontes(*n);
   if (Tk_MainWindow(interp_) != nullptr) {

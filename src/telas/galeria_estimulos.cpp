@@ -114,7 +114,7 @@ GaleriaEstimulos::GaleriaEstimulos(kit::Widget& parent, OpcoesGaleriaEstimulos o
       estimulos_(std::move(opcoes.estimulos_salvos)) {
   fs::create_directories(PASTA_FIGURAS() / LIXEIRA_FIGURAS);
   construir();
-  after(1, [this] { atualizar_galeria(); });
+  after(1, [this] { recalcular_colunas_impl(true); });
 }
 
 void GaleriaEstimulos::construir() {
@@ -241,7 +241,7 @@ void GaleriaEstimulos::recalcular_colunas_impl(bool redesenhar) {
     return;
   }
   const int novas = colunas_grid(largura, m_.tam_thumb, kit::fator_escala());
-  if (novas == cols_grid_) return;
+  if (novas == cols_grid_ && desenhada_) return;
   cols_grid_ = novas;
   if (redesenhar) atualizar_galeria();
 }
@@ -269,6 +269,7 @@ void GaleriaEstimulos::mostrar_aviso(const std::string& texto) {
 }
 
 void GaleriaEstimulos::atualizar_galeria() {
+  desenhada_ = true;
   atualizar_sidebar();
   const std::optional<std::vector<std::string>> lidos =
       dados::listar_arquivos(pasta_atual(), EXTS_IMG);

@@ -79,7 +79,8 @@ class GaleriaEstimulos : public kit::Quadro {
   // Builds the panel in `parent` (the host places it). Creates the picture
   // folder and its recycle folder when missing, and throws
   // std::filesystem::filesystem_error when it cannot; the first drawing
-  // follows 1 ms later, off the constructor.
+  // comes off the constructor, once the grid has its width, so the grid is
+  // laid out once at its real column count.
   GaleriaEstimulos(kit::Widget& parent, OpcoesGaleriaEstimulos opcoes = {});
 
   // The selected paths in selection order (a copy).
@@ -213,6 +214,7 @@ class GaleriaEstimulos : public kit::Quadro {
   const int sh_;
   const MedidasGaleria m_;
   int cols_grid_ = 3;  // at least 2 once computed
+  bool desenhada_ = false;  // the first refresh has run
 
   std::vector<std::string> estimulos_;
   std::map<std::string, Exibida> img_refs_;        // grid thumbnails by path

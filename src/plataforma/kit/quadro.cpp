@@ -91,11 +91,17 @@ std::vector<tk::Widget> Quadro::janelas_eventos() const {
 
 void Quadro::montar_pecas() {
   if (!existe()) return;
-  auto ajustar = [this](std::array<tk::Widget, 4>& pecas, bool precisa, const char* tipo) {
-    for (tk::Widget& w : pecas) {
+  // Named after what they are, so that a search for a dialog's drawn
+  // widgets can leave them out.
+  auto ajustar = [this](std::array<tk::Widget, 4>& pecas, bool precisa, const char* tipo,
+                        const char* nome) {
+    for (size_t i = 0; i < pecas.size(); ++i) {
+      tk::Widget& w = pecas[i];
       if (precisa && !w.exists()) {
-        w = tk::criar(tipo, tk(), "-highlightthickness", 0, "-borderwidth", 0, "-width", 0,
-                      "-height", 0);
+        const std::string peca = caminho() + "." + nome + std::to_string(i);
+        tk::chamar(tipo, peca, "-highlightthickness", 0, "-borderwidth", 0, "-width", 0,
+                   "-height", 0);
+        w = tk::Widget(peca);
         tk::chamar("lower", w);  // under every child, like the fill it borders
       } else if (!precisa && w.exists()) {
         w.destroy();
@@ -103,8 +109,8 @@ void Quadro::montar_pecas() {
       }
     }
   };
-  ajustar(cantos_, raio_ > 0 || largura_borda_ > 0, "canvas");
-  ajustar(bordas_, largura_borda_ > 0, "frame");
+  ajustar(cantos_, raio_ > 0 || largura_borda_ > 0, "canvas", PREFIXO_CANTO);
+  ajustar(bordas_, largura_borda_ > 0, "frame", "borda");
   tamanho_ = {};  // the new pieces are placed and drawn on the next redraw
 }
 

@@ -20,6 +20,9 @@
 
 namespace vorelian::kit {
 
+// The corner canvases of a frame are named PREFIXO_CANTO and a digit.
+inline constexpr const char* PREFIXO_CANTO = "canto";
+
 struct OpcoesQuadro {
   std::optional<std::string> cor{};  // fill, or "transparent"
   std::optional<std::string> cor_borda{};

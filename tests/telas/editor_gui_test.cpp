@@ -203,7 +203,10 @@ TEST_F(Editor, ListaDeFasesEErros) {
 TEST_F(Editor, MonitorEsperaARodaParar) {
   iniciar_app();
   TelaEditor& tela = abrir();
-  ASSERT_TRUE(rodar_ate([&] { return tela.textos_monitor().size() == 1; }));
+  // Past the refreshes that loading schedules (the pause does not hold them
+  // back) and into the once-a-second loop.
+  rodar_por(1500ms);
+  ASSERT_EQ(tela.textos_monitor().size(), 1u);
   const std::string antes = tela.textos_monitor()[0];
   using Relogio = std::chrono::steady_clock;
   const tk::Widget alvo = tela.entry_nome().entrada();

@@ -279,7 +279,7 @@ TEST_F(AcoesExperimentos, DuplicationIntoThisOrTheOtherEnvironmentOrNowhere) {
   TelaExperimentos& t = abrir("professor");
   // Answers the dialog once it is up: 1 "Duplicar", 2 Cancel, 3 the second
   // radio and "Duplicar", 0 the title bar's close. Its canvases: heading,
-  // two radios, button row, Cancel, "Duplicar".
+  // two radios, Cancel, "Duplicar".
   const auto responder = [&](int indice) {
     ctx.raiz.after(300, [indice] {
       const std::string dlg = janela_titulada("Duplicar experimento");
@@ -290,7 +290,7 @@ TEST_F(AcoesExperimentos, DuplicationIntoThisOrTheOtherEnvironmentOrNowhere) {
       }
       std::vector<std::string> c;
       canvases(dlg, c);
-      if (indice == 3) clicar(tk::Widget(c.at(c.size() - 4)));
+      if (indice == 3) clicar(tk::Widget(c.at(c.size() - 3)));
       clicar(tk::Widget(c.at(c.size() - (indice == 3 ? 1 : indice))));
     });
   };

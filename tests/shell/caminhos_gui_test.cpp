@@ -210,7 +210,7 @@ class CaminhoParticipante : public Caminho {
     exp["nome_exibido"] = "Caminho do participante";
     exp["instrucoes"] = "Clique na figura vermelha.";
     exp["fases"] = Json::array({{{"esquema", "CRF"},
-                                 {"n_segundos", 4},
+                                 {"n_segundos", 8},
                                  {"x_segundos", 1},
                                  {"criterio_reforcos", "3"},
                                  {"criterio_tempo_min", ""},
@@ -271,7 +271,7 @@ TEST_F(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
   bool outra_na_grade = false;
   bool encerrou = false;
   std::optional<std::chrono::steady_clock::time_point> primeira_grade;
-  const auto limite = std::chrono::steady_clock::now() + 90s;
+  const auto limite = std::chrono::steady_clock::now() + 180s;
   while (!encerrou && std::chrono::steady_clock::now() < limite) {
     const auto alvo = figura(ALVO);
     if (alvo.empty()) {
@@ -288,7 +288,7 @@ TEST_F(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
     }
     x.clicar(alvo.front());
     ++alvos;
-    // The grid stays up for its four seconds, then goes blank.
+    // The grid stays up for its eight seconds, then goes blank.
     ASSERT_TRUE(esperar_ate([&] { return figura(ALVO).empty(); }, PASSO));
   }
   ASSERT_TRUE(primeira_grade) << "the session never showed its grid";

@@ -155,7 +155,9 @@ TEST_F(Partida, WindowModeComesFromTheSettings) {
     const bool cheia = caso.modo == "tela_cheia";
     EXPECT_EQ(app->sem_moldura(), cheia) << caso.valor;
     EXPECT_EQ(app->sempre_no_topo(), cheia) << caso.valor;
-    if (cheia) EXPECT_EQ(app->geometria(), "1920x1080+0+0");
+    if (cheia) {
+      EXPECT_EQ(app->geometria(), "1920x1080+0+0");
+    }
   }
 }
 

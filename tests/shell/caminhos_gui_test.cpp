@@ -477,10 +477,21 @@ TEST_F(CaminhoComBackend, ResearcherReachesTheHistoryThroughTheOptionsMenuAndSee
       },
       PASSO))
       << "the options menu did not open above its button";
-  x.fotografar("caminho_historico_menu");
   constexpr int ENTRADAS = 5, VAO = 6;
   const int faixa = (menu->altura - 2 * VAO) / ENTRADAS;
+  // A user clicks the entry once its label shows: the window stands on the
+  // screen a turn of the program's loop before its entries do.
+  const Retangulo ultima{menu->x, menu->baixo() - VAO - faixa, menu->largura, faixa};
+  ASSERT_TRUE(esperar_ate(
+      [&] {
+        return x.contar(ultima, [](Rgb8 c) { return std::min({c.r, c.g, c.b}) > 0xB0; }) >= 20;
+      },
+      PASSO))
+      << "the history entry never showed its label";
+  x.fotografar("caminho_historico_menu");
   x.clicar(menu->x + menu->largura / 2, menu->baixo() - 2 * VAO - faixa / 2 + VAO / 2);
+  ASSERT_TRUE(esperar_ate([&] { return x.dialogos().empty(); }, PASSO))
+      << "the click on the history entry left the menu open";
 
   // The table: one full-width band per session, alternating gray12 and
   // gray11 from the top; a finished session shows its green tick.
@@ -504,7 +515,6 @@ TEST_F(CaminhoComBackend, ResearcherReachesTheHistoryThroughTheOptionsMenuAndSee
       PASSO))
       << "the history did not show the three seeded sessions";
   x.fotografar("caminho_historico");
-  EXPECT_TRUE(x.dialogos().empty()) << "the menu stayed open";
   ASSERT_LT(linhas[0].y, linhas[1].y);
   ASSERT_LT(linhas[1].y, linhas[2].y);
   // Newest first: P01 and P02 finished, P03 did not. The tick is thin green

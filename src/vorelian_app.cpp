@@ -4,6 +4,7 @@
 #include <cmath>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "adiantado.h"
@@ -54,7 +55,15 @@ ServicosPartida servicos_padrao() {
   imagem::preparar_ambiente();  // before the workers below decode and spawn at once
   auto adiantar = [](auto tarefa) { return std::async(std::launch::async, tarefa).share(); };
   auto banner = adiantar([] { return imagem::abrir_rgb(PASTA_BASE() / "marca-horizontal.jpg"); });
-  auto icone = adiantar([] { return imagem::abrir_rgb(PASTA_BASE() / "icone.png"); });
+  // The interface thread never waits for the icon: it is set when it comes.
+  auto icone = std::make_shared<Adiantado<std::optional<imagem::ImagemRgb>>>(
+      []() -> std::optional<imagem::ImagemRgb> {
+        try {
+          return imagem::abrir_rgb(PASTA_BASE() / "icone.png");
+        } catch (const std::exception&) {
+          return std::nullopt;  // no file, or not a picture
+        }
+      });
   // The fingerprint's queries start child processes: nothing waits for them.
   auto instalacao = std::make_shared<Adiantado<Json>>([] { return carregar_instalacao(); });
   // The usage events' installation tag comes from the same fingerprint.
@@ -62,7 +71,12 @@ ServicosPartida servicos_padrao() {
       [] { return analytics::coletor::fingerprint_anonimo(); });
   return ServicosPartida{
       .abrir_banner = [banner] { return banner.get(); },
-      .abrir_icone = [icone] { return icone.get(); },
+      .abrir_icone =
+          [icone](std::function<void(imagem::ImagemRgb)> entregar) {
+            icone->quando_pronto([entregar](const std::optional<imagem::ImagemRgb>& decodificado) {
+              if (decodificado) entregar(*decodificado);
+            });
+          },
       .importar_exemplos =
           [] {
             dados::Gerenciador loja({.dados = PASTA_DADOS(), .figuras = PASTA_FIGURAS()});
@@ -124,15 +138,17 @@ VorelianApp::~VorelianApp() {
   if (icone_) kit::definir_gancho_dialogo({});
 }
 
-// The icon of every window, and of every dialog 201 ms after it is built.
-// Best effort: without the file, or when it cannot be read, the windows keep
-// the toolkit's icon.
+// The icon of every window, and of every dialog 201 ms after it is built,
+// from the moment its decoding on a worker is done. Best effort: without the
+// file, or when it cannot be read, the windows keep the toolkit's icon.
 void VorelianApp::aplicar_icone() {
-  const std::filesystem::path caminho = PASTA_BASE() / "icone.png";
-  std::error_code erro;
-  if (!std::filesystem::is_regular_file(caminho, erro)) return;
+  servicos_.abrir_icone(tk::na_interface<imagem::ImagemRgb>(
+      sentinela_.vida(), [this](imagem::ImagemRgb icone) { instalar_icone(icone); }));
+}
+
+void VorelianApp::instalar_icone(const imagem::ImagemRgb& decodificado) {
   try {
-    auto icone = foto_de(servicos_.abrir_icone());
+    auto icone = foto_de(decodificado);
     tk::wm_iconphoto_default(*icone);
     icone_ = icone;
     std::weak_ptr<tk::Foto> fraco = icone;
@@ -193,13 +209,7 @@ void VorelianApp::receber_instalacao() {
     std::string chave = grupo(sessao_.instalacao);
     if (!chave.empty()) servicos_.relatar_presenca(std::move(chave));
   };
-  servicos_.carregar_instalacao([aplicar, vida = sentinela_.vida()](Json instalacao) {
-    if (tk::na_thread_da_interface()) {
-      if (vida.viva()) aplicar(std::move(instalacao));
-    } else {
-      tk::post(vida, [aplicar, instalacao = std::move(instalacao)] { aplicar(instalacao); });
-    }
-  });
+  servicos_.carregar_instalacao(tk::na_interface<Json>(sentinela_.vida(), aplicar));
 }
 
 void VorelianApp::navegar(std::string_view nome_tela, const ArgumentosTela& argumentos) {

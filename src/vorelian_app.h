@@ -71,6 +71,7 @@ class VorelianApp : public kit::Janela, public telas::Contexto {
  private:
   void entrar_na_tela_montada();
   void aplicar_icone();
+  void instalar_icone(const imagem::ImagemRgb& decodificado);
   void contar_partida();
   void receber_instalacao();
 

@@ -37,6 +37,7 @@ inline std::filesystem::path preparar_instalacao(const std::string& nome) {
 inline ServicosPartida servicos_quietos() {
   using Json = nlohmann::ordered_json;
   return {
+      .abrir_icone = [](std::function<void(imagem::ImagemRgb)>) {},
       .importar_exemplos = [] {},
       .carregar_instalacao = [](std::function<void(Json)> entregar) { entregar(Json::object()); },
       .registrar = [](std::string_view, Json) {},

@@ -31,10 +31,12 @@ struct ArgumentosTela {
 // What start-up and the splash call outside the window. Every member must be
 // set; the root window's servicos_padrao() gives the program's own.
 struct ServicosPartida {
-  // The splash banner and the program icon, decoded; each throws when its
-  // picture cannot be read.
+  // The splash banner, decoded; throws when it cannot be read.
   std::function<imagem::ImagemRgb()> abrir_banner;
-  std::function<imagem::ImagemRgb()> abrir_icone;
+  // Hands the decoded program icon to `entregar`: at once on the calling
+  // thread, or later from another thread; never when there is no icon file
+  // or it cannot be read.
+  std::function<void(std::function<void(imagem::ImagemRgb)> entregar)> abrir_icone;
   // The example import; reports its own failure and never throws.
   std::function<void()> importar_exemplos;
   // Hands the installation identity record to `entregar` once it is known:

@@ -255,8 +255,33 @@ TEST_F(Partida, ClosingTheSplashWindowEndsTheProgramWithoutAQuestion) {
   EXPECT_EQ(falsos.eventos.size(), 2u);
 }
 
+TEST_F(Partida, TheIconIsSetWhenItsDecodingArrivesAndNotOnAWindowGoneBefore) {
+  const imagem::ImagemRgb icone = imagem::ImagemRgb::preenchida({16, 16}, {27, 54, 93});
+  iniciar_app_com_splash(falsos.servicos());
+  ASSERT_TRUE(falsos.entregar_icone);
+  const tk::Widget splash = app->splash_top()->tk();
+  mostrar(splash);
+  EXPECT_FALSE(tem_icone(app->tk()));
+  std::thread([&] { falsos.entregar_icone(icone); }).join();
+  EXPECT_FALSE(tem_icone(app->tk()));  // not set on the worker
+  ASSERT_TRUE(rodar_ate([&] { return tem_icone(app->tk()); }));
+  EXPECT_TRUE(tem_icone(splash));  // a dialog open before it came
+  auto& depois = kit::criar<kit::JanelaDialogo>(*app);
+  mostrar(depois.tk());
+  EXPECT_TRUE(rodar_ate([&] { return tem_icone(depois.tk()); }));
+
+  reiniciar();
+  iniciar_app_com_splash(falsos.servicos());
+  app.reset();
+  const std::string fotos = tk::chamar("image", "names").texto();
+  std::thread([&] { falsos.entregar_icone(icone); }).join();
+  rodar_por(100ms);
+  EXPECT_EQ(tk::chamar("image", "names").texto(), fotos);
+}
+
 TEST_F(Partida, AnIconFileThatCannotBeReadLeavesStartUpGoing) {
-  for (bool legivel : {true, false}) {
+  // Unreadable first: Tk keeps a default icon for the display, across interpreters.
+  for (bool legivel : {false, true}) {
     const std::filesystem::path icone = PASTA_BASE() / "icone.png";
     if (legivel) {
       const std::string foto =
@@ -272,7 +297,8 @@ TEST_F(Partida, AnIconFileThatCannotBeReadLeavesStartUpGoing) {
     // One dialog closed before its icon timer, one that outlives it.
     kit::criar<kit::JanelaDialogo>(*app).destroy();
     auto& outro = kit::criar<kit::JanelaDialogo>(*app);
-    rodar_por(300ms);
+    mostrar(outro.tk());
+    EXPECT_EQ(rodar_ate([&] { return tem_icone(outro.tk()); }, legivel ? 5s : 300ms), legivel);
     EXPECT_TRUE(outro.existe());
     EXPECT_EQ(app->tela_atual(), "perfil");
   }

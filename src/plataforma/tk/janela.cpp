@@ -29,6 +29,15 @@ void tentar_grab(const Widget& janela, int restantes) {
   }
 }
 
+// Every top-level window under `w` (which may sit inside any widget).
+void visitar_janelas(const Widget& w, const std::function<void(const Widget&)>& visitar) {
+  for (const Obj& nome : chamar("winfo", "children", w).itens()) {
+    const Widget filho(nome.texto());
+    if (chamar("winfo", "toplevel", filho).texto() == filho.caminho()) visitar(filho);
+    visitar_janelas(filho, visitar);
+  }
+}
+
 }  // namespace
 
 std::string wm_geometry(const Widget& janela) {
@@ -81,6 +90,8 @@ void wm_protocol(const Widget& janela, std::string_view protocolo, std::function
 }
 void wm_iconphoto_default(const Foto& foto) {
   chamar("wm", "iconphoto", raiz(), "-default", foto);
+  visitar_janelas(raiz(),
+                  [&foto](const Widget& janela) { chamar("wm", "iconphoto", janela, foto); });
 }
 
 int winfo_screenwidth(const Widget& w) {

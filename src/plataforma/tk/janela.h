@@ -33,7 +33,9 @@ void wm_deiconify(const Widget& janela);
 // Runs `fn` on the window manager's `protocolo` ("WM_DELETE_WINDOW") in
 // place of the default; owned by the window.
 void wm_protocol(const Widget& janela, std::string_view protocolo, std::function<void()> fn);
-// Makes `foto` the icon of every window, present and future.
+// Makes `foto` the icon of every top-level window: the root's default for
+// windows opened later, and each one open now (Tk's default reaches only the
+// root and windows created afterwards).
 void wm_iconphoto_default(const Foto& foto);
 
 int winfo_screenwidth(const Widget& w);

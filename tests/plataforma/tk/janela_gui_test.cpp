@@ -69,6 +69,24 @@ TEST_F(Janelas, ProtocoloDeFecharChamaOCallback) {
   EXPECT_TRUE(dlg.exists());
 }
 
+TEST_F(Janelas, IconeValeParaAsJanelasAbertasEAsSeguintes) {
+  const uint8_t rgb[] = {27, 54, 93, 27, 54, 93, 27, 54, 93, 27, 54, 93};
+  teste::mostrar(raiz());
+  Widget quadro = criar("frame", raiz());
+  Widget aberta = criar("toplevel", quadro);  // a window inside another widget
+  teste::mostrar(aberta);
+  ASSERT_FALSE(teste::tem_icone(aberta));
+  {
+    Foto foto = Foto::de_rgb(rgb, 2, 2);
+    wm_iconphoto_default(foto);
+  }  // Tk keeps its own copy
+  Widget seguinte = criar("toplevel", raiz());
+  teste::mostrar(seguinte);
+  EXPECT_TRUE(teste::tem_icone(raiz()));
+  EXPECT_TRUE(teste::tem_icone(aberta));
+  EXPECT_TRUE(teste::tem_icone(seguinte));
+}
+
 TEST_F(Janelas, FotoDePixelsAparecendoNaTela) {
   // 4 x 2: red, green, blue, white on top; the bottom row half transparent.
   const uint8_t rgba[] = {255, 0,  0,  255, 0,  255, 0,  255, 0,  0,  255, 255, 255, 255, 255, 255,

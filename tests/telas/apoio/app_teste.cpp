@@ -11,7 +11,10 @@ namespace fs = std::filesystem;
 ServicosPartida ServicosFalsos::servicos() {
   return ServicosPartida{
       .abrir_banner = []() -> imagem::ImagemRgb { throw imagem::ErroImagem("no banner"); },
-      .abrir_icone = []() -> imagem::ImagemRgb { throw imagem::ErroImagem("no icon"); },
+      .abrir_icone =
+          [this](std::function<void(imagem::ImagemRgb)> entregar) {
+            entregar_icone = std::move(entregar);
+          },
       .importar_exemplos = [this] { chamadas.push_back("importar_exemplos"); },
       .carregar_instalacao =
           [this](std::function<void(nlohmann::ordered_json)> entregar) {

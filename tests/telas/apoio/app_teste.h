@@ -16,8 +16,8 @@ namespace vorelian::teste {
 
 // Start-up services that note each call, in order, and do nothing else. The
 // identity is handed over at once unless `instalacao_depois` is set: its
-// callback then waits for the test, as does the version check's; there is
-// no banner or icon. Must outlive the root window built with it.
+// callback then waits for the test, as do the icon's and the version
+// check's; there is no banner. Must outlive the root window built with it.
 struct ServicosFalsos {
   std::vector<std::string>
       chamadas;  // "importar_exemplos", "registrar:app_aberto", "presenca:<grupo>"...
@@ -26,6 +26,7 @@ struct ServicosFalsos {
       {"instituicao", "Lab"}, {"fingerprint", "f00d"}, {"numero_maquina", 1}};
   bool instalacao_depois = false;
   std::function<void(nlohmann::ordered_json)> entregar_instalacao;
+  std::function<void(imagem::ImagemRgb)> entregar_icone;
   atualizacao::RetornoVerificacao retorno_versao;
 
   ServicosPartida servicos();

@@ -51,7 +51,7 @@ class ContextoFalso : public telas::Contexto {
   std::string tela_atual_ = "splash";
   telas::ServicosPartida servicos_{
       .abrir_banner = []() -> imagem::ImagemRgb { throw imagem::ErroImagem("no banner"); },
-      .abrir_icone = []() -> imagem::ImagemRgb { throw imagem::ErroImagem("no icon"); },
+      .abrir_icone = [](std::function<void(imagem::ImagemRgb)>) {},
       .importar_exemplos = [] {},
       .carregar_instalacao =
           [](std::function<void(nlohmann::ordered_json)> entregar) {

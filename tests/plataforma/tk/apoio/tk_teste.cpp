@@ -112,6 +112,26 @@ void rodar_por(std::chrono::milliseconds duracao) {
   rodar_ate([] { return false; }, duracao);
 }
 
+bool tem_icone(const tk::Widget& janela) {
+  Tcl_Interp* interp = tk::interp_da_interface();
+  Tk_Window tkwin = Tk_NameToWindow(interp, janela.caminho().c_str(), Tk_MainWindow(interp));
+  if (tkwin == nullptr || Tk_WindowId(tkwin) == None) return false;
+  Display* display = Tk_Display(tkwin);
+  Window raiz = 0, involucro = 0, *filhos = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(display, Tk_WindowId(tkwin), &raiz, &involucro, &filhos, &n)) return false;
+  if (filhos) XFree(filhos);
+  Atom real = None;
+  int formato = 0;
+  unsigned long itens = 0, resto = 0;
+  unsigned char* dados = nullptr;
+  const bool lido = XGetWindowProperty(
+                        display, involucro, XInternAtom(display, "_NET_WM_ICON", False), 0, 2,
+                        False, AnyPropertyType, &real, &formato, &itens, &resto, &dados) == Success;
+  if (dados) XFree(dados);
+  return lido && real != None && itens > 0;
+}
+
 std::filesystem::path capturar_tela(const tk::Widget& janela, std::string_view nome) {
   tk::update();
   Tcl_Interp* interp = tk::interp_da_interface();

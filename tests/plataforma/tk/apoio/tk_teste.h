@@ -46,6 +46,11 @@ bool rodar_ate(const std::function<bool()>& condicao, std::chrono::milliseconds 
 // Runs the event loop for `duracao`.
 void rodar_por(std::chrono::milliseconds duracao);
 
+// Whether the window manager is offered an icon for the top-level `janela`
+// (_NET_WM_ICON on Tk's wrapper window, which exists once it has mapped).
+// Runs no event.
+bool tem_icone(const tk::Widget& janela);
+
 // Writes what `janela` shows to pasta_artefatos()/<nome>.png and returns the
 // path. Throws std::runtime_error when the window is not mapped.
 std::filesystem::path capturar_tela(const tk::Widget& janela, std::string_view nome);

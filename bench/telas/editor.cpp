@@ -1,9 +1,13 @@
 // Opening an experiment of ten phases in the editor, each phase with four
 // pictures of a folder of 40 (so ten picture galleries fill at once).
 // Measures, from the screen's construction at 1920x1080:
-//  - the time until the form is usable (the loading overlay gone);
-//  - the longest gap between two turns of the event loop meanwhile (a 1 ms
-//    timer re-armed on every run).
+//  - the time until the form is usable: the loading overlay gone and the
+//    first phase panel whole, its gallery showing the chosen pictures, and
+//    drawn;
+//  - the time until every panel is so (the rest build after the form is
+//    usable);
+//  - the longest gap between two turns of the event loop over the whole
+//    opening (a 1 ms timer re-armed on every run).
 // Anchors measured in the same run: the window filled by a bare frame with
 // one label, built and drawn; and the longest gap of the same timer on a
 // bare window over as long a time.
@@ -93,21 +97,34 @@ int main(int argc, char** argv) {
   inicio = Relogio::now();
   auto& tela = kit::criar<TelaEditor>(contexto, experimento);
   tela.pack({.preencher = "both", .expandir = true});
-  while (!tela.carregado() && Relogio::now() - inicio < 120s) tk::processar_um_evento(5ms);
-  tk::update();
-  const auto usavel = Relogio::now() - inicio;
+  // A panel is whole and its gallery has drawn the chosen pictures' strip.
+  auto pronta = [](vorelian::telas::FaseFrame* f) {
+    return f->completa() && f->galeria().fotos_faixa().size() == 4;
+  };
+  auto esperar = [&](auto condicao) {
+    while (!condicao() && Relogio::now() - inicio < 120s) tk::processar_um_evento(5ms);
+    tk::update_idletasks();  // the drawing it queued; builds nothing further
+    return Relogio::now() - inicio;
+  };
+  const auto usavel =
+      esperar([&] { return tela.carregado() && pronta(tela.fases_frames().front()); });
+  const auto inteiro = esperar([&] {
+    return std::all_of(tela.fases_frames().begin(), tela.fases_frames().end(), pronta);
+  });
   const auto gap_carga = pulso.maior();
   const size_t paineis = tela.fases_frames().size();
   tela.destroy();
-  const auto gap_nua = vorelian::bench::gap_janela_nua(pulso, usavel);  // anchor 2
+  const auto gap_nua = vorelian::bench::gap_janela_nua(pulso, inteiro);  // anchor 2
 
   std::printf("%d phases, 4 pictures each, 1920x1080; load average %.1f\n", n_fases,
               vorelian::bench::carga_media());
   std::printf("bare window built and drawn (anchor): %7.1f ms\n", ms(janela_nua));
-  std::printf("editor usable (%zu panels, overlay gone): %7.1f ms, of which 200 ms is the fixed "
-              "wait before loading starts; ratio %.1f\n",
-              paineis, ms(usavel), ms(usavel) / ms(janela_nua));
-  std::printf("longest loop gap while loading: %.1f ms; bare window (anchor) %.1f ms; ratio %.1f\n",
+  std::printf("editor usable (overlay gone, first panel drawn): %7.1f ms, of which 200 ms is the "
+              "fixed wait before loading starts; ratio %.1f\n",
+              ms(usavel), ms(usavel) / ms(janela_nua));
+  std::printf("all %zu panels built and drawn: %7.1f ms; ratio %.1f\n", paineis, ms(inteiro),
+              ms(inteiro) / ms(janela_nua));
+  std::printf("longest loop gap while opening: %.1f ms; bare window (anchor) %.1f ms; ratio %.1f\n",
               ms(gap_carga), ms(gap_nua), ms(gap_carga) / std::max(0.001, ms(gap_nua)));
   vorelian::telas::THUMB_EXECUTOR().encerrar();
   fs::remove_all(base);

@@ -151,8 +151,19 @@ void GaleriaEstimulos::construir() {
   frame_selecionados_->pack(
       {.lado = "left", .preencher = "both", .expandir = true, .padx = 4});
 
-  tk::bind(area_grid_->canvas(), "<Configure>", [this](const tk::Evento&) { recalcular_colunas(); },
-           vida());
+  // The first drawing waits for the grid's width and nothing more (it runs
+  // in a turn of its own, not in the layout pass that gave the width); later
+  // size changes are left to settle first.
+  tk::bind(
+      area_grid_->canvas(), "<Configure>",
+      [this](const tk::Evento&) {
+        if (desenhada_) {
+          recalcular_colunas();
+        } else {
+          after(0, [this] { recalcular_colunas_impl(true); });
+        }
+      },
+      vida());
   after(80, [this] { recalcular_colunas(); });
 }
 

@@ -123,41 +123,82 @@ TelaEditor::TelaEditor(Contexto& app, std::optional<Json> experimento)
       cartao, kit::OpcoesRotulo{.texto = "", .fonte = kit::fonte(std::max(13, sh / 68)), .cor_texto = "gray55"});
   lbl_progresso_fases_->pack({.padx = 48, .pady = {0, 28}});
 
-  after(200, [this] { carregar_passo(0); });
+  after(200, [this] { iniciar_carga(); });
 }
 
 // --- Loading ---------------------------------------------------------------
 
-// Step 0 builds the header, each later step one phase panel. Each step is
-// its own timer callback, so the window repaints the overlay's progress and
-// answers input between phases.
-void TelaEditor::carregar_passo(size_t passo) {
-  if (passo == 0) {
-    const Json* fases = experimento_.is_object() && experimento_.contains("fases")
-                            ? &experimento_["fases"]
-                            : nullptr;
-    if (fases && fases->is_array()) fases_salvas_.assign(fases->begin(), fases->end());
-    if (fases_salvas_.empty()) fases_salvas_.emplace_back(nullptr);  // one default phase
-    barra_carga_->parar();
-    barra_carga_->configurar({.modo = kit::ModoProgresso::determinado});
-    barra_carga_->definir(0);
-    construir_cabecalho();
-  } else {
-    const Json& dados = fases_salvas_[passo - 1];
-    if (dados.is_object() && !dados.empty()) {
-      nova_fase(dados);
-    } else {
-      adicionar_fase();
-    }
+// The header comes first, with every phase's panel made empty; then the
+// panels are built part by part, one part a turn of the event loop, so the
+// window repaints and answers between parts. The overlay counts the header
+// and the first panel: once that panel is whole the form is usable and the
+// overlay goes, while the other panels go on building below it.
+void TelaEditor::iniciar_carga() {
+  const Json* fases = experimento_.is_object() && experimento_.contains("fases")
+                          ? &experimento_["fases"]
+                          : nullptr;
+  std::vector<Json> salvas;
+  if (fases && fases->is_array()) salvas.assign(fases->begin(), fases->end());
+  if (salvas.empty()) salvas.emplace_back(nullptr);  // one default phase
+  barra_carga_->parar();
+  barra_carga_->configurar({.modo = kit::ModoProgresso::determinado});
+  barra_carga_->definir(0);
+  construir_cabecalho();
+  for (const Json& dados : salvas) {
+    const bool registro = dados.is_object() && !dados.empty();
+    nova_fase(registro ? dados : Json::object());
+    if (!registro) pedir_atualizacao_config();  // as when the user adds one
   }
-  const size_t total = fases_salvas_.size() + 1;
-  const size_t feito = passo + 1;
-  barra_carga_->definir(static_cast<double>(feito) / static_cast<double>(total));
-  lbl_progresso_fases_->configurar({.texto = std::to_string(feito) + " / " + std::to_string(total)});
-  if (feito < total) {
-    after(1, [this, passo] { carregar_passo(passo + 1); });
-  } else {
-    finalizar_formulario();
+  sincronizar_num_fases();
+  mostrar_progresso(0);
+  agendar_construcao();
+}
+
+// Each part waits for the drawing the previous part queued: it runs from a
+// timer set when the loop is next idle.
+void TelaEditor::agendar_construcao() {
+  construcao_ = tk::after_idle(vida(), [this] { construcao_ = after(0, [this] { construir_parte(); }); });
+}
+
+void TelaEditor::construir_parte() {
+  construcao_ = {};
+  if (saindo_) return;
+  const auto pendente = std::find_if(fases_frames_.begin(), fases_frames_.end(),
+                                     [](const FaseFrame* f) { return !f->completa() || !f->gerenciado(); });
+  if (pendente == fases_frames_.end()) return;
+  FaseFrame& fase = **pendente;
+  mostrar_fase(fase);
+  fase.construir_passo();
+  // The layout and drawing this part queued run now, before the next part:
+  // Tk lays a tree out one level per idle pass, so the next part would
+  // otherwise come first and the whole form would be laid out at the end.
+  const tk::Vida viva = vida();
+  tk::update_idletasks();
+  if (!viva.viva()) return;
+  if (!carregado_) {
+    mostrar_progresso(fase.passos_feitos());
+    if (fase.completa()) finalizar_formulario();
+  }
+  agendar_construcao();
+}
+
+// The overlay's counter: the header, then the first panel.
+void TelaEditor::mostrar_progresso(int passos_primeira) {
+  const double feito = 1.0 + static_cast<double>(passos_primeira) / FaseFrame::PASSOS;
+  barra_carga_->definir(feito / 2.0);
+  lbl_progresso_fases_->configurar({.texto = (feito < 2.0 ? "1" : "2") + std::string(" / 2")});
+}
+
+// A panel takes its place in the form when its building starts; panels
+// start in list order, so the form shows them in that order.
+void TelaEditor::mostrar_fase(FaseFrame& fase) {
+  if (!fase.gerenciado()) fase.pack({.preencher = "x", .pady = {0, 10}});
+}
+
+void TelaEditor::completar_fases() {
+  for (FaseFrame* fase : fases_frames_) {
+    mostrar_fase(*fase);
+    fase->completar();
   }
 }
 
@@ -213,7 +254,6 @@ void TelaEditor::construir_cabecalho() {
       linha, kit::OpcoesEntrada{.justificar = "center",
                                 .fonte = kit::fonte(m_.font_label),
                                 .largura = std::max(60, m_.sh / 16)});
-  entry_num_fases_->inserir(0, std::to_string(fases_salvas_.size()));
   entry_num_fases_->pack({.lado = "left", .padx = {0, 8}});
   const int h = std::max(30, m_.btn_h - 6);
   kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = t("editor.aplicar"),
@@ -288,20 +328,23 @@ void TelaEditor::mostrar_erro(const std::string& texto) {
 
 FaseFrame& TelaEditor::nova_fase(const Json& dados) {
   auto& fase = kit::criar<FaseFrame>(*container_fases_, static_cast<int>(fases_frames_.size()) + 1,
-                                     dados.is_object() ? dados : Json::object(), *this);
-  fase.pack({.preencher = "x", .pady = {0, 10}});
+                                     dados, *this);
   fases_frames_.push_back(&fase);
-  sincronizar_num_fases();
   return fase;
 }
 
+// A phase the user adds is built at once, below the panels before it.
 void TelaEditor::adicionar_fase() {
+  completar_fases();
   nova_fase(Json::object());
+  completar_fases();
+  sincronizar_num_fases();
   pedir_atualizacao_config();
 }
 
 void TelaEditor::remover_fase(FaseFrame& fase) {
   if (fases_frames_.size() <= 1) return;
+  completar_fases();  // the panels left are renumbered
   std::erase(fases_frames_, &fase);
   fase.destroy();
   for (size_t i = 0; i < fases_frames_.size(); ++i) fases_frames_[i]->atualizar_indice(static_cast<int>(i) + 1);
@@ -316,6 +359,7 @@ void TelaEditor::aplicar_num_fases() {
     return;
   }
   mostrar_erro("");
+  completar_fases();
   const size_t n = static_cast<size_t>(*leitura.numero);
   while (fases_frames_.size() < n) adicionar_fase();
   while (fases_frames_.size() > n && fases_frames_.size() > 1) {
@@ -418,6 +462,7 @@ ed::CamposExperimento TelaEditor::campos() const {
 
 void TelaEditor::salvar() {
   if (!carregado_ || saindo_) return;
+  completar_fases();
   const std::vector<ed::PainelColetado> paineis = coletar_paineis();
   const std::string problemas = ed::verificar(entry_nome_->obter(), paineis, ed::Verificacao::salvar);
   if (!problemas.empty()) {
@@ -434,6 +479,7 @@ void TelaEditor::salvar() {
 
 void TelaEditor::pre_teste() {
   if (!carregado_ || saindo_) return;
+  completar_fases();
   const std::vector<ed::PainelColetado> paineis = coletar_paineis();
   const std::string problemas =
       ed::verificar(entry_nome_->obter(), paineis, ed::Verificacao::pre_teste);
@@ -512,6 +558,7 @@ void TelaEditor::confirmar_cancelar() {
 
 void TelaEditor::sair_com_overlay(const std::string& mensagem) {
   saindo_ = true;
+  tk::cancelar(construcao_);
   auto& overlay = kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = "#0A0A0A"});
   overlay.place({.x = 0, .y = 0, .rellargura = 1.0, .relaltura = 1.0});
   overlay.lift();

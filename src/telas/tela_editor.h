@@ -1,8 +1,10 @@
 // The experiment editor screen `TelaEditor`: identification, instructions,
 // the phase panels, a live one-line summary of every phase, and the bar with
-// cancel, save and pre-test. The form loads behind an overlay that shows its
-// progress phase by phase. Checks, records and saving are the Tk-free core
-// (editor_validacao, editor_gravacao); this screen reads its widgets into it.
+// cancel, save and pre-test. The header and the first phase panel load
+// behind an overlay that shows their progress; the other panels are built
+// after, a part at a time, while the form is already in use. Checks, records
+// and saving are the Tk-free core (editor_validacao, editor_gravacao); this
+// screen reads its widgets into it.
 //
 // Every timer of the screen belongs to the screen, and a phase panel leaves
 // the screen's list before it is destroyed, so the monitor and the exit
@@ -65,7 +67,14 @@ class TelaEditor : public Tela, public EditorDasFases {
   kit::BarraProgresso* barra_carga() const { return barra_carga_; }
 
  private:
-  void carregar_passo(size_t passo);
+  void iniciar_carga();
+  void agendar_construcao();
+  void construir_parte();
+  void mostrar_progresso(int passos_primeira);
+  void mostrar_fase(FaseFrame& fase);
+  // Builds at once what is left of every panel; before anything reads or
+  // renumbers them all.
+  void completar_fases();
   void construir_cabecalho();
   void finalizar_formulario();
   FaseFrame& nova_fase(const nlohmann::ordered_json& dados);
@@ -92,10 +101,10 @@ class TelaEditor : public Tela, public EditorDasFases {
   std::string ambiente_;
   nlohmann::ordered_json experimento_;  // null for a new experiment
   editor::GravacaoEditor gravacao_;
-  std::vector<nlohmann::ordered_json> fases_salvas_;
   std::vector<FaseFrame*> fases_frames_;
   bool carregado_ = false;
   bool saindo_ = false;
+  tk::IdTimer construcao_;  // the next part of a panel to build
 
   ScrollRapido* scroll_ = nullptr;
   kit::Quadro* barra_botoes_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "base.h"
 #include "comum/python.h"
+#include "dados/textos_biblioteca.h"
 #include "plataforma/imagem/exibicao/carregamento.h"
 #include "plataforma/kit/botao.h"
 #include "telas/i18n.h"
@@ -24,6 +25,18 @@ const std::vector<std::string> TIPOS_ENTRE_FASES = {"Sem texto", "Só texto",
                                                     "Texto + caixa de resposta"};
 
 kit::Fonte fonte_lista(int font_label) { return kit::fonte(std::max(14, font_label + 4)); }
+
+// What a panel built from `dados` shows before any edit: the stored state as
+// its widgets take it. The text gallery keeps only its first lines, and a
+// fixed figure that is not among the pictures gives way to the first.
+ed::EstadoFase estado_construido(const Json& dados) {
+  ed::EstadoFase e = ed::estado_inicial(dados);
+  if (!e.texto_entre_fases.empty())
+    e.texto_entre_fases = dados::cortar_linhas(e.texto_entre_fases, GaleriaInstrucoes::LIMITE_LINHAS);
+  if (e.figura_alvo == ed::FIXA)
+    e.figura_fixa = ed::figura_fixa_mantida(e.figura_fixa, ed::escolhas_figura_fixa(e.estimulos));
+  return e;
+}
 
 }  // namespace
 
@@ -85,8 +98,32 @@ FaseFrame::FaseFrame(kit::Widget& pai, int indice, Json dados, EditorDasFases& e
       params_armazenados_(ed::parametros_armazenados(dados_)),
       indice_(indice),
       m_(editor.medidas()),
+      inicial_(estado_construido(dados_)),
       ts_(std::max(78, m_.sh / 9)) {
-  construir();
+  var_esquema_.definir(inicial_.esquema);
+  var_sem_crit_ref_.definir(inicial_.sem_criterio_reforcos);
+  var_figura_alvo_.definir(inicial_.figura_alvo);
+  var_figura_fixa_.definir(inicial_.figura_fixa);
+  var_tipo_entre_fases_.definir(inicial_.tipo_entre_fases);
+}
+
+bool FaseFrame::construir_passo() {
+  switch (passo_) {
+    case 0: construir_esquema(); break;
+    case 1: construir_criterios(); break;
+    case 2: construir_estimulos(); break;
+    case 3: construir_tempos(); break;
+    case 4: construir_figura_alvo(); break;
+    case 5: construir_texto_entre_fases(); break;
+    default: return false;
+  }
+  ++passo_;
+  return !completa();
+}
+
+void FaseFrame::completar() {
+  while (construir_passo()) {
+  }
 }
 
 kit::Entrada& FaseFrame::entrada(kit::Widget& pai, int largura, const std::string& placeholder,
@@ -98,8 +135,8 @@ kit::Entrada& FaseFrame::entrada(kit::Widget& pai, int largura, const std::strin
   return e;
 }
 
-void FaseFrame::construir() {
-  const ed::EstadoFase e = ed::estado_inicial(dados_);
+void FaseFrame::construir_esquema() {
+  const ed::EstadoFase& e = inicial_;
   const kit::OpcoesQuadro transparente{.cor = "transparent"};
 
   // Header.
@@ -120,14 +157,14 @@ void FaseFrame::construir() {
                                                .comando = [this] { editor_.remover_fase(*this); }})
       .pack({.lado = "right", .padx = 10, .pady = 8});
 
-  auto& corpo = kit::criar<kit::Quadro>(*this, transparente);
-  corpo.pack({.preencher = "x", .padx = 16, .pady = {8, 12}});
+  corpo_ = &kit::criar<kit::Quadro>(*this, transparente);
+  corpo_->pack({.preencher = "x", .padx = 16, .pady = {8, 12}});
+  kit::Quadro& corpo = *corpo_;
 
   // Schedule and its parameters.
   label_com_ajuda(corpo, t("editor.esquema"), "esquema", m_);
   auto& linha_esq = kit::criar<kit::Quadro>(corpo, transparente);
   linha_esq.pack({.preencher = "x", .pady = {3, 8}, .ancora = "w"});
-  var_esquema_.definir(e.esquema);
   std::vector<std::string> esquemas(ESQUEMAS.begin(), ESQUEMAS.end());
   opt_esquema_ = &kit::criar<kit::MenuOpcoes>(
       linha_esq, kit::OpcoesMenuOpcoes{.valores = esquemas,
@@ -140,7 +177,12 @@ void FaseFrame::construir() {
   frame_params_ = &kit::criar<kit::Quadro>(linha_esq, transparente);
   frame_params_->pack({.lado = "left"});
   renderizar_params(e.esquema);
+}
 
+void FaseFrame::construir_criterios() {
+  const ed::EstadoFase& e = inicial_;
+  const kit::OpcoesQuadro transparente{.cor = "transparent"};
+  kit::Quadro& corpo = *corpo_;
   // Ending criteria.
   auto& linha_crit = kit::criar<kit::Quadro>(corpo, transparente);
   linha_crit.pack({.preencher = "x", .pady = {0, 8}, .ancora = "w"});
@@ -149,7 +191,6 @@ void FaseFrame::construir() {
   label_com_ajuda(*col_ref_, t("editor.criterio_reforcos"), "criterio_reforcos", m_);
   entry_criterio_ref_ = &entrada(*col_ref_, 100, "ex: 10", e.criterio_reforcos);
   entry_criterio_ref_->pack({.pady = {3, 0}, .ancora = "w"});
-  var_sem_crit_ref_.definir(e.sem_criterio_reforcos);
   kit::criar<kit::CaixaSelecao>(*col_ref_, kit::OpcoesMarcacao{.texto = t("editor.sem_criterio_reforcos"),
                                                                .fonte = kit::fonte(m_.font_ajuda),
                                                                .variavel = var_sem_crit_ref_.nome(),
@@ -173,7 +214,10 @@ void FaseFrame::construir() {
                                                    .fonte = kit::fonte(m_.font_ajuda),
                                                    .cor_texto = "gray50"})
       .pack({.pady = {2, 8}, .ancora = "w"});
+}
 
+void FaseFrame::construir_estimulos() {
+  kit::Quadro& corpo = *corpo_;
   // Stimuli.
   label_com_ajuda(corpo, t("editor.estimulos"), "pasta_figuras", m_);
   if (indice_ > 1) {
@@ -187,14 +231,19 @@ void FaseFrame::construir() {
                                                    .comando = [this] { copiar_estimulos_fase_anterior(); }})
         .pack({.pady = {6, 4}, .ancora = "w"});
   }
-  galeria_ = &kit::criar<GaleriaEstimulos>(corpo, OpcoesGaleriaEstimulos{.estimulos_salvos = e.estimulos,
+  galeria_ = &kit::criar<GaleriaEstimulos>(corpo, OpcoesGaleriaEstimulos{.estimulos_salvos = inicial_.estimulos,
                                                                           .font_label = m_.font_label,
                                                                           .font_ajuda = m_.font_ajuda,
                                                                           .btn_h = m_.btn_h,
                                                                           .sh = m_.sh,
                                                                           .sw = m_.sw});
   galeria_->pack({.preencher = "x", .pady = {4, 8}});
+}
 
+void FaseFrame::construir_tempos() {
+  const ed::EstadoFase& e = inicial_;
+  const kit::OpcoesQuadro transparente{.cor = "transparent"};
+  kit::Quadro& corpo = *corpo_;
   // Display and blank times.
   auto& linha_tempos = kit::criar<kit::Quadro>(corpo, transparente);
   linha_tempos.pack({.preencher = "x"});
@@ -223,7 +272,11 @@ void FaseFrame::construir() {
                entry_n_seg_, 30);
   coluna_tempo(t("editor.tela_vazia"), "x_segundos", e.x_min, e.x_seg, entry_x_min_, entry_x_seg_,
                0);
+}
 
+void FaseFrame::construir_figura_alvo() {
+  const kit::OpcoesQuadro transparente{.cor = "transparent"};
+  kit::Quadro& corpo = *corpo_;
   // Target figure.
   sec_figura_alvo_ = &kit::criar<kit::Quadro>(corpo, transparente);
   sec_figura_alvo_->pack({.preencher = "x"});
@@ -232,8 +285,6 @@ void FaseFrame::construir() {
   label_com_ajuda(*sec_figura_alvo_, t("editor.figura_alvo"), "figura_alvo", m_);
   linha_alvo_ = &kit::criar<kit::Quadro>(*sec_figura_alvo_, transparente);
   linha_alvo_->pack({.pady = {3, 0}, .ancora = "w"});
-  var_figura_alvo_.definir(e.figura_alvo);
-  var_figura_fixa_.definir(e.figura_fixa);
   opt_figura_fixa_ = &kit::criar<kit::MenuOpcoes>(
       *linha_alvo_, kit::OpcoesMenuOpcoes{.valores = std::vector<std::string>{std::string(ed::SEM_FIGURA)},
                                           .variavel = var_figura_fixa_.nome(),
@@ -254,14 +305,17 @@ void FaseFrame::construir() {
                             .largura = ed::largura_menu_alvo(indice_)});
   opt_figura_alvo_->pack({.lado = "left", .ancora = "n"});
   ao_mudar_figura_alvo(var_figura_alvo_.valor());
+  if (inicial_.esquema == "LAG") sec_figura_alvo_->pack_forget();
+}
 
+void FaseFrame::construir_texto_entre_fases() {
+  const ed::EstadoFase& e = inicial_;
+  kit::Quadro& corpo = *corpo_;
   // Between-phase text.
   sep_texto_entre_fases_ =
       &kit::criar<kit::Quadro>(corpo, kit::OpcoesQuadro{.cor = "gray35", .altura = 1});
   sep_texto_entre_fases_->pack({.preencher = "x", .pady = {16, 12}});
-  if (e.esquema == "LAG") sec_figura_alvo_->pack_forget();
   label_com_ajuda(corpo, t("editor.texto_entre_fases"), "texto_entre_fases", m_);
-  var_tipo_entre_fases_.definir(e.tipo_entre_fases);
   opt_tipo_entre_fases_ = &kit::criar<DropdownI18n>(
       corpo, TIPOS_ENTRE_FASES, "editor.tipo_entre_fases_", var_tipo_entre_fases_.nome(),
       [this](const std::string& v) { ao_mudar_tipo_entre_fases(v); },
@@ -331,6 +385,7 @@ void FaseFrame::renderizar_params(const std::string& esquema) {
 }
 
 void FaseFrame::ao_mudar_esquema(const std::string& valor) {
+  completar();  // what follows rearranges the whole panel
   // The old fields go with their frame; a new empty frame takes its place
   // at the end of the row.
   kit::Widget& linha = *frame_params_->pai();
@@ -444,13 +499,15 @@ void FaseFrame::atualizar_indice(int novo_indice) {
   if (novo_indice == 1 && var_figura_alvo_.valor() == ed::MANTER) var_figura_alvo_.definir(ed::SORTEADA);
 }
 
-kit::Widget* FaseFrame::campo_param(const std::string& chave) const {
+kit::Widget* FaseFrame::campo_param(const std::string& chave) {
+  completar();
   for (const CampoRegistrado& c : params_widgets_)
     if (c.chave == chave) return c.widget;
   return nullptr;
 }
 
 ed::EstadoFase FaseFrame::estado() const {
+  if (!completa()) return inicial_;
   ed::EstadoFase e;
   e.esquema = var_esquema_.valor();
   e.criterio_reforcos = entry_criterio_ref_->obter();

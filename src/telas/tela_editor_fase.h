@@ -52,13 +52,25 @@ class EditorDasFases {
   virtual const MedidasEditor& medidas() const = 0;
 };
 
+// A panel is built in steps, so that no turn of the event loop builds a
+// whole one: the constructor makes only the empty frame, each
+// construir_passo() adds the next part, completar() the rest. Until it is
+// whole the panel reads back as built from its record, and every accessor to
+// its widgets completes it first.
 class FaseFrame : public kit::Quadro {
  public:
   FaseFrame(kit::Widget& pai, int indice, nlohmann::ordered_json dados, EditorDasFases& editor);
 
+  static constexpr int PASSOS = 6;
+  // Builds the next part; false once the panel is whole.
+  bool construir_passo();
+  void completar();
+  int passos_feitos() const { return passo_; }
+  bool completa() const { return passo_ >= PASSOS; }
+
   // The phase record: a new map of 13 keys on every call.
   nlohmann::ordered_json coletar() const;
-  // What the widgets hold now.
+  // What the widgets hold now (what they will show, while not yet built).
   editor::EstadoFase estado() const;
 
   int indice() const { return indice_; }
@@ -66,35 +78,52 @@ class FaseFrame : public kit::Quadro {
   std::string esquema() const { return var_esquema_.valor(); }
 
   // The stimulus selection, picture paths in order.
-  std::vector<std::string> get_estimulos() const { return galeria_->get_estimulos(); }
-  GaleriaEstimulos& galeria() { return *galeria_; }
+  std::vector<std::string> get_estimulos() const {
+    return galeria_ ? galeria_->get_estimulos() : inicial_.estimulos;
+  }
+  GaleriaEstimulos& galeria() { return completo(&FaseFrame::galeria_); }
 
   // For tests and the editor: the widgets a user works with.
-  kit::MenuOpcoes& opt_esquema() { return *opt_esquema_; }
-  kit::Entrada& entry_criterio_ref() { return *entry_criterio_ref_; }
-  kit::Entrada& entry_criterio_tmp() { return *entry_criterio_tmp_; }
-  kit::Entrada& entry_n_seg() { return *entry_n_seg_; }
-  kit::Entrada& entry_n_min() { return *entry_n_min_; }
-  kit::Entrada& entry_x_seg() { return *entry_x_seg_; }
-  kit::Entrada& entry_x_min() { return *entry_x_min_; }
+  kit::MenuOpcoes& opt_esquema() { return completo(&FaseFrame::opt_esquema_); }
+  kit::Entrada& entry_criterio_ref() { return completo(&FaseFrame::entry_criterio_ref_); }
+  kit::Entrada& entry_criterio_tmp() { return completo(&FaseFrame::entry_criterio_tmp_); }
+  kit::Entrada& entry_n_seg() { return completo(&FaseFrame::entry_n_seg_); }
+  kit::Entrada& entry_n_min() { return completo(&FaseFrame::entry_n_min_); }
+  kit::Entrada& entry_x_seg() { return completo(&FaseFrame::entry_x_seg_); }
+  kit::Entrada& entry_x_min() { return completo(&FaseFrame::entry_x_min_); }
   // The parameter field registered under `chave`; nullptr when absent.
-  kit::Widget* campo_param(const std::string& chave) const;
-  kit::CaixaSelecao* caixa_sem_inatividade() const { return caixa_sem_inativ_; }
-  DropdownI18n& opt_figura_alvo() { return *opt_figura_alvo_; }
-  DropdownI18n& opt_tipo_entre_fases() { return *opt_tipo_entre_fases_; }
-  kit::MenuOpcoes& opt_figura_fixa() { return *opt_figura_fixa_; }
+  kit::Widget* campo_param(const std::string& chave);
+  kit::CaixaSelecao* caixa_sem_inatividade() {
+    completar();
+    return caixa_sem_inativ_;
+  }
+  DropdownI18n& opt_figura_alvo() { return completo(&FaseFrame::opt_figura_alvo_); }
+  DropdownI18n& opt_tipo_entre_fases() { return completo(&FaseFrame::opt_tipo_entre_fases_); }
+  kit::MenuOpcoes& opt_figura_fixa() { return completo(&FaseFrame::opt_figura_fixa_); }
   // Beside the fixed-figure menu: the fixed picture's thumbnail; for
   // "Manter da fase anterior", the previous phase's, when that one is fixed.
   // Decoded on the thumbnail workers: empty until the picture arrives.
-  kit::Rotulo& lbl_thumb_fixa() { return *lbl_thumb_fixa_; }
+  kit::Rotulo& lbl_thumb_fixa() { return completo(&FaseFrame::lbl_thumb_fixa_); }
   std::string figura_alvo() const { return var_figura_alvo_.valor(); }
   std::string figura_fixa() const { return var_figura_fixa_.valor(); }
-  GaleriaInstrucoes& galeria_texto_entre_fases() { return *galeria_texto_entre_fases_; }
-  kit::Quadro& sec_figura_alvo() { return *sec_figura_alvo_; }
-  kit::Quadro& col_ref() { return *col_ref_; }
+  GaleriaInstrucoes& galeria_texto_entre_fases() { return completo(&FaseFrame::galeria_texto_entre_fases_); }
+  kit::Quadro& sec_figura_alvo() { return completo(&FaseFrame::sec_figura_alvo_); }
+  kit::Quadro& col_ref() { return completo(&FaseFrame::col_ref_); }
 
  private:
-  void construir();
+  // The widget held in `membro`, once the panel is whole.
+  template <typename T>
+  T& completo(T* FaseFrame::*membro) {
+    completar();
+    return *(this->*membro);
+  }
+  // The steps, in order.
+  void construir_esquema();
+  void construir_criterios();
+  void construir_estimulos();
+  void construir_tempos();
+  void construir_figura_alvo();
+  void construir_texto_entre_fases();
   void renderizar_params(const std::string& esquema);
   void ao_mudar_esquema(const std::string& valor);
   void ao_mudar_tipo_entre_fases(const std::string& valor);
@@ -115,6 +144,9 @@ class FaseFrame : public kit::Quadro {
   nlohmann::ordered_json params_armazenados_;
   int indice_;
   MedidasEditor m_;
+  editor::EstadoFase inicial_;  // what the panel shows when built
+  int passo_ = 0;               // the next step to build
+  kit::Quadro* corpo_ = nullptr;
 
   kit::Rotulo* lbl_fase_ = nullptr;
   tk::VariavelTexto var_esquema_;

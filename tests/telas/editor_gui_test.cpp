@@ -1,10 +1,11 @@
 // The experiment editor on the real root window: building and saving an
 // experiment of three phases and reopening it, a damaged stored experiment,
-// the phase list and monitor (held back while the wheel turns), the cancel
-// dialog, the pre-test start, the fixed figure's thumbnail and the form
-// drawn at 1366x768.
+// panels built after the form is usable, the phase list and monitor (held
+// back while the wheel turns), the cancel dialog, the pre-test start, the
+// fixed figure's thumbnail and the form drawn at 1366x768.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -154,6 +155,63 @@ TEST_F(Editor, ExperimentoDanificadoAbreComPadroes) {
   EXPECT_EQ(f1["estimulos"], Json::array());
   EXPECT_EQ(tela.fases_frames()[2]->coletar()["params"], (Json{{"lag_n", "1"}}));
   EXPECT_FALSE(tela.fases_frames()[2]->sec_figura_alvo().gerenciado());
+}
+
+// The panels after the first are built once the form is usable. Until then
+// each reads back what it will show when built; a panel built early (as
+// reaching its widgets does) still takes its place in order; saving at once
+// keeps every phase.
+TEST_F(Editor, PaineisSeguintesConstruidosDepois) {
+  iniciar_app();
+  std::string longo;
+  for (int i = 0; i < 30; ++i) longo += "linha " + std::to_string(i) + "\n";
+  const Json fases = {
+      {{"esquema", "VR"}, {"params", {{"vr_media", "4"}}}},
+      Json::object(),
+      {{"esquema", "Ext"}, {"params", {{"ext_inatividade", ""}}}},
+      {{"esquema", "LAG"}, {"params", {{"lag_n", 99}}}},
+      {{"figura_alvo", "Fixa"}, {"figura_fixa", "outra.jpg"}, {"estimulos", {figuras[1], figuras[2]}}},
+      {{"tipo_entre_fases", "Só texto"}, {"texto_entre_fases", longo}},
+      {{"esquema", nullptr}, {"n_segundos", "abc"}, {"params", "?"}, {"estimulos", "nenhum"}},
+      {{"figura_alvo", "Manter da fase anterior"}, {"criterio_tempo_min", 0}},
+  };
+  const Json experimento = {{"id", "x2"}, {"nome", "Oito"}, {"fases", fases}};
+  TelaEditor& tela = abrir(experimento);
+  const std::vector<FaseFrame*> paineis = tela.fases_frames();
+  ASSERT_EQ(paineis.size(), fases.size());
+  EXPECT_TRUE(paineis[0]->completa());
+  EXPECT_EQ(paineis.back()->passos_feitos(), 0);
+  EXPECT_EQ(tela.entry_num_fases().obter(), "8");
+  std::vector<Json> antes;
+  for (const FaseFrame* f : paineis) antes.push_back(f->coletar());
+  EXPECT_EQ(antes[4]["figura_fixa"], "fig1.jpg");
+
+  paineis[5]->galeria_texto_entre_fases();
+  EXPECT_TRUE(paineis[5]->completa());
+  ASSERT_TRUE(rodar_ate([&] {
+    return std::all_of(paineis.begin(), paineis.end(), [](const FaseFrame* f) { return f->completa(); });
+  }));
+  std::vector<std::string> ordem;
+  for (const FaseFrame* f : paineis) ordem.push_back(f->caminho());
+  std::vector<std::string> empacotados;
+  for (const tk::Obj& p : tk::chamar("pack", "slaves", paineis[0]->pai()->tk()).itens())
+    empacotados.push_back(p.texto());
+  EXPECT_EQ(empacotados, ordem);
+  for (size_t i = 0; i < paineis.size(); ++i) EXPECT_EQ(paineis[i]->coletar(), antes[i]) << i;
+
+  Json validas = Json::array();
+  for (int i = 0; i < 3; ++i) validas.push_back({{"estimulos", {figuras[i]}}, {"n_segundos", 5 + i}});
+  TelaEditor& outra = abrir(Json{{"id", "x3"}, {"nome", "Tres"}, {"fases", validas}});
+  EXPECT_FALSE(outra.fases_frames().back()->completa());
+  std::vector<Json> esperadas;
+  for (const FaseFrame* f : outra.fases_frames()) esperadas.push_back(f->coletar());
+  outra.salvar();
+  ASSERT_EQ(outra.texto_erro(), "");
+  ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "experimentos"; }, 10s));
+  const auto lista = loja.listar("aula");
+  ASSERT_EQ(lista.size(), 1u);
+  EXPECT_EQ(lista[0]["fases"], Json(esperadas));
+  EXPECT_EQ(lista[0]["fases"][2]["n_segundos"], 7);
 }
 
 TEST_F(Editor, ListaDeFasesEErros) {

@@ -309,7 +309,6 @@ void FaseFrame::construir_figura_alvo() {
 }
 
 void FaseFrame::construir_texto_entre_fases() {
-  const ed::EstadoFase& e = inicial_;
   kit::Quadro& corpo = *corpo_;
   // Between-phase text.
   sep_texto_entre_fases_ =
@@ -323,14 +322,22 @@ void FaseFrame::construir_texto_entre_fases() {
                             .fonte_lista = fonte_lista(m_.font_label),
                             .largura = std::max(220, m_.sh / 4)});
   opt_tipo_entre_fases_->pack({.pady = {3, 6}, .ancora = "w"});
-  galeria_texto_entre_fases_ = &kit::criar<GaleriaInstrucoes>(
-      corpo, OpcoesGaleriaInstrucoes{.texto_salvo = e.texto_entre_fases,
-                                     .pasta = PASTA_TEXTOS_ENTRE_FASES(),
-                                     .font_label = m_.font_label,
-                                     .font_ajuda = m_.font_ajuda,
-                                     .btn_h = m_.btn_h,
-                                     .sh = m_.sh});
   ao_mudar_tipo_entre_fases(var_tipo_entre_fases_.valor());
+}
+
+// The text gallery is made when first shown: a phase without a text never
+// needs it, and until then the text is the stored one.
+GaleriaInstrucoes& FaseFrame::texto_entre_fases() {
+  if (!galeria_texto_entre_fases_) {
+    galeria_texto_entre_fases_ = &kit::criar<GaleriaInstrucoes>(
+        *corpo_, OpcoesGaleriaInstrucoes{.texto_salvo = inicial_.texto_entre_fases,
+                                         .pasta = PASTA_TEXTOS_ENTRE_FASES(),
+                                         .font_label = m_.font_label,
+                                         .font_ajuda = m_.font_ajuda,
+                                         .btn_h = m_.btn_h,
+                                         .sh = m_.sh});
+  }
+  return *galeria_texto_entre_fases_;
 }
 
 void FaseFrame::renderizar_params(const std::string& esquema) {
@@ -409,9 +416,9 @@ void FaseFrame::ao_mudar_esquema(const std::string& valor) {
 
 void FaseFrame::ao_mudar_tipo_entre_fases(const std::string& valor) {
   if (valor == ed::SEM_TEXTO) {
-    galeria_texto_entre_fases_->pack_forget();
+    if (galeria_texto_entre_fases_) galeria_texto_entre_fases_->pack_forget();
   } else {
-    galeria_texto_entre_fases_->pack({.preencher = "x", .pady = {4, 0}});
+    texto_entre_fases().pack({.preencher = "x", .pady = {4, 0}});
   }
 }
 
@@ -522,7 +529,8 @@ ed::EstadoFase FaseFrame::estado() const {
   e.figura_fixa = var_figura_fixa_.valor();
   for (const CampoRegistrado& c : params_widgets_) e.params.emplace_back(c.chave, c.get());
   e.tipo_entre_fases = var_tipo_entre_fases_.valor();
-  e.texto_entre_fases = galeria_texto_entre_fases_->get_texto();
+  e.texto_entre_fases =
+      galeria_texto_entre_fases_ ? galeria_texto_entre_fases_->get_texto() : inicial_.texto_entre_fases;
   return e;
 }
 

@@ -106,7 +106,10 @@ class FaseFrame : public kit::Quadro {
   kit::Rotulo& lbl_thumb_fixa() { return completo(&FaseFrame::lbl_thumb_fixa_); }
   std::string figura_alvo() const { return var_figura_alvo_.valor(); }
   std::string figura_fixa() const { return var_figura_fixa_.valor(); }
-  GaleriaInstrucoes& galeria_texto_entre_fases() { return completo(&FaseFrame::galeria_texto_entre_fases_); }
+  GaleriaInstrucoes& galeria_texto_entre_fases() {
+    completar();
+    return texto_entre_fases();
+  }
   kit::Quadro& sec_figura_alvo() { return completo(&FaseFrame::sec_figura_alvo_); }
   kit::Quadro& col_ref() { return completo(&FaseFrame::col_ref_); }
 
@@ -124,6 +127,7 @@ class FaseFrame : public kit::Quadro {
   void construir_tempos();
   void construir_figura_alvo();
   void construir_texto_entre_fases();
+  GaleriaInstrucoes& texto_entre_fases();
   void renderizar_params(const std::string& esquema);
   void ao_mudar_esquema(const std::string& valor);
   void ao_mudar_tipo_entre_fases(const std::string& valor);

@@ -195,6 +195,13 @@ void TelaEditor::mostrar_fase(FaseFrame& fase) {
   if (!fase.gerenciado()) fase.pack({.preencher = "x", .pady = {0, 10}});
 }
 
+// A panel whose building has begun may hold edits in the parts built; one
+// not begun reads back its record as it will show it.
+void TelaEditor::completar_iniciadas() {
+  for (FaseFrame* fase : fases_frames_)
+    if (fase->passos_feitos() > 0) fase->completar();
+}
+
 void TelaEditor::completar_fases() {
   for (FaseFrame* fase : fases_frames_) {
     mostrar_fase(*fase);
@@ -344,7 +351,6 @@ void TelaEditor::adicionar_fase() {
 
 void TelaEditor::remover_fase(FaseFrame& fase) {
   if (fases_frames_.size() <= 1) return;
-  completar_fases();  // the panels left are renumbered
   std::erase(fases_frames_, &fase);
   fase.destroy();
   for (size_t i = 0; i < fases_frames_.size(); ++i) fases_frames_[i]->atualizar_indice(static_cast<int>(i) + 1);
@@ -359,7 +365,6 @@ void TelaEditor::aplicar_num_fases() {
     return;
   }
   mostrar_erro("");
-  completar_fases();
   const size_t n = static_cast<size_t>(*leitura.numero);
   while (fases_frames_.size() < n) adicionar_fase();
   while (fases_frames_.size() > n && fases_frames_.size() > 1) {
@@ -462,7 +467,7 @@ ed::CamposExperimento TelaEditor::campos() const {
 
 void TelaEditor::salvar() {
   if (!carregado_ || saindo_) return;
-  completar_fases();
+  completar_iniciadas();
   const std::vector<ed::PainelColetado> paineis = coletar_paineis();
   const std::string problemas = ed::verificar(entry_nome_->obter(), paineis, ed::Verificacao::salvar);
   if (!problemas.empty()) {
@@ -479,7 +484,7 @@ void TelaEditor::salvar() {
 
 void TelaEditor::pre_teste() {
   if (!carregado_ || saindo_) return;
-  completar_fases();
+  completar_iniciadas();
   const std::vector<ed::PainelColetado> paineis = coletar_paineis();
   const std::string problemas =
       ed::verificar(entry_nome_->obter(), paineis, ed::Verificacao::pre_teste);

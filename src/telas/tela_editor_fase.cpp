@@ -97,6 +97,7 @@ FaseFrame::FaseFrame(kit::Widget& pai, int indice, Json dados, EditorDasFases& e
       dados_(std::move(dados)),
       params_armazenados_(ed::parametros_armazenados(dados_)),
       indice_(indice),
+      indice_criacao_(indice),
       m_(editor.medidas()),
       inicial_(estado_construido(dados_)),
       ts_(std::max(78, m_.sh / 9)) {
@@ -220,7 +221,7 @@ void FaseFrame::construir_estimulos() {
   kit::Quadro& corpo = *corpo_;
   // Stimuli.
   label_com_ajuda(corpo, t("editor.estimulos"), "pasta_figuras", m_);
-  if (indice_ > 1) {
+  if (indice_criacao_ > 1) {
     const int h = std::max(24, m_.sh / 40);
     kit::criar<kit::Botao>(corpo, kit::OpcoesBotao{.texto = t("editor.usar_estimulos_anterior"),
                                                    .fonte = kit::fonte(m_.font_ajuda),
@@ -498,11 +499,14 @@ void FaseFrame::copiar_estimulos_fase_anterior() {
   galeria_->set_estimulos(fases[static_cast<size_t>(anterior)]->get_estimulos());
 }
 
+// Parts not built yet take the new number when they are.
 void FaseFrame::atualizar_indice(int novo_indice) {
   indice_ = novo_indice;
-  lbl_fase_->configurar({.texto = t("editor.fase", {{"n", novo_indice}})});
-  opt_figura_alvo_->configurar(
-      {.valores = ed::modos_alvo(novo_indice), .largura = ed::largura_menu_alvo(novo_indice)});
+  if (lbl_fase_) lbl_fase_->configurar({.texto = t("editor.fase", {{"n", novo_indice}})});
+  if (opt_figura_alvo_) {
+    opt_figura_alvo_->configurar(
+        {.valores = ed::modos_alvo(novo_indice), .largura = ed::largura_menu_alvo(novo_indice)});
+  }
   if (novo_indice == 1 && var_figura_alvo_.valor() == ed::MANTER) var_figura_alvo_.definir(ed::SORTEADA);
 }
 
@@ -514,7 +518,11 @@ kit::Widget* FaseFrame::campo_param(const std::string& chave) {
 }
 
 ed::EstadoFase FaseFrame::estado() const {
-  if (!completa()) return inicial_;
+  if (!completa()) {
+    ed::EstadoFase e = inicial_;
+    e.figura_alvo = var_figura_alvo_.valor();  // renumbering may have changed it
+    return e;
+  }
   ed::EstadoFase e;
   e.esquema = var_esquema_.valor();
   e.criterio_reforcos = entry_criterio_ref_->obter();

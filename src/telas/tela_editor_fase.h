@@ -147,6 +147,7 @@ class FaseFrame : public kit::Quadro {
   nlohmann::ordered_json dados_;
   nlohmann::ordered_json params_armazenados_;
   int indice_;
+  const int indice_criacao_;  // the previous-stimuli button stays with the panel made after the first
   MedidasEditor m_;
   editor::EstadoFase inicial_;  // what the panel shows when built
   int passo_ = 0;               // the next step to build

@@ -159,8 +159,8 @@ TEST_F(Editor, ExperimentoDanificadoAbreComPadroes) {
 
 // The panels after the first are built once the form is usable. Until then
 // each reads back what it will show when built; a panel built early (as
-// reaching its widgets does) still takes its place in order; saving at once
-// keeps every phase.
+// reaching its widgets does) still takes its place in order; removing a
+// phase and saving at once keep every other phase.
 TEST_F(Editor, PaineisSeguintesConstruidosDepois) {
   iniciar_app();
   std::string longo;
@@ -202,16 +202,21 @@ TEST_F(Editor, PaineisSeguintesConstruidosDepois) {
   Json validas = Json::array();
   for (int i = 0; i < 3; ++i) validas.push_back({{"estimulos", {figuras[i]}}, {"n_segundos", 5 + i}});
   TelaEditor& outra = abrir(Json{{"id", "x3"}, {"nome", "Tres"}, {"fases", validas}});
-  EXPECT_FALSE(outra.fases_frames().back()->completa());
   std::vector<Json> esperadas;
   for (const FaseFrame* f : outra.fases_frames()) esperadas.push_back(f->coletar());
+  // Removing the first renumbers the others without building them.
+  outra.remover_fase(*outra.fases_frames()[0]);
+  esperadas.erase(esperadas.begin());
+  ASSERT_EQ(outra.fases_frames().size(), 2u);
+  EXPECT_EQ(outra.fases_frames()[1]->indice(), 2);
+  EXPECT_FALSE(outra.fases_frames()[1]->completa());
   outra.salvar();
   ASSERT_EQ(outra.texto_erro(), "");
   ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "experimentos"; }, 10s));
   const auto lista = loja.listar("aula");
   ASSERT_EQ(lista.size(), 1u);
   EXPECT_EQ(lista[0]["fases"], Json(esperadas));
-  EXPECT_EQ(lista[0]["fases"][2]["n_segundos"], 7);
+  EXPECT_EQ(lista[0]["fases"][1]["n_segundos"], 7);
 }
 
 TEST_F(Editor, ListaDeFasesEErros) {

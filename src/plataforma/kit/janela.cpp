@@ -196,11 +196,30 @@ JanelaPopup::JanelaPopup(JanelaBase& dona, const OpcoesDialogo& o)
   bind("<FocusOut>", [this](const tk::Evento&) {
     after(0, [this] {
       const std::string foco = tk::chamar("focus").texto();
-      const std::string& eu = caminho();
-      const bool dentro = foco == eu || foco.starts_with(eu + ".");
-      if (!dentro) destroy();
+      if (contem(foco)) return;
+      // With no window manager Tk lends the focus to the window the pointer
+      // enters, and takes it back when the pointer leaves: on the pointer's
+      // way from the owner into this popup the focus goes nowhere until the
+      // popup's <Enter> is read, which a busy machine delivers late. That is
+      // no loss.
+      if (foco.empty() && contem(janela_sob_ponteiro())) {
+        forcar_foco();
+        return;
+      }
+      destroy();
     });
   });
+}
+
+bool JanelaPopup::contem(const std::string& janela) const {
+  const std::string& eu = caminho();
+  return janela == eu || janela.starts_with(eu + ".");
+}
+
+std::string JanelaPopup::janela_sob_ponteiro() const {
+  const std::vector<tk::Obj> xy = tk::chamar("winfo", "pointerxy", tk()).itens();
+  if (xy.size() != 2) return {};
+  return tk::chamar("winfo", "containing", "-displayof", tk(), xy[0], xy[1]).texto();
 }
 
 }  // namespace vorelian::kit

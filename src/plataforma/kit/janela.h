@@ -92,6 +92,12 @@ void definir_gancho_dialogo(std::function<void(JanelaDialogo&)> gancho);
 class JanelaPopup : public JanelaBase {
  public:
   explicit JanelaPopup(JanelaBase& dona, const OpcoesDialogo& opcoes = {});
+
+ private:
+  // `janela` is this popup or one of its children.
+  bool contem(const std::string& janela) const;
+  // The program's window under the pointer; empty over none.
+  std::string janela_sob_ponteiro() const;
 };
 
 }  // namespace vorelian::kit

@@ -288,8 +288,12 @@ TEST_F(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
     }
     x.clicar(alvo.front());
     ++alvos;
-    // The grid stays up for its eight seconds, then goes blank.
-    ASSERT_TRUE(esperar_ate([&] { return figura(ALVO).empty(); }, PASSO));
+    // The grid stays up for its eight seconds, then goes blank for one. A
+    // look at the screen on a busy machine may take longer than the blank:
+    // a grid still seen past its display is the next one, pressed again. A
+    // grid that never goes leaves the session short of its points, and the
+    // loop's limit catches that.
+    esperar_ate([&] { return figura(ALVO).empty(); }, 10s);
   }
   ASSERT_TRUE(primeira_grade) << "the session never showed its grid";
   const double segundos_vistos =

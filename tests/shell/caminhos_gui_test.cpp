@@ -484,7 +484,7 @@ TEST_F(CaminhoComBackend, ResearcherReachesTheHistoryThroughTheOptionsMenuAndSee
   constexpr int ENTRADAS = 5, VAO = 6;
   const int faixa = (menu->altura - 2 * VAO) / ENTRADAS;
   // A user clicks the entry once its label shows: the window stands on the
-  // screen a turn of the program's loop before its entries do.
+  // screen before its entries are drawn.
   const Retangulo ultima{menu->x, menu->baixo() - VAO - faixa, menu->largura, faixa};
   ASSERT_TRUE(esperar_ate(
       [&] {

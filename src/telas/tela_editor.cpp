@@ -189,10 +189,19 @@ void TelaEditor::mostrar_progresso(int passos_primeira) {
   lbl_progresso_fases_->configurar({.texto = (feito < 2.0 ? "1" : "2") + std::string(" / 2")});
 }
 
-// A panel takes its place in the form when its building starts; panels
-// start in list order, so the form shows them in that order.
+// A panel takes its place in the form when its building starts, before the
+// first panel after it in the list that is there already, so the form shows
+// the list's order whatever order they start in.
 void TelaEditor::mostrar_fase(FaseFrame& fase) {
-  if (!fase.gerenciado()) fase.pack({.preencher = "x", .pady = {0, 10}});
+  if (fase.gerenciado()) return;
+  const auto depois = std::find(fases_frames_.begin(), fases_frames_.end(), &fase);
+  const auto seguinte = depois == fases_frames_.end()
+                            ? depois
+                            : std::find_if(std::next(depois), fases_frames_.end(),
+                                           [](const FaseFrame* f) { return f->gerenciado(); });
+  fase.pack({.preencher = "x",
+             .pady = {0, 10},
+             .antes = seguinte == fases_frames_.end() ? nullptr : *seguinte});
 }
 
 // A panel whose building has begun may hold edits in the parts built; one
@@ -200,13 +209,6 @@ void TelaEditor::mostrar_fase(FaseFrame& fase) {
 void TelaEditor::completar_iniciadas() {
   for (FaseFrame* fase : fases_frames_)
     if (fase->passos_feitos() > 0) fase->completar();
-}
-
-void TelaEditor::completar_fases() {
-  for (FaseFrame* fase : fases_frames_) {
-    mostrar_fase(*fase);
-    fase->completar();
-  }
 }
 
 void TelaEditor::finalizar_formulario() {
@@ -342,9 +344,9 @@ FaseFrame& TelaEditor::nova_fase(const Json& dados) {
 
 // A phase the user adds is built at once, below the panels before it.
 void TelaEditor::adicionar_fase() {
-  completar_fases();
-  nova_fase(Json::object());
-  completar_fases();
+  FaseFrame& fase = nova_fase(Json::object());
+  mostrar_fase(fase);
+  fase.completar();
   sincronizar_num_fases();
   pedir_atualizacao_config();
 }

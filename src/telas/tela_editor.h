@@ -72,9 +72,8 @@ class TelaEditor : public Tela, public EditorDasFases {
   void construir_parte();
   void mostrar_progresso(int passos_primeira);
   void mostrar_fase(FaseFrame& fase);
-  // Builds at once what is left of every panel (before a phase is added
-  // below them), or of those whose building has begun (before reading them).
-  void completar_fases();
+  // Builds at once what is left of the panels whose building has begun
+  // (before reading them all).
   void completar_iniciadas();
   void construir_cabecalho();
   void finalizar_formulario();

@@ -159,8 +159,8 @@ TEST_F(Editor, ExperimentoDanificadoAbreComPadroes) {
 
 // The panels after the first are built once the form is usable. Until then
 // each reads back what it will show when built; a panel built early (as
-// reaching its widgets does) still takes its place in order; removing a
-// phase and saving at once keep every other phase.
+// reaching its widgets does, or adding a phase) still takes its place in
+// order; removing a phase and saving at once keep every other phase.
 TEST_F(Editor, PaineisSeguintesConstruidosDepois) {
   iniciar_app();
   std::string longo;
@@ -177,15 +177,21 @@ TEST_F(Editor, PaineisSeguintesConstruidosDepois) {
   };
   const Json experimento = {{"id", "x2"}, {"nome", "Oito"}, {"fases", fases}};
   TelaEditor& tela = abrir(experimento);
-  const std::vector<FaseFrame*> paineis = tela.fases_frames();
-  ASSERT_EQ(paineis.size(), fases.size());
-  EXPECT_TRUE(paineis[0]->completa());
-  EXPECT_EQ(paineis.back()->passos_feitos(), 0);
+  ASSERT_EQ(tela.fases_frames().size(), fases.size());
+  EXPECT_TRUE(tela.fases_frames()[0]->completa());
+  EXPECT_EQ(tela.fases_frames().back()->passos_feitos(), 0);
   EXPECT_EQ(tela.entry_num_fases().obter(), "8");
   std::vector<Json> antes;
-  for (const FaseFrame* f : paineis) antes.push_back(f->coletar());
+  for (const FaseFrame* f : tela.fases_frames()) antes.push_back(f->coletar());
   EXPECT_EQ(antes[4]["figura_fixa"], "fig1.jpg");
 
+  // A phase added now is built at once, at the end.
+  tela.adicionar_fase();
+  const std::vector<FaseFrame*> paineis = tela.fases_frames();
+  ASSERT_EQ(paineis.size(), 9u);
+  EXPECT_TRUE(paineis[8]->completa());
+  EXPECT_EQ(paineis[7]->passos_feitos(), 0);
+  antes.push_back(paineis[8]->coletar());
   paineis[5]->galeria_texto_entre_fases();
   EXPECT_TRUE(paineis[5]->completa());
   ASSERT_TRUE(rodar_ate([&] {

@@ -1,8 +1,6 @@
 // Background thumbnail loads; see carregamento.h.
 #include "plataforma/imagem/exibicao/carregamento.h"
 
-#include <exception>
-
 #include "plataforma/tk/post.h"
 
 namespace vorelian::imagem {
@@ -16,7 +14,9 @@ void carregar_miniatura(PoolTrabalhadores& pool, CacheMiniaturas& cache, ChaveMi
     Miniatura miniatura;
     try {
       miniatura = std::make_shared<const ImagemRgb>(fazer());
-    } catch (const std::exception&) {
+    } catch (...) {
+      // Whatever was thrown, the caller hears of the end of this load: a
+      // gallery counts its loads in flight and waits for each to finish.
       cache.guardar(std::move(chave), nullptr);  // not retried until the file changes
       if (falhou) tk::post(dono, std::move(falhou));
       return;

@@ -54,6 +54,20 @@ TEST_F(Carregamento, StoresThenDeliversSuccessAndFailureApartOnTheUiThread) {
   EXPECT_FALSE(fora_da_ui);
 }
 
+// A gallery counts its loads in flight by the posts that end them: a load
+// that threw something other than an exception must end like any failure.
+TEST_F(Carregamento, AnythingThrownEndsTheLoadAsAFailure) {
+  tk::Widget painel = tk::criar("frame", tk::raiz());
+  const ChaveMiniatura chave{"estranha.png", {4, 4}, 1};
+  bool falhou = false, entregue = false;
+  carregar_miniatura(
+      pool, cache, chave, []() -> ImagemRgb { throw 42; }, painel.vida(),
+      [&](const Miniatura&) { entregue = true; }, [&] { falhou = true; });
+  ASSERT_TRUE(teste::rodar_ate([&] { return falhou; }));
+  EXPECT_FALSE(entregue);
+  EXPECT_EQ(cache.ler(chave), std::optional<Miniatura>(nullptr));
+}
+
 TEST_F(Carregamento, APanelGoneBeforeTheResultKeepsTheCacheEntryOnly) {
   tk::Widget painel = tk::criar("frame", tk::raiz());
   const tk::Vida vida = painel.vida();

@@ -146,6 +146,7 @@ int main(int argc, char** argv) {
   const auto gap_enchendo = pulso.maior();
   const int longas_enchendo = pulso.longas();
   const bool completa = todas();
+  const size_t feitas_galeria = vorelian::telas::CACHE_THUMBS().tamanho();
 
   // Scrolled to the end, the last rows come from the cache.
   pulso.zerar();
@@ -169,9 +170,14 @@ int main(int argc, char** argv) {
               ms(so_pool), ms(so_pool) / 1000 / (quantidade / 100.0), cpu_por_foto_ms,
               cpu_por_foto_ms * 100 / 4 / 1000);
   std::printf("gallery, grid drawn: %7.0f ms\n", ms(desenhada));
-  std::printf("gallery, all made:   %7.0f ms  %s (%.2f s per 100; ratio to the pool alone %.2f)\n",
-              ms(total), completa ? "" : "INCOMPLETE", ms(total) / 1000 / (quantidade / 100.0),
-              ms(total) / ms(so_pool));
+  std::printf("gallery, all made:   %7.0f ms  (%.2f s per 100; ratio to the pool alone %.2f)\n",
+              ms(total), ms(total) / 1000 / (quantidade / 100.0), ms(total) / ms(so_pool));
+  // A run that timed out says how far it got: thumbnails made, and whether
+  // those in view show them.
+  if (!completa) {
+    std::printf("INCOMPLETE: %zu of %d thumbnails made; those in view %s\n", feitas_galeria,
+                quantidade, visiveis_prontas(0, caminhos.size()) ? "shown" : "not all shown");
+  }
   std::printf("scrolled to the end, last row shown: %.0f ms\n", ms(rolagem));
   std::printf("longest loop gap: first drawing %.1f ms, scrolling %.1f ms; bare window idle "
               "(anchor) %.1f ms\n",

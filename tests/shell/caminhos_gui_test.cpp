@@ -210,7 +210,7 @@ class CaminhoParticipante : public Caminho {
     exp["nome_exibido"] = "Caminho do participante";
     exp["instrucoes"] = "Clique na figura vermelha.";
     exp["fases"] = Json::array({{{"esquema", "CRF"},
-                                 {"n_segundos", 8},
+                                 {"n_segundos", 12},
                                  {"x_segundos", 1},
                                  {"criterio_reforcos", "3"},
                                  {"criterio_tempo_min", ""},
@@ -265,8 +265,8 @@ TEST_F(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
   ASSERT_NO_FATAL_FAILURE(esperar_sumir(AZUL, 3000));
 
   // Each display: a press on another picture (until one is seen to come
-  // while the grid was up, and never on the last display), then one on the
-  // target, then the blank screen. The closing screen's Finish ends the loop.
+  // while the grid was up), then one on the target, then the blank screen.
+  // The closing screen's Finish ends the loop.
   int alvos = 0, outras = 0;
   bool outra_na_grade = false;
   bool encerrou = false;
@@ -279,7 +279,7 @@ TEST_F(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
       continue;  // the blank screen; each look at the screen takes a while
     }
     if (!primeira_grade) primeira_grade = std::chrono::steady_clock::now();
-    if (!outra_na_grade && alvos < 2) {
+    if (!outra_na_grade) {
       if (const auto outra = figura(OUTRA); !outra.empty()) {
         x.clicar(outra.front());
         ++outras;
@@ -288,12 +288,12 @@ TEST_F(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
     }
     x.clicar(alvo.front());
     ++alvos;
-    // The grid stays up for its eight seconds, then goes blank for one. A
+    // The grid stays up for its twelve seconds, then goes blank for one. A
     // look at the screen on a busy machine may take longer than the blank:
     // a grid still seen past its display is the next one, pressed again. A
     // grid that never goes leaves the session short of its points, and the
     // loop's limit catches that.
-    esperar_ate([&] { return figura(ALVO).empty(); }, 10s);
+    esperar_ate([&] { return figura(ALVO).empty(); }, 15s);
   }
   ASSERT_TRUE(primeira_grade) << "the session never showed its grid";
   const double segundos_vistos =

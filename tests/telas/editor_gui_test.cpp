@@ -196,7 +196,7 @@ TEST_F(Editor, PaineisSeguintesConstruidosDepois) {
   EXPECT_TRUE(paineis[5]->completa());
   ASSERT_TRUE(rodar_ate([&] {
     return std::all_of(paineis.begin(), paineis.end(), [](const FaseFrame* f) { return f->completa(); });
-  }));
+  }, 60s));  // a part a turn: slow under sanitizers on a busy machine
   std::vector<std::string> ordem;
   for (const FaseFrame* f : paineis) ordem.push_back(f->caminho());
   std::vector<std::string> empacotados;

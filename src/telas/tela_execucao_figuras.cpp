@@ -104,6 +104,8 @@ bool FigurasPreparadas::preparar(const std::string& nome, const std::string& cam
                .emplace(caminho, std::make_shared<kit::Imagem>(copia, t.largura, t.altura,
                                                                t.largura, t.altura))
                .first;
+    // Every display cycle shows the grid again after its blank.
+    foto->second->manter_convertida();
   }
   por_nome_[nome] = foto->second;
   return true;

@@ -5,8 +5,10 @@
 // every stimulus path of the session to background workers as soon as it is
 // built (300 ms before the first phase): each picture is decoded and resized
 // with Lanczos filtering to exactly the session's picture size, and a phase
-// start only turns the ready samples into toolkit photos. A picture not ready
-// yet is waited for, which at worst costs what decoding on the spot would.
+// start only turns the ready samples into toolkit photos, converted for the
+// screen once and kept so (the grid shows them again after every blank). A
+// picture not ready yet is waited for, which at worst costs what decoding on
+// the spot would.
 #pragma once
 
 #include <condition_variable>

@@ -119,6 +119,8 @@ TEST_F(Figuras, PreparesEveryPictureAtExactlyTheSessionSize) {
     ASSERT_NE(figuras.imagem(nome), nullptr) << nome;
     EXPECT_EQ(figuras.imagem(nome)->largura_px(), 226);
     EXPECT_EQ(figuras.imagem(nome)->altura_px(), 170);
+    // Kept converted for the screen while no cell shows it (grid hidden).
+    EXPECT_TRUE(tk::chamar("image", "inuse", figuras.imagem(nome)->nome()).booleano()) << nome;
   }
   EXPECT_EQ(figuras.imagem("q"), nullptr);
   figuras.descartar_todas();

@@ -28,6 +28,8 @@ class Imagem {
   // Shown size in pixels (scaled).
   int largura_px() const { return largura_px_; }
   int altura_px() const { return altura_px_; }
+  // See tk::Foto::manter_convertida: for pictures shown again and again.
+  void manter_convertida() { foto_.manter_convertida(); }
 
  private:
   tk::Foto foto_;

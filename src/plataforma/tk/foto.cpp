@@ -43,7 +43,11 @@ Foto Foto::de_bloco(const uint8_t* pixels, int largura, int altura, int passo, i
 }
 
 Foto::Foto(Foto&& outra) noexcept
-    : nome_(std::exchange(outra.nome_, {})), largura_(outra.largura_), altura_(outra.altura_) {}
+    : nome_(std::exchange(outra.nome_, {})),
+      largura_(outra.largura_),
+      altura_(outra.altura_),
+      convertida_(std::exchange(outra.convertida_, nullptr)),
+      interp_convertida_(std::exchange(outra.interp_convertida_, nullptr)) {}
 
 Foto& Foto::operator=(Foto&& outra) noexcept {
   if (this != &outra) {
@@ -51,8 +55,20 @@ Foto& Foto::operator=(Foto&& outra) noexcept {
     nome_ = std::exchange(outra.nome_, {});
     largura_ = outra.largura_;
     altura_ = outra.altura_;
+    convertida_ = std::exchange(outra.convertida_, nullptr);
+    interp_convertida_ = std::exchange(outra.interp_convertida_, nullptr);
   }
   return *this;
+}
+
+void Foto::manter_convertida() {
+  if (nome_.empty() || convertida_) return;
+  Nucleo& n = nucleo_exigido();
+  // Any window of the display and colormap the screens use shares the copy.
+  convertida_ = Tk_GetImage(
+      n.interp, Tk_MainWindow(n.interp), nome_.c_str(),
+      [](ClientData, int, int, int, int, int, int) {}, nullptr);
+  if (convertida_) interp_convertida_ = n.interp;
 }
 
 Foto::~Foto() {
@@ -62,8 +78,10 @@ Foto::~Foto() {
 void Foto::liberar() {
   if (nome_.empty()) return;
   std::string nome = std::exchange(nome_, {});
-  auto apagar = [nome] {
+  auto apagar = [nome, convertida = std::exchange(convertida_, nullptr),
+                 interp = std::exchange(interp_convertida_, nullptr)] {
     if (Nucleo* n = nucleo()) {
+      if (convertida && n->interp == interp) Tk_FreeImage(static_cast<Tk_Image>(convertida));
       Obj args[] = {"image", "delete", nome};
       Tcl_Obj* objv[] = {args[0].get(), args[1].get(), args[2].get()};
       Tcl_EvalObjv(n->interp, 3, objv, TCL_EVAL_GLOBAL);

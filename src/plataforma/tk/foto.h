@@ -10,6 +10,8 @@
 
 #include "plataforma/tk/obj.h"
 
+struct Tcl_Interp;
+
 namespace vorelian::tk {
 
 class Foto {
@@ -33,11 +35,20 @@ class Foto {
   int largura() const { return largura_; }
   int altura() const { return altura_; }
 
+  // Converts the photo for the screen now and keeps that copy (Tk's
+  // per-display instance, a server pixmap) while this object lives. Tk drops
+  // it whenever no widget shows the photo, so a picture shown, hidden and
+  // shown again is converted anew each time: hours-long sessions that show
+  // the same pictures every few seconds keep it instead. UI thread only.
+  void manter_convertida();
+
  private:
   static Foto de_bloco(const uint8_t* pixels, int largura, int altura, int passo, int canais);
   void liberar();
   std::string nome_;  // empty when there is no image
   int largura_ = 0, altura_ = 0;
+  void* convertida_ = nullptr;  // the Tk_Image held by manter_convertida()
+  Tcl_Interp* interp_convertida_ = nullptr;
 };
 
 }  // namespace vorelian::tk

@@ -102,14 +102,22 @@ TEST_F(Janelas, FotoDePixelsAparecendoNaTela) {
   Foto outra = Foto::de_rgb(rgb, 2, 2, 8);
   EXPECT_EQ(chamar(outra, "get", 1, 1).texto(), "10 11 12");
 
+  // Kept converted for the screen with no widget showing it, through a move.
+  auto em_uso = [](const Foto& f) { return chamar("image", "inuse", f).booleano(); };
+  EXPECT_FALSE(em_uso(outra));
+  outra.manter_convertida();
+  EXPECT_TRUE(em_uso(outra));
+
   std::string nome = outra.nome();
   Foto movida = std::move(outra);
   EXPECT_TRUE(outra.vazia());
+  EXPECT_TRUE(em_uso(movida));
   movida = Foto();
   EXPECT_FALSE(chamar("image", "names").texto().find(nome) != std::string::npos);
 
   // A release on another thread is carried out on this one.
   auto distante = std::make_unique<Foto>(Foto::de_rgb(rgb, 2, 2, 8));
+  distante->manter_convertida();
   std::string nome_distante = distante->nome();
   std::thread([&] { distante.reset(); }).join();
   EXPECT_TRUE(teste::rodar_ate(

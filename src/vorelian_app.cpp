@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -53,24 +52,33 @@ std::shared_ptr<tk::Foto> foto_de(const imagem::ImagemRgb& icone) {
 
 ServicosPartida servicos_padrao() {
   imagem::preparar_ambiente();  // before the workers below decode and spawn at once
-  auto adiantar = [](auto tarefa) { return std::async(std::launch::async, tarefa).share(); };
-  auto banner = adiantar([] { return imagem::abrir_rgb(PASTA_BASE() / "marca-horizontal.jpg"); });
-  // The interface thread never waits for the icon: it is set when it comes.
-  auto icone = std::make_shared<Adiantado<std::optional<imagem::ImagemRgb>>>(
-      []() -> std::optional<imagem::ImagemRgb> {
-        try {
-          return imagem::abrir_rgb(PASTA_BASE() / "icone.png");
-        } catch (const std::exception&) {
-          return std::nullopt;  // no file, or not a picture
-        }
-      });
+  // The interface thread never waits for the banner or the icon: each is
+  // shown when it comes.
+  const auto decodificar = [](const char* nome) {
+    return std::make_shared<Adiantado<std::optional<imagem::ImagemRgb>>>(
+        [nome]() -> std::optional<imagem::ImagemRgb> {
+          try {
+            return imagem::abrir_rgb(PASTA_BASE() / nome);
+          } catch (const std::exception&) {
+            return std::nullopt;  // no file, or not a picture
+          }
+        });
+  };
+  auto banner = decodificar("marca-horizontal.jpg");
+  auto icone = decodificar("icone.png");
   // The fingerprint's queries start child processes: nothing waits for them.
   auto instalacao = std::make_shared<Adiantado<Json>>([] { return carregar_instalacao(); });
   // The usage events' installation tag comes from the same fingerprint.
   auto tag = std::make_shared<Adiantado<std::string>>(
       [] { return analytics::coletor::fingerprint_anonimo(); });
   return ServicosPartida{
-      .abrir_banner = [banner] { return banner.get(); },
+      .abrir_banner =
+          [banner](std::function<void(std::optional<imagem::ImagemRgb>)> entregar) {
+            banner->quando_pronto(
+                [entregar](const std::optional<imagem::ImagemRgb>& decodificado) {
+                  entregar(decodificado);
+                });
+          },
       .abrir_icone =
           [icone](std::function<void(imagem::ImagemRgb)> entregar) {
             icone->quando_pronto([entregar](const std::optional<imagem::ImagemRgb>& decodificado) {

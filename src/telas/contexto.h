@@ -31,8 +31,9 @@ struct ArgumentosTela {
 // What start-up and the splash call outside the window. Every member must be
 // set; the root window's servicos_padrao() gives the program's own.
 struct ServicosPartida {
-  // The splash banner, decoded; throws when it cannot be read.
-  std::function<imagem::ImagemRgb()> abrir_banner;
+  // Hands the decoded splash banner to `entregar`, or nothing when it cannot
+  // be read: at once on the calling thread, or later from another thread.
+  std::function<void(std::function<void(std::optional<imagem::ImagemRgb>)> entregar)> abrir_banner;
   // Hands the decoded program icon to `entregar`: at once on the calling
   // thread, or later from another thread; never when there is no icon file
   // or it cannot be read.

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "comum/python.h"
@@ -96,18 +97,29 @@ TelaSplash::TelaSplash(kit::JanelaDialogo& janela, Contexto& app, bool mostrar_e
   }
 }
 
+// The banner is decoded on a worker: the splash shows without waiting and
+// takes it in its place at the top when it comes.
+void TelaSplash::criar_banner(int splash_w) {
+  topo_ = &kit::criar<kit::Quadro>(*this, quadro_creme());
+  topo_->pack({.preencher = "x"});
+  app.servicos().abrir_banner(tk::na_interface<std::optional<imagem::ImagemRgb>>(
+      vida(), [this, splash_w](std::optional<imagem::ImagemRgb> banner) {
+        mostrar_banner(banner, splash_w);
+      }));
+}
+
 // The banner spans the splash's width with its proportions kept; any
 // failure shows the two-colour title instead.
-void TelaSplash::criar_banner(int splash_w) {
+void TelaSplash::mostrar_banner(const std::optional<imagem::ImagemRgb>& banner, int splash_w) {
   try {
-    const imagem::ImagemRgb banner = app.servicos().abrir_banner();
+    if (!banner) throw imagem::ErroImagem("no banner");
     const int altura =
-        static_cast<int>(static_cast<double>(splash_w) * banner.altura() / banner.largura());
-    const auto amostras = banner.amostras();
+        static_cast<int>(static_cast<double>(splash_w) * banner->altura() / banner->largura());
+    const auto amostras = banner->amostras();
     auto imagem =
         std::make_shared<kit::Imagem>(std::vector<uint8_t>(amostras.begin(), amostras.end()),
-                                      banner.largura(), banner.altura(), splash_w, altura);
-    kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = "", .imagem = imagem, .cor = CREME})
+                                      banner->largura(), banner->altura(), splash_w, altura);
+    kit::criar<kit::Rotulo>(*topo_, kit::OpcoesRotulo{.texto = "", .imagem = imagem, .cor = CREME})
         .pack({.preencher = "x"});
   } catch (const std::exception&) {
     criar_marca();
@@ -115,7 +127,7 @@ void TelaSplash::criar_banner(int splash_w) {
 }
 
 void TelaSplash::criar_marca() {
-  auto& frame_marca = kit::criar<kit::Quadro>(*this, quadro_creme());
+  auto& frame_marca = kit::criar<kit::Quadro>(*topo_, quadro_creme());
   frame_marca.pack({.pady = {32, 0}});
   kit::criar<kit::Rotulo>(
       frame_marca, kit::OpcoesRotulo{.texto = "Vore",

@@ -9,8 +9,10 @@
 // user-interface thread and dropped when the splash is gone by then.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "plataforma/imagem/imagem.h"
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/janela.h"
 #include "plataforma/kit/quadro.h"
@@ -59,6 +61,7 @@ class TelaSplash : public kit::Quadro {
 
  private:
   void criar_banner(int splash_w);
+  void mostrar_banner(const std::optional<imagem::ImagemRgb>& banner, int splash_w);
   void criar_marca();
   void criar_painel_erro();
   void on_falha_fullscreen();
@@ -66,6 +69,7 @@ class TelaSplash : public kit::Quadro {
 
   bool avancou_ = false;
   bool mostrar_erro_init_;
+  kit::Quadro* topo_ = nullptr;  // holds the banner, or the title in its stead
   kit::Rotulo* lbl_update_ = nullptr;
   kit::Quadro* frame_acao_ = nullptr;
   kit::Botao* btn_entrar_ = nullptr;

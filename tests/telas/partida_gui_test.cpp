@@ -279,6 +279,45 @@ TEST_F(Partida, TheIconIsSetWhenItsDecodingArrivesAndNotOnAWindowGoneBefore) {
   EXPECT_EQ(tk::chamar("image", "names").texto(), fotos);
 }
 
+// Decoded: a picture at the top of the splash; unreadable: the title in its
+// place; either way from another thread, on the interface thread, and
+// nothing at all on a splash gone before it came.
+TEST_F(Partida, TheSplashTakesItsBannerWhenTheDecodingArrives) {
+  const auto fotos = [] { return tk::chamar("image", "names").itens().size(); };
+  for (const bool legivel : {true, false}) {
+    SCOPED_TRACE(legivel ? "decoded" : "unreadable");
+    reiniciar();
+    iniciar_app_com_splash(falsos.servicos());
+    ASSERT_TRUE(falsos.entregar_banner);
+    telas::TelaSplash* splash = app->splash();
+    ASSERT_NE(splash, nullptr);
+    const size_t antes = fotos();
+    const size_t filhos = tk::chamar("winfo", "children", splash->tk()).itens().size();
+    std::optional<imagem::ImagemRgb> banner;
+    if (legivel) banner = imagem::ImagemRgb::preenchida({90, 30}, {27, 54, 93});
+    std::thread([&] { falsos.entregar_banner(banner); }).join();
+    EXPECT_EQ(fotos(), antes);  // nothing made on the worker
+    tk::update();
+    EXPECT_EQ(fotos(), legivel ? antes + 1 : antes);
+    EXPECT_EQ(tk::chamar("winfo", "children", splash->tk()).itens().size(), filhos);
+    if (!legivel) {
+      // The title sits where the banner would have: above the gold line.
+      const std::vector<tk::Obj> empacotados = tk::chamar("pack", "slaves", splash->tk()).itens();
+      const tk::Obj topo = empacotados.front();
+      EXPECT_FALSE(tk::chamar("winfo", "children", topo).itens().empty());
+    }
+  }
+
+  reiniciar();
+  iniciar_app_com_splash(falsos.servicos());
+  app->splash_top()->destroy();
+  const size_t antes = fotos();
+  std::thread([&] { falsos.entregar_banner(imagem::ImagemRgb::preenchida({90, 30}, {1, 2, 3})); })
+      .join();
+  rodar_por(100ms);
+  EXPECT_EQ(fotos(), antes);
+}
+
 TEST_F(Partida, AnIconFileThatCannotBeReadLeavesStartUpGoing) {
   // Unreadable first: Tk keeps a default icon for the display, across interpreters.
   for (bool legivel : {false, true}) {

@@ -10,7 +10,10 @@ namespace fs = std::filesystem;
 
 ServicosPartida ServicosFalsos::servicos() {
   return ServicosPartida{
-      .abrir_banner = []() -> imagem::ImagemRgb { throw imagem::ErroImagem("no banner"); },
+      .abrir_banner =
+          [this](std::function<void(std::optional<imagem::ImagemRgb>)> entregar) {
+            entregar_banner = std::move(entregar);
+          },
       .abrir_icone =
           [this](std::function<void(imagem::ImagemRgb)> entregar) {
             entregar_icone = std::move(entregar);

@@ -27,6 +27,7 @@ struct ServicosFalsos {
   bool instalacao_depois = false;
   std::function<void(nlohmann::ordered_json)> entregar_instalacao;
   std::function<void(imagem::ImagemRgb)> entregar_icone;
+  std::function<void(std::optional<imagem::ImagemRgb>)> entregar_banner;
   atualizacao::RetornoVerificacao retorno_versao;
 
   ServicosPartida servicos();

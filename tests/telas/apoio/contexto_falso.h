@@ -50,7 +50,7 @@ class ContextoFalso : public telas::Contexto {
   int sh_;
   std::string tela_atual_ = "splash";
   telas::ServicosPartida servicos_{
-      .abrir_banner = []() -> imagem::ImagemRgb { throw imagem::ErroImagem("no banner"); },
+      .abrir_banner = [](auto entregar) { entregar(std::nullopt); },
       .abrir_icone = [](std::function<void(imagem::ImagemRgb)>) {},
       .importar_exemplos = [] {},
       .carregar_instalacao =

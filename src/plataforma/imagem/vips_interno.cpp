@@ -2,6 +2,8 @@
 // the layer shares.
 #include "plataforma/imagem/vips_interno.h"
 
+#include <vips/vector.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -37,6 +39,11 @@ void iniciar_vips() {
     }
     vips_concurrency_set(CONCORRENCIA_VIPS);
     vips_cache_set_max(0);
+    // The library's run-time generated vector code (liborc) is made and
+    // freed per resize; thumbnail workers ending pipelines at the same time
+    // crashed in its code freeing (segfault, "double free"). The plain C
+    // paths cost little next to the decode.
+    vips_vector_set_enabled(FALSE);
   });
 }
 

@@ -13,9 +13,10 @@
 namespace vorelian::imagem::interno {
 
 // Starts the library once per process, with its own threading kept small
-// (the thumbnail workers already run in parallel) and its operation cache
-// off (every picture is processed once, and cached pipelines would pin the
-// memory they read from).
+// (the thumbnail workers already run in parallel), its operation cache off
+// (every picture is processed once, and cached pipelines would pin the
+// memory they read from) and its generated vector code off (not safe when
+// several threads end pipelines at once).
 void iniciar_vips();
 
 // A view of `imagem` for the library; valid while `imagem` lives unchanged.

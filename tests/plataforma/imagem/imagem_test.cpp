@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 #include <vips/vips8>
+// After the library's main header, which it needs.
+#include <vips/vector.h>
 
 #include <atomic>
 #include <chrono>
@@ -472,6 +474,9 @@ TEST_F(Imagem, DecodesFromManyThreadsAtOnce) {
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(certos, 40);
+  // Generated vector code, freed by threads ending resizes at once, crashed
+  // a 1,000-photo gallery now and then: it stays off.
+  EXPECT_FALSE(vips_vector_isenabled());
 }
 
 }  // namespace

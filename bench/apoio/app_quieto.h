@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,9 @@ inline std::filesystem::path preparar_instalacao(const std::string& nome) {
 inline ServicosPartida servicos_quietos() {
   using Json = nlohmann::ordered_json;
   return {
+      .abrir_banner = [](std::function<void(std::optional<imagem::ImagemRgb>)> entregar) {
+        entregar(std::nullopt);
+      },
       .abrir_icone = [](std::function<void(imagem::ImagemRgb)>) {},
       .importar_exemplos = [] {},
       .carregar_instalacao = [](std::function<void(Json)> entregar) { entregar(Json::object()); },

@@ -92,6 +92,15 @@ class Laboratorio : public TesteComApp {
       if (item.experimento["nome"] == nome) return item.botoes.lab;
     return nullptr;
   }
+  // Clicks the lab button of the card named `nome`. A late refresh may rebuild
+  // the list: the button is looked up and pressed in one turn of the loop.
+  void clicar_lab(const std::string& nome) {
+    tk::update();
+    kit::Botao* botao = botao_lab(nome);
+    ASSERT_NE(botao, nullptr) << nome;
+    clicar_sem_rodar(botao->desenho());
+    tk::update();
+  }
   // Waits until the card named `nome` shows `texto`.
   bool ate_estado(const std::string& nome, const std::string& texto) {
     if (rodar_ate([&] { return estado(nome) == texto; }, 20s)) return true;
@@ -131,7 +140,7 @@ TEST_F(Laboratorio, PublishedOnOneMachineReceivedAndHiddenOnTheOther) {
   backend.servidor().injetar_falha("POST", "/storage/v1/object/experimentos-lab/" + GRUPO + "/aula/" +
                                                treino["id"].get<std::string>() + ".vorx",
                                    {.atraso = 1500ms, .vezes = 1});
-  clicar(botao_lab("Treino")->desenho());
+  ASSERT_NO_FATAL_FAILURE(clicar_lab("Treino"));
   telas::LaboratorioExperimentos::DialogoPublicacao dlg = lab().dialogo_publicacao();
   ASSERT_NE(dlg.janela, nullptr);
   EXPECT_EQ(dlg.rotulo->texto(), "Publicando...");
@@ -172,7 +181,7 @@ TEST_F(Laboratorio, PublishedOnOneMachineReceivedAndHiddenOnTheOther) {
   capturar_tela(app->tk(), "laboratorio_recebido_disponivel");
 
   // Hidden from b's visibility dialog: the flag at once, the index and the card after.
-  clicar(botao_lab("Treino")->desenho());
+  ASSERT_NO_FATAL_FAILURE(clicar_lab("Treino"));
   telas::LaboratorioExperimentos::DialogoVisibilidade vis = lab().dialogo_visibilidade();
   ASSERT_NE(vis.janela, nullptr);
   EXPECT_EQ(vis.nome->texto(), "\"Treino\"");
@@ -190,7 +199,7 @@ TEST_F(Laboratorio, PublishedOnOneMachineReceivedAndHiddenOnTheOther) {
   capturar_tela(app->tk(), "laboratorio_oculto");
 
   // Shown again, then the recycle-bin actions reach the index.
-  clicar(botao_lab("Treino")->desenho());
+  ASSERT_NO_FATAL_FAILURE(clicar_lab("Treino"));
   ASSERT_NE(lab().dialogo_visibilidade().janela, nullptr);
   EXPECT_EQ(lab().dialogo_visibilidade().acao->texto(), "✓ Tornar visível para Alunos");
   rodar_por(400ms);

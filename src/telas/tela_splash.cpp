@@ -111,8 +111,11 @@ void TelaSplash::criar_banner(int splash_w) {
 // The banner spans the splash's width with its proportions kept; any
 // failure shows the two-colour title instead.
 void TelaSplash::mostrar_banner(const std::optional<imagem::ImagemRgb>& banner, int splash_w) {
+  if (!banner) {
+    criar_marca();
+    return;
+  }
   try {
-    if (!banner) throw imagem::ErroImagem("no banner");
     const int altura =
         static_cast<int>(static_cast<double>(splash_w) * banner->altura() / banner->largura());
     const auto amostras = banner->amostras();

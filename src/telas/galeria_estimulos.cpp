@@ -14,6 +14,7 @@
 #include "dados/biblioteca_pastas.h"
 #include "plataforma/imagem/exibicao/carregamento.h"
 #include "plataforma/kit/escala.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/interpretador.h"
 #include "telas/galeria_comum.h"
 #include "telas/i18n.h"
@@ -28,6 +29,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr imagem::Rgb CINZA_FUNDO{38, 38, 38};
+
+// A cell's frame is see-through and square: round corners on it would be
+// four canvases per cell drawn in the colour around them.
+const kit::OpcoesQuadro CELULA{.cor = kit::TRANSPARENTE, .raio = 0};
 
 constexpr const char* AZUL = GALERIA_AZUL;
 constexpr const char* AZUL_HOVER = GALERIA_AZUL_HOVER;
@@ -45,19 +50,27 @@ imagem::ImagemRgb quadrado_do_arquivo(const fs::path& caminho, int lado) {
                              CINZA_FUNDO);
 }
 
-// Keeps the cells 0 .. quantas-1 of `cache`, building those missing with
-// `criar`, destroys the rest, and hands each kept cell to `configurar`.
+// Keeps the cells 0 .. quantas-1 of `cache` and destroys the rest. Hands
+// each kept cell from place `desde` on to `configurar`, building at most
+// `novas` of those missing with `criar`, lowest place first. The cache
+// always holds places 0 .. n-1, so the missing ones are its end. True when
+// every cell exists.
 template <class Celula, class Criar, class Configurar>
-void reusar_celulas(std::map<int, Celula>& cache, int quantas, Criar criar, Configurar configurar) {
+bool reusar_celulas(std::map<int, Celula>& cache, int quantas, int desde, int novas, Criar criar,
+                    Configurar configurar) {
   for (auto it = cache.lower_bound(quantas); it != cache.end();) {
     it->second.frame->destroy();
     it = cache.erase(it);
   }
-  for (int i = 0; i < quantas; ++i) {
+  for (int i = desde; i < quantas; ++i) {
     auto it = cache.find(i);
-    if (it == cache.end()) it = cache.emplace(i, criar(i)).first;
+    if (it == cache.end()) {
+      if (novas-- <= 0) return false;
+      it = cache.emplace(i, criar(i)).first;
+    }
     configurar(it->second, i);
   }
+  return true;
 }
 
 }  // namespace
@@ -151,16 +164,18 @@ void GaleriaEstimulos::construir() {
   frame_selecionados_->pack(
       {.lado = "left", .preencher = "both", .expandir = true, .padx = 4});
 
-  // The first drawing waits for the grid's width and nothing more (it runs
-  // in a turn of its own, not in the layout pass that gave the width); later
-  // size changes are left to settle first.
+  // The first drawing waits for the grid's width and for Tk to draw the
+  // empty panel, and nothing more: it runs in a turn of its own, so the
+  // panel's first drawing (its large canvases cost the X server most) and
+  // the first cells do not add up in one turn. Later size changes are left
+  // to settle first.
   tk::bind(
       area_grid_->canvas(), "<Configure>",
       [this](const tk::Evento&) {
         if (desenhada_) {
           recalcular_colunas();
         } else {
-          after(0, [this] { recalcular_colunas_impl(true); });
+          tk::after_idle(vida(), [this] { after(0, [this] { recalcular_colunas_impl(true); }); });
         }
       },
       vida());
@@ -281,6 +296,8 @@ void GaleriaEstimulos::mostrar_aviso(const std::string& texto) {
 
 void GaleriaEstimulos::atualizar_galeria() {
   desenhada_ = true;
+  tk::cancelar(job_celulas_);
+  inicio_celulas_ = quantas_celulas_ = 0;
   atualizar_sidebar();
   const std::optional<std::vector<std::string>> lidos =
       dados::listar_arquivos(pasta_atual(), EXTS_IMG);
@@ -290,8 +307,8 @@ void GaleriaEstimulos::atualizar_galeria() {
   limpar_aviso();
 
   const bool lixeira = subpasta_atual_ == LIXEIRA_FIGURAS;
-  if (lixeira || arquivos_.empty()) montar_grade(0, 0);
-  if (!lixeira || arquivos_.empty()) montar_lixeira(0, 0);
+  if (lixeira || arquivos_.empty()) montar_grade(0, 0, 0);
+  if (!lixeira || arquivos_.empty()) montar_lixeira(0, 0, 0);
   if (arquivos_.empty()) {
     lixeira_montada_.reset();
     area_grid_->soltar();
@@ -317,32 +334,52 @@ void GaleriaEstimulos::atualizar_galeria() {
 }
 
 int GaleriaEstimulos::altura_linha_estimada(bool lixeira) const {
-  const int linha_texto = 2 * font_ajuda_;
+  const int linha_texto = std::max(kit::tema().rotulo.altura, 2 * font_ajuda_);
   const int cel = lixeira ? m_.tam_thumb + 10 + linha_texto + 2 * m_.btn_del_h + 6
                           : m_.tam_thumb + 22 + linha_texto + 2 * (m_.btn_del_h + 2);
   return kit::escalar(cel + 8);
 }
 
 void GaleriaEstimulos::mostrar_linhas(int primeira, int quantas) {
-  const int inicio = primeira * cols_grid_;
   const int fim = std::min(static_cast<int>(arquivos_.size()), (primeira + quantas) * cols_grid_);
-  const int n = std::max(0, fim - inicio);
-  if (subpasta_atual_ == LIXEIRA_FIGURAS) {
-    montar_lixeira(inicio, n);
-  } else {
-    montar_grade(inicio, n);
-  }
+  inicio_celulas_ = primeira * cols_grid_;
+  quantas_celulas_ = std::max(0, fim - inicio_celulas_);
+  tk::cancelar(job_celulas_);
+  montar_celulas(0);
   podar_imagens();
+}
+
+// Cells already built are refilled at once. New ones come a row per turn of
+// the event loop, each row once Tk has laid out and drawn the one before:
+// the forty-odd cells of a first grid built, mapped and drawn in one turn
+// kept the window from answering for a tenth of a second.
+void GaleriaEstimulos::montar_celulas(int desde) {
+  const bool completas =
+      subpasta_atual_ == LIXEIRA_FIGURAS
+          ? montar_lixeira(inicio_celulas_, quantas_celulas_, desde)
+          : montar_grade(inicio_celulas_, quantas_celulas_, desde);
+  if (completas) return;
+  job_celulas_ = tk::after_idle(vida(), [this] {
+    job_celulas_ = after(0, [this] {
+      montar_celulas(static_cast<int>(subpasta_atual_ == LIXEIRA_FIGURAS
+                                          ? cell_cache_lixeira_.size()
+                                          : cell_cache_.size()));
+    });
+  });
+}
+
+bool GaleriaEstimulos::grade_completa() const {
+  return !tk::pendente(job_celulas_);
 }
 
 void GaleriaEstimulos::grade(kit::Quadro& frame, int i) const {
   frame.grid({.linha = i / cols_grid_, .coluna = i % cols_grid_, .padx = 4, .pady = 4});
 }
 
-void GaleriaEstimulos::montar_grade(int inicio, int quantas) {
-  botoes_thumb_.clear();
-  reusar_celulas(
-      cell_cache_, quantas, [this](int i) { return criar_celula(i); },
+bool GaleriaEstimulos::montar_grade(int inicio, int quantas, int desde) {
+  if (desde == 0) botoes_thumb_.clear();
+  return reusar_celulas(
+      cell_cache_, quantas, desde, cols_grid_, [this](int i) { return criar_celula(i); },
       [&](const Celula& c, int i) { configurar_celula(c, i, arquivos_[inicio + i]); });
 }
 
@@ -350,7 +387,7 @@ GaleriaEstimulos::Celula GaleriaEstimulos::criar_celula(int i) {
   const int lado = m_.tam_thumb;
   const int h = m_.btn_del_h;
   Celula c{};
-  c.frame = &kit::criar<kit::Quadro>(*area_grid_, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
+  c.frame = &kit::criar<kit::Quadro>(*area_grid_, CELULA);
   grade(*c.frame, i);
   c.botao = &kit::criar<kit::Botao>(
       *c.frame, kit::OpcoesBotao{.fonte = kit::fonte(font_ajuda_, kit::Peso::negrito),
@@ -651,10 +688,11 @@ void GaleriaEstimulos::esquecer_imagens(const std::string& caminho) {
 
 // ---------------------------------------------------------------- recycle folder
 
-void GaleriaEstimulos::montar_lixeira(int inicio, int quantas) {
-  botoes_lixeira_.clear();
-  reusar_celulas(
-      cell_cache_lixeira_, quantas, [this](int i) { return criar_celula_lixeira(i); },
+bool GaleriaEstimulos::montar_lixeira(int inicio, int quantas, int desde) {
+  if (desde == 0) botoes_lixeira_.clear();
+  return reusar_celulas(
+      cell_cache_lixeira_, quantas, desde, cols_grid_,
+      [this](int i) { return criar_celula_lixeira(i); },
       [&](const CelulaLixeira& c, int i) { configurar_celula_lixeira(c, i, arquivos_[inicio + i]); });
 }
 
@@ -663,7 +701,7 @@ GaleriaEstimulos::CelulaLixeira GaleriaEstimulos::criar_celula_lixeira(int i) {
   const int h = m_.btn_del_h;
   const int fonte_botao = std::max(8, font_ajuda_ - 2);
   CelulaLixeira c{};
-  c.frame = &kit::criar<kit::Quadro>(*area_grid_, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
+  c.frame = &kit::criar<kit::Quadro>(*area_grid_, CELULA);
   grade(*c.frame, i);
   c.foto = &kit::criar<kit::Botao>(*c.frame, kit::OpcoesBotao{.texto = "",
                                                              .imagem = placeholder(lado),

@@ -101,6 +101,9 @@ class GaleriaEstimulos : public kit::Quadro {
   const ScrollRapido& area_grid() const { return *area_grid_; }
   // The grid's picture button for `caminho`, when the rows in view show it.
   kit::Botao* botao_de(const std::string& caminho) const;
+  // Every cell of the rows the grid holds is built (new cells come a row per
+  // turn of the event loop).
+  bool grade_completa() const;
   // The sidebar's entries, top to bottom (folders, then the recycle entry).
   const std::vector<kit::Botao*>& entradas_sidebar() const { return sidebar_->entradas(); }
   // The notice shown in the grid area instead of cells; nullptr when none.
@@ -174,9 +177,14 @@ class GaleriaEstimulos : public kit::Quadro {
   void mostrar_aviso(const std::string& texto);
   int altura_linha_estimada(bool lixeira) const;
   void mostrar_linhas(int primeira, int quantas);
-  // Cells 0 .. quantas-1 show the folder's pictures from `inicio` on.
-  void montar_grade(int inicio, int quantas);
-  void montar_lixeira(int inicio, int quantas);
+  // Fills the cells the grid holds from place `desde` on; what is left to
+  // build comes in later turns.
+  void montar_celulas(int desde);
+  // Cells 0 .. quantas-1 show the folder's pictures from `inicio` on; those
+  // from `desde` on are refilled, at most a row of them built. True when all
+  // exist.
+  bool montar_grade(int inicio, int quantas, int desde);
+  bool montar_lixeira(int inicio, int quantas, int desde);
   Celula criar_celula(int i);
   void configurar_celula(const Celula& c, int i, const std::string& arquivo);
   const Celula* celula_de(const std::string& caminho) const;
@@ -222,6 +230,9 @@ class GaleriaEstimulos : public kit::Quadro {
   std::map<std::string, kit::Botao*> botoes_thumb_;  // the current grid's buttons
   std::map<int, Celula> cell_cache_;  // by place among the cells in view
   std::map<int, CelulaLixeira> cell_cache_lixeira_;
+  int inicio_celulas_ = 0;   // the folder's place of the first cell held
+  int quantas_celulas_ = 0;  // cells the rows held ask for
+  tk::IdTimer job_celulas_;  // the next row of cells to build
   std::vector<std::string> arquivos_;     // the folder's file names, in display order
   std::optional<bool> lixeira_montada_;   // the kind of cells the last refresh laid out
   std::map<int, std::shared_ptr<kit::Imagem>> placeholders_;  // by side, this panel's photos

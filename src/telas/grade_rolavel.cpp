@@ -15,7 +15,8 @@ GradeRolavel::GradeRolavel(kit::Widget& pai, const kit::OpcoesQuadroRolavel& opc
 void GradeRolavel::definir_linhas(int linhas, int alt_linha) {
   linhas_ = std::max(0, linhas);
   alt_linha_ = std::max(1, alt_linha);
-  ajustar_regiao();
+  if (!canvas().exists()) return;
+  medir();
   atualizar_janela(true);
 }
 
@@ -38,10 +39,16 @@ void GradeRolavel::ajustar_regiao() {
     return;
   }
   if (!canvas().exists()) return;
+  atualizar_janela(medir());
+}
+
+bool GradeRolavel::medir() {
   // Rows are all alike: the first row's height, margins included, is the
-  // measure (grid lays out before it answers). An empty row says nothing.
+  // measure (grid lays out before it answers), once its first cell has laid
+  // out its own children: before, the cell asks for less than it will. An
+  // empty row says nothing.
   bool mudou = false;
-  if (quantas_ > 0) {
+  if (quantas_ > 0 && primeira_celula_disposta()) {
     const auto caixa = tk::chamar("grid", "bbox", interior().destino_filhos(), 0, 0).itens();
     const int alt = caixa.size() == 4 ? static_cast<int>(caixa[3].inteiro()) : 0;
     if (alt > 1 && alt != alt_linha_) {
@@ -53,7 +60,18 @@ void GradeRolavel::ajustar_regiao() {
   canvas()("configure", "-scrollregion",
            tk::Obj::lista({0, 0, largura,
                            std::max<int64_t>(int64_t{linhas_} * alt_linha_, altura_canvas())}));
-  atualizar_janela(mudou);
+  return mudou;
+}
+
+bool GradeRolavel::primeira_celula_disposta() {
+  const auto celulas =
+      tk::chamar("grid", "slaves", interior().destino_filhos(), "-row", 0, "-column", 0).itens();
+  if (celulas.empty()) return false;
+  // A geometry manager maps the children once it has placed them.
+  for (const tk::Obj& filho : tk::chamar("winfo", "children", celulas[0]).itens()) {
+    if (!tk::chamar("winfo", "ismapped", filho).booleano()) return false;
+  }
+  return true;
 }
 
 void GradeRolavel::ao_mudar_vista() {

@@ -43,6 +43,10 @@ class GradeRolavel : public ScrollRapido {
   // Recomputes the rows in view; calls the owner when they changed, or
   // always when `forcar`.
   void atualizar_janela(bool forcar);
+  // Measures the row height from the rows held and sets the scroll region
+  // from it; true when the height changed.
+  bool medir();
+  bool primeira_celula_disposta();
   int altura_canvas() const;
 
   MostrarLinhas mostrar_;

@@ -83,7 +83,7 @@ class Galeria : public teste::TesteComTk {
     auto& g = kit::criar<GaleriaEstimulos>(raiz, std::move(opcoes));
     g.pack({.preencher = "both", .expandir = true});
     teste::mostrar(raiz.tk());
-    EXPECT_TRUE(teste::rodar_ate([&] { return g.botao_de(caminho(0)) != nullptr; }));
+    EXPECT_TRUE(teste::rodar_ate([&] { return g.botao_de(caminho(0)) && g.grade_completa(); }));
     return g;
   }
 
@@ -140,9 +140,10 @@ TEST_F(Galeria, ColumnsFollowTheCanvasWidth) {
     raiz.geometria(largura, 900);
     ASSERT_TRUE(teste::rodar_ate([&] { return canvas() != antes; }));
     teste::rodar_por(400ms);  // past the 120 ms debounce
-    EXPECT_TRUE(teste::rodar_ate(
-        [&] { return g.colunas() == colunas_grid(canvas(), g.medidas().tam_thumb, 1.0); }))
-        << largura;
+    EXPECT_TRUE(teste::rodar_ate([&] {
+      return g.colunas() == colunas_grid(canvas(), g.medidas().tam_thumb, 1.0) &&
+             g.grade_completa();
+    })) << largura;
     vistas.push_back(g.colunas());
     // The first picture of the second row stands in column 0.
     const tk::Obj info =
@@ -521,6 +522,48 @@ TEST_F(Galeria, AThousandPicturesScrollToTheLastWithOnlyTheRowsInViewBuilt) {
   EXPECT_EQ(g.botao_de(caminho(1))->texto(), "");
   ASSERT_TRUE(carregadas(g, {0, 1, 2}));
   EXPECT_TRUE(perto(*centro(*g.botao_de(caminho(2))), cor_de(2)));
+}
+
+// New cells come a row per turn of the event loop, so a first grid never
+// holds the window for long; a folder change meanwhile builds only its own.
+TEST_F(Galeria, NewCellsComeARowPerTurnAndAFolderChangeMeanwhileStartsOver) {
+  for (int i = 11; i < 60; ++i) gravar(figuras() / nome(i), cor_de(i), {24, 16});
+  fs::create_directories(figuras() / "sub");
+  const std::string s0 = (figuras() / "sub" / "s0.jpg").string();
+  const std::string s1 = (figuras() / "sub" / "s1.jpg").string();
+  gravar(s0, {250, 0, 0});
+  gravar(s1, {0, 250, 0});
+  teste::mostrar(raiz.tk());  // it runs the loop to the end: before the panel is made
+  auto& g = kit::criar<GaleriaEstimulos>(raiz, OpcoesGaleriaEstimulos{});
+  g.pack({.preencher = "both", .expandir = true});
+  ASSERT_TRUE(teste::rodar_ate([&] { return g.botao_de(caminho(0)) != nullptr; }));
+  EXPECT_FALSE(g.grade_completa());
+  EXPECT_NE(g.botao_de(caminho(g.colunas() - 1)), nullptr);  // the whole first row
+  EXPECT_EQ(g.botao_de(caminho(2 * g.colunas())), nullptr);  // not the third yet
+
+  g.selecionar_subpasta("sub");
+  ASSERT_TRUE(teste::rodar_ate([&] { return g.grade_completa(); }));
+  teste::rodar_por(200ms);
+  auto& area = const_cast<ScrollRapido&>(g.area_grid());
+  EXPECT_EQ(tk::chamar("winfo", "children", area.interior().tk()).itens().size(), 2u);
+  EXPECT_NE(g.botao_de(s0), nullptr);
+  EXPECT_NE(g.botao_de(s1), nullptr);
+  EXPECT_EQ(g.botao_de(caminho(0)), nullptr);
+
+  // Back in the root, the two cells are refilled at once and the rest follow.
+  g.selecionar_subpasta("");
+  EXPECT_NE(g.botao_de(caminho(1)), nullptr);
+  ASSERT_TRUE(teste::rodar_ate([&] { return g.grade_completa(); }));
+  const int em_vista = static_cast<int>(
+      tk::chamar("winfo", "children", area.interior().tk()).itens().size());
+  EXPECT_GT(em_vista, 2 * g.colunas());
+  for (int i = 0; i < em_vista; ++i) {
+    const tk::Obj info = tk::chamar("grid", "info", g.botao_de(caminho(i))->pai()->caminho());
+    EXPECT_NE(info.texto().find("-column " + std::to_string(i % g.colunas()) + " -row " +
+                                std::to_string(i / g.colunas()) + " "),
+              std::string::npos)
+        << i << ": " << info.texto();
+  }
 }
 
 TEST_F(Galeria, ScreenshotAtFullHdInPortuguese) {

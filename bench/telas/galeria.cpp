@@ -197,6 +197,10 @@ int main(int argc, char** argv) {
     }
     return ultimo && tk::chamar("winfo", "ismapped", ultimo->caminho()).booleano();
   };
+  // The first cell shows the placeholder until its thumbnail comes, which
+  // is never in the turn that built it.
+  rodar_ate([&] { return g.botao_de(caminhos.front()) != nullptr; }, 120s);
+  const kit::Imagem* placeholder = g.botao_de(caminhos.front())->imagem().get();
   rodar_ate(grade_na_tela, 120s);
   desenhar_e_sincronizar();
   const auto desenhada = Relogio::now() - inicio;
@@ -204,7 +208,6 @@ int main(int argc, char** argv) {
   const auto gap_desenho = pulso.maior();
   const int longas_desenho = pulso.longas();
   pulso.zerar();
-  const kit::Imagem* placeholder = g.botao_de(caminhos.front())->imagem().get();
   auto visiveis_prontas = [&](size_t de, size_t ate) {
     size_t vistas = 0;
     for (size_t i = de; i < ate; ++i) {

@@ -33,6 +33,7 @@ using Json = nlohmann::ordered_json;
 // where a dialog applies a default icon of its own 200 ms after it is built.
 constexpr int ATRASO_ICONE_DIALOGO_MS = 201;
 constexpr int ATRASO_VERIFICAR_PASTA_MS = 1500;
+constexpr int ATRASO_REGISTRAR_PARTIDA_MS = 100;
 
 double segundos_parede() {
   using namespace std::chrono;
@@ -118,31 +119,33 @@ VorelianApp::VorelianApp(ServicosPartida servicos) : servicos_(std::move(servico
   alfa(0.0);  // invisible until the splash covers it
   sw_ = largura_tela();
   sh_ = altura_tela();
-  if (ler_config().value("modo_janela", Json("tela_cheia")) == "tela_cheia") {
+  const Json cfg = ler_config();
+  const bool tela_cheia = cfg.value("modo_janela", Json("tela_cheia")) == "tela_cheia";
+  if (tela_cheia) {
     sem_moldura(true);
     entrar_na_tela_montada();
     sempre_no_topo(true);
     modo_atual_ = "tela_cheia";
   } else {
     redimensionavel(true, true);
-    maximizar();
+    maximizar_montada();
     modo_atual_ = "maximizado";
   }
   titulo("Vorelian™");
   protocolo("WM_DELETE_WINDOW", [this] { navegador_.ao_fechar(); });
   aplicar_icone();
-  telas::carregar();
+  telas::carregar(telas::idioma_guardado(cfg));
   servicos_.importar_exemplos();
   t_inicio_ = segundos_parede();
-  contar_partida();
   navegar("perfil");
   mostrar_splash();
-  servicos_.tentar_envio();
+  if (!tela_cheia) alfa(0.0);  // still: opaque once its first screen is laid out
   receber_instalacao();
   after(ATRASO_VERIFICAR_PASTA_MS, [this] { telas::verificar_pasta_csv(*this); });
 }
 
 VorelianApp::~VorelianApp() {
+  contar_partida();  // closed before its window stood
   if (icone_) kit::definir_gancho_dialogo({});
 }
 
@@ -179,25 +182,61 @@ void VorelianApp::instalar_icone(const imagem::ImagemRgb& decodificado) {
 void VorelianApp::entrar_na_tela_montada() {
   if (tk::chamar("winfo", "ismapped", tk()).booleano()) {  // already on screen
     tk::wm_geometry(tk(), geometria_tela_cheia(sw_, sh_));
+    tk::after_idle(sentinela_, [this] { de_pe(); });
     return;
   }
   tk::wm_geometry(tk(), geometria_tela_cheia(sw_, sh_, sw_));
+  ao_mapear([this] { tk::wm_geometry(tk(), geometria_tela_cheia(sw_, sh_)); });
+}
+
+// A managed window cannot be laid out unseen (unmapping it unmaps its
+// screens), so it maps as large as the screen it is maximised to, transparent
+// until its first screen is laid out and mapped.
+void VorelianApp::maximizar_montada() {
+  tk::wm_geometry(tk(), geometria_tela_cheia(sw_, sh_));
+  maximizar();
+  if (tk::chamar("winfo", "ismapped", tk()).booleano()) {
+    tk::after_idle(sentinela_, [this] {
+      alfa(1.0);
+      de_pe();
+    });
+    return;
+  }
+  ao_mapear([this] { alfa(1.0); });
+}
+
+// Once the root window first maps: lays its screens out, runs `mostrar`,
+// and the window stands.
+void VorelianApp::ao_mapear(std::function<void()> mostrar) {
   tk::bind(
       tk(), "<Map>",
-      [this](const tk::Evento& evento) {
+      [this, mostrar = std::move(mostrar)](const tk::Evento& evento) {
         if (evento.widget != caminho() || mapeada_) return;
         mapeada_ = true;
-        tk::after_idle(sentinela_, [this] {
+        tk::after_idle(sentinela_, [this, mostrar] {
           tk::update_idletasks();
-          tk::wm_geometry(tk(), geometria_tela_cheia(sw_, sh_));
+          mostrar();
+          de_pe();
         });
       },
       sentinela_);
 }
 
-// Records the start and counts it in the settings. Best effort: a failure
+// The window stands with its first screen: what start-up records waits for
+// its first paint, so that no disk write comes before it.
+void VorelianApp::de_pe() {
+  tk::after(sentinela_, ATRASO_REGISTRAR_PARTIDA_MS, [this] {
+    contar_partida();
+    servicos_.tentar_envio();
+  });
+}
+
+// Records the start and counts it in the settings, once: when the window
+// stands, or at the closing when that comes first. Best effort: a failure
 // skips the rest, and start-up goes on.
 void VorelianApp::contar_partida() {
+  if (partida_contada_) return;
+  partida_contada_ = true;
   try {
     servicos_.registrar("app_aberto", Json::object());
     Json cfg = ler_config();
@@ -245,6 +284,7 @@ void VorelianApp::ativar_modo_maximizado() {
 }
 
 void VorelianApp::destroy() {
+  contar_partida();  // the start before the closing
   if (!sessao_encerrada_) {
     sessao_encerrada_ = true;
     const double duracao = t_inicio_ > 0 ? segundos_parede() - t_inicio_ : 0;

@@ -3,11 +3,14 @@
 // window mode, shows the splash, asks once for the results folder, and closes
 // the program. It is the screens' context (telas::Contexto).
 //
-// The constructor runs the whole start-up in a fixed order; what it calls
-// outside the window (example import, identity, usage events, presence,
-// version check) goes through ServicosPartida so that tests can watch it.
+// The constructor runs the start-up in a fixed order; what the first screen
+// does not need (recording and counting the start, sending the queued usage
+// events) follows once the window stands. What it calls outside the window
+// (example import, identity, usage events, presence, version check) goes
+// through ServicosPartida so that tests can watch it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +73,9 @@ class VorelianApp : public kit::Janela, public telas::Contexto {
 
  private:
   void entrar_na_tela_montada();
+  void maximizar_montada();
+  void ao_mapear(std::function<void()> mostrar);
+  void de_pe();
   void aplicar_icone();
   void instalar_icone(const imagem::ImagemRgb& decodificado);
   void contar_partida();
@@ -85,6 +91,7 @@ class VorelianApp : public kit::Janela, public telas::Contexto {
   double t_inicio_ = 0;  // wall-clock seconds; 0 until start-up takes it
   bool sessao_encerrada_ = false;
   bool mapeada_ = false;  // the first map has happened
+  bool partida_contada_ = false;
   // Owns what start-up leaves behind that calls this object (the root window
   // itself may outlive it); last, so that it dies first.
   tk::Sentinela sentinela_;

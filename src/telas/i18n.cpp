@@ -44,12 +44,15 @@ void publicar(std::shared_ptr<const Estado> novo) {
   estado_guardado() = std::move(novo);
 }
 
-std::string idioma_guardado() {
-  const nlohmann::ordered_json cfg = ler_config();
+}  // namespace
+
+std::string idioma_guardado(const nlohmann::ordered_json& cfg) {
   const auto item = cfg.find("idioma");
   if (item == cfg.end() || !item->is_string()) return "pt";
   return item->get<std::string>();
 }
+
+namespace {
 
 // The code names a file only as a plain name: a stored or passed code must
 // not lead the read outside the language folder.
@@ -125,7 +128,7 @@ fs::path PASTA_IDIOMAS() {
 
 void carregar(std::string_view idioma) {
   auto novo = std::make_shared<Estado>();
-  novo->idioma = idioma.empty() ? idioma_guardado() : std::string(idioma);
+  novo->idioma = idioma.empty() ? idioma_guardado(ler_config()) : std::string(idioma);
   fs::path arquivo = PASTA_IDIOMAS() / (novo->idioma + ".json");
   if (!codigo_seguro(novo->idioma) || !existe(arquivo)) {
     novo->idioma = "pt";

@@ -44,6 +44,10 @@ std::filesystem::path PASTA_IDIOMAS();
 // value is not a text are left out of the table. Never throws.
 void carregar(std::string_view idioma = {});
 
+// The code stored under "idioma" in the settings object `cfg` by the rule
+// above ("pt" when absent or not a text), for a caller that already read it.
+std::string idioma_guardado(const nlohmann::ordered_json& cfg);
+
 // Stores `idioma` unchanged under "idioma" in the settings file (a damaged
 // file is rewritten holding that key alone), then carregar(idioma). Throws
 // what alterar_config throws when the file cannot be written; the current

@@ -2,6 +2,7 @@
 // start counter and the splash (timings, update notice, failure panel).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -38,15 +39,20 @@ class Partida : public TesteComApp {
 
 TEST_F(Partida, StepsRunInOrderAndLeaveTheProfileUnderTheSplash) {
   iniciar_app_com_splash(falsos.servicos());
-  EXPECT_EQ(falsos.chamadas, (std::vector<std::string>{"importar_exemplos", "registrar:app_aberto",
-                                                       "verificar_versao", "tentar_envio",
-                                                       "carregar_instalacao", "presenca:Lab"}));
+  const std::vector<std::string> construida = {"importar_exemplos", "verificar_versao",
+                                               "carregar_instalacao", "presenca:Lab"};
+  EXPECT_EQ(falsos.chamadas, construida);
+  EXPECT_FALSE(ler_config().contains("sessoes_total"));  // no disk write before the window stands
   EXPECT_EQ(app->sessao().instalacao, falsos.instalacao);
   EXPECT_EQ(app->tela_atual(), "perfil");
   ASSERT_NE(app->splash_top(), nullptr);
   mostrar(app->splash_top()->tk());
   EXPECT_EQ(app->splash_top()->geometria(), "1344x756+288+162");
   EXPECT_TRUE(app->splash_top()->sempre_no_topo());
+  // Once the window stands: the start is recorded and counted, then the queue is sent.
+  ASSERT_TRUE(rodar_ate([&] { return falsos.chamadas.size() == construida.size() + 2; }));
+  EXPECT_EQ(falsos.chamadas[construida.size()], "registrar:app_aberto");
+  EXPECT_EQ(falsos.chamadas.back(), "tentar_envio");
   EXPECT_EQ(ler_config()["sessoes_total"], 1);
 }
 
@@ -68,9 +74,10 @@ TEST_F(Partida, AnIdentityDeliveredLaterFromAWorkerIsAppliedOnTheInterfaceThread
   iniciar_app_com_splash(falsos.servicos());
   EXPECT_EQ(falsos.chamadas.back(), "carregar_instalacao");
   EXPECT_EQ(app->sessao().instalacao, Json::object());
+  const auto presencas = [&] { return std::ranges::count(falsos.chamadas, "presenca:Lab"); };
   std::thread([this] { falsos.entregar_instalacao(falsos.instalacao); }).join();
-  EXPECT_EQ(falsos.chamadas.back(), "carregar_instalacao");  // not applied on the worker
-  ASSERT_TRUE(rodar_ate([&] { return falsos.chamadas.back() == "presenca:Lab"; }, 5s));
+  EXPECT_EQ(presencas(), 0);  // not applied on the worker
+  ASSERT_TRUE(rodar_ate([&] { return presencas() == 1; }, 5s));
   EXPECT_EQ(app->sessao().instalacao, falsos.instalacao);
 
   // A window gone before the identity comes is left alone.
@@ -79,7 +86,7 @@ TEST_F(Partida, AnIdentityDeliveredLaterFromAWorkerIsAppliedOnTheInterfaceThread
   app.reset();
   std::thread([this] { falsos.entregar_instalacao(falsos.instalacao); }).join();
   rodar_por(200ms);
-  EXPECT_EQ(falsos.chamadas.back(), "carregar_instalacao");
+  EXPECT_EQ(presencas(), 1);
 }
 
 // The windows mapped under `caminho`, itself included.
@@ -120,16 +127,42 @@ TEST_F(Partida, TheFullScreenWindowComesOnScreenWithTheFirstScreenLaidOut) {
   capturar_tela(app->tk(), "primeira-tela");
 }
 
+// A managed window cannot be laid out off the screen: it maps at its final
+// size and stays transparent until its first screen is laid out.
+TEST_F(Partida, TheMaximisedWindowBecomesOpaqueWithTheFirstScreenLaidOut) {
+  reiniciar();
+  alterar_config("modo_janela", "maximizado");
+  iniciar_app_com_splash(falsos.servicos());
+  const std::string tela = app->frame_atual()->caminho();
+  const auto alfa = [] { return tk::chamar("wm", "attributes", ".", "-alpha").real(); };
+  std::optional<double> alfa_no_mapa;
+  std::string geometria_no_mapa;
+  app->bind("<Map>", [&](const tk::Evento& evento) {
+    if (evento.widget != "." || alfa_no_mapa) return;
+    alfa_no_mapa = alfa();
+    geometria_no_mapa = app->geometria();
+  });
+  mostrar(app->tk());
+  ASSERT_TRUE(rodar_ate([&] { return alfa() == 1.0; }, 2s));
+  EXPECT_EQ(alfa_no_mapa, 0.0);
+  EXPECT_EQ(geometria_no_mapa, "1920x1080+0+0");  // laid out once, at the size it keeps
+  EXPECT_GT(mapeadas(tela).size(), 10u);
+  EXPECT_EQ(app->frame_atual()->largura_atual(), 1920);
+}
+
+// Counted once the window stands, or at the end when the program closes before.
 TEST_F(Partida, StartCounterGrowsAndSurvivesADamagedFile) {
   std::filesystem::remove(caminho_config());
   for (int i = 0; i < 3; ++i) {
     reiniciar();
     iniciar_app_com_splash(falsos.servicos());
   }
-  EXPECT_EQ(ler_config()["sessoes_total"], 3);
+  mostrar(app->tk());
+  EXPECT_TRUE(rodar_ate([] { return ler_config()["sessoes_total"] == 3; }));
   reiniciar();
   std::ofstream(caminho_config()) << "[1, 2";
   iniciar_app_com_splash(falsos.servicos());
+  app.reset();
   EXPECT_EQ(ler_config(), (Json{{"sessoes_total", 1}}));
 }
 
@@ -203,8 +236,10 @@ TEST_F(Partida, EnterLeavesOnceAndALateUpdateNoticeIsDropped) {
   clicar(splash->botao_entrar().desenho());
   EXPECT_TRUE(rodar_ate([&] { return app->splash_top() == nullptr; }));
   responder_versao(Json{{"versao_atual", "9.9.9"}});
-  rodar_por(100ms);                      // the posted notice finds no splash: sanitizers watch
-  EXPECT_EQ(falsos.eventos.size(), 1u);  // app_aberto only: leaving the splash ends nothing
+  rodar_por(100ms);  // the posted notice finds no splash: sanitizers watch
+  for (const Json& evento : falsos.eventos) {
+    EXPECT_EQ(evento["evento"], "app_aberto");  // leaving the splash ends nothing
+  }
 }
 
 TEST_F(Partida, UpdateNoticeShowsTheNewerVersionOnly) {
@@ -248,7 +283,9 @@ TEST_F(Partida, ClosingTheSplashWindowEndsTheProgramWithoutAQuestion) {
   const tk::Widget top = app->splash_top()->tk();
   tk::chamar(tk::chamar("wm", "protocol", top, "WM_DELETE_WINDOW"));
   EXPECT_FALSE(app->existe());
+  EXPECT_EQ(ler_config()["sessoes_total"], 1);  // closed before the window stood: still counted
   ASSERT_EQ(falsos.eventos.size(), 2u);
+  EXPECT_EQ(falsos.eventos[0]["evento"], "app_aberto");
   EXPECT_EQ(falsos.eventos[1]["evento"], "app_fechado");
   EXPECT_TRUE(falsos.eventos[1]["dados"]["duracao_segundos"].is_number_integer());
   app->destroy();  // a second closing records nothing more

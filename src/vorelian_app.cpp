@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "adiantado.h"
 #include "analytics/coletor.h"
@@ -150,11 +151,18 @@ VorelianApp::~VorelianApp() {
 }
 
 // The icon of every window, and of every dialog 201 ms after it is built,
-// from the moment its decoding on a worker is done. Best effort: without the
-// file, or when it cannot be read, the windows keep the toolkit's icon.
+// from the moment its decoding on a worker is done, but not before the window
+// stands: it is no part of the first screen. Best effort: without the file, or
+// when it cannot be read, the windows keep the toolkit's icon.
 void VorelianApp::aplicar_icone() {
-  servicos_.abrir_icone(tk::na_interface<imagem::ImagemRgb>(
-      sentinela_.vida(), [this](imagem::ImagemRgb icone) { instalar_icone(icone); }));
+  servicos_.abrir_icone(
+      tk::na_interface<imagem::ImagemRgb>(sentinela_.vida(), [this](imagem::ImagemRgb icone) {
+        if (de_pe_) {
+          instalar_icone(icone);
+        } else {
+          icone_pendente_ = std::move(icone);
+        }
+      }));
 }
 
 void VorelianApp::instalar_icone(const imagem::ImagemRgb& decodificado) {
@@ -222,10 +230,12 @@ void VorelianApp::ao_mapear(std::function<void()> mostrar) {
       sentinela_);
 }
 
-// The window stands with its first screen: what start-up records waits for
-// its first paint, so that no disk write comes before it.
+// The window stands with its first screen: the icon and what start-up
+// records wait for its first paint, so that nothing comes before it.
 void VorelianApp::de_pe() {
   tk::after(sentinela_, ATRASO_REGISTRAR_PARTIDA_MS, [this] {
+    de_pe_ = true;
+    if (icone_pendente_) instalar_icone(*std::exchange(icone_pendente_, std::nullopt));
     contar_partida();
     servicos_.tentar_envio();
   });

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -84,6 +85,7 @@ class VorelianApp : public kit::Janela, public telas::Contexto {
   ServicosPartida servicos_;
   telas::EstadoSessao sessao_;
   std::shared_ptr<tk::Foto> icone_;  // null without an icon file
+  std::optional<imagem::ImagemRgb> icone_pendente_;  // decoded before the window stood
   int sw_ = 0;
   int sh_ = 0;
   std::string modo_atual_ = "tela_cheia";
@@ -92,6 +94,7 @@ class VorelianApp : public kit::Janela, public telas::Contexto {
   bool sessao_encerrada_ = false;
   bool mapeada_ = false;  // the first map has happened
   bool partida_contada_ = false;
+  bool de_pe_ = false;  // the window stands with its first screen, painted
   // Owns what start-up leaves behind that calls this object (the root window
   // itself may outlive it); last, so that it dies first.
   tk::Sentinela sentinela_;

@@ -316,6 +316,24 @@ TEST_F(Partida, TheIconIsSetWhenItsDecodingArrivesAndNotOnAWindowGoneBefore) {
   EXPECT_EQ(tk::chamar("image", "names").texto(), fotos);
 }
 
+// The icon is no part of the first screen: decoded before the window stands,
+// it waits for it.
+TEST_F(Partida, AnIconDecodedEarlyIsSetOnlyOnceTheWindowStands) {
+  reiniciar();
+  iniciar_app_com_splash(falsos.servicos());
+  const auto fotos = [] { return tk::chamar("image", "names").itens().size(); };
+  const size_t antes = fotos();
+  std::thread([&] { falsos.entregar_icone(imagem::ImagemRgb::preenchida({16, 16}, {1, 2, 3})); })
+      .join();
+  std::optional<size_t> no_mapa;
+  app->bind("<Map>", [&](const tk::Evento& evento) {
+    if (evento.widget == "." && !no_mapa) no_mapa = fotos();
+  });
+  mostrar(app->tk());
+  ASSERT_TRUE(rodar_ate([&] { return tem_icone(app->tk()); }));
+  EXPECT_EQ(no_mapa, antes);
+}
+
 // Decoded: a picture at the top of the splash; unreadable: the title in its
 // place; either way from another thread, on the interface thread, and
 // nothing at all on a splash gone before it came.

@@ -16,6 +16,7 @@
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/tema.h"
 #include "plataforma/tk/interpretador.h"
+#include "plataforma/tk/post.h"
 #include "telas/galeria_comum.h"
 #include "telas/i18n.h"
 #include "telas/importacao_figuras_tela.h"
@@ -175,7 +176,7 @@ void GaleriaEstimulos::construir() {
         if (desenhada_) {
           recalcular_colunas();
         } else {
-          tk::after_idle(vida(), [this] { after(0, [this] { recalcular_colunas_impl(true); }); });
+          depois_de_desenhar([this] { recalcular_colunas_impl(true); });
         }
       },
       vida());
@@ -296,7 +297,7 @@ void GaleriaEstimulos::mostrar_aviso(const std::string& texto) {
 
 void GaleriaEstimulos::atualizar_galeria() {
   desenhada_ = true;
-  tk::cancelar(job_celulas_);
+  parar_celulas();
   inicio_celulas_ = quantas_celulas_ = 0;
   atualizar_sidebar();
   const std::optional<std::vector<std::string>> lidos =
@@ -344,7 +345,7 @@ void GaleriaEstimulos::mostrar_linhas(int primeira, int quantas) {
   const int fim = std::min(static_cast<int>(arquivos_.size()), (primeira + quantas) * cols_grid_);
   inicio_celulas_ = primeira * cols_grid_;
   quantas_celulas_ = std::max(0, fim - inicio_celulas_);
-  tk::cancelar(job_celulas_);
+  parar_celulas();
   montar_celulas(0);
   podar_imagens();
 }
@@ -358,18 +359,30 @@ void GaleriaEstimulos::montar_celulas(int desde) {
       subpasta_atual_ == LIXEIRA_FIGURAS
           ? montar_lixeira(inicio_celulas_, quantas_celulas_, desde)
           : montar_grade(inicio_celulas_, quantas_celulas_, desde);
+  celulas_pendentes_ = !completas;
   if (completas) return;
-  job_celulas_ = tk::after_idle(vida(), [this] {
-    job_celulas_ = after(0, [this] {
-      montar_celulas(static_cast<int>(subpasta_atual_ == LIXEIRA_FIGURAS
-                                          ? cell_cache_lixeira_.size()
-                                          : cell_cache_.size()));
-    });
+  const int rodada = rodada_celulas_;
+  depois_de_desenhar([this, rodada] {
+    if (rodada != rodada_celulas_) return;  // the grid was refilled meanwhile
+    montar_celulas(static_cast<int>(subpasta_atual_ == LIXEIRA_FIGURAS
+                                        ? cell_cache_lixeira_.size()
+                                        : cell_cache_.size()));
   });
 }
 
+// Posted, not a timer: a host building itself from timers (the editor) has
+// its own due in the same turn, and Tcl runs every due timer together.
+void GaleriaEstimulos::depois_de_desenhar(std::function<void()> fn) {
+  tk::after_idle(vida(), [this, fn = std::move(fn)]() mutable { tk::post(vida(), std::move(fn)); });
+}
+
+void GaleriaEstimulos::parar_celulas() {
+  ++rodada_celulas_;
+  celulas_pendentes_ = false;
+}
+
 bool GaleriaEstimulos::grade_completa() const {
-  return !tk::pendente(job_celulas_);
+  return !celulas_pendentes_;
 }
 
 void GaleriaEstimulos::grade(kit::Quadro& frame, int i) const {

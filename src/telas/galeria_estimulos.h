@@ -180,6 +180,10 @@ class GaleriaEstimulos : public kit::Quadro {
   // Fills the cells the grid holds from place `desde` on; what is left to
   // build comes in later turns.
   void montar_celulas(int desde);
+  // Stops building the cells still to come.
+  void parar_celulas();
+  // Runs `fn` in a turn of its own once Tk has drawn what is pending.
+  void depois_de_desenhar(std::function<void()> fn);
   // Cells 0 .. quantas-1 show the folder's pictures from `inicio` on; those
   // from `desde` on are refilled, at most a row of them built. True when all
   // exist.
@@ -232,7 +236,8 @@ class GaleriaEstimulos : public kit::Quadro {
   std::map<int, CelulaLixeira> cell_cache_lixeira_;
   int inicio_celulas_ = 0;   // the folder's place of the first cell held
   int quantas_celulas_ = 0;  // cells the rows held ask for
-  tk::IdTimer job_celulas_;  // the next row of cells to build
+  bool celulas_pendentes_ = false;  // a row of cells is still to be built
+  int rodada_celulas_ = 0;          // a new count of cells ends the rows still to come
   std::vector<std::string> arquivos_;     // the folder's file names, in display order
   std::optional<bool> lixeira_montada_;   // the kind of cells the last refresh laid out
   std::map<int, std::shared_ptr<kit::Imagem>> placeholders_;  // by side, this panel's photos

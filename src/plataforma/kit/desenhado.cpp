@@ -3,6 +3,7 @@
 
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/forma.h"
+#include "plataforma/tk/cor.h"
 
 #include <algorithm>
 #include <optional>
@@ -49,10 +50,12 @@ void WidgetDesenhado::criar_canvas() {
 
 void WidgetDesenhado::pintar_fundos(const std::string& cor_canvas, const std::string& cor_externo) {
   if (cor_canvas != fundo_canvas_) {
+    tk::reter_cor(cor_canvas);
     canvas_("configure", "-background", cor_canvas);
     fundo_canvas_ = cor_canvas;
   }
   if (cor_externo != fundo_externo_) {
+    tk::reter_cor(cor_externo);
     tk()("configure", "-background", cor_externo);
     fundo_externo_ = cor_externo;
   }
@@ -145,6 +148,10 @@ void WidgetDesenhado::desenhar_itens(const std::string& tag, std::vector<ItemCan
   }
   it->declarada = true;
   ordem_.push_back(tag);
+  // Colours switched back and forth stay allocated (see tk/cor.h).
+  for (const ItemCanvas& item : itens)
+    for (const auto& [nome, valor] : item.opcoes)
+      if (nome == "-fill" || nome == "-outline") tk::reter_cor(valor);
   if (atualizar_parte(*it, std::move(itens))) refeitas_.push_back(tag);
 }
 

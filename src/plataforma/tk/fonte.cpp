@@ -7,44 +7,41 @@
 namespace vorelian::tk {
 namespace {
 
-// Tk tears its font tables down with the main window: the fonts held open
-// go back just before, while its <Destroy> handlers run.
-void ao_destruir_principal(ClientData, XEvent* evento) {
-  if (evento->type != DestroyNotify) return;
-  if (Nucleo* n = nucleo()) fechar_fontes(*n);
-}
+// How many widths a font keeps before it forgets them all.
+constexpr size_t kLargurasGuardadas = 256;
 
-Tk_Font abrir(const std::string& descricao) {
+Nucleo::FonteAberta& abrir(const std::string& descricao) {
   Nucleo& n = nucleo_exigido();
   if (auto it = n.fontes.find(descricao); it != n.fontes.end()) return it->second;
-  const Tk_Window principal = Tk_MainWindow(n.interp);
-  if (principal == nullptr) throw ErroTcl("no main window to open a font on");
-  Tk_Font fonte = Tk_AllocFontFromObj(n.interp, principal, Obj(descricao).get());
+  Tk_Font fonte = Tk_AllocFontFromObj(n.interp, principal_para_reter(n), Obj(descricao).get());
   if (fonte == nullptr) throw ErroTcl(Tcl_GetStringResult(n.interp));
-  if (n.fontes.empty())
-    Tk_CreateEventHandler(principal, StructureNotifyMask, ao_destruir_principal, nullptr);
-  n.fontes.emplace(descricao, fonte);
-  return fonte;
+  return n.fontes.emplace(descricao, Nucleo::FonteAberta{fonte, {}}).first->second;
 }
 
 }  // namespace
 
 MetricasFonte metricas_fonte(const std::string& descricao) {
   Tk_FontMetrics m;
-  Tk_GetFontMetrics(abrir(descricao), &m);
+  Tk_GetFontMetrics(abrir(descricao).fonte, &m);
   return {m.ascent, m.descent, m.linespace};
 }
 
 int largura_texto(const std::string& descricao, std::string_view texto) {
   if (texto.empty()) return 0;
-  const Tk_Font fonte = abrir(descricao);
+  Nucleo::FonteAberta& aberta = abrir(descricao);
+  const std::string chave(texto);
+  if (auto it = aberta.larguras.find(chave); it != aberta.larguras.end()) return it->second;
   // Tk reads Tcl's internal form of the text.
   const std::string interno = para_interno(texto);
-  return Tk_TextWidth(fonte, interno.data(), static_cast<int>(interno.size()));
+  const int largura =
+      Tk_TextWidth(aberta.fonte, interno.data(), static_cast<int>(interno.size()));
+  if (aberta.larguras.size() >= kLargurasGuardadas) aberta.larguras.clear();
+  aberta.larguras.emplace(chave, largura);
+  return largura;
 }
 
 void fechar_fontes(Nucleo& n) {
-  for (auto& [descricao, fonte] : n.fontes) Tk_FreeFont(fonte);
+  for (auto& [descricao, aberta] : n.fontes) Tk_FreeFont(aberta.fonte);
   n.fontes.clear();
 }
 

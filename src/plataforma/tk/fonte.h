@@ -5,6 +5,11 @@
 // redraws text in a few fonts over and over, so it measures through these
 // handles (in C, no Tcl command) and its canvas items, which name the same
 // descriptions, find the font still open.
+//
+// Each font also remembers the widths of the texts last measured in it: Tk
+// measures through a path that waits for the X server one call in ten (it
+// syncs to catch X errors), and the kit measures the same text for the size a
+// widget asks and again for its drawing.
 #pragma once
 
 #include <string>

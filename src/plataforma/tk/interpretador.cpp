@@ -35,6 +35,16 @@ void limpar_quando_ocioso(ClientData) {
   if (n->profundidade == 0) esvaziar_lixo();
 }
 
+// Tk tears its font and colour tables down with the main window: what is
+// held goes back just before, while its <Destroy> handlers run.
+void ao_destruir_principal(ClientData, XEvent* evento) {
+  if (evento->type != DestroyNotify) return;
+  if (Nucleo* n = nucleo()) {
+    fechar_fontes(*n);
+    fechar_cores(*n);
+  }
+}
+
 [[noreturn]] void lancar_resultado(Tcl_Interp* interp) {
   throw ErroTcl(Obj::de(Tcl_GetObjResult(interp)).texto());
 }
@@ -73,6 +83,14 @@ Nucleo& nucleo_exigido() {
   Nucleo* n = nucleo();
   if (n == nullptr) throw std::logic_error("Tcl used with no interpreter or off its thread");
   return *n;
+}
+
+Tk_Window principal_para_reter(Nucleo& n) {
+  const Tk_Window principal = Tk_MainWindow(n.interp);
+  if (principal == nullptr) throw ErroTcl("no main window to hold a font or colour on");
+  if (n.fontes.empty() && n.cores.empty())
+    Tk_CreateEventHandler(principal, StructureNotifyMask, ao_destruir_principal, nullptr);
+  return principal;
 }
 
 bool na_thread_da_interface() {
@@ -143,6 +161,7 @@ Interpretador::~Interpretador() {
   desligar_metodo_entrada();
   fechar_correio();
   fechar_fontes(*n);
+  fechar_cores(*n);
   if (Tk_MainWindow(interp_) != nullptr) {
     Tcl_Eval(interp_, "destroy .");
   }

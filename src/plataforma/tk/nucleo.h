@@ -59,7 +59,12 @@ struct Nucleo {
   std::set<std::pair<std::chrono::steady_clock::time_point, uint64_t>> prazos;
   bool evento_de_prazo_na_fila = false;
   uint64_t proximo_id = 1;
-  std::unordered_map<std::string, Tk_Font> fontes;  // held open by description (fonte.h)
+  struct FonteAberta {
+    Tk_Font fonte = nullptr;
+    std::unordered_map<std::string, int> larguras;  // recent texts measured in it, in pixels
+  };
+  std::unordered_map<std::string, FonteAberta> fontes;  // held open by description (fonte.h)
+  std::unordered_map<std::string, XColor*> cores;   // held allocated by name (cor.h)
 };
 
 // The running interpreter, or nullptr (none, or called off its thread).
@@ -81,8 +86,14 @@ void fechar_fonte_de_prazos();
 void remover_ligacao(const std::string& alvo, const std::string& sequencia,
                      const std::string& script);
 void esvaziar_lixo();
-// Frees the fonts held open (fonte.cpp); before the main window goes.
+// The main window, for holding a font or colour on it. Nothing held yet:
+// arranges for everything held to go back when the main window is
+// destroyed. Throws ErroTcl when there is no main window.
+Tk_Window principal_para_reter(Nucleo& n);
+// Frees the fonts (fonte.cpp) and colours (cor.cpp) held; before the main
+// window goes.
 void fechar_fontes(Nucleo& n);
+void fechar_cores(Nucleo& n);
 
 // Writes the exception being handled to standard error. Call inside catch.
 void reportar_excecao(const std::string& onde);

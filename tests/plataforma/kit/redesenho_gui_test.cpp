@@ -2,6 +2,7 @@
 // canvas items already there, and what is drawn is exactly what a widget
 // made with the final state draws.
 #include <gtest/gtest.h>
+#include <tk.h>
 
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "plataforma/kit/marcacao.h"
 #include "plataforma/kit/rotulo.h"
 #include "plataforma/tk/apoio/tk_teste.h"
+#include "plataforma/tk/interpretador.h"
 
 namespace vorelian::kit {
 namespace {
@@ -144,6 +146,28 @@ TEST_F(Redesenho, PartsNoLongerShownAreRemoved) {
 TEST_F(Redesenho, TheRootWindowMayGoBeforeTheInterpreter) {
   desenhado(criar<Rotulo>(raiz, OpcoesRotulo{.texto = "Pontos: 5", .fonte = fonte(19)}));
   tk::chamar("destroy", ".");
+}
+
+// A cell flashing its feedback colour and back finds every colour it has
+// shown still allocated: asking the X server again is a round trip that
+// waits behind all it has still to draw. (Only shapes change here: Tk's text
+// measuring syncs with the server now and then on its own.)
+TEST_F(Redesenho, ColoursAlreadyShownAreNotAskedOfTheServerAgain) {
+  auto& b = desenhado(criar<Botao>(raiz, INICIAL));
+  auto trocar = [&b](const char* cor) {
+    b.configurar({.cor = cor, .cor_hover = cor, .cor_borda = cor});
+    b.redesenhar_ja();
+  };
+  trocar("green");
+  trocar("gray20");
+  Display* d = Tk_Display(Tk_MainWindow(tk::interp_da_interface()));
+  XSync(d, False);
+  const unsigned long respondidas = LastKnownRequestProcessed(d);
+  for (int i = 0; i < 6; ++i) {
+    trocar("green");
+    trocar("gray20");
+  }
+  EXPECT_EQ(LastKnownRequestProcessed(d), respondidas);
 }
 
 // A label refreshed often is configured only where a value differs, and

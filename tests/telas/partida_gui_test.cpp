@@ -143,7 +143,7 @@ TEST_F(Partida, TheMaximisedWindowBecomesOpaqueWithTheFirstScreenLaidOut) {
     geometria_no_mapa = app->geometria();
   });
   mostrar(app->tk());
-  ASSERT_TRUE(rodar_ate([&] { return alfa() == 1.0; }, 2s));
+  ASSERT_TRUE(rodar_ate([&] { return alfa() == 1.0; }));
   EXPECT_EQ(alfa_no_mapa, 0.0);
   EXPECT_EQ(geometria_no_mapa, "1920x1080+0+0");  // laid out once, at the size it keeps
   EXPECT_GT(mapeadas(tela).size(), 10u);

@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -254,7 +255,9 @@ int main() {
       "load average %s on %u cores\n",
       kMinutos, kMinutosCrf, vorelian::bench::carga_da_maquina().c_str(),
       std::thread::hardware_concurrency());
-  CargaDecodificacao carga(foto_carga);
+  // Stopped before the installation folder goes: a thread opening its photo
+  // after that would throw and end the process.
+  std::optional<CargaDecodificacao> carga(std::in_place, foto_carga);
   Medidor medidor;
   Toques toques(app, medidor);
   app.navegar("execucao");
@@ -330,7 +333,8 @@ int main() {
   std::printf("CRF session:\n");
   imprimir("press, drawn", toques.simples);
   imprimir("press with point, drawn", toques.com_ponto);
-  std::printf("pictures decoded by the load threads: %d\n", carga.feitas.load());
+  std::printf("pictures decoded by the load threads: %d\n", carga->feitas.load());
+  carga.reset();
   std::error_code ec;
   fs::remove_all(raiz, ec);
   return 0;

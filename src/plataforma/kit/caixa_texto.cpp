@@ -4,6 +4,7 @@
 #include "plataforma/kit/apagar.h"
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/texto.h"
+#include "plataforma/tk/fonte.h"
 
 namespace vorelian::kit {
 
@@ -18,6 +19,7 @@ CaixaTexto::CaixaTexto(Widget& pai, const OpcoesCaixaTexto& o)
       largura_borda_(o.largura_borda.value_or(tema().caixa_texto.largura_borda)),
       raio_(o.raio.value_or(tema().caixa_texto.raio)),
       estado_(o.estado.value_or(Estado::normal)) {
+  tk::manter_aberta("TkFixedFont");  // the text widget's font until aplicar_estilo
   texto_ = tk::criar("text", tk(), "-relief", "flat", "-borderwidth", 0, "-highlightthickness", 0,
                      "-width", 1, "-height", 1, "-undo", 0);
   apagar_caracteres_inteiros(texto_, texto_, Editor::texto, dono_interno());

@@ -5,6 +5,7 @@
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/tema.h"
 #include "plataforma/kit/texto.h"
+#include "plataforma/tk/fonte.h"
 
 namespace vorelian::kit {
 Entrada::Entrada(Widget& pai, const OpcoesEntrada& o)
@@ -23,6 +24,7 @@ Entrada::Entrada(Widget& pai, const OpcoesEntrada& o)
       largura_(o.largura.value_or(tema().entrada.largura)),
       altura_(o.altura.value_or(tema().entrada.altura)),
       estado_(o.estado.value_or(Estado::normal)) {
+  tk::manter_aberta("TkTextFont");  // the entry's font until aplicar_estilo_entrada
   entrada_ =
       tk::criar("entry", tk(), "-relief", "flat", "-borderwidth", 0, "-highlightthickness", 0);
   // The kit's own handling sits on a tag of its own, so that bindings made

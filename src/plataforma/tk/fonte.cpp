@@ -40,6 +40,8 @@ int largura_texto(const std::string& descricao, std::string_view texto) {
   return largura;
 }
 
+void manter_aberta(const std::string& descricao) { abrir(descricao); }
+
 void fechar_fontes(Nucleo& n) {
   for (auto& [descricao, aberta] : n.fontes) Tk_FreeFont(aberta.fonte);
   n.fontes.clear();

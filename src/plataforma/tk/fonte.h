@@ -26,5 +26,9 @@ struct MetricasFonte {
 MetricasFonte metricas_fonte(const std::string& descricao);
 // Width in pixels of `texto` (one line, standard UTF-8) drawn in the font.
 int largura_texto(const std::string& descricao, std::string_view texto);
+// Holds the font open, for widgets Tk gives it by default (a new entry takes
+// TkTextFont before the kit sets its own font): found open, it costs a
+// lookup instead of a search of the installed fonts at every widget made.
+void manter_aberta(const std::string& descricao);
 
 }  // namespace vorelian::tk

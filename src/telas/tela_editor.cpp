@@ -154,10 +154,16 @@ void TelaEditor::iniciar_carga() {
   agendar_construcao();
 }
 
-// Each part waits for the drawing the previous part queued: it runs from a
-// timer set when the loop is next idle.
+// Each part waits for the drawing the previous part queued (the loop goes
+// idle first), then for the timers due by then: the part's own timer is set
+// from a timer, and Tcl runs a timer set while timers run only after those
+// already due. Set straight from the idle work, it would be due before the
+// timers that came due while that work ran, and its turn would follow the
+// idle work's with no other timer between them.
 void TelaEditor::agendar_construcao() {
-  construcao_ = tk::after_idle(vida(), [this] { construcao_ = after(0, [this] { construir_parte(); }); });
+  construcao_ = tk::after_idle(vida(), [this] {
+    construcao_ = after(0, [this] { construcao_ = after(0, [this] { construir_parte(); }); });
+  });
 }
 
 void TelaEditor::construir_parte() {

@@ -12,6 +12,12 @@
 // one label, built and drawn; and the longest gap of the same timer on a
 // bare window over as long a time.
 //
+// The editor is opened from the experiments screen, whose form area fills
+// the window, so the X server has drawn window-sized canvases before. A
+// fresh server has not: its first such drawing grows its memory, which
+// costs it 70-140 ms here. So before anything is measured the window shows
+// such a form area once, as the screen the editor comes from.
+//
 // Usage (under a display): bench_telas_editor [number of phases]
 #include <unistd.h>
 
@@ -33,6 +39,7 @@
 #include "telas/apoio/contexto_falso.h"
 #include "telas/recursos_editor.h"
 #include "telas/tela_editor.h"
+#include "telas/utils.h"
 
 namespace fs = std::filesystem;
 namespace kit = vorelian::kit;
@@ -79,6 +86,11 @@ int main(int argc, char** argv) {
   vorelian::teste::ContextoFalso contexto(1920, 1080);
   contexto.estado.perfil = "professor";
   contexto.raiz.geometria(1920, 1080, 0, 0);
+  auto& tela_anterior = kit::criar<vorelian::telas::ScrollRapido>(
+      contexto.raiz, kit::OpcoesQuadroRolavel{.cor = "gray12", .raio = 10});
+  tela_anterior.pack({.preencher = "both", .expandir = true, .padx = 40});
+  tk::update();
+  tela_anterior.destroy();
   tk::update();
   Pulso pulso;
   pulso.iniciar();

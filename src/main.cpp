@@ -2,8 +2,12 @@
 // loop is caught here and recorded as a crash; the program's own fonts are
 // registered for this process; fonts made without a family become "Inter";
 // the root window runs the start-up; the event loop runs until that window
-// is destroyed. The start-up services are made first: their worker threads
-// decode pictures and query the hardware while the toolkit starts.
+// is destroyed. The toolkit starts before any other thread does: opening the
+// input method, libX11 reads its compose table a character at a time through
+// stdio, and in a process with threads every such read takes a lock (tens of
+// milliseconds per start). The start-up services follow at once: their
+// worker threads decode pictures and query the hardware while the fonts are
+// registered and the first screen is built.
 //
 // The process ends with _Exit: detached workers (the usage-event sender, the
 // presence report, the version check) may still run, and static destructors
@@ -51,10 +55,10 @@ int main() {
   }
   http::iniciar();  // before any thread starts
   try {
+    tk::Interpretador interpretador;  // first: see above
     ServicosPartida servicos = servicos_padrao();  // starts work that needs no toolkit
     carregar_fontes();
     kit::definir_familia_padrao("Inter");
-    tk::Interpretador interpretador;
     {
       VorelianApp app(std::move(servicos));
       interpretador.executar();

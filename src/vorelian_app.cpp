@@ -14,6 +14,7 @@
 #include "configuracao.h"
 #include "dados/gerenciador.h"
 #include "exemplos.h"
+#include "figuras_partida.h"
 #include "instalacao.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/tk/foto.h"
@@ -60,7 +61,7 @@ ServicosPartida servicos_padrao() {
     return std::make_shared<Adiantado<std::optional<imagem::ImagemRgb>>>(
         [nome]() -> std::optional<imagem::ImagemRgb> {
           try {
-            return imagem::abrir_rgb(PASTA_BASE() / nome);
+            return abrir_figura_partida(PASTA_BASE() / nome);
           } catch (const std::exception&) {
             return std::nullopt;  // no file, or not a picture
           }

@@ -32,7 +32,7 @@ using telas::ServicosPartida;
 
 // The program's own services. Work that needs no toolkit (decoding the
 // pictures, the machine fingerprint's child processes) starts here on worker
-// threads, so call it before the toolkit starts to overlap the two. The
+// threads, so call it as early as the start-up allows. The
 // identity and the usage events never wait for the fingerprint on the
 // calling thread.
 ServicosPartida servicos_padrao();

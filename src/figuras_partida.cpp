@@ -1,0 +1,107 @@
+// Direct JPEG and PNG decoding of the start-up pictures; see figuras_partida.h.
+#include "figuras_partida.h"
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vorelian {
+namespace {
+
+using imagem::ImagemRgb;
+
+struct Fechar {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using Arquivo = std::unique_ptr<std::FILE, Fechar>;
+
+struct FalhaJpeg {};
+
+// libjpeg reports errors through a call that must not return; the throw
+// unwinds through its frames (built with unwind tables) to the caller.
+[[noreturn]] void erro_jpeg(j_common_ptr) {
+  throw FalhaJpeg{};
+}
+
+bool tem_exif(j_decompress_ptr info) {
+  for (jpeg_saved_marker_ptr m = info->marker_list; m != nullptr; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1 && m->data_length >= 4 && std::memcmp(m->data, "Exif", 4) == 0)
+      return true;
+  }
+  return false;
+}
+
+// Colour JPEGs only, as stored: one that asks to be turned (EXIF) or holds
+// other colours (CMYK) is left to the general library.
+std::optional<ImagemRgb> jpeg(std::FILE* arquivo) {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr erros{};
+  info.err = jpeg_std_error(&erros);
+  erros.error_exit = erro_jpeg;
+  jpeg_create_decompress(&info);
+  std::unique_ptr<jpeg_decompress_struct, void (*)(jpeg_decompress_struct*)> liberar(
+      &info, [](jpeg_decompress_struct* i) { jpeg_destroy_decompress(i); });
+  try {
+    jpeg_stdio_src(&info, arquivo);
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+    if (tem_exif(&info) || info.num_components != 3 || info.jpeg_color_space != JCS_YCbCr)
+      return std::nullopt;
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    const size_t linha = static_cast<size_t>(info.output_width) * 3;
+    std::vector<uint8_t> amostras(linha * info.output_height);
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW destino = amostras.data() + linha * info.output_scanline;
+      jpeg_read_scanlines(&info, &destino, 1);
+    }
+    jpeg_finish_decompress(&info);
+    return ImagemRgb({static_cast<int>(info.output_width), static_cast<int>(info.output_height)},
+                     std::move(amostras));
+  } catch (const FalhaJpeg&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<ImagemRgb> png(std::FILE* arquivo) {
+  png_image info{};
+  info.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_stdio(&info, arquivo)) return std::nullopt;
+  // The general library flattens transparency and reduces 16-bit samples
+  // its own way.
+  if (info.format & (PNG_FORMAT_FLAG_ALPHA | PNG_FORMAT_FLAG_LINEAR)) {
+    png_image_free(&info);
+    return std::nullopt;
+  }
+  info.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> amostras(PNG_IMAGE_SIZE(info));
+  if (!png_image_finish_read(&info, nullptr, amostras.data(), 0, nullptr)) return std::nullopt;
+  return ImagemRgb({static_cast<int>(info.width), static_cast<int>(info.height)},
+                   std::move(amostras));
+}
+
+std::optional<ImagemRgb> decodificar(const std::filesystem::path& caminho) {
+  Arquivo arquivo(std::fopen(caminho.c_str(), "rb"));
+  if (!arquivo) return std::nullopt;
+  unsigned char assinatura[8] = {};
+  if (std::fread(assinatura, 1, sizeof assinatura, arquivo.get()) != sizeof assinatura)
+    return std::nullopt;
+  std::rewind(arquivo.get());
+  if (assinatura[0] == 0xFF && assinatura[1] == 0xD8) return jpeg(arquivo.get());
+  if (png_sig_cmp(assinatura, 0, sizeof assinatura) == 0) return png(arquivo.get());
+  return std::nullopt;
+}
+
+}  // namespace
+
+ImagemRgb abrir_figura_partida(const std::filesystem::path& caminho) {
+  if (auto direta = decodificar(caminho)) return std::move(*direta);
+  return imagem::abrir_rgb(caminho);
+}
+
+}  // namespace vorelian

@@ -1,0 +1,19 @@
+// The program's own pictures shown at start-up (the splash banner, the window
+// icon), decoded without waiting for the general picture library to start:
+// that start loads every optional format's module and takes far longer than
+// decoding these small files, and the splash must not show without its
+// banner.
+#pragma once
+
+#include <filesystem>
+
+#include "plataforma/imagem/imagem.h"
+
+namespace vorelian {
+
+// Decodes a JPEG or a PNG without transparency directly; any other file
+// (or one these decoders refuse) goes through imagem::abrir_rgb. Throws what
+// that throws.
+imagem::ImagemRgb abrir_figura_partida(const std::filesystem::path& caminho);
+
+}  // namespace vorelian

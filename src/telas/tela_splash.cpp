@@ -118,10 +118,8 @@ void TelaSplash::mostrar_banner(const std::optional<imagem::ImagemRgb>& banner, 
   try {
     const int altura =
         static_cast<int>(static_cast<double>(splash_w) * banner->altura() / banner->largura());
-    const auto amostras = banner->amostras();
-    auto imagem =
-        std::make_shared<kit::Imagem>(std::vector<uint8_t>(amostras.begin(), amostras.end()),
-                                      banner->largura(), banner->altura(), splash_w, altura);
+    auto imagem = std::make_shared<kit::Imagem>(banner->amostras(), banner->largura(),
+                                                banner->altura(), splash_w, altura);
     kit::criar<kit::Rotulo>(*topo_, kit::OpcoesRotulo{.texto = "", .imagem = imagem, .cor = CREME})
         .pack({.preencher = "x"});
   } catch (const std::exception&) {

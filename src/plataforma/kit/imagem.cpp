@@ -9,7 +9,7 @@
 
 namespace vorelian::kit {
 
-Imagem::Imagem(const std::vector<uint8_t>& rgb, int largura, int altura, int largura_exibida,
+Imagem::Imagem(std::span<const uint8_t> rgb, int largura, int altura, int largura_exibida,
                int altura_exibida) {
   if (largura <= 0 || altura <= 0 || rgb.size() != static_cast<size_t>(largura) * altura * 3) {
     throw std::invalid_argument("Imagem: amostras não conferem com o tamanho");
@@ -22,7 +22,8 @@ Imagem::Imagem(const std::vector<uint8_t>& rgb, int largura, int altura, int lar
   }
   // A scale factor other than 1: resample with the imaging layer's Lanczos.
   const imagem::ImagemRgb ajustada =
-      imagem::redimensionar(imagem::ImagemRgb({largura, altura}, rgb), {largura_px_, altura_px_});
+      imagem::redimensionar(imagem::ImagemRgb({largura, altura}, {rgb.begin(), rgb.end()}),
+                            {largura_px_, altura_px_});
   foto_ = tk::Foto::de_rgb(ajustada.amostras().data(), largura_px_, altura_px_);
 }
 

@@ -7,8 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "plataforma/tk/foto.h"
 
@@ -18,7 +18,7 @@ class Imagem {
  public:
   // `rgb`: largura x altura samples, 3 bytes each, rows top to bottom.
   // Throws std::invalid_argument when the buffer does not hold them.
-  Imagem(const std::vector<uint8_t>& rgb, int largura, int altura, int largura_exibida,
+  Imagem(std::span<const uint8_t> rgb, int largura, int altura, int largura_exibida,
          int altura_exibida);
   Imagem(const Imagem&) = delete;
   Imagem& operator=(const Imagem&) = delete;

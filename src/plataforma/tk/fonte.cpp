@@ -1,14 +1,12 @@
 // Fonts held open per interpreter; see fonte.h.
 #include "plataforma/tk/fonte.h"
 
+#include "comum/utf8.h"
 #include "plataforma/tk/nucleo.h"
 #include "plataforma/tk/obj.h"
 
 namespace vorelian::tk {
 namespace {
-
-// How many widths a font keeps before it forgets them all.
-constexpr size_t kLargurasGuardadas = 256;
 
 Nucleo::FonteAberta& abrir(const std::string& descricao) {
   Nucleo& n = nucleo_exigido();
@@ -26,17 +24,24 @@ MetricasFonte metricas_fonte(const std::string& descricao) {
   return {m.ascent, m.descent, m.linespace};
 }
 
+// Tk measures a text one character at a time and adds up their advances, so
+// the sum of the kept character widths is the width Tk would give.
 int largura_texto(const std::string& descricao, std::string_view texto) {
   if (texto.empty()) return 0;
   Nucleo::FonteAberta& aberta = abrir(descricao);
-  const std::string chave(texto);
-  if (auto it = aberta.larguras.find(chave); it != aberta.larguras.end()) return it->second;
-  // Tk reads Tcl's internal form of the text.
-  const std::string interno = para_interno(texto);
-  const int largura =
-      Tk_TextWidth(aberta.fonte, interno.data(), static_cast<int>(interno.size()));
-  if (aberta.larguras.size() >= kLargurasGuardadas) aberta.larguras.clear();
-  aberta.larguras.emplace(chave, largura);
+  int largura = 0;
+  for (size_t i = 0; i < texto.size();) {
+    const char32_t c = comum::proximo_codigo(texto, i);
+    auto [it, nova] = aberta.larguras.try_emplace(c, 0);
+    if (nova) {
+      std::string caractere;
+      comum::anexar_utf8(caractere, c);
+      // Tk reads Tcl's internal form of the text.
+      const std::string interno = para_interno(caractere);
+      it->second = Tk_TextWidth(aberta.fonte, interno.data(), static_cast<int>(interno.size()));
+    }
+    largura += it->second;
+  }
   return largura;
 }
 

@@ -6,10 +6,11 @@
 // handles (in C, no Tcl command) and its canvas items, which name the same
 // descriptions, find the font still open.
 //
-// Each font also remembers the widths of the texts last measured in it: Tk
+// Each font also remembers the width of every character measured in it, and
+// a text's width is the sum of its characters' (as Tk adds them up): Tk
 // measures through a path that waits for the X server one call in ten (it
-// syncs to catch X errors), and the kit measures the same text for the size a
-// widget asks and again for its drawing.
+// syncs to catch X errors), and the kit measures every new text, such as a
+// count that changes, for the size a widget asks and for its drawing.
 #pragma once
 
 #include <string>

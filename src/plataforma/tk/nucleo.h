@@ -61,7 +61,7 @@ struct Nucleo {
   uint64_t proximo_id = 1;
   struct FonteAberta {
     Tk_Font fonte = nullptr;
-    std::unordered_map<std::string, int> larguras;  // recent texts measured in it, in pixels
+    std::unordered_map<char32_t, int> larguras;  // of the characters measured in it, in pixels
   };
   std::unordered_map<std::string, FonteAberta> fontes;  // held open by description (fonte.h)
   std::unordered_map<std::string, XColor*> cores;   // held allocated by name (cor.h)

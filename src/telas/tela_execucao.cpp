@@ -158,7 +158,10 @@ void TelaExecucao::construir_ui(const std::string& titulo) {
       faixa, kit::OpcoesRotulo{.texto = t("execucao.pontos") + ": 0",
                                .fonte = kit::fonte(m.font_pontos, Peso::negrito),
                                .cor_texto = "yellow"});
-  lbl_pontos_->pack({.preencher = "x", .expandir = true});
+  // Filling its band, the line keeps one size while its font pulses: only the
+  // text is drawn again, not the whole screen-wide line and the band under
+  // it. The text stays centred where a line sized to it would stand.
+  lbl_pontos_->pack({.preencher = "both", .expandir = true});
 
   frame_grade_ = &kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
   kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = t("execucao.esc_hint"),

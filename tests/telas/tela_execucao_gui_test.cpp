@@ -213,6 +213,33 @@ void esperar_centrado(const kit::JanelaDialogo& d, int largura, int altura) {
   EXPECT_NEAR(y + a / 2, 540, 1) << d.geometria();
 }
 
+// The pulse after a point grows and shrinks the font; the line keeps its size
+// (a line that followed the font was laid out and drawn again whole, screen
+// wide, at every step) and its text stays centred in it.
+TEST_F(SessaoNaTela, ThePointsLinePulsesWithoutChangingItsSize) {
+  auto& tela = iniciar_sessao(Json::array({fase(5, {{"n_segundos", 600}})}));
+  ASSERT_TRUE(rodar_ate([&] { return grade_visivel(tela); }));
+  kit::Rotulo& linha = tela.rotulo_pontos();
+  const tk::Widget& canvas = linha.desenho();
+  auto inteiro = [&](const char* o) { return tk::chamar("winfo", o, canvas).inteiro(); };
+  const auto largura = inteiro("width"), altura = inteiro("height");
+  const int tamanho_inicial = linha.fonte().tamanho;
+  int maior = tamanho_inicial;
+  clicar_alvo(tela);
+  for (int i = 0; i < 40 && app->tela_atual() == "execucao"; ++i) {
+    rodar_por(10ms);
+    tk::update();
+    maior = std::max(maior, linha.fonte().tamanho);
+    EXPECT_EQ(inteiro("width"), largura);
+    EXPECT_EQ(inteiro("height"), altura);
+    const std::vector<tk::Obj> caixa = canvas("bbox", "conteudo").itens();
+    const double topo = caixa.at(1).real(), base = caixa.at(3).real();
+    EXPECT_NEAR((topo + base) / 2, altura / 2.0, 1.0) << "font " << linha.fonte().tamanho;
+  }
+  EXPECT_GT(maior, tamanho_inicial);  // the pulse was seen
+  EXPECT_EQ(linha.fonte().tamanho, tamanho_inicial);
+}
+
 TEST_F(SessaoNaTela, EscapeDialogGoesOnOrEndsThenTheNoticeLeadsBackToTheOrigin) {
   auto& tela = iniciar_sessao(Json::array({fase(50, {{"n_segundos", 600}}), fase(50)}));
   ASSERT_TRUE(rodar_ate([&] { return grade_visivel(tela); }));

@@ -57,3 +57,61 @@ function(vorelian_testes nome)
     endif()
   endforeach()
 endfunction()
+
+# Shared modules of our own (see src/plataforma/sistema/modulo_dinamico.h):
+# the code that calls a large library, loaded on first use instead of at
+# start-up. They are built into the folder of the executable `vorelian`,
+# which finds them beside itself; every other executable of the build (tests,
+# benchmarks, fuzz targets) gets links to them beside itself.
+set(VORELIAN_PASTA_MODULOS ${CMAKE_BINARY_DIR}/src)
+
+# vorelian_modulo(<layer> <module name> FONTES <files...> [DEPENDE <targets...>])
+# Builds lib<module name>.so from the layer folder's modulo/*.cpp plus FONTES
+# (relative to the layer folder: code it shares with the executable, which
+# holds no state). Only its table, `vorelian_modulo_*`, is exported. The
+# layer's library depends on it, so whatever links the layer builds it.
+function(vorelian_modulo camada nome)
+  cmake_parse_arguments(ARG "" "" "FONTES;DEPENDE" ${ARGN})
+  string(REPLACE "/" "_" camada_alvo "vorelian_${camada}")
+  string(REPLACE "-" "_" alvo "${nome}")
+  file(GLOB fontes CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/modulo/*.cpp)
+  list(TRANSFORM ARG_FONTES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  add_library(${alvo} MODULE ${fontes} ${ARG_FONTES})
+  target_include_directories(${alvo} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${alvo} PRIVATE ${ARG_DEPENDE})
+  set(mapa ${PROJECT_SOURCE_DIR}/cmake/modulo.map)
+  target_link_options(${alvo} PRIVATE -Wl,--version-script=${mapa})
+  if(NOT VORELIAN_SANITIZE AND NOT VORELIAN_FUZZ)
+    # Sanitizer and fuzzer runtimes come with the executable.
+    target_link_options(${alvo} PRIVATE -Wl,--no-undefined)
+  endif()
+  set_target_properties(${alvo} PROPERTIES
+    OUTPUT_NAME ${nome}
+    LIBRARY_OUTPUT_DIRECTORY ${VORELIAN_PASTA_MODULOS}
+    LINK_DEPENDS ${mapa})
+  add_dependencies(${camada_alvo} ${alvo})
+  set_property(GLOBAL APPEND PROPERTY VORELIAN_MODULOS_NOMES lib${nome}.so)
+endfunction()
+
+# Links to every module beside each executable under `pasta` (recursively)
+# that is built outside the modules' folder. Call once, at the end.
+function(vorelian_modulos_ao_lado pasta)
+  get_property(nomes GLOBAL PROPERTY VORELIAN_MODULOS_NOMES)
+  get_property(alvos DIRECTORY ${pasta} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(alvo ${alvos})
+    get_target_property(tipo ${alvo} TYPE)
+    get_target_property(saida ${alvo} RUNTIME_OUTPUT_DIRECTORY)
+    if(NOT saida)
+      get_target_property(saida ${alvo} BINARY_DIR)
+    endif()
+    if(tipo STREQUAL "EXECUTABLE" AND NOT saida STREQUAL VORELIAN_PASTA_MODULOS)
+      foreach(nome ${nomes})
+        file(CREATE_LINK ${VORELIAN_PASTA_MODULOS}/${nome} ${saida}/${nome} SYMBOLIC)
+      endforeach()
+    endif()
+  endforeach()
+  get_property(subpastas DIRECTORY ${pasta} PROPERTY SUBDIRECTORIES)
+  foreach(subpasta ${subpastas})
+    vorelian_modulos_ao_lado(${subpasta})
+  endforeach()
+endfunction()

@@ -1,10 +1,8 @@
-// Installation folder detection through /proc/self/exe, which names the
-// executable itself, not the link or the working folder it was started from.
+// The installation folder is the executable's own folder, found through
+// /proc/self/exe (the executable itself, not a link or the working folder).
 #include "base.h"
 
-#include <errno.h>
-
-#include <system_error>
+#include "plataforma/sistema/modulo_dinamico.h"
 
 namespace vorelian {
 
@@ -21,13 +19,7 @@ fs::path& pasta_base_atual() {
 
 }  // namespace
 
-fs::path detectar_base() {
-  std::error_code erro;
-  fs::path executavel = fs::read_symlink("/proc/self/exe", erro);
-  // Without /proc, the name the program was started by is the next best thing.
-  if (erro) executavel = fs::absolute(program_invocation_name, erro);
-  return executavel.parent_path();
-}
+fs::path detectar_base() { return sistema::pasta_do_executavel(); }
 
 const fs::path& PASTA_BASE() {
   return pasta_base_atual();

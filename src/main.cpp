@@ -17,7 +17,6 @@
 #include <exception>
 
 #include "base.h"
-#include "plataforma/http/cliente.h"
 #include "plataforma/kit/fonte.h"
 #include "plataforma/sistema/fontes.h"
 #include "plataforma/tk/interpretador.h"
@@ -53,7 +52,6 @@ int main() {
     std::fputs("Vorelian needs a graphical display (DISPLAY is not set).\n", stderr);
     return 1;
   }
-  http::iniciar();  // before any thread starts
   try {
     tk::Interpretador interpretador;  // first: see above
     ServicosPartida servicos = servicos_padrao();  // starts work that needs no toolkit

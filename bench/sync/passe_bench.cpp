@@ -54,7 +54,6 @@ int main(int argc, char** argv) {
   const fs::path raiz = modelo;
   fs::create_directories(raiz / "instalacao" / "dados");
   setenv("APPDATA", (raiz / "usuario").c_str(), 1);
-  http::iniciar();
 
   servidor::Servidor backend(
       {.chave_anonima = CHAVE, .chave_servico = SERVICO, .requisicoes_registradas = 1000});

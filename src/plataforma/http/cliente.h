@@ -2,7 +2,9 @@
 // own headers, body and time-out, answering the status, headers and body of the
 // final response. Certificate checks are always on, redirects are followed only
 // to http and https, and nothing is ever written to standard error (requests
-// carry the backend key). Safe to use from any thread at the same time.
+// carry the backend key). Safe to use from any thread at the same time. The
+// first request loads libcurl (with the program module that calls it); when
+// that module cannot be loaded, every request throws ErroHttp saying why.
 #pragma once
 
 #include <atomic>
@@ -65,6 +67,9 @@ struct Resposta {
   std::optional<std::string> cabecalho(std::string_view nome) const;
 };
 
+// The value of the first header named `nome`, compared without regard to case.
+std::optional<std::string> valor_cabecalho(const Cabecalhos& cabecalhos, std::string_view nome);
+
 // Sets `nome` to `valor`: replaces the first header of that name (compared
 // without regard to case) or appends a new one.
 void definir_cabecalho(Cabecalhos& cabecalhos, std::string_view nome, std::string valor);
@@ -72,10 +77,6 @@ void definir_cabecalho(Cabecalhos& cabecalhos, std::string_view nome, std::strin
 // Called after each piece of a download is written: bytes so far, and the
 // announced Content-Length (0 when the answer has none).
 using Progresso = std::function<void(std::uint64_t recebidos, std::uint64_t total)>;
-
-// Prepares libcurl for the whole process. Call once from main before any
-// thread starts; later calls do nothing.
-void iniciar();
 
 // Sends the request and reads the whole answer. Any status is returned as it
 // is; throws ErroHttp when no complete answer arrives in time.

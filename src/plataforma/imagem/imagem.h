@@ -12,7 +12,9 @@
 // need a temporary file for its pixels is undecodable too. Of an animated picture
 // only the first frame is used; orientation metadata is ignored.
 //
-// All functions are thread-safe. Failures throw `ErroImagem`.
+// All functions are thread-safe. Failures throw `ErroImagem`, as does the
+// first call that needs the decoding library when the program module that
+// holds it cannot be loaded.
 #pragma once
 
 #include <compare>
@@ -83,9 +85,9 @@ class ImagemRgb {
 // environment the first time it starts (and we set the limits of its BMP
 // decoder there), and changing the environment while
 // another thread reads it (starting a child process, a network request) is
-// unsafe. This records it now, on the calling thread: call it once before
-// starting threads that may decode pictures while others read the
-// environment. Never throws.
+// unsafe. This records it now, on the calling thread, without loading the
+// library: call it once before starting threads that may decode pictures
+// while others read the environment. Never throws.
 void preparar_ambiente();
 
 // Decodes the picture at `caminho` to RGB: transparency dropped without

@@ -1,16 +1,30 @@
-// What the imaging layer's own files share about the decoding library:
+// What the imaging module's files share about the decoding library:
 // starting it once, moving pixels between `ImagemRgb` and its images, the
-// conversion to 8-bit RGB and the exact-size Lanczos resample. Not part of
-// the layer's interface.
+// conversion to 8-bit RGB and the exact-size Lanczos resample; and the
+// module's versions of the layer's functions, which its table exports. Not
+// part of the layer's interface.
 #pragma once
 
 #include <vips/vips8>
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 #include "plataforma/imagem/imagem.h"
 
 namespace vorelian::imagem::interno {
+
+// As the functions of the same names in imagem.h.
+ImagemRgb abrir_rgb(const std::filesystem::path& caminho);
+Tamanho ler_tamanho(const std::filesystem::path& caminho);
+ImagemRgb abrir_redimensionada(const std::filesystem::path& caminho,
+                               const std::function<Tamanho(Tamanho)>& tamanho);
+ImagemRgb abrir_sobre_cor(const std::filesystem::path& caminho, Rgb fundo);
+ImagemRgb redimensionar(const ImagemRgb& imagem, Tamanho tamanho);
+std::vector<uint8_t> codificar_jpeg(const ImagemRgb& imagem, int qualidade);
 
 // Starts the library once per process, with its own threading kept small
 // (the thumbnail workers already run in parallel), its operation cache off

@@ -1,10 +1,9 @@
 // Start-up of the decoding library and the few pipelines every operation of
 // the layer shares.
-#include "plataforma/imagem/vips_interno.h"
+#include "plataforma/imagem/modulo/vips_interno.h"
 
 #include <vips/vector.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -18,22 +17,11 @@ namespace {
 // some parallelism.
 constexpr int CONCORRENCIA_VIPS = 2;
 
-// BMP is decoded through ImageMagick, whose pixel cache takes about 10 bytes
-// a pixel and moves to a temporary file when memory runs short: a 0.5 MB
-// 8000 x 8000 BMP wrote 640 MB to disk. Without disk space for it the cache
-// stays within the system policy's memory limits, and a picture that does
-// not fit fails to decode. Read once, when ImageMagick starts.
-void limitar_imagemagick() {
-  const char* disco = std::getenv("MAGICK_DISK_LIMIT");
-  if (disco == nullptr || std::strcmp(disco, "0") != 0) setenv("MAGICK_DISK_LIMIT", "0", 1);
-}
-
 }  // namespace
 
 void iniciar_vips() {
   static std::once_flag uma_vez;
   std::call_once(uma_vez, [] {
-    limitar_imagemagick();
     if (VIPS_INIT("vorelian") != 0) {
       throw ErroImagem("imaging library failed to start");
     }
@@ -46,19 +34,6 @@ void iniciar_vips() {
     vips_vector_set_enabled(FALSE);
   });
 }
-
-}  // namespace vorelian::imagem::interno
-
-namespace vorelian::imagem {
-
-void preparar_ambiente() {
-  interno::limitar_imagemagick();
-  vips_guess_prefix("vorelian", "VIPSHOME");
-}
-
-}  // namespace vorelian::imagem
-
-namespace vorelian::imagem::interno {
 
 [[noreturn]] void falhar_vips(std::string_view contexto, const vips::VError& erro) {
   std::string texto(contexto);

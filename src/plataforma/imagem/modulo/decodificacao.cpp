@@ -26,9 +26,9 @@
 #include <string>
 
 #include "plataforma/imagem/imagem.h"
-#include "plataforma/imagem/vips_interno.h"
+#include "plataforma/imagem/modulo/vips_interno.h"
 
-namespace vorelian::imagem {
+namespace vorelian::imagem::interno {
 
 namespace {
 
@@ -223,7 +223,7 @@ struct Aberta {
     if (!reconhecido)
       throw ErroImagem(caminho.string() + ": not a PNG, JPEG, BMP, GIF or WebP picture");
     formato = *reconhecido;
-    imagem = interno::com_contexto(caminho.string(), [&] { return carregar(conteudo, formato); });
+    imagem = com_contexto(caminho.string(), [&] { return carregar(conteudo, formato); });
     recusar_se_grande(caminho.string(), int64_t{imagem.width()} * imagem.height());
   }
 };
@@ -260,59 +260,53 @@ Tamanho tamanho_bmp(const uint8_t* b, size_t n, const std::string& origem) {
 }  // namespace
 
 ImagemRgb abrir_rgb(const std::filesystem::path& caminho) {
-  interno::iniciar_vips();
+  iniciar_vips();
   Aberta aberta(caminho);
-  return interno::com_contexto(
-      caminho.string(), [&] { return interno::renderizar(interno::para_rgb8(aberta.imagem)); });
-}
-
-ImagemRgb abrir_ajustada(const std::filesystem::path& caminho, Tamanho caixa) {
-  return abrir_redimensionada(caminho, [caixa](Tamanho origem) {
-    return tamanho_ajustado(origem, caixa);
-  });
+  return com_contexto(
+      caminho.string(), [&] { return renderizar(para_rgb8(aberta.imagem)); });
 }
 
 ImagemRgb abrir_redimensionada(const std::filesystem::path& caminho,
                                const std::function<Tamanho(Tamanho)>& tamanho) {
-  interno::iniciar_vips();
+  iniciar_vips();
   Aberta aberta(caminho);
   const Tamanho origem{aberta.imagem.width(), aberta.imagem.height()};
   const Tamanho alvo = tamanho(origem);
-  return interno::com_contexto(caminho.string(), [&] {
+  return com_contexto(caminho.string(), [&] {
     VImage imagem = aberta.imagem;
     if (aberta.formato == Formato::jpeg) {
       if (const int reducao = reducao_jpeg(origem, alvo); reducao > 1) {
         imagem = carregar(aberta.conteudo, aberta.formato, reducao);
       }
     }
-    return interno::renderizar_nesta_thread(
-        interno::redimensionar_exato(interno::para_rgb8(imagem), alvo));
+    return renderizar_nesta_thread(
+        redimensionar_exato(para_rgb8(imagem), alvo));
   });
 }
 
 ImagemRgb abrir_sobre_cor(const std::filesystem::path& caminho, Rgb fundo) {
-  interno::iniciar_vips();
+  iniciar_vips();
   Aberta aberta(caminho);
-  return interno::com_contexto(caminho.string(), [&] {
+  return com_contexto(caminho.string(), [&] {
     VImage imagem = aberta.imagem;
-    if (!imagem.has_alpha()) return interno::renderizar(interno::para_rgb8(imagem));
+    if (!imagem.has_alpha()) return renderizar(para_rgb8(imagem));
     VImage alfa = imagem.extract_band(imagem.bands() - 1);
     if (alfa.format() != VIPS_FORMAT_UCHAR) {
       alfa = (alfa * (255.0 / 65535.0)).cast(VIPS_FORMAT_UCHAR);
     }
-    VImage rgba = interno::para_rgb8(imagem).bandjoin(alfa);
+    VImage rgba = para_rgb8(imagem).bandjoin(alfa);
     VImage plana =
         rgba.flatten(VImage::option()
                          ->set("background", std::vector<double>{double(fundo.r), double(fundo.g),
                                                                  double(fundo.b)})
                          ->set("max_alpha", 255.0));
     if (plana.format() != VIPS_FORMAT_UCHAR) plana = plana.cast(VIPS_FORMAT_UCHAR);
-    return interno::renderizar(plana);
+    return renderizar(plana);
   });
 }
 
 Tamanho ler_tamanho(const std::filesystem::path& caminho) {
-  interno::iniciar_vips();
+  iniciar_vips();
   const Arquivo arquivo(caminho);
   // Enough for every header we read directly; the library reads its own.
   uint8_t inicio[64];
@@ -328,7 +322,7 @@ Tamanho ler_tamanho(const std::filesystem::path& caminho) {
       throw ErroImagem(caminho.string() + ": damaged WebP picture");
     tamanho = {caracteristicas.width, caracteristicas.height};
   } else {
-    tamanho = interno::com_contexto(caminho.string(), [&] {
+    tamanho = com_contexto(caminho.string(), [&] {
       // The library reads through a copy of the descriptor of its own, as far
       // as the header goes.
       VipsSource* fonte = vips_source_new_from_descriptor(arquivo.fd());
@@ -345,4 +339,4 @@ Tamanho ler_tamanho(const std::filesystem::path& caminho) {
   return tamanho;
 }
 
-}  // namespace vorelian::imagem
+}  // namespace vorelian::imagem::interno

@@ -9,6 +9,14 @@
 
 using namespace vorelian;
 
+// The decoding library's module is loaded before the first input, so that
+// the fuzzer knows its coverage counters from the start.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  imagem::preparar_ambiente();
+  imagem::iniciar_biblioteca();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t tamanho) {
   const std::filesystem::path arquivo = fuzz::pasta_temporaria() / "figura";
   comum::escrever_atomico(arquivo, std::string_view(reinterpret_cast<const char*>(bytes), tamanho));

@@ -67,6 +67,22 @@ ServicosPartida servicos_padrao() {
           }
         });
   };
+  // The picture library loads and starts on workers of their own meanwhile:
+  // the splash scales the banner with it on the interface thread, so the
+  // banner is handed over once the library is loaded. Its start (its format
+  // modules) goes on while the splash is built. A failure shows when the
+  // banner is scaled: the title shows instead.
+  const auto em_trabalhador = [](void (*passo)()) {
+    return std::make_shared<Adiantado<bool>>([passo] {
+      try {
+        passo();
+      } catch (const std::exception&) {
+      }
+      return true;
+    });
+  };
+  auto biblioteca = em_trabalhador(imagem::carregar_biblioteca);
+  auto inicio_biblioteca = em_trabalhador(imagem::iniciar_biblioteca);
   auto banner = decodificar("marca-horizontal.jpg");
   auto icone = decodificar("icone.png");
   // The fingerprint's queries start child processes: nothing waits for them.
@@ -76,8 +92,11 @@ ServicosPartida servicos_padrao() {
       [] { return analytics::coletor::fingerprint_anonimo(); });
   return ServicosPartida{
       .abrir_banner =
-          [banner](std::function<void(std::optional<imagem::ImagemRgb>)> entregar) {
-            banner->quando_pronto(std::move(entregar));
+          // Holds the library's start for as long as the services live.
+          [banner, biblioteca, inicio_biblioteca](
+              std::function<void(std::optional<imagem::ImagemRgb>)> entregar) {
+            biblioteca->quando_pronto(
+                [banner, entregar](bool) { banner->quando_pronto(entregar); });
           },
       .abrir_icone =
           [icone](std::function<void(imagem::ImagemRgb)> entregar) {

@@ -90,6 +90,15 @@ class ImagemRgb {
 // while others read the environment. Never throws.
 void preparar_ambiente();
 
+// Load the decoding library now, on the calling thread, so that the first
+// picture does not wait for it: call them on workers early. The first loads
+// it (with the program module that calls it; tens of milliseconds), the
+// second also starts it, which loads its own format modules and takes
+// longer. Each throws ErroImagem when the library cannot be loaded or
+// started; calls after the first return at once.
+void carregar_biblioteca();
+void iniciar_biblioteca();
+
 // Decodes the picture at `caminho` to RGB: transparency dropped without
 // blending (hidden pixels keep their stored colours), grey and palette
 // expanded, 16-bit reduced to 8, CMYK converted.

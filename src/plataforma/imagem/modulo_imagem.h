@@ -14,6 +14,7 @@
 namespace vorelian::imagem {
 
 struct TabelaImagem {
+  void (*iniciar)();  // starts the decoding library (once per process)
   ImagemRgb (*abrir_rgb)(const std::filesystem::path& caminho);
   Tamanho (*ler_tamanho)(const std::filesystem::path& caminho);
   ImagemRgb (*abrir_redimensionada)(const std::filesystem::path& caminho,

@@ -22,7 +22,9 @@ ModuloAberto abrir_modulo(const fs::path& pasta, const std::string& arquivo,
                           const std::string& entrada) {
   const fs::path caminho = pasta / arquivo;
   // A path with a slash is opened as it is: no search path is consulted.
-  void* modulo = dlopen(caminho.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Symbols are bound when first called, as the executable's own are:
+  // binding all of the library tree's now would double the loading time.
+  void* modulo = dlopen(caminho.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (modulo == nullptr) {
     const char* motivo = dlerror();
     return {nullptr, "cannot load the program module " + caminho.string() + ": " +

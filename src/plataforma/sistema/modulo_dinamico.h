@@ -24,8 +24,8 @@ struct ModuloAberto {
   std::string erro;               // why, naming the file; empty on success
 };
 
-// Loads `pasta`/`arquivo` (all its symbols bound now, none made visible to
-// other modules) unless it is loaded already, and finds `entrada` in it.
+// Loads `pasta`/`arquivo` (its symbols made visible to no other module)
+// unless it is loaded already, and finds `entrada` in it.
 // Never unloads it. Thread-safe.
 ModuloAberto abrir_modulo(const std::filesystem::path& pasta, const std::string& arquivo,
                           const std::string& entrada);

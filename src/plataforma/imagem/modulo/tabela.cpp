@@ -5,6 +5,7 @@
 extern "C" {
 extern const vorelian::imagem::TabelaImagem vorelian_modulo_imagem;
 const vorelian::imagem::TabelaImagem vorelian_modulo_imagem{
+    .iniciar = vorelian::imagem::interno::iniciar_vips,
     .abrir_rgb = vorelian::imagem::interno::abrir_rgb,
     .ler_tamanho = vorelian::imagem::interno::ler_tamanho,
     .abrir_redimensionada = vorelian::imagem::interno::abrir_redimensionada,

@@ -25,6 +25,7 @@
 #include "sync/maquina.h"
 #include "telas/dialogo_pasta_csv.h"
 #include "telas/i18n.h"
+#include "telas/tela_splash.h"
 
 namespace vorelian {
 namespace {
@@ -56,35 +57,33 @@ std::shared_ptr<tk::Foto> foto_de(const imagem::ImagemRgb& icone) {
 ServicosPartida servicos_padrao() {
   imagem::preparar_ambiente();  // before the workers below decode and spawn at once
   // The interface thread never waits for the banner or the icon: each is
-  // shown when it comes.
-  const auto decodificar = [](const char* nome) {
+  // shown when it comes. The banner comes at the splash's width, scaled on
+  // its worker when the screen asks for another size (the toolkit has
+  // started, so the screen is known).
+  const auto decodificar = [](std::function<imagem::ImagemRgb()> abrir) {
     return std::make_shared<Adiantado<std::optional<imagem::ImagemRgb>>>(
-        [nome]() -> std::optional<imagem::ImagemRgb> {
+        [abrir = std::move(abrir)]() -> std::optional<imagem::ImagemRgb> {
           try {
-            return abrir_figura_partida(PASTA_BASE() / nome);
+            return abrir();
           } catch (const std::exception&) {
             return std::nullopt;  // no file, or not a picture
           }
         });
   };
-  // The picture library loads and starts on workers of their own meanwhile:
-  // the splash scales the banner with it on the interface thread, so the
-  // banner is handed over once the library is loaded. Its start (its format
-  // modules) goes on while the splash is built. A failure shows when the
-  // banner is scaled: the title shows instead.
-  const auto em_trabalhador = [](void (*passo)()) {
-    return std::make_shared<Adiantado<bool>>([passo] {
-      try {
-        passo();
-      } catch (const std::exception&) {
-      }
-      return true;
-    });
-  };
-  auto biblioteca = em_trabalhador(imagem::carregar_biblioteca);
-  auto inicio_biblioteca = em_trabalhador(imagem::iniciar_biblioteca);
-  auto banner = decodificar("marca-horizontal.jpg");
-  auto icone = decodificar("icone.png");
+  const tk::Widget raiz(".");
+  const int largura_splash =
+      telas::geometria_splash(tk::winfo_screenwidth(raiz), tk::winfo_screenheight(raiz)).largura;
+  auto banner = decodificar([largura_splash] {
+    imagem::ImagemRgb decodificado = abrir_figura_partida(PASTA_BASE() / "marca-horizontal.jpg");
+    const imagem::Tamanho exibido = telas::tamanho_banner(decodificado.tamanho(), largura_splash);
+    if (exibido == decodificado.tamanho()) return decodificado;
+    return imagem::redimensionar(decodificado, exibido);
+  });
+  auto icone = decodificar([] { return abrir_figura_partida(PASTA_BASE() / "icone.png"); });
+  // Asked for once the window stands: loading the library while the first
+  // screen is built held up every thread the interface thread started (a new
+  // thread waits for the dynamic loader), and took the CPU it needed.
+  auto inicio_biblioteca = std::make_shared<std::unique_ptr<Adiantado<bool>>>();
   // The fingerprint's queries start child processes: nothing waits for them.
   auto instalacao = std::make_shared<Adiantado<Json>>([] { return carregar_instalacao(); });
   // The usage events' installation tag comes from the same fingerprint.
@@ -92,11 +91,8 @@ ServicosPartida servicos_padrao() {
       [] { return analytics::coletor::fingerprint_anonimo(); });
   return ServicosPartida{
       .abrir_banner =
-          // Holds the library's start for as long as the services live.
-          [banner, biblioteca, inicio_biblioteca](
-              std::function<void(std::optional<imagem::ImagemRgb>)> entregar) {
-            biblioteca->quando_pronto(
-                [banner, entregar](bool) { banner->quando_pronto(entregar); });
+          [banner](std::function<void(std::optional<imagem::ImagemRgb>)> entregar) {
+            banner->quando_pronto(entregar);
           },
       .abrir_icone =
           [icone](std::function<void(imagem::ImagemRgb)> entregar) {
@@ -128,6 +124,20 @@ ServicosPartida servicos_padrao() {
       .verificar_versao =
           [](atualizacao::RetornoVerificacao retorno) {
             atualizacao::verificar_async(std::move(retorno));
+          },
+      // Called on the interface thread; the worker is joined with the
+      // services.
+      .preparar_imagens =
+          [inicio_biblioteca] {
+            if (*inicio_biblioteca) return;
+            *inicio_biblioteca = std::make_unique<Adiantado<bool>>([] {
+              try {
+                imagem::iniciar_biblioteca();
+              } catch (const std::exception&) {
+                // shows at the first picture, which tries again
+              }
+              return true;
+            });
           },
   };
 }
@@ -255,6 +265,7 @@ void VorelianApp::de_pe() {
     if (icone_pendente_) instalar_icone(*std::exchange(icone_pendente_, std::nullopt));
     contar_partida();
     servicos_.tentar_envio();
+    servicos_.preparar_imagens();
   });
 }
 

@@ -32,7 +32,8 @@ using telas::ServicosPartida;
 
 // The program's own services. Work that needs no toolkit (decoding the
 // pictures, the machine fingerprint's child processes) starts here on worker
-// threads, so call it as early as the start-up allows. The
+// threads, so call it as early as the start-up allows: once the interpreter
+// (tk::Interpretador) runs, for the banner is made for the screen. The
 // identity and the usage events never wait for the fingerprint on the
 // calling thread.
 ServicosPartida servicos_padrao();

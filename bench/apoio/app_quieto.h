@@ -48,7 +48,8 @@ inline ServicosPartida servicos_quietos() {
       .registrar = [](std::string_view, Json) {},
       .tentar_envio = [] {},
       .relatar_presenca = [](std::string) {},
-      .verificar_versao = [](atualizacao::RetornoVerificacao) {}};
+      .verificar_versao = [](atualizacao::RetornoVerificacao) {},
+      .preparar_imagens = [] {}};
 }
 
 }  // namespace vorelian::bench

@@ -33,6 +33,7 @@ struct ArgumentosTela {
 struct ServicosPartida {
   // Hands the decoded splash banner to `entregar`, or nothing when it cannot
   // be read: at once on the calling thread, or later from another thread.
+  // It normally comes at the splash's width already (see tamanho_banner).
   std::function<void(std::function<void(std::optional<imagem::ImagemRgb>)> entregar)> abrir_banner;
   // Hands the decoded program icon to `entregar`: at once on the calling
   // thread, or later from another thread; never when there is no icon file
@@ -52,6 +53,9 @@ struct ServicosPartida {
   std::function<void(std::string grupo)> relatar_presenca;
   // Starts the program-version check (its callback runs on another thread).
   std::function<void(atualizacao::RetornoVerificacao)> verificar_versao;
+  // Loads and starts the picture library on a worker, once, so that the
+  // first picture shown later does not wait for it; returns at once.
+  std::function<void()> preparar_imagens;
 };
 
 class Contexto {

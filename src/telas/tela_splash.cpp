@@ -37,6 +37,10 @@ GeometriaJanela geometria_splash(int sw, int sh) {
   return {w, h, (sw - w) / 2, (sh - h) / 2};
 }
 
+imagem::Tamanho tamanho_banner(imagem::Tamanho banner, int largura) {
+  return {largura, static_cast<int>(static_cast<double>(largura) * banner.altura / banner.largura)};
+}
+
 TelaSplash::TelaSplash(kit::JanelaDialogo& janela, Contexto& app, bool mostrar_erro_fullscreen,
                        int splash_w)
     : kit::Quadro(janela, quadro_creme()), app(app), mostrar_erro_init_(mostrar_erro_fullscreen) {
@@ -97,8 +101,9 @@ TelaSplash::TelaSplash(kit::JanelaDialogo& janela, Contexto& app, bool mostrar_e
   }
 }
 
-// The banner is decoded on a worker: the splash shows without waiting and
-// takes it in its place at the top when it comes.
+// The banner is decoded on a worker, normally already at the splash's width:
+// the splash shows without waiting and takes it in its place at the top when
+// it comes.
 void TelaSplash::criar_banner(int splash_w) {
   topo_ = &kit::criar<kit::Quadro>(*this, quadro_creme());
   topo_->pack({.preencher = "x"});
@@ -116,10 +121,9 @@ void TelaSplash::mostrar_banner(const std::optional<imagem::ImagemRgb>& banner, 
     return;
   }
   try {
-    const int altura =
-        static_cast<int>(static_cast<double>(splash_w) * banner->altura() / banner->largura());
+    const imagem::Tamanho exibido = tamanho_banner(banner->tamanho(), splash_w);
     auto imagem = std::make_shared<kit::Imagem>(banner->amostras(), banner->largura(),
-                                                banner->altura(), splash_w, altura);
+                                                banner->altura(), exibido.largura, exibido.altura);
     kit::criar<kit::Rotulo>(*topo_, kit::OpcoesRotulo{.texto = "", .imagem = imagem, .cor = CREME})
         .pack({.preencher = "x"});
   } catch (const std::exception&) {

@@ -38,6 +38,10 @@ struct GeometriaJanela {
 // 70 % of the screen in each direction (truncated), centred.
 GeometriaJanela geometria_splash(int sw, int sh);
 
+// The size the splash shows a banner of size `banner` at: `largura` wide,
+// its proportions kept (the height truncated).
+imagem::Tamanho tamanho_banner(imagem::Tamanho banner, int largura);
+
 class TelaSplash : public kit::Quadro {
  public:
   // Builds the content in `janela` (the splash window, `splash_w` wide),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -49,10 +50,14 @@ TEST_F(Partida, StepsRunInOrderAndLeaveTheProfileUnderTheSplash) {
   mostrar(app->splash_top()->tk());
   EXPECT_EQ(app->splash_top()->geometria(), "1344x756+288+162");
   EXPECT_TRUE(app->splash_top()->sempre_no_topo());
-  // Once the window stands: the start is recorded and counted, then the queue is sent.
-  ASSERT_TRUE(rodar_ate([&] { return falsos.chamadas.size() == construida.size() + 2; }));
-  EXPECT_EQ(falsos.chamadas[construida.size()], "registrar:app_aberto");
-  EXPECT_EQ(falsos.chamadas.back(), "tentar_envio");
+  // Once the window stands: the start is recorded and counted, the queue is
+  // sent, then the picture library starts (the sender's thread is not made
+  // while the library loads).
+  ASSERT_TRUE(rodar_ate([&] { return falsos.chamadas.size() == construida.size() + 3; }));
+  const std::vector<std::string> de_pe(falsos.chamadas.begin() + construida.size(),
+                                       falsos.chamadas.end());
+  EXPECT_EQ(de_pe, (std::vector<std::string>{"registrar:app_aberto", "tentar_envio",
+                                             "preparar_imagens"}));
   EXPECT_EQ(ler_config()["sessoes_total"], 1);
 }
 
@@ -371,6 +376,29 @@ TEST_F(Partida, TheSplashTakesItsBannerWhenTheDecodingArrives) {
       .join();
   rodar_por(100ms);
   EXPECT_EQ(fotos(), antes);
+}
+
+// The program's own banner service hands the banner at the splash's width
+// for this screen, scaled on its worker when the file has another width, with
+// its proportions kept.
+TEST_F(Partida, TheBannerComesAtTheSplashsWidth) {
+  const tk::Widget raiz(".");
+  const int largura =
+      telas::geometria_splash(tk::winfo_screenwidth(raiz), tk::winfo_screenheight(raiz)).largura;
+  ASSERT_EQ(largura % 4, 0);
+  for (const imagem::Tamanho arquivo : {imagem::Tamanho{largura, largura / 4}, imagem::Tamanho{400, 100}}) {
+    SCOPED_TRACE(arquivo.largura);
+    const std::filesystem::path caminho = PASTA_BASE() / "marca-horizontal.jpg";
+    std::filesystem::remove(caminho);
+    imagem::gravar_jpeg(imagem::ImagemRgb::preenchida(arquivo, {27, 54, 93}), caminho, 90);
+    std::promise<std::optional<imagem::ImagemRgb>> entregue;
+    servicos_padrao().abrir_banner(
+        [&](std::optional<imagem::ImagemRgb> banner) { entregue.set_value(std::move(banner)); });
+    const std::optional<imagem::ImagemRgb> banner = entregue.get_future().get();
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->tamanho(), (imagem::Tamanho{largura, largura / 4}));
+    EXPECT_EQ(telas::tamanho_banner(banner->tamanho(), largura), banner->tamanho());
+  }
 }
 
 TEST_F(Partida, AnIconFileThatCannotBeReadLeavesStartUpGoing) {

@@ -48,8 +48,6 @@ void preparar_ambiente() {
   setenv("VIPSHOME", VORELIAN_PREFIXO_VIPS, 0);
 }
 
-void carregar_biblioteca() { modulo(); }
-
 void iniciar_biblioteca() { modulo().iniciar(); }
 
 ImagemRgb abrir_rgb(const std::filesystem::path& caminho) { return modulo().abrir_rgb(caminho); }

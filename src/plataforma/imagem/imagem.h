@@ -90,13 +90,13 @@ class ImagemRgb {
 // while others read the environment. Never throws.
 void preparar_ambiente();
 
-// Load the decoding library now, on the calling thread, so that the first
-// picture does not wait for it: call them on workers early. The first loads
-// it (with the program module that calls it; tens of milliseconds), the
-// second also starts it, which loads its own format modules and takes
-// longer. Each throws ErroImagem when the library cannot be loaded or
-// started; calls after the first return at once.
-void carregar_biblioteca();
+// Loads and starts the decoding library now, on the calling thread, so that
+// the first picture does not wait for it: call it on a worker. Loading it
+// (with the program module that calls it) takes tens of milliseconds and
+// starting it, which loads its own format modules, longer; while the dynamic
+// loader works, every new thread of the process waits for it. Throws
+// ErroImagem when the library cannot be loaded or started; calls after the
+// first that succeeded return at once.
 void iniciar_biblioteca();
 
 // Decodes the picture at `caminho` to RGB: transparency dropped without

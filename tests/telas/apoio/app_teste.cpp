@@ -40,6 +40,7 @@ ServicosPartida ServicosFalsos::servicos() {
             chamadas.push_back("verificar_versao");
             retorno_versao = std::move(retorno);
           },
+      .preparar_imagens = [this] { chamadas.push_back("preparar_imagens"); },
   };
 }
 

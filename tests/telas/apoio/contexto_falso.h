@@ -61,6 +61,7 @@ class ContextoFalso : public telas::Contexto {
       .tentar_envio = [] {},
       .relatar_presenca = [](std::string) {},
       .verificar_versao = [](atualizacao::RetornoVerificacao) {},
+      .preparar_imagens = [] {},
   };
 };
 

@@ -1,6 +1,6 @@
-// Timing of sessions on the real session screen while four threads keep
-// decoding and scaling large photos, with real presses (XTest) on the cells
-// about five times a second for the whole run:
+// Timing of sessions on the real session screen while the program's four
+// thumbnail workers keep decoding a large photo, with real presses (XTest) on
+// the cells about five times a second for the whole run:
 //  1. a 3-minute session: one FT 1 s phase (display 5 s, blank 2 s, ended by
 //     a 3-minute time criterion) with nine large pictures; presses there earn
 //     nothing and redraw only what the pointer passes over;
@@ -42,6 +42,7 @@
 #include "plataforma/tk/interpretador.h"
 #include "plataforma/tk/timers.h"
 #include "plataforma/tk/vida.h"
+#include "telas/recursos_editor.h"
 #include "telas/tela_execucao.h"
 #include "vorelian_app.h"
 
@@ -79,28 +80,29 @@ void imprimir(const char* nome, const std::vector<Relogio::duration>& v) {
               f.maximo, v.size());
 }
 
-// Four threads decoding a large photo and scaling it down, over and over.
+// The program's own thumbnail pool (four workers, below the program's
+// priority) kept busy making thumbnails of a large photo, over and over: the
+// decoding a session screen meets (its panel's pictures, a gallery's loads
+// still draining).
 class CargaDecodificacao {
  public:
   explicit CargaDecodificacao(fs::path foto) {
-    for (int i = 0; i < 4; ++i)
-      threads_.emplace_back([this, foto] {
+    for (int i = 0; i < vorelian::telas::MAXIMO_TRABALHADORES_MINIATURAS; ++i)
+      vorelian::telas::THUMB_EXECUTOR().submeter([this, foto] {
         while (!parar_) {
-          auto rgb = vorelian::imagem::abrir_rgb(foto);
-          vorelian::imagem::redimensionar(rgb, {300, 200});
+          vorelian::imagem::abrir_ajustada(foto, {300, 200});
           ++feitas;
         }
       });
   }
   ~CargaDecodificacao() {
     parar_ = true;
-    for (auto& t : threads_) t.join();
+    vorelian::telas::THUMB_EXECUTOR().encerrar();
   }
   std::atomic<int> feitas{0};
 
  private:
   std::atomic<bool> parar_{false};
-  std::vector<std::thread> threads_;
 };
 
 Json fase(const char* esquema, Json params, int minutos, const Json& estimulos) {
@@ -255,8 +257,8 @@ int main() {
       "load average %s on %u cores\n",
       kMinutos, kMinutosCrf, vorelian::bench::carga_da_maquina().c_str(),
       std::thread::hardware_concurrency());
-  // Stopped before the installation folder goes: a thread opening its photo
-  // after that would throw and end the process.
+  // Stopped before the installation folder goes: its workers would fail on
+  // every picture after that.
   std::optional<CargaDecodificacao> carga(std::in_place, foto_carga);
   Medidor medidor;
   Toques toques(app, medidor);
@@ -333,7 +335,7 @@ int main() {
   std::printf("CRF session:\n");
   imprimir("press, drawn", toques.simples);
   imprimir("press with point, drawn", toques.com_ponto);
-  std::printf("pictures decoded by the load threads: %d\n", carga->feitas.load());
+  std::printf("thumbnails made by the load workers: %d\n", carga->feitas.load());
   carga.reset();
   std::error_code ec;
   fs::remove_all(raiz, ec);

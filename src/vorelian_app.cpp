@@ -25,6 +25,7 @@
 #include "sync/maquina.h"
 #include "telas/dialogo_pasta_csv.h"
 #include "telas/i18n.h"
+#include "telas/recursos_editor.h"
 #include "telas/tela_splash.h"
 
 namespace vorelian {
@@ -80,10 +81,6 @@ ServicosPartida servicos_padrao() {
     return imagem::redimensionar(decodificado, exibido);
   });
   auto icone = decodificar([] { return abrir_figura_partida(PASTA_BASE() / "icone.png"); });
-  // Asked for once the window stands: loading the library while the first
-  // screen is built held up every thread the interface thread started (a new
-  // thread waits for the dynamic loader), and took the CPU it needed.
-  auto inicio_biblioteca = std::make_shared<std::unique_ptr<Adiantado<bool>>>();
   // The fingerprint's queries start child processes: nothing waits for them.
   auto instalacao = std::make_shared<Adiantado<Json>>([] { return carregar_instalacao(); });
   // The usage events' installation tag comes from the same fingerprint.
@@ -125,18 +122,18 @@ ServicosPartida servicos_padrao() {
           [](atualizacao::RetornoVerificacao retorno) {
             atualizacao::verificar_async(std::move(retorno));
           },
-      // Called on the interface thread; the worker is joined with the
-      // services.
+      // On the background pictures' pool, once the window stands: loading
+      // the library while the first screen was built held up every thread
+      // the interface thread started (a new thread waits for the dynamic
+      // loader), and took the CPU it needed.
       .preparar_imagens =
-          [inicio_biblioteca] {
-            if (*inicio_biblioteca) return;
-            *inicio_biblioteca = std::make_unique<Adiantado<bool>>([] {
+          [] {
+            telas::THUMB_EXECUTOR().submeter([] {
               try {
                 imagem::iniciar_biblioteca();
               } catch (const std::exception&) {
                 // shows at the first picture, which tries again
               }
-              return true;
             });
           },
   };

@@ -53,8 +53,8 @@ struct ServicosPartida {
   std::function<void(std::string grupo)> relatar_presenca;
   // Starts the program-version check (its callback runs on another thread).
   std::function<void(atualizacao::RetornoVerificacao)> verificar_versao;
-  // Loads and starts the picture library on a worker, once, so that the
-  // first picture shown later does not wait for it; returns at once.
+  // Loads and starts the picture library on a worker, so that the first
+  // picture shown later does not wait for it; returns at once.
   std::function<void()> preparar_imagens;
 };
 

@@ -1,7 +1,7 @@
 // The layer's functions: those that need the decoding library forward to the
-// imaging module, loaded on the first call (on whichever thread makes it: the
-// start-up workers decoding the banner and the icon); the rest are computed
-// here without it.
+// imaging module, loaded on the first call, on whichever thread makes it
+// (normally the worker start-up hands it to once the window stands); the
+// rest are computed here without it.
 #include "plataforma/imagem/imagem.h"
 
 #include <fcntl.h>

@@ -38,11 +38,11 @@ void gravar(const fs::path& caminho, imagem::Rgb cor, imagem::Tamanho t = {240, 
   imagem::gravar_jpeg(imagem::ImagemRgb::preenchida(t, cor), caminho, 95);
 }
 
-// The centre pixel of the photo a button or label shows.
+// The centre pixel of the picture a button or label shows.
 std::optional<imagem::Rgb> centro(const kit::WidgetConteudo& w) {
   if (!w.imagem()) return std::nullopt;
-  const tk::Obj rgb = tk::chamar(w.imagem()->nome(), "get", w.imagem()->largura_px() / 2,
-                                 w.imagem()->altura_px() / 2);
+  const tk::Obj rgb(teste::cor_na_imagem(w.imagem()->nome(), w.imagem()->largura_px() / 2,
+                                         w.imagem()->altura_px() / 2));
   const auto v = rgb.itens();
   return imagem::Rgb{static_cast<uint8_t>(v[0].inteiro()), static_cast<uint8_t>(v[1].inteiro()),
                      static_cast<uint8_t>(v[2].inteiro())};

@@ -264,7 +264,7 @@ TEST_F(Paineis, MiniaturaDoAlvoDecodificadaForaDoPasso) {
   const std::string vermelha = figura("vermelha.jpg", {200, 30, 30});
   const std::string azul = figura("azul.jpg", {30, 30, 200});
   const auto cor_ao_centro = [&] {
-    return tk::chamar(mon.miniatura().imagem()->nome(), "get", 36, 36).texto();
+    return teste::cor_na_imagem(mon.miniatura().imagem()->nome(), 36, 36);
   };
   const auto azulada = [&] {
     std::istringstream rgb(cor_ao_centro());

@@ -17,14 +17,14 @@ Imagem::Imagem(std::span<const uint8_t> rgb, int largura, int altura, int largur
   largura_px_ = std::max(1, escalar(largura_exibida));
   altura_px_ = std::max(1, escalar(altura_exibida));
   if (largura == largura_px_ && altura == altura_px_) {
-    foto_ = tk::Foto::de_rgb(rgb.data(), largura_px_, altura_px_);
+    foto_ = tk::Foto::opaca(rgb.data(), largura_px_, altura_px_);
     return;
   }
   // A scale factor other than 1: resample with the imaging layer's Lanczos.
   const imagem::ImagemRgb ajustada =
       imagem::redimensionar(imagem::ImagemRgb({largura, altura}, {rgb.begin(), rgb.end()}),
                             {largura_px_, altura_px_});
-  foto_ = tk::Foto::de_rgb(ajustada.amostras().data(), largura_px_, altura_px_);
+  foto_ = tk::Foto::opaca(ajustada.amostras().data(), largura_px_, altura_px_);
 }
 
 }  // namespace vorelian::kit

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "plataforma/tk/imagem_opaca.h"
 #include "plataforma/tk/interpretador.h"
 #include "plataforma/tk/nucleo.h"
 
@@ -14,6 +15,17 @@ Foto Foto::de_rgb(const uint8_t* pixels, int largura, int altura, int passo) {
 
 Foto Foto::de_rgba(const uint8_t* pixels, int largura, int altura, int passo) {
   return de_bloco(pixels, largura, altura, passo, 4);
+}
+
+Foto Foto::opaca(const uint8_t* rgb, int largura, int altura) {
+  if (largura <= 0 || altura <= 0 || !tela_mostra_imagem_opaca()) {
+    return de_rgb(rgb, largura, altura);
+  }
+  Foto foto;
+  foto.nome_ = criar_imagem_opaca(rgb, largura, altura);
+  foto.largura_ = largura;
+  foto.altura_ = altura;
+  return foto;
 }
 
 Foto Foto::de_bloco(const uint8_t* pixels, int largura, int altura, int passo, int canais) {

@@ -1,8 +1,9 @@
 // Tk photo images made from pixel buffers (the imaging layer decodes and
 // scales; this puts the result on screen).
 //
-// A Foto owns its Tk image. Tk images live on the UI thread, so one released
-// on another thread has its deletion posted there.
+// A Foto owns its Tk image (a photo, or an opaque image). Tk images live on
+// the UI thread, so one released on another thread has its deletion posted
+// there.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,11 @@ class Foto {
   // UI thread only. Throws ErroTcl when Tk cannot make the image (memory).
   static Foto de_rgb(const uint8_t* pixels, int largura, int altura, int passo = 0);
   static Foto de_rgba(const uint8_t* pixels, int largura, int altura, int passo = 0);
+  // An opaque picture for widgets to show (`largura` x `altura` packed RGB):
+  // an image of our own type on a TrueColor screen (imagem_opaca.h), cheaper
+  // to put on screen than a photo; a photo on any other screen. Not for
+  // what only a photo can be (window icons).
+  static Foto opaca(const uint8_t* rgb, int largura, int altura);
 
   Foto(Foto&& outra) noexcept;
   Foto& operator=(Foto&& outra) noexcept;

@@ -164,7 +164,7 @@ TEST_F(Escolhas, ImagemNoRotuloComTamanhoExibido) {
   r.pack();
   tk::update();
   EXPECT_EQ(tk::chamar("image", "width", img->nome()).inteiro(), 4);
-  EXPECT_EQ(tk::chamar(img->nome(), "get", 1, 1).texto(), "200 200 200");
+  EXPECT_EQ(teste::cor_na_imagem(img->nome(), 1, 1), "200 200 200");
   // Resampled when shown at another size.
   Imagem maior(rgb, 4, 2, 8, 4);
   EXPECT_EQ(tk::chamar("image", "height", maior.nome()).inteiro(), 4);

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "plataforma/tk/janela.h"
+
 namespace vorelian::teste {
 namespace {
 
@@ -132,7 +134,7 @@ bool tem_icone(const tk::Widget& janela) {
   return lido && real != None && itens > 0;
 }
 
-std::filesystem::path capturar_tela(const tk::Widget& janela, std::string_view nome) {
+std::vector<uint8_t> pixels_da_tela(const tk::Widget& janela) {
   tk::update();
   Tcl_Interp* interp = tk::interp_da_interface();
   Tk_Window tkwin = Tk_NameToWindow(interp, janela.caminho().c_str(), Tk_MainWindow(interp));
@@ -154,8 +156,27 @@ std::filesystem::path capturar_tela(const tk::Widget& janela, std::string_view n
     }
   }
   XDestroyImage(imagem);
+  return rgb;
+}
+
+std::string cor_na_imagem(const std::string& nome, int x, int y) {
+  const tk::Widget janela = tk::criar("toplevel", tk::Widget("."), "-borderwidth", 0);
+  tk::chamar("wm", "overrideredirect", janela, 1);
+  const tk::Widget rotulo = tk::criar("label", janela, "-image", nome, "-borderwidth", 0,
+                                      "-highlightthickness", 0, "-padx", 0, "-pady", 0);
+  tk::chamar("pack", rotulo);
+  mostrar(rotulo);
+  const std::vector<uint8_t> rgb = pixels_da_tela(rotulo);
+  const size_t i = (static_cast<size_t>(y) * tk::winfo_width(rotulo) + x) * 3;
+  tk::chamar("destroy", janela);
+  return std::to_string(rgb.at(i)) + " " + std::to_string(rgb.at(i + 1)) + " " +
+         std::to_string(rgb.at(i + 2));
+}
+
+std::filesystem::path capturar_tela(const tk::Widget& janela, std::string_view nome) {
+  std::vector<uint8_t> rgb = pixels_da_tela(janela);
   auto caminho = pasta_artefatos() / (std::string(nome) + ".png");
-  gravar_png(caminho, largura, altura, rgb);
+  gravar_png(caminho, tk::winfo_width(janela), tk::winfo_height(janela), rgb);
   return caminho;
 }
 

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "plataforma/tk/interpretador.h"
 #include "plataforma/tk/widget.h"
@@ -51,6 +54,13 @@ void rodar_por(std::chrono::milliseconds duracao);
 // Runs no event.
 bool tem_icone(const tk::Widget& janela);
 
+// What `janela` shows, as packed RGB rows. Throws std::runtime_error when
+// the window is not mapped.
+std::vector<uint8_t> pixels_da_tela(const tk::Widget& janela);
+// The colour image `nome` shows at (x, y), as "r g b" (0..255), read back
+// from a window of its own that shows it: for any type of image. Runs the
+// event loop.
+std::string cor_na_imagem(const std::string& nome, int x, int y);
 // Writes what `janela` shows to pasta_artefatos()/<nome>.png and returns the
 // path. Throws std::runtime_error when the window is not mapped.
 std::filesystem::path capturar_tela(const tk::Widget& janela, std::string_view nome);

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdlib>
 #include <list>
+#include <stdexcept>
 #include <vector>
 
 #include "plataforma/tk/interpretador.h"
@@ -22,7 +23,7 @@ struct NaTela {
   Display* display = nullptr;
   Visual* visual = nullptr;
   int profundidade = 0;
-  Pixmap pixmap = None;  // None for an empty picture
+  Pixmap pixmap = None;
   GC gc = nullptr;
   int usos = 0;  // instances drawing from it
 };
@@ -132,9 +133,7 @@ ClientData obter(Tk_Window janela, ClientData dados) {
   if (tela == nullptr) {
     tela = &mestre->telas.emplace_back(
         NaTela{.display = d, .visual = visual, .profundidade = profundidade});
-    if (mestre->largura > 0 && mestre->altura > 0) {
-      preparar(*mestre, *tela, RootWindowOfScreen(Tk_Screen(janela)));
-    }
+    preparar(*mestre, *tela, RootWindowOfScreen(Tk_Screen(janela)));
   }
   ++tela->usos;
   return new Instancia{mestre, tela};
@@ -143,7 +142,6 @@ ClientData obter(Tk_Window janela, ClientData dados) {
 void exibir(ClientData dados, Display* d, Drawable destino, int x, int y, int largura, int altura,
             int destino_x, int destino_y) {
   const NaTela& tela = *static_cast<Instancia*>(dados)->tela;
-  if (tela.pixmap == None) return;  // an empty picture
   XCopyArea(d, tela.pixmap, destino, tela.gc, x, y, static_cast<unsigned>(largura),
             static_cast<unsigned>(altura), destino_x, destino_y);
 }
@@ -154,8 +152,8 @@ void liberar(ClientData dados, Display*) {
   Mestre* mestre = inst->mestre;
   delete inst;
   if (--tela->usos > 0) return;
-  if (tela->gc != nullptr) XFreeGC(tela->display, tela->gc);
-  if (tela->pixmap != None) Tk_FreePixmap(tela->display, tela->pixmap);
+  XFreeGC(tela->display, tela->gc);
+  Tk_FreePixmap(tela->display, tela->pixmap);
   mestre->telas.remove_if([tela](const NaTela& t) { return &t == tela; });
 }
 
@@ -176,6 +174,7 @@ bool tela_mostra_imagem_opaca() {
 }
 
 std::string criar_imagem_opaca(const uint8_t* rgb, int largura, int altura) {
+  if (largura <= 0 || altura <= 0) throw std::invalid_argument("an opaque image needs pixels");
   nucleo_exigido();
   // Tk keeps its image types per thread, and the interface has one thread.
   static thread_local bool registrado = false;

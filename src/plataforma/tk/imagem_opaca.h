@@ -19,7 +19,8 @@ bool tela_mostra_imagem_opaca();
 
 // Makes an opaque image of `largura` x `altura` packed RGB samples (rows top
 // to bottom, copied) and returns its name; `image delete` frees it. UI
-// thread. Throws ErroTcl when Tk refuses it.
+// thread. Throws std::invalid_argument for a size without pixels, ErroTcl
+// when Tk refuses the image.
 std::string criar_imagem_opaca(const uint8_t* rgb, int largura, int altura);
 
 }  // namespace vorelian::tk

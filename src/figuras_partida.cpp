@@ -4,6 +4,8 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -97,7 +99,67 @@ std::optional<ImagemRgb> decodificar(const std::filesystem::path& caminho) {
   return std::nullopt;
 }
 
+// Which input samples make one output sample along an axis, and how much each.
+struct Contribuicao {
+  int primeira = 0;
+  std::vector<double> pesos;
+};
+
+std::vector<Contribuicao> contribuicoes(int entrada, int saida) {
+  const double escala = static_cast<double>(entrada) / saida;
+  const double raio = std::max(1.0, escala);
+  std::vector<Contribuicao> todas(static_cast<size_t>(saida));
+  for (int o = 0; o < saida; ++o) {
+    const double centro = (o + 0.5) * escala;
+    Contribuicao& c = todas[static_cast<size_t>(o)];
+    c.primeira = std::max(0, static_cast<int>(std::floor(centro - raio)));
+    const int fim = std::min(entrada, static_cast<int>(std::ceil(centro + raio)));
+    double soma = 0;
+    for (int i = c.primeira; i < fim; ++i) {
+      const double peso = std::max(0.0, 1.0 - std::abs((i + 0.5 - centro) / raio));
+      c.pesos.push_back(peso);
+      soma += peso;
+    }
+    for (double& peso : c.pesos) peso /= soma;
+  }
+  return todas;
+}
+
 }  // namespace
+
+ImagemRgb escalar_figura_partida(const ImagemRgb& figura, imagem::Tamanho tamanho) {
+  const int wi = figura.largura(), hi = figura.tamanho().altura;
+  const int wo = tamanho.largura, ho = tamanho.altura;
+  const std::span<const uint8_t> entrada = figura.amostras();
+  // Rows first, kept unrounded, then columns.
+  const std::vector<Contribuicao> em_x = contribuicoes(wi, wo), em_y = contribuicoes(hi, ho);
+  std::vector<double> linhas(static_cast<size_t>(wo) * hi * 3);
+  for (int y = 0; y < hi; ++y) {
+    for (int x = 0; x < wo; ++x) {
+      const Contribuicao& c = em_x[static_cast<size_t>(x)];
+      for (int k = 0; k < 3; ++k) {
+        double v = 0;
+        for (size_t j = 0; j < c.pesos.size(); ++j) {
+          v += c.pesos[j] * entrada[(static_cast<size_t>(y) * wi + c.primeira + j) * 3 + k];
+        }
+        linhas[(static_cast<size_t>(y) * wo + x) * 3 + k] = v;
+      }
+    }
+  }
+  std::vector<uint8_t> saida(static_cast<size_t>(wo) * ho * 3);
+  for (int y = 0; y < ho; ++y) {
+    const Contribuicao& c = em_y[static_cast<size_t>(y)];
+    for (size_t i = 0; i < static_cast<size_t>(wo) * 3; ++i) {
+      double v = 0;
+      for (size_t j = 0; j < c.pesos.size(); ++j) {
+        v += c.pesos[j] * linhas[(c.primeira + j) * static_cast<size_t>(wo) * 3 + i];
+      }
+      saida[static_cast<size_t>(y) * wo * 3 + i] =
+          static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+    }
+  }
+  return ImagemRgb(tamanho, std::move(saida));
+}
 
 ImagemRgb abrir_figura_partida(const std::filesystem::path& caminho) {
   if (auto direta = decodificar(caminho)) return std::move(*direta);

@@ -1,7 +1,7 @@
 // The program's own pictures shown at start-up (the splash banner, the window
-// icon), decoded without waiting for the general picture library to start:
-// that start loads every optional format's module and takes far longer than
-// decoding these small files, and the splash must not show without its
+// icon), decoded and scaled without waiting for the general picture library
+// to start: that start loads every optional format's module and takes far
+// longer than these small files, and the splash must not show without its
 // banner.
 #pragma once
 
@@ -15,5 +15,10 @@ namespace vorelian {
 // (or one these decoders refuse) goes through imagem::abrir_rgb. Throws what
 // that throws.
 imagem::ImagemRgb abrir_figura_partida(const std::filesystem::path& caminho);
+
+// `figura` at `tamanho` (both sides at least 1): each sample a tent-weighted
+// mean of the samples under it, the tent as wide as one output pixel when
+// reducing, so that every input sample counts.
+imagem::ImagemRgb escalar_figura_partida(const imagem::ImagemRgb& figura, imagem::Tamanho tamanho);
 
 }  // namespace vorelian

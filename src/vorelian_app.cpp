@@ -78,7 +78,7 @@ ServicosPartida servicos_padrao() {
     imagem::ImagemRgb decodificado = abrir_figura_partida(PASTA_BASE() / "marca-horizontal.jpg");
     const imagem::Tamanho exibido = telas::tamanho_banner(decodificado.tamanho(), largura_splash);
     if (exibido == decodificado.tamanho()) return decodificado;
-    return imagem::redimensionar(decodificado, exibido);
+    return escalar_figura_partida(decodificado, exibido);
   });
   auto icone = decodificar([] { return abrir_figura_partida(PASTA_BASE() / "icone.png"); });
   // The fingerprint's queries start child processes: nothing waits for them.

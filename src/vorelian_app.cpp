@@ -89,7 +89,7 @@ ServicosPartida servicos_padrao() {
   return ServicosPartida{
       .abrir_banner =
           [banner](std::function<void(std::optional<imagem::ImagemRgb>)> entregar) {
-            banner->quando_pronto(entregar);
+            banner->quando_pronto(std::move(entregar));
           },
       .abrir_icone =
           [icone](std::function<void(imagem::ImagemRgb)> entregar) {

@@ -386,7 +386,8 @@ TEST_F(Partida, TheBannerComesAtTheSplashsWidth) {
   const int largura =
       telas::geometria_splash(tk::winfo_screenwidth(raiz), tk::winfo_screenheight(raiz)).largura;
   ASSERT_EQ(largura % 4, 0);
-  for (const imagem::Tamanho arquivo : {imagem::Tamanho{largura, largura / 4}, imagem::Tamanho{400, 100}}) {
+  for (const imagem::Tamanho arquivo :
+       {imagem::Tamanho{largura, largura / 4}, imagem::Tamanho{400, 100}}) {
     SCOPED_TRACE(arquivo.largura);
     const std::filesystem::path caminho = PASTA_BASE() / "marca-horizontal.jpg";
     std::filesystem::remove(caminho);

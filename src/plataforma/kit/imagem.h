@@ -1,9 +1,10 @@
 // Pictures for labels and buttons, made from RGB samples.
 //
-// An image is an opaque Tk image (tk::Foto::opaca) shown at a display size given in kit pixels: the
-// samples are resampled to the scaled display size when the two differ (with
-// a scale factor of 1 and samples already fitted, as the screens make them,
-// they are used as they are). The image is freed with the object.
+// An image is an opaque Tk image (tk::Foto::opaca) shown at a display size
+// given in kit pixels: the samples are resampled to the scaled display size
+// when the two differ (with a scale factor of 1 and samples already fitted,
+// as the screens make them, they are used as they are). The image is freed
+// with the object.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// Our shared modules: found only in the folder given, exporting only their
+// table, loaded once by any number of threads, and a missing or damaged one
+// reported as the layer's own error.
 #include "plataforma/sistema/modulo_dinamico.h"
 
 #include <gtest/gtest.h>
@@ -41,19 +44,26 @@ TEST(AbrirModulo, FindsTheEntryOfAModuleOnlyInTheFolderGiven) {
   };
   const Caso casos[] = {
       // Not in the folder given, though the loader's own search would find it.
-      {vazia.caminho(), IMAGEM, "vorelian_modulo_imagem",
+      {vazia.caminho(),
+       IMAGEM,
+       "vorelian_modulo_imagem",
        {(vazia.caminho() / IMAGEM).string(), "cannot load"}},
-      {vazia.caminho(), "libdanificado.so", "vorelian_modulo_imagem",
+      {vazia.caminho(),
+       "libdanificado.so",
+       "vorelian_modulo_imagem",
        {"libdanificado.so", "cannot load"}},
       // A module exports its own table only, and no other symbol of its code.
       {PASTA_MODULOS, HTTP, "vorelian_modulo_imagem", {HTTP, "has no vorelian_modulo_imagem"}},
-      {PASTA_MODULOS, IMAGEM, "_ZN8vorelian6imagem7interno9abrir_rgbERKNSt10filesystem7__cxx114pathE",
+      {PASTA_MODULOS,
+       IMAGEM,
+       "_ZN8vorelian6imagem7interno9abrir_rgbERKNSt10filesystem7__cxx114pathE",
        {"has no"}},
   };
   for (const Caso& caso : casos) {
     const ModuloAberto aberto = abrir_modulo(caso.pasta, caso.arquivo, caso.entrada);
     EXPECT_EQ(aberto.entrada, nullptr) << caso.arquivo << " " << caso.entrada;
-    for (const auto& parte : caso.no_erro) EXPECT_NE(aberto.erro.find(parte), std::string::npos) << aberto.erro;
+    for (const auto& parte : caso.no_erro)
+      EXPECT_NE(aberto.erro.find(parte), std::string::npos) << aberto.erro;
   }
 }
 
@@ -112,7 +122,8 @@ TEST(Modulo, LayersReportAMissingOrDamagedModuleAsTheirOwnError) {
   escrever(sozinha.caminho() / IMAGEM, "");
   escrever(sozinha.caminho() / HTTP, std::string(4096, '\x7f'));
   const std::string danificados = rodar(copia);
-  EXPECT_NE(danificados.find("imagem: ErroImagem: cannot load the program module"), std::string::npos)
+  EXPECT_NE(danificados.find("imagem: ErroImagem: cannot load the program module"),
+            std::string::npos)
       << danificados;
   EXPECT_NE(danificados.find("http: ErroHttp: cannot load the program module"), std::string::npos)
       << danificados;

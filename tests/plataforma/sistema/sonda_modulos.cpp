@@ -16,7 +16,8 @@ int main() {
     std::printf("imagem: ErroImagem: %s\n", erro.what());
   }
   try {
-    http::enviar({.url = "http://127.0.0.1:1/", .prazo = http::Prazo::total(std::chrono::seconds(5))});
+    http::enviar(
+        {.url = "http://127.0.0.1:1/", .prazo = http::Prazo::total(std::chrono::seconds(5))});
     std::printf("http: answered\n");
   } catch (const http::ErroHttp& erro) {
     std::printf("http: ErroHttp: %s\n", erro.what());

@@ -262,8 +262,7 @@ Tamanho tamanho_bmp(const uint8_t* b, size_t n, const std::string& origem) {
 ImagemRgb abrir_rgb(const std::filesystem::path& caminho) {
   iniciar_vips();
   Aberta aberta(caminho);
-  return com_contexto(
-      caminho.string(), [&] { return renderizar(para_rgb8(aberta.imagem)); });
+  return com_contexto(caminho.string(), [&] { return renderizar(para_rgb8(aberta.imagem)); });
 }
 
 ImagemRgb abrir_redimensionada(const std::filesystem::path& caminho,
@@ -279,8 +278,7 @@ ImagemRgb abrir_redimensionada(const std::filesystem::path& caminho,
         imagem = carregar(aberta.conteudo, aberta.formato, reducao);
       }
     }
-    return renderizar_nesta_thread(
-        redimensionar_exato(para_rgb8(imagem), alvo));
+    return renderizar_nesta_thread(redimensionar_exato(para_rgb8(imagem), alvo));
   });
 }
 

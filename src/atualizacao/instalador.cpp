@@ -1,7 +1,7 @@
 // The release download: one worker per download, each address fetched into
 // the same private folder, the signature checked over the file mapped into
 // memory (Ed25519 signs the message whole, and mapping keeps a large release
-// out of the heap).
+// out of the heap), then the archive unpacked beside the installation.
 #include "atualizacao/instalador.h"
 
 #include <fcntl.h>
@@ -14,11 +14,13 @@
 #include <chrono>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "atualizacao/versao_programa.h"
 #include "comum/cifra.h"
 #include "comum/python.h"
 #include "config_backend.h"
@@ -97,15 +99,6 @@ void avisar(const Funcao& funcao, Args&&... args) {
   }
 }
 
-http::Requisicao requisicao(const std::string& url, const Download& controle) {
-  http::Requisicao req;
-  req.url = url;
-  req.cabecalhos = {{"User-Agent", USER_AGENT_ATUALIZACAO}};
-  req.prazo = http::Prazo::por_leitura(PRAZO_LEITURA);
-  req.cancelado = &controle.cancelado();
-  return req;
-}
-
 }  // namespace
 
 std::string chave_publica_atualizacao() {
@@ -135,67 +128,137 @@ std::string texto_progresso(std::uint64_t recebidos, std::uint64_t total) {
   return std::to_string(pct) + "%  (" + megabytes(recebidos) + "/" + megabytes(total) + " MB)";
 }
 
-InstaladorVerificado verificar_instalador(const fs::path& arquivo, std::string_view assinatura,
-                                          std::string_view chave_publica) {
-  if (chave_publica.empty())
-    throw std::runtime_error("nenhuma chave de verificação de atualizações está configurada");
+VersaoPreparada::Pastas::~Pastas() {
+  if (manter) return;
+  std::error_code ignorado;
+  std::filesystem::remove_all(pasta, ignorado);
+  std::filesystem::remove_all(temporaria, ignorado);
+}
+
+std::string decodificar_chave_atualizacao(std::string_view chave_publica) {
+  if (comum::py_strip(chave_publica).empty())
+    throw ErroAtualizacao(FalhaAtualizacao::sem_chave, "");
   const std::optional<std::string> chave = comum::decodificar_base64(comum::py_strip(chave_publica));
   if (!chave || chave->size() != comum::TAMANHO_CHAVE_ED25519)
-    throw std::runtime_error("a chave de verificação de atualizações configurada é inválida");
-  const Mapeamento conteudo(arquivo);
-  if (!comum::assinatura_ed25519_valida(*chave, conteudo.bytes(), assinatura))
-    throw std::runtime_error("a assinatura do arquivo baixado não confere");
-  return InstaladorVerificado(arquivo);
+    throw ErroAtualizacao(FalhaAtualizacao::chave_invalida, "");
+  return *chave;
 }
+
+void verificar_assinatura(const fs::path& arquivo, std::string_view assinatura, std::string_view chave) {
+  std::optional<Mapeamento> conteudo;
+  try {
+    conteudo.emplace(arquivo);
+  } catch (const std::system_error& erro) {
+    throw ErroAtualizacao(FalhaAtualizacao::disco, erro.what());
+  }
+  if (!comum::assinatura_ed25519_valida(chave, conteudo->bytes(), assinatura))
+    throw ErroAtualizacao(FalhaAtualizacao::assinatura_invalida, "");
+}
+
+// The worker's body: one attempt per address, each failure kept when it
+// explains more than the ones before.
+class TrabalhoDownload {
+ public:
+  TrabalhoDownload(std::shared_ptr<Download> controle, PedidoDownload pedido,
+                   std::shared_ptr<RetornosDownload> retornos)
+      : controle_(std::move(controle)), pedido_(std::move(pedido)), r_(std::move(retornos)) {}
+
+  void operator()() const {
+    ErroAtualizacao pior(FalhaAtualizacao::conexao, "no address to download from");
+    try {
+      const std::string chave = decodificar_chave_atualizacao(pedido_.chave_publica);
+      sistema::PastaTemporaria temporaria;
+      const fs::path arquivo = temporaria.caminho() / pedido_.nome_arquivo;
+      for (const std::string& endereco : pedido_.enderecos) {
+        if (controle_->cancelado()) break;
+        try {
+          const fs::path pasta = tentar(endereco, arquivo, chave);
+          avisar(r_->concluido, VersaoPreparada(pasta, temporaria.manter()));
+          return;
+        } catch (const ErroAtualizacao& erro) {
+          if (erro.falha() >= pior.falha()) pior = erro;
+        }
+      }
+      if (controle_->cancelado()) pior = ErroAtualizacao(FalhaAtualizacao::cancelada, "cancelled");
+    } catch (const ErroAtualizacao& erro) {
+      pior = erro;
+    } catch (const std::exception& erro) {
+      pior = ErroAtualizacao(FalhaAtualizacao::disco, erro.what());
+    }
+    avisar(r_->erro, pior);
+  }
+
+ private:
+  // Fetches `endereco` into `arquivo` with its signature, verifies it and
+  // unpacks it; returns the preparation folder. The file is gone afterwards,
+  // whatever happened.
+  fs::path tentar(const std::string& endereco, const fs::path& arquivo, const std::string& chave) const {
+    struct Remove {
+      const fs::path& arquivo;
+      ~Remove() {
+        std::error_code ignorado;
+        fs::remove(arquivo, ignorado);
+      }
+    } remove{arquivo};
+    std::string ultimo_texto;
+    const http::Progresso progresso = [&](std::uint64_t recebidos, std::uint64_t total) {
+      std::string texto = texto_progresso(recebidos, total);
+      if (texto == ultimo_texto) return;  // the button would not change
+      ultimo_texto = std::move(texto);
+      avisar(r_->progresso, ultimo_texto);
+    };
+    buscar(FalhaAtualizacao::conexao, [&] {
+      http::exigir_sucesso(
+          http::baixar(requisicao(endereco, LIMITE_ARQUIVO_VERSAO), arquivo, progresso));
+    });
+    std::string assinatura;
+    buscar(FalhaAtualizacao::sem_assinatura, [&] {
+      const http::Resposta resposta =
+          http::enviar(requisicao(url_assinatura(endereco), LIMITE_ASSINATURA));
+      http::exigir_sucesso(resposta);
+      assinatura = resposta.corpo;
+    });
+    verificar_assinatura(arquivo, assinatura, chave);
+    return desempacotar_versao(arquivo, pedido_.instalacao);
+  }
+
+  http::Requisicao requisicao(const std::string& url, std::uint64_t limite) const {
+    http::Requisicao req;
+    req.url = url;
+    req.cabecalhos = {{"User-Agent", USER_AGENT_ATUALIZACAO}};
+    req.prazo = http::Prazo::por_leitura(PRAZO_LEITURA);
+    req.cancelado = &controle_->cancelado();
+    req.limite_corpo = limite;
+    return req;
+  }
+
+  // Runs a fetch; its failures become ErroAtualizacao of kind `falha`, a cap
+  // passed grande_demais, a file that cannot be written disco.
+  template <typename Busca>
+  void buscar(FalhaAtualizacao falha, const Busca& busca) const {
+    try {
+      busca();
+    } catch (const http::ErroCorpoGrande& erro) {
+      throw ErroAtualizacao(FalhaAtualizacao::grande_demais, erro.what());
+    } catch (const http::ErroHttp& erro) {
+      throw ErroAtualizacao(controle_->cancelado() ? FalhaAtualizacao::cancelada : falha, erro.what());
+    } catch (const std::system_error& erro) {
+      throw ErroAtualizacao(FalhaAtualizacao::disco, erro.what());
+    }
+  }
+
+  std::shared_ptr<Download> controle_;
+  PedidoDownload pedido_;
+  std::shared_ptr<RetornosDownload> r_;
+};
 
 std::shared_ptr<Download> baixar_instalador(PedidoDownload pedido, RetornosDownload retornos) {
   auto controle = std::make_shared<Download>();
   auto retornos_compartilhados = std::make_shared<RetornosDownload>(std::move(retornos));
-  auto trabalho = [controle, pedido = std::move(pedido), r = retornos_compartilhados] {
-    std::string ultimo_erro = "nenhum endereço para baixar";
-    try {
-      sistema::PastaTemporaria pasta;
-      const fs::path arquivo = pasta.caminho() / pedido.nome_arquivo;
-      for (const std::string& endereco : pedido.enderecos) {
-        if (controle->cancelado()) break;
-        try {
-          std::string ultimo_texto;
-          const http::Progresso progresso = [&](std::uint64_t recebidos, std::uint64_t total) {
-            std::string texto = texto_progresso(recebidos, total);
-            if (texto == ultimo_texto) return;  // the button would not change
-            ultimo_texto = std::move(texto);
-            avisar(r->progresso, ultimo_texto);
-          };
-          http::exigir_sucesso(
-              http::baixar(requisicao(endereco, *controle), arquivo, progresso));
-          const http::Resposta assinatura =
-              http::enviar(requisicao(url_assinatura(endereco), *controle));
-          try {
-            http::exigir_sucesso(assinatura);
-          } catch (const http::ErroHttp& erro) {
-            throw std::runtime_error(std::string("assinatura: ") + erro.what());
-          }
-          const InstaladorVerificado verificado =
-              verificar_instalador(arquivo, assinatura.corpo, pedido.chave_publica);
-          pasta.manter();
-          avisar(r->concluido, verificado);
-          return;
-        } catch (const std::exception& erro) {
-          ultimo_erro = erro.what();
-          std::error_code ignorado;
-          fs::remove(arquivo, ignorado);
-        }
-      }
-      if (controle->cancelado()) ultimo_erro = "cancelled";
-    } catch (const std::exception& erro) {
-      ultimo_erro = erro.what();
-    }
-    avisar(r->erro, ultimo_erro);
-  };
   try {
-    std::thread(std::move(trabalho)).detach();
+    std::thread(TrabalhoDownload(controle, std::move(pedido), retornos_compartilhados)).detach();
   } catch (const std::system_error& erro) {
-    avisar(retornos_compartilhados->erro, std::string(erro.what()));
+    avisar(retornos_compartilhados->erro, ErroAtualizacao(FalhaAtualizacao::disco, erro.what()));
   }
   return controle;
 }

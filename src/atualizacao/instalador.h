@@ -1,9 +1,11 @@
 // Downloading an offered program release: on a worker thread, from one
 // address after another, into a private temporary folder, with progress
 // texts and a way to cancel; then its detached Ed25519 signature is checked
-// against the installation's update key. Nothing downloaded can be started
-// unless it verified: the replacement step (substituicao.h) takes only an
-// InstaladorVerificado, and only this module makes one.
+// against the installation's update key, and only then is the archive of
+// program files unpacked beside the installation (versao_programa.h).
+// Nothing downloaded can replace the program unless it verified: the
+// replacement step (substituicao.h) takes only a VersaoPreparada, and only
+// this module makes one.
 //
 // The callbacks run on the download's own thread and must not touch the
 // interface: screens post them to the user-interface thread themselves.
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +28,10 @@ inline constexpr const char* USER_AGENT_ATUALIZACAO = "Vorelian-Updater/1.0";
 // Installation setting: the base64 form of the raw 32-byte Ed25519 public
 // key that signs the releases. Without it no download verifies.
 inline constexpr const char* CONFIG_CHAVE_ATUALIZACAO = "chave_publica_atualizacao";
+// Caps on what a server may send: a release archive, and its signature (64
+// bytes; anything much longer is not one).
+inline constexpr std::uint64_t LIMITE_ARQUIVO_VERSAO = 512ull << 20;
+inline constexpr std::uint64_t LIMITE_ASSINATURA = 1024;
 
 // The key of that setting ("" when the installation has none).
 std::string chave_publica_atualizacao();
@@ -36,7 +43,7 @@ std::string chave_publica_atualizacao();
 std::string nome_arquivo_download(std::string_view url, std::string_view padrao);
 
 // Where the signature of the file at `url` is: ".sig" added to the address's
-// path, before any query ("a/b.AppImage?x=1" -> "a/b.AppImage.sig?x=1").
+// path, before any query ("a/b.zip?x=1" -> "a/b.zip.sig?x=1").
 std::string url_assinatura(std::string_view url);
 
 // The download button's text after `recebidos` bytes of an announced
@@ -44,42 +51,85 @@ std::string url_assinatura(std::string_view url);
 // 100; or "0.1 MB" without a total. One decimal, 1 MB = 1,048,576 bytes.
 std::string texto_progresso(std::uint64_t recebidos, std::uint64_t total);
 
-// A downloaded release whose signature verified.
-class InstaladorVerificado {
- public:
-  const std::filesystem::path& arquivo() const { return arquivo_; }
-
- private:
-  explicit InstaladorVerificado(std::filesystem::path arquivo) : arquivo_(std::move(arquivo)) {}
-  friend InstaladorVerificado verificar_instalador(const std::filesystem::path&, std::string_view,
-                                                   std::string_view);
-  std::filesystem::path arquivo_;
+// Why an update did not arrive. The order matters: from `sem_assinatura` on,
+// the server delivered a file and it was refused, which explains a failure
+// better than an address that delivered nothing.
+enum class FalhaAtualizacao {
+  cancelada,            // stopped by the caller
+  conexao,              // the file could not be fetched (network, status)
+  sem_chave,            // the installation has no update key
+  chave_invalida,       // its key is not a base64 raw Ed25519 key
+  sem_assinatura,       // the file came; its signature could not be fetched
+  grande_demais,        // the file or its signature is over its cap
+  assinatura_invalida,  // the signature does not verify over the whole file
+  pacote_invalido,      // verified, but not a release of the program files
+  disco,                // writing or unpacking on this machine failed
 };
 
+// A failure of an update: its kind and, in what(), the client's or the
+// file system's own description (may be empty).
+class ErroAtualizacao : public std::runtime_error {
+ public:
+  ErroAtualizacao(FalhaAtualizacao falha, const std::string& detalhe)
+      : std::runtime_error(detalhe), falha_(falha) {}
+  FalhaAtualizacao falha() const { return falha_; }
+
+ private:
+  FalhaAtualizacao falha_;
+};
+
+// The raw key of `chave_publica` (the setting's form). Throws
+// ErroAtualizacao: sem_chave when it is empty, chave_invalida when it is not
+// base64 of 32 bytes.
+std::string decodificar_chave_atualizacao(std::string_view chave_publica);
+
 // Checks that `assinatura` (64 raw bytes) is the Ed25519 signature of the
-// whole file at `arquivo` by `chave_publica` (base64 of 32 raw bytes).
-// Throws std::runtime_error, with a text for the user, when the key is
-// missing or malformed, the file cannot be read, or the signature does not
-// verify.
-InstaladorVerificado verificar_instalador(const std::filesystem::path& arquivo,
-                                          std::string_view assinatura,
-                                          std::string_view chave_publica);
+// whole file at `arquivo` by `chave` (raw, from decodificar_chave_atualizacao).
+// Throws ErroAtualizacao: disco when the file cannot be read,
+// assinatura_invalida when the signature does not verify.
+void verificar_assinatura(const std::filesystem::path& arquivo, std::string_view assinatura,
+                          std::string_view chave);
+
+// A release whose signature verified, unpacked into a folder of its own
+// inside the installation folder (so that it replaces files by renames).
+// Copies share that folder and a private temporary one; both are removed
+// when the last copy goes, unless the replacement took them over.
+class VersaoPreparada {
+ public:
+  // The release's program files, laid out as in the installation folder.
+  const std::filesystem::path& pasta() const { return pastas_->pasta; }
+  // A private temporary folder for the replacement's log and script.
+  const std::filesystem::path& temporaria() const { return pastas_->temporaria; }
+  // The folders now belong to the replacement step: they are kept.
+  void entregar() const { pastas_->manter = true; }
+
+ private:
+  struct Pastas {
+    std::filesystem::path pasta, temporaria;
+    bool manter = false;
+    ~Pastas();
+  };
+  VersaoPreparada(std::filesystem::path pasta, std::filesystem::path temporaria)
+      : pastas_(new Pastas{std::move(pasta), std::move(temporaria)}) {}  // never a temporary Pastas
+  friend class TrabalhoDownload;
+  std::shared_ptr<Pastas> pastas_;
+};
 
 struct PedidoDownload {
   std::vector<std::string> enderecos;  // tried in this order, one attempt each
   std::string nome_arquivo;            // a plain name (nome_arquivo_download)
   std::string chave_publica;           // as the installation setting holds it
+  std::filesystem::path instalacao;    // the installation folder to unpack beside
 };
 
 struct RetornosDownload {
   // Each change of the progress text while the body arrives.
   std::function<void(const std::string& texto)> progresso;
-  // The file in its own private folder, which is kept for the replacement
-  // step.
-  std::function<void(const InstaladorVerificado& instalador)> concluido;
-  // Every address failed: the failure of the last one tried. The private
-  // folder is gone.
-  std::function<void(const std::string& erro)> erro;
+  std::function<void(const VersaoPreparada& versao)> concluido;
+  // Nothing was unpacked and the private folder is gone. Of the failures of
+  // the addresses tried, the one that explains most (see FalhaAtualizacao),
+  // the last one among equals.
+  std::function<void(const ErroAtualizacao& erro)> erro;
 };
 
 // A running download.
@@ -94,14 +144,16 @@ class Download {
   std::atomic<bool> cancelado_{false};
 };
 
-// Starts the download on a detached thread and returns at once. Each address
-// is fetched with its signature (url_assinatura) and must answer 2xx with a
-// body as long as its Content-Length, a signature that verifies, within 120 s
-// for connecting and for each wait for data; redirects are followed to http
-// and https only. An address that fails for any of these reasons leaves no
-// file behind and the next one is tried. Exactly one of `concluido` and
-// `erro` is called; `erro` on the caller's thread when no thread can start.
-// Exceptions thrown by the callbacks are written to standard error.
+// Starts the download on a detached thread and returns at once. Without a
+// usable key it fails at once (on that thread), fetching nothing. Each
+// address is fetched with its signature (url_assinatura) and must answer
+// 2xx with a body as long as its Content-Length, within the caps above and
+// 120 s for connecting and for each wait for data, a signature that
+// verifies, and an archive that unpacks; redirects are followed to http and
+// https only. An address that fails leaves no file behind and the next one
+// is tried. Exactly one of `concluido` and `erro` is called; `erro` on the
+// caller's thread when no thread can start. Exceptions thrown by the
+// callbacks are written to standard error.
 std::shared_ptr<Download> baixar_instalador(PedidoDownload pedido, RetornosDownload retornos);
 
 }  // namespace vorelian::atualizacao

@@ -29,33 +29,49 @@ namespace fs = std::filesystem;
 
 // Paths arrive only as the arguments $1-$3 and are always quoted; options
 // end at "--", so no character in a path changes what a command does.
-constexpr const char* SCRIPT = R"SH(# Replaces a program file by its update once the program has ended, then
-# starts the program again. Arguments: the log file, the new file, the file
-# to replace (an absolute path). File descriptor 3 reaches end of file when
-# the program has ended.
+constexpr const char* SCRIPT = R"SH(# Replaces the program files of an installation folder by those of a
+# prepared release once the program has ended, then starts the program
+# again. Arguments: the log file, the release's folder (inside the
+# installation folder) and the installation folder, both absolute. File
+# descriptor 3 reaches end of file when the program has ended.
 log=$1
-novo=$2
-atual=$3
+nova=$2
+pasta=$3
+antiga=$nova-anterior
 registrar() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$1" >>"$log"; }
 registrar "Script iniciado"
 cat <&3 >/dev/null
 exec 3<&-
 registrar "Programa encerrado, iniciando substituição"
-tmp=
-if tmp=$(mktemp -- "${atual%/*}/.vorelian-update.XXXXXX") && cp -- "$novo" "$tmp"; then
-  registrar "cópia OK"
-  if chmod 755 -- "$tmp"; then
-    registrar "chmod OK"
-    if mv -f -T -- "$tmp" "$atual"; then registrar "mv OK"; else registrar "ERRO mv"; fi
-  else
-    registrar "ERRO chmod"
+feitos=()
+falhou=
+while IFS= read -r -d '' rel; do
+  rel=${rel#./}
+  destino=$pasta/$rel
+  if ! mkdir -p -- "$(dirname -- "$destino")" "$(dirname -- "$antiga/$rel")"; then falhou=$rel; break; fi
+  # The old file stays reachable through a hard link until the end.
+  if [ -e "$destino" ] || [ -L "$destino" ]; then
+    if ! ln -- "$destino" "$antiga/$rel"; then falhou=$rel; break; fi
   fi
+  if ! mv -f -T -- "$nova/$rel" "$destino"; then falhou=$rel; break; fi
+  feitos+=("$rel")
+done < <(cd -- "$nova" && find . -type f -print0)
+if [ -n "$falhou" ]; then
+  registrar "ERRO ao substituir $falhou; desfazendo"
+  for ((i = ${#feitos[@]} - 1; i >= 0; i--)); do
+    rel=${feitos[i]}
+    if [ -e "$antiga/$rel" ]; then
+      mv -f -T -- "$antiga/$rel" "$pasta/$rel" || registrar "ERRO ao restaurar $rel"
+    else
+      rm -f -- "$pasta/$rel" || registrar "ERRO ao remover $rel"
+    fi
+  done
 else
-  registrar "ERRO cópia"
+  registrar "substituição OK (${#feitos[@]} arquivos)"
 fi
-if [ -n "$tmp" ]; then rm -f -- "$tmp"; fi
+rm -rf -- "$nova" "$antiga"
 registrar "Relançando app..."
-"$atual" </dev/null >/dev/null 2>&1 &
+"$pasta/vorelian" </dev/null >/dev/null 2>&1 &
 registrar "Lançamento enviado (PID=$!)"
 )SH";
 
@@ -117,42 +133,17 @@ pid_t iniciar_script(const fs::path& script, const fs::path& log, const fs::path
 
 }  // namespace
 
-Substituicao substituir_programa(const InstaladorVerificado& novo, const std::string& atual) {
-  const fs::path pasta = novo.arquivo().parent_path();
+Substituicao substituir_programa(const VersaoPreparada& novo, const fs::path& instalacao) {
   Substituicao s;
-  s.log = pasta / "vorelian_update.log";
+  s.log = novo.temporaria() / "vorelian_update.log";
   const Log log(s.log);
-  std::error_code erro;
 
   log("=== Iniciando update Linux ===");
-  log("new_appimage = " + novo.arquivo().string());
-  const bool novo_existe = fs::is_regular_file(novo.arquivo(), erro);
-  log(std::string("exists       = ") + (novo_existe ? "True" : "False"));
-  const auto tamanho = novo_existe ? fs::file_size(novo.arquivo(), erro) : 0;
-  log("size         = " + (novo_existe && !erro ? std::to_string(tamanho) : std::string("N/A")) +
-      " bytes");
-  log("APPIMAGE env = '" + atual + "'");
-  const bool atual_existe = !atual.empty() && fs::is_regular_file(atual, erro);
-  log("current exists = " + std::string(atual.empty() ? "N/A" : atual_existe ? "True" : "False"));
-  if (!atual_existe) {
-    log("AVISO: APPIMAGE não definido ou não existe — exibindo instrução manual");
-    return s;
-  }
+  log("nova versão  = " + novo.pasta().string());
+  log("instalação   = " + instalacao.string());
   log("Assinatura verificada");
-  const fs::path destino = fs::absolute(atual, erro);
-  if (erro) {
-    s.fim = Substituicao::Fim::erro_script;
-    s.erro = erro.message();
-    log("ERRO no caminho atual: " + s.erro);
-    return s;
-  }
 
-  fs::permissions(novo.arquivo(),
-                  fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                  fs::perm_options::add, erro);
-  log(erro ? "ERRO chmod: " + erro.message() : std::string("chmod no novo AppImage: OK"));
-
-  const fs::path script = pasta / "vorelian_update.sh";
+  const fs::path script = novo.temporaria() / "vorelian_update.sh";
   try {
     comum::escrever_atomico(script, SCRIPT);
     fs::permissions(script, static_cast<fs::perms>(0755));
@@ -175,7 +166,7 @@ Substituicao substituir_programa(const InstaladorVerificado& novo, const std::st
   // inheritable copy in the child.
   int leitura = ::fcntl(tubo[0], F_DUPFD_CLOEXEC, 10);
   ::close(tubo[0]);
-  const pid_t pid = leitura < 0 ? -errno : iniciar_script(script, s.log, novo.arquivo(), destino, leitura);
+  const pid_t pid = leitura < 0 ? -errno : iniciar_script(script, s.log, novo.pasta(), instalacao, leitura);
   if (leitura >= 0) ::close(leitura);
   if (pid < 0) {
     ::close(tubo[1]);
@@ -184,6 +175,7 @@ Substituicao substituir_programa(const InstaladorVerificado& novo, const std::st
     log("ERRO ao lançar bash: " + s.erro);
     return s;
   }
+  novo.entregar();
   s.fim = Substituicao::Fim::iniciada;
   s.pid = pid;
   s.aviso_fim = tubo[1];

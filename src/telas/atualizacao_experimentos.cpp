@@ -91,17 +91,17 @@ void AtualizacaoExperimentos::iniciar_download() {
       {.progresso = [this](const std::string& texto) {
          if (kit::Botao* b = tela_.btn_cfg()) b->configurar({.texto = texto});
        },
-       .concluido = [this](const atualizacao::InstaladorVerificado& i) { download_concluido(i); },
+       .concluido = [this](const atualizacao::VersaoPreparada& v) { download_concluido(v); },
        .erro = [this](const std::string& erro) { download_erro(erro); }});
 }
 
 // The button stays disabled and the navigation locked until the start.
-void AtualizacaoExperimentos::download_concluido(const atualizacao::InstaladorVerificado& instalador) {
+void AtualizacaoExperimentos::download_concluido(const atualizacao::VersaoPreparada& versao) {
   download_em_andamento_ = false;
   if (kit::Botao* b = tela_.btn_cfg()) b->configurar({.texto = t("atualizacao.pronto")});
-  tela_.after(ESPERA_INICIO_MS, [this, instalador] {
+  tela_.after(ESPERA_INICIO_MS, [this, versao] {
     // A start that was refused has said why in its own box.
-    if (!executar_instalador(tela_.app, instalador)) restaurar();
+    if (!executar_instalador(tela_.app, versao)) restaurar();
   });
 }
 

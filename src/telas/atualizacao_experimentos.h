@@ -52,7 +52,7 @@ class AtualizacaoExperimentos {
   void piscar();
   void parar_piscar();
   void travar_nav(bool travar);
-  void download_concluido(const atualizacao::InstaladorVerificado& instalador);
+  void download_concluido(const atualizacao::VersaoPreparada& versao);
   void download_erro(const std::string& erro);
   // Unlocks the screen and shows the update button green again, its command unchanged.
   void restaurar();

@@ -2,11 +2,11 @@
 // thread, and the replacement step's notices.
 #include "telas/atualizacao_programa.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
 #include "atualizacao/substituicao.h"
+#include "base.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
 #include "plataforma/tk/dialogos.h"
@@ -92,7 +92,8 @@ std::shared_ptr<atualizacao::Download> iniciar_download_update(
   atualizacao::PedidoDownload pedido{
       .enderecos = std::move(enderecos),
       .nome_arquivo = "",
-      .chave_publica = atualizacao::chave_publica_atualizacao()};
+      .chave_publica = atualizacao::chave_publica_atualizacao(),
+      .instalacao = PASTA_BASE()};
   pedido.nome_arquivo = atualizacao::nome_arquivo_download(
       pedido.enderecos.empty() ? "" : pedido.enderecos.front(), nome_padrao);
   auto r = std::make_shared<RetornosUpdate>(std::move(retornos));
@@ -103,36 +104,46 @@ std::shared_ptr<atualizacao::Download> iniciar_download_update(
            if (r->progresso) r->progresso(texto);
          });
        },
-       .concluido = [dono, r](const atualizacao::InstaladorVerificado& instalador) {
-         tk::post(dono, [r, instalador] {
-           if (r->concluido) r->concluido(instalador);
+       .concluido = [dono, r](const atualizacao::VersaoPreparada& versao) {
+         tk::post(dono, [r, versao] {
+           if (r->concluido) r->concluido(versao);
          });
        },
-       .erro = [dono, r](const std::string& erro) {
+       .erro = [dono, r](const atualizacao::ErroAtualizacao& erro) {
+         // Translated here, on the user-interface thread.
          tk::post(dono, [r, erro] {
-           if (r->erro) r->erro(erro);
+           if (r->erro) r->erro(texto_erro_update(erro));
          });
        }});
 }
 
-bool executar_instalador(Contexto& app, const atualizacao::InstaladorVerificado& instalador) {
+std::string texto_erro_update(const atualizacao::ErroAtualizacao& erro) {
+  using atualizacao::FalhaAtualizacao;
+  const char* chave = "atualizacao.falha_conexao";
+  switch (erro.falha()) {
+    case FalhaAtualizacao::cancelada:
+    case FalhaAtualizacao::conexao: chave = "atualizacao.falha_conexao"; break;
+    case FalhaAtualizacao::sem_chave: chave = "atualizacao.falha_sem_chave"; break;
+    case FalhaAtualizacao::chave_invalida: chave = "atualizacao.falha_chave_invalida"; break;
+    case FalhaAtualizacao::sem_assinatura: chave = "atualizacao.falha_sem_assinatura"; break;
+    case FalhaAtualizacao::grande_demais: chave = "atualizacao.falha_grande_demais"; break;
+    case FalhaAtualizacao::assinatura_invalida: chave = "atualizacao.falha_assinatura"; break;
+    case FalhaAtualizacao::pacote_invalido: chave = "atualizacao.falha_pacote"; break;
+    case FalhaAtualizacao::disco: chave = "atualizacao.falha_disco"; break;
+  }
+  const std::string detalhe = erro.what();
+  return t(chave) + (detalhe.empty() ? "" : " (" + detalhe + ")");
+}
+
+bool executar_instalador(Contexto& app, const atualizacao::VersaoPreparada& versao) {
   std::error_code erro;
-  if (!std::filesystem::exists(instalador.arquivo(), erro)) {
+  if (!std::filesystem::is_directory(versao.pasta(), erro)) {
     caixa("Vorelian™", t("atualizacao.erro_download"), tk::Icone::erro);
     return false;
   }
-  const char* appimage = std::getenv("APPIMAGE");
-  const atualizacao::Substituicao s =
-      atualizacao::substituir_programa(instalador, appimage != nullptr ? appimage : "");
+  const atualizacao::Substituicao s = atualizacao::substituir_programa(versao, PASTA_BASE());
   const std::string log = s.log.string();
   switch (s.fim) {
-    case atualizacao::Substituicao::Fim::manual:
-      caixa("Vorelian",
-            "Atualização baixada.\n\nPara instalar, substitua manualmente o AppImage atual pelo "
-            "arquivo:\n" +
-                instalador.arquivo().string() + "\n\nLog de diagnóstico: " + log,
-            tk::Icone::info);
-      return false;
     case atualizacao::Substituicao::Fim::erro_script:
       caixa("Vorelian™", "Erro ao criar script de update:\n" + s.erro + "\n\nLog: " + log,
             tk::Icone::erro);

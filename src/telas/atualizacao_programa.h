@@ -1,8 +1,8 @@
 // The user's side of a program update, shared by the screens that offer one
 // (the technician screen and the experiments screen): the confirmation
 // dialog before a download, the download's start with the offer's addresses,
-// and the start of the replacement step once a verified release is on disk,
-// which closes the program.
+// the failure told in the user's language, and the start of the replacement
+// step once a verified release is prepared, which closes the program.
 #pragma once
 
 #include <functional>
@@ -35,21 +35,27 @@ ConfirmacaoUpdate abrir_confirmacao_update(Contexto& app, const tk::Vida& dono,
 // user-interface thread, and only while `dono` lives.
 struct RetornosUpdate {
   std::function<void(const std::string& texto)> progresso;
-  std::function<void(const atualizacao::InstaladorVerificado& instalador)> concluido;
+  std::function<void(const atualizacao::VersaoPreparada& versao)> concluido;
+  // The failure as texto_erro_update gives it.
   std::function<void(const std::string& erro)> erro;
 };
 
+// The user's text for a failed update: what went wrong, in the active
+// language, then the client's or file system's own description in brackets
+// when there is one.
+std::string texto_erro_update(const atualizacao::ErroAtualizacao& erro);
+
 // Starts downloading the release from `enderecos` (tried in order) under a
 // name taken from the first one (`nome_padrao` when it gives none), checked
-// with the installation's update key.
+// with the installation's update key and prepared in the installation folder.
 std::shared_ptr<atualizacao::Download> iniciar_download_update(
     const tk::Vida& dono, std::vector<std::string> enderecos, const std::string& nome_padrao,
     RetornosUpdate retornos);
 
-// Starts the replacement of the running program by `instalador` and closes
-// the program once the user has read the notice. When the file is gone, when
-// there is no running AppImage to replace, or when the step cannot start, a
-// message box says so and the program stays open; false then.
-bool executar_instalador(Contexto& app, const atualizacao::InstaladorVerificado& instalador);
+// Starts the replacement of the installed program by `versao` and closes
+// the program once the user has read the notice. When the prepared release
+// is gone, or when the step cannot start, a message box says so and the
+// program stays open; false then.
+bool executar_instalador(Contexto& app, const atualizacao::VersaoPreparada& versao);
 
 }  // namespace vorelian::telas

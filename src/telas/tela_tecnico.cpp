@@ -216,20 +216,28 @@ void TelaTecnico::iniciar_download() {
   download_ = iniciar_download_update(
       vida(), std::move(enderecos), "Vorelian_update.exe",
       {.progresso = [this](const std::string& texto) { upd_.btn_baixar_upd->configurar({.texto = texto}); },
-       .concluido = [this](const atualizacao::InstaladorVerificado& i) { download_concluido(i); },
+       .concluido = [this](const atualizacao::VersaoPreparada& v) { download_concluido(v); },
        .erro = [this](const std::string& erro) { download_erro(erro); }});
 }
 
-// The button keeps its last progress text and stays disabled.
-void TelaTecnico::download_concluido(const atualizacao::InstaladorVerificado& instalador) {
+// The button keeps its last progress text and stays disabled until the
+// replacement starts; a start that was refused has said why in its own box
+// and gives the button back.
+void TelaTecnico::download_concluido(const atualizacao::VersaoPreparada& versao) {
   download_em_andamento_ = false;
-  after(1500, [this, instalador] { executar_instalador(app, instalador); });
+  after(1500, [this, versao] {
+    if (!executar_instalador(app, versao)) restaurar_download();
+  });
+}
+
+void TelaTecnico::restaurar_download() {
+  upd_.btn_baixar_upd->configurar(
+      {.texto = t("atualizacao.baixar_instalar"), .estado = kit::Estado::normal});
 }
 
 void TelaTecnico::download_erro(const std::string& erro) {
   download_em_andamento_ = false;
-  upd_.btn_baixar_upd->configurar(
-      {.texto = t("atualizacao.baixar_instalar"), .estado = kit::Estado::normal});
+  restaurar_download();
   tk::dialogos().mensagem({.titulo = "Vorelian™",
                            .mensagem = t("atualizacao.erro_download") + ":\n" + erro,
                            .icone = tk::Icone::erro,

@@ -72,8 +72,10 @@ class TelaTecnico : public Tela {
   void criar_modo(kit::Widget& coluna);
   void criar_instituicao(kit::Widget& coluna);
   void criar_dados_uso(kit::Widget& coluna);
-  void download_concluido(const atualizacao::InstaladorVerificado& instalador);
+  void download_concluido(const atualizacao::VersaoPreparada& versao);
   void download_erro(const std::string& erro);
+  // The download button offers the download again.
+  void restaurar_download();
 
   int sh_, sw_;
   MedidasTecnico m_;

@@ -1,5 +1,5 @@
 // Release downloads without a network: file names, signature addresses,
-// progress texts and the signature check.
+// progress texts, the update key and the signature check.
 #include "atualizacao/instalador.h"
 
 #include <gtest/gtest.h>
@@ -61,26 +61,40 @@ class VerificacaoInstalador : public teste::TesteComPastas {
   teste::ChaveAssinatura chave;
 };
 
-TEST_F(VerificacaoInstalador, AcceptsOnlyTheSignatureOfTheWholeFileByTheConfiguredKey) {
-  const auto arquivo = gravar("release bytes");
-  EXPECT_EQ(verificar_instalador(arquivo, chave.assinar("release bytes"), chave.publica()).arquivo(),
-            arquivo);
-  EXPECT_EQ(verificar_instalador(gravar(""), chave.assinar(""), chave.publica()).arquivo(), arquivo);
+// The failure kind of `acao`, which must throw ErroAtualizacao.
+template <typename Acao>
+FalhaAtualizacao falha_de(const Acao& acao) {
+  try {
+    acao();
+  } catch (const ErroAtualizacao& e) {
+    return e.falha();
+  }
+  ADD_FAILURE() << "accepted";
+  return FalhaAtualizacao::cancelada;
+}
 
-  gravar("release bytes");
+TEST_F(VerificacaoInstalador, AcceptsOnlyTheSignatureOfTheWholeFileByTheConfiguredKey) {
+  const std::string bruta = decodificar_chave_atualizacao("  " + chave.publica() + "\n");
+  EXPECT_NO_THROW(verificar_assinatura(gravar(""), chave.assinar(""), bruta));
+  const auto arquivo = gravar("release bytes");
+  EXPECT_NO_THROW(verificar_assinatura(arquivo, chave.assinar("release bytes"), bruta));
+
   const teste::ChaveAssinatura outra;
-  const std::string recusadas[][2] = {
-      {chave.assinar("release byte"), chave.publica()},   // another content
-      {outra.assinar("release bytes"), chave.publica()},  // another signer
-      {chave.assinar("release bytes").substr(1), chave.publica()},
-      {chave.assinar("release bytes"), ""},               // no key configured
-      {chave.assinar("release bytes"), "bm90IGEga2V5"},   // not 32 bytes
-      {chave.assinar("release bytes"), "***"},
-  };
-  for (const auto& [assinatura, publica] : recusadas)
-    EXPECT_THROW(verificar_instalador(arquivo, assinatura, publica), std::runtime_error) << publica;
-  EXPECT_THROW(verificar_instalador(pastas.raiz() / "missing", chave.assinar(""), chave.publica()),
-               std::runtime_error);
+  for (const std::string& assinatura :
+       {chave.assinar("release byte"),                // another content
+        outra.assinar("release bytes"),               // another signer
+        chave.assinar("release bytes").substr(1)})
+    EXPECT_EQ(falha_de([&] { verificar_assinatura(arquivo, assinatura, bruta); }),
+              FalhaAtualizacao::assinatura_invalida);
+  EXPECT_EQ(falha_de([&] { verificar_assinatura(pastas.raiz() / "missing", chave.assinar(""), bruta); }),
+            FalhaAtualizacao::disco);
+}
+
+TEST(ChaveAtualizacao, MissingOrMalformedKeysAreToldApart) {
+  EXPECT_EQ(falha_de([] { decodificar_chave_atualizacao(" "); }), FalhaAtualizacao::sem_chave);
+  for (const char* chave : {"bm90IGEga2V5", "***", "-----BEGIN PUBLIC KEY-----"})
+    EXPECT_EQ(falha_de([&] { decodificar_chave_atualizacao(chave); }), FalhaAtualizacao::chave_invalida)
+        << chave;
 }
 
 }  // namespace

@@ -1,18 +1,22 @@
-// A release served by the stand-in backend replaces a fake installed AppImage
-// only when it arrives whole and its signature verifies; the replacement
-// waits for the program's end and is not fooled by hostile paths.
+// A release served by the stand-in backend replaces the program files of an
+// installation folder only when it arrives whole, within its caps, its
+// signature verifies and it holds program files only; the replacement waits
+// for the program's end, leaves the user's data alone, undoes itself when a
+// file cannot be moved, and is not fooled by hostile paths. A failure names
+// what explains it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <future>
+#include <map>
 #include <thread>
 #include <variant>
 
 #include "atualizacao/instalador.h"
 #include "atualizacao/substituicao.h"
+#include "atualizacao/versao_teste.h"
 #include "comum/arquivo.h"
 #include "suporte/chave_assinatura.h"
 #include "suporte/servidor_teste.h"
@@ -23,42 +27,87 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* OBJETO = "releases/-Vorelian$(x).AppImage";
-constexpr const char* ROTA = "/storage/v1/object/public/releases/-Vorelian$(x).AppImage";
-// The new release leaves a mark beside the path it was started from.
+constexpr const char* OBJETO = "releases/Vorelian-9.9.zip";
+constexpr const char* ROTA = "/storage/v1/object/public/releases/Vorelian-9.9.zip";
+// Each program leaves its mark beside itself when started.
 constexpr const char* NOVA = "#!/bin/sh\ntouch \"$0.nova-iniciada\"\n";
-constexpr const char* ANTIGA = "#!/bin/sh\nexit 0\n";
+constexpr const char* ANTIGA = "#!/bin/sh\ntouch \"$0.antiga-iniciada\"\n";
 
-using Desfecho = std::variant<InstaladorVerificado, std::string>;
+using Desfecho = std::variant<VersaoPreparada, ErroAtualizacao>;
+
+// What an installation holds: its program files, then the user's data.
+const std::map<std::string, std::string> INSTALADOS = {
+    {"vorelian", ANTIGA},
+    {"libvorelian-http.so", "modulo antiga"},
+    {"dados/idiomas/pt.json", "{\"versao\": \"antiga\"}"},
+    {"manual/Manual_Vorelian.pdf", "manual antiga"},
+    {"icone.png", "icone antigo"},  // not in the release: stays
+    {"dados/config.json", "{\"idioma\": \"pt\"}"},
+    {"dados/experimentos/aula/exp.json", "{}"},
+    {"figuras/a.jpg", "jpeg"},
+    {"instrucoes/i.png", "png"},
+    {"textos_entre_fases/t.txt", "texto"},
+    {"servidor/banco.sqlite", "banco"},
+    {"configuracao_instalacao.json", "{\"supabase_url\": \"x\"}"},
+};
 
 class SubstituicaoPrograma : public teste::TesteComBackend {
  protected:
-  const fs::path& temporaria() const { return tmpdir.pasta(); }
   std::string url(const std::string& rota = ROTA) const { return backend.url() + rota; }
 
-  void publicar(const std::string& conteudo, const std::string& assinatura) {
-    backend.enviar_objeto(OBJETO, conteudo);
-    backend.enviar_objeto(std::string(OBJETO) + ".sig", assinatura);
+  std::string versao(const std::vector<teste::ArquivoVersao>& arquivos) {
+    const fs::path z = pastas.raiz() / "montada.zip";
+    teste::gravar_versao(z, arquivos);
+    return comum::ler_arquivo(z);
+  }
+  void publicar(const std::string& objeto, const std::string& conteudo, const std::string& assinatura) {
+    backend.enviar_objeto(objeto, conteudo);
+    if (!assinatura.empty()) backend.enviar_objeto(objeto + ".sig", assinatura);
   }
 
-  // An installed program at `pasta`/`nome`, the old release.
-  fs::path instalar(const fs::path& pasta, const std::string& nome) {
-    fs::create_directories(pasta);
-    const fs::path atual = pasta / nome;
-    comum::escrever_atomico(atual, ANTIGA);
-    fs::permissions(atual, static_cast<fs::perms>(0755));
-    return atual;
+  // The installation at `pasta`, as INSTALADOS says.
+  void instalar(const fs::path& pasta) {
+    for (const auto& [nome, conteudo] : INSTALADOS) {
+      fs::create_directories((pasta / nome).parent_path());
+      comum::escrever_atomico(pasta / nome, conteudo);
+    }
+    fs::permissions(pasta / "vorelian", static_cast<fs::perms>(0755));
   }
 
-  Desfecho baixar(std::vector<std::string> enderecos, std::vector<std::string>* textos = nullptr) {
+  Desfecho baixar(std::vector<std::string> enderecos, const fs::path& instalacao,
+                  const std::string& chave_publica) {
     auto prometido = std::make_shared<std::promise<Desfecho>>();
     auto futuro = prometido->get_future();
-    baixar_instalador(
-        {.enderecos = std::move(enderecos), .nome_arquivo = "-Vorelian.AppImage", .chave_publica = chave.publica()},
-        {.progresso = [textos](const std::string& t) { if (textos) textos->push_back(t); },
-         .concluido = [prometido](const InstaladorVerificado& i) { prometido->set_value(i); },
-         .erro = [prometido](const std::string& e) { prometido->set_value(e); }});
+    baixar_instalador({.enderecos = std::move(enderecos),
+                       .nome_arquivo = "Vorelian.zip",
+                       .chave_publica = chave_publica,
+                       .instalacao = instalacao},
+                      {.progresso = {},
+                       .concluido = [prometido](const VersaoPreparada& v) { prometido->set_value(v); },
+                       .erro = [prometido](const ErroAtualizacao& e) { prometido->set_value(e); }});
     return futuro.get();
+  }
+  Desfecho baixar(std::vector<std::string> enderecos) {
+    return baixar(std::move(enderecos), pastas.instalacao(), chave.publica());
+  }
+
+  // Runs the replacement as if the program ended now; its log.
+  std::string substituir(const VersaoPreparada& v, const fs::path& instalacao) {
+    const auto s = substituir_programa(v, instalacao);
+    EXPECT_EQ(s.fim, Substituicao::Fim::iniciada) << s.erro;
+    if (s.fim != Substituicao::Fim::iniciada) return "";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(comum::ler_arquivo(instalacao / "vorelian"), ANTIGA) << "replaced while the program runs";
+    ::close(s.aviso_fim);
+    int estado = -1;
+    EXPECT_EQ(::waitpid(s.pid, &estado, 0), s.pid);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+    return comum::ler_arquivo(s.log);
+  }
+
+  static void sem_preparacao(const fs::path& instalacao) {
+    for (const auto& e : fs::directory_iterator(instalacao))
+      EXPECT_FALSE(e.path().filename().string().starts_with(".vorelian")) << e.path();
   }
 
   teste::TmpdirTeste tmpdir{pastas.raiz() / "tmp"};
@@ -72,108 +121,150 @@ bool esperar_arquivo(const fs::path& caminho) {
   return false;
 }
 
-TEST_F(SubstituicaoPrograma, AVerifiedReleaseReplacesTheProgramAfterItEndsAndStartsIt) {
-  publicar(NOVA, chave.assinar(NOVA));
-  std::vector<std::string> textos;
-  const Desfecho d = baixar({url()}, &textos);
-  ASSERT_TRUE(std::holds_alternative<InstaladorVerificado>(d)) << std::get<std::string>(d);
-  const InstaladorVerificado& novo = std::get<InstaladorVerificado>(d);
-  EXPECT_EQ(novo.arquivo().parent_path().parent_path(), temporaria());
-  ASSERT_FALSE(textos.empty());
-  EXPECT_EQ(textos.back(), texto_progresso(std::string(NOVA).size(), std::string(NOVA).size()));
-
+TEST_F(SubstituicaoPrograma, AVerifiedReleaseReplacesTheProgramFilesOnlyAfterTheProgramEndsThenStartsIt) {
   const std::string hostis[] = {"com espaço", "aspas ' e \"", "$(touch pwned)", "`touch pwned`",
                                 "linha\nnova", "-traço", ";rm -rf x;"};
-  fs::path pasta = pastas.raiz() / "instalacao";
-  for (const auto& parte : hostis) pasta /= parte;
-  const fs::path atual = instalar(pasta, "-Vorelian $(touch pwned).AppImage\n");
+  fs::path instalacao = pastas.raiz() / "instalacoes";
+  for (const auto& parte : hostis) instalacao /= parte;
+  instalar(instalacao);
+  const std::string z = versao(teste::versao_minima(NOVA));
+  publicar(OBJETO, z, chave.assinar(z));
+
+  const Desfecho d = baixar({url()}, instalacao, chave.publica());
+  ASSERT_TRUE(std::holds_alternative<VersaoPreparada>(d)) << std::get<ErroAtualizacao>(d).what();
+  const VersaoPreparada& v = std::get<VersaoPreparada>(d);
+  EXPECT_EQ(v.pasta().parent_path(), instalacao);
   const fs::path cwd = fs::current_path();
 
-  const auto s = substituir_programa(novo, atual.string());
-  ASSERT_EQ(s.fim, atualizacao::Substituicao::Fim::iniciada) << s.erro;
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(comum::ler_arquivo(atual), ANTIGA) << "replaced while the program still runs";
-
-  ::close(s.aviso_fim);  // the program ends
-  int estado = -1;
-  ASSERT_EQ(::waitpid(s.pid, &estado, 0), s.pid);
-  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
-  EXPECT_EQ(comum::ler_arquivo(atual), NOVA);
-  EXPECT_TRUE((fs::status(atual).permissions() & fs::perms::owner_exec) != fs::perms::none);
-  EXPECT_TRUE(esperar_arquivo(atual.string() + ".nova-iniciada")) << "the new release was not started";
-  for (const auto& e : fs::directory_iterator(pasta))
-    EXPECT_TRUE(e.path() == atual || e.path().string() == atual.string() + ".nova-iniciada") << e.path();
-  EXPECT_FALSE(fs::exists(cwd / "pwned"));
-  const std::string log = comum::ler_arquivo(s.log);
-  EXPECT_NE(log.find("mv OK"), std::string::npos) << log;
+  const std::string log = substituir(v, instalacao);
+  EXPECT_NE(log.find("substituição OK"), std::string::npos) << log;
   EXPECT_EQ(log.find("ERRO"), std::string::npos) << log;
+  for (const auto& a : teste::versao_minima(NOVA))
+    EXPECT_EQ(comum::ler_arquivo(instalacao / a.nome), a.conteudo) << a.nome;
+  EXPECT_EQ(fs::status(instalacao / "vorelian").permissions(), static_cast<fs::perms>(0755));
+  for (const auto& [nome, conteudo] : INSTALADOS)
+    if (nome != "vorelian" && nome != "libvorelian-http.so" && !nome.starts_with("dados/idiomas") &&
+        !nome.starts_with("manual")) {
+      EXPECT_EQ(comum::ler_arquivo(instalacao / nome), conteudo) << nome << " was touched";
+    }
+  EXPECT_TRUE(esperar_arquivo(instalacao / "vorelian.nova-iniciada")) << "the new version was not started";
+  sem_preparacao(instalacao);
+  EXPECT_FALSE(fs::exists(cwd / "pwned"));
 }
 
-TEST_F(SubstituicaoPrograma, NothingIsKeptOrReplacedUnlessTheWholeFileVerifies) {
-  const fs::path atual = instalar(pastas.raiz() / "instalacao", "Vorelian.AppImage");
+TEST_F(SubstituicaoPrograma, AFileThatCannotBeReplacedUndoesTheWholeReplacementAndTheOldProgramStarts) {
+  const fs::path instalacao = pastas.instalacao();
+  instalar(instalacao);
+  // A folder where the release has a file: that move fails, wherever it
+  // falls among the others.
+  fs::remove(instalacao / "manual" / "Manual_Vorelian.pdf");
+  fs::create_directories(instalacao / "manual" / "Manual_Vorelian.pdf" / "dentro");
+  auto arquivos = teste::versao_minima(NOVA);
+  arquivos.push_back({"exemplos/novo.vorx", "novo"});
+  const std::string z = versao(arquivos);
+  publicar(OBJETO, z, chave.assinar(z));
+  const Desfecho d = baixar({url()});
+  ASSERT_TRUE(std::holds_alternative<VersaoPreparada>(d)) << std::get<ErroAtualizacao>(d).what();
+
+  const std::string log = substituir(std::get<VersaoPreparada>(d), instalacao);
+  EXPECT_NE(log.find("ERRO ao substituir"), std::string::npos) << log;
+  for (const auto& [nome, conteudo] : INSTALADOS)
+    if (nome != "manual/Manual_Vorelian.pdf") {
+      EXPECT_EQ(comum::ler_arquivo(instalacao / nome), conteudo) << nome;
+    }
+  EXPECT_FALSE(fs::exists(instalacao / "exemplos" / "novo.vorx"));
+  EXPECT_TRUE(esperar_arquivo(instalacao / "vorelian.antiga-iniciada")) << "the old version was not started";
+  sem_preparacao(instalacao);
+}
+
+TEST_F(SubstituicaoPrograma, NothingIsPreparedUnlessTheWholeReleaseVerifiesAndTheFailureSaysWhy) {
+  fs::create_directories(pastas.instalacao());
+  const std::string boa = versao(teste::versao_minima(NOVA));
+  const std::string sem_programa = versao({{"manual/m.pdf", "x"}});
   const teste::ChaveAssinatura outra;
   const struct {
     const char* caso;
+    std::string conteudo;
     std::string assinatura;  // empty: none published
     bool truncado;
-    const char* erro;
+    FalhaAtualizacao falha;
   } casos[] = {
-      {"bad signature", outra.assinar(NOVA), false, "assinatura"},
-      {"no signature", "", false, "HTTP 404"},
-      {"interrupted download", chave.assinar(NOVA), true, ""},
+      {"signed by another key", boa, outra.assinar(boa), false, FalhaAtualizacao::assinatura_invalida},
+      {"tampered", boa + "x", chave.assinar(boa), false, FalhaAtualizacao::assinatura_invalida},
+      {"no signature", boa, "", false, FalhaAtualizacao::sem_assinatura},
+      {"signature over its cap", boa, std::string(LIMITE_ASSINATURA + 1, 's'), false,
+       FalhaAtualizacao::grande_demais},
+      {"interrupted download", boa, chave.assinar(boa), true, FalhaAtualizacao::conexao},
+      {"signed, but no program", sem_programa, chave.assinar(sem_programa), false,
+       FalhaAtualizacao::pacote_invalido},
   };
   int n = 0;
   for (const auto& c : casos) {
-    const std::string objeto = "releases/caso" + std::to_string(++n);
-    backend.enviar_objeto(objeto, NOVA);
-    if (!c.assinatura.empty()) backend.enviar_objeto(objeto + ".sig", c.assinatura);
+    const std::string objeto = "releases/caso" + std::to_string(++n) + ".zip";
+    publicar(objeto, c.conteudo, c.assinatura);
     const std::string rota = "/storage/v1/object/public/" + objeto;
     if (c.truncado) backend.servidor().injetar_falha("GET", rota, {.corpo_truncado = true});
     const Desfecho d = baixar({url(rota)});
-    ASSERT_TRUE(std::holds_alternative<std::string>(d)) << c.caso;
-    EXPECT_NE(std::get<std::string>(d).find(c.erro), std::string::npos) << c.caso << ": " << std::get<std::string>(d);
-    EXPECT_TRUE(fs::is_empty(temporaria())) << c.caso;
-    EXPECT_EQ(comum::ler_arquivo(atual), ANTIGA) << c.caso;
+    ASSERT_TRUE(std::holds_alternative<ErroAtualizacao>(d)) << c.caso;
+    EXPECT_EQ(std::get<ErroAtualizacao>(d).falha(), c.falha) << c.caso << ": " << std::get<ErroAtualizacao>(d).what();
+    EXPECT_TRUE(fs::is_empty(tmpdir.pasta())) << c.caso;
+    sem_preparacao(pastas.instalacao());
   }
 }
 
-TEST_F(SubstituicaoPrograma, TheNextAddressIsTriedAfterAFailureAndTheLastFailureIsReported) {
-  publicar(NOVA, chave.assinar(NOVA));
-  const std::string ausente = url("/storage/v1/object/public/releases/ausente");
-  EXPECT_TRUE(std::holds_alternative<InstaladorVerificado>(baixar({ausente, url()})));
+TEST_F(SubstituicaoPrograma, WithoutAUsableKeyNothingIsFetched) {
+  publicar(OBJETO, "x", chave.assinar("x"));
+  backend.servidor().limpar_requisicoes();
+  for (const auto& [chave_publica, falha] :
+       {std::pair{std::string(), FalhaAtualizacao::sem_chave},
+        std::pair{std::string("-----BEGIN PUBLIC KEY-----"), FalhaAtualizacao::chave_invalida}}) {
+    const Desfecho d = baixar({url()}, pastas.instalacao(), chave_publica);
+    ASSERT_TRUE(std::holds_alternative<ErroAtualizacao>(d));
+    EXPECT_EQ(std::get<ErroAtualizacao>(d).falha(), falha) << chave_publica;
+  }
+  EXPECT_TRUE(backend.servidor().requisicoes().empty());
+}
+
+TEST_F(SubstituicaoPrograma, AfterAllAddressesFailTheFailureThatExplainsMostIsReported) {
+  fs::create_directories(pastas.instalacao());
+  const std::string z = versao(teste::versao_minima(NOVA));
+  publicar(OBJETO, z, teste::ChaveAssinatura().assinar(z));
+  const std::string ausente = url("/storage/v1/object/public/releases/ausente.zip");
+  // The offered file came with a signature that does not verify; the
+  // fall-back address has nothing: the signature is what the user must hear.
+  Desfecho d = baixar({url(), ausente});
+  ASSERT_TRUE(std::holds_alternative<ErroAtualizacao>(d));
+  EXPECT_EQ(std::get<ErroAtualizacao>(d).falha(), FalhaAtualizacao::assinatura_invalida);
 
   backend.servidor().injetar_falha("GET", ROTA, {.status = 503});
-  const Desfecho d = baixar({url(), ausente});
-  ASSERT_TRUE(std::holds_alternative<std::string>(d));
-  EXPECT_NE(std::get<std::string>(d).find("404"), std::string::npos) << std::get<std::string>(d);
+  d = baixar({url(), ausente});
+  ASSERT_TRUE(std::holds_alternative<ErroAtualizacao>(d));
+  EXPECT_EQ(std::get<ErroAtualizacao>(d).falha(), FalhaAtualizacao::conexao);
+  EXPECT_NE(std::string(std::get<ErroAtualizacao>(d).what()).find("404"), std::string::npos)
+      << "among equals, the last address's failure";
+
+  publicar(OBJETO, z, chave.assinar(z));
+  backend.servidor().limpar_falhas();
+  EXPECT_TRUE(std::holds_alternative<VersaoPreparada>(baixar({ausente, url()})));
 }
 
 TEST_F(SubstituicaoPrograma, ACancelledDownloadStopsWhileTheServerStalls) {
-  publicar(std::string(1 << 20, 'x'), chave.assinar(std::string(1 << 20, 'x')));
+  publicar(OBJETO, std::string(1 << 20, 'x'), chave.assinar(std::string(1 << 20, 'x')));
   backend.servidor().injetar_falha("GET", ROTA, {.pausa_entre_partes = 3s});
   const auto inicio = std::chrono::steady_clock::now();
-  auto prometido = std::make_shared<std::promise<std::string>>();
+  auto prometido = std::make_shared<std::promise<ErroAtualizacao>>();
   auto controle = baixar_instalador(
-      {.enderecos = {url()}, .nome_arquivo = "a", .chave_publica = chave.publica()},
-      {.erro = [prometido](const std::string& e) { prometido->set_value(e); }});
+      {.enderecos = {url()}, .nome_arquivo = "a", .chave_publica = chave.publica(),
+       .instalacao = pastas.instalacao()},
+      {.progresso = {},
+       .concluido = {},
+       .erro = [prometido](const ErroAtualizacao& e) { prometido->set_value(e); }});
   std::this_thread::sleep_for(500ms);
   controle->cancelar();
-  const std::string erro = prometido->get_future().get();
-  EXPECT_EQ(erro, "cancelled");
+  const ErroAtualizacao erro = prometido->get_future().get();
+  EXPECT_EQ(erro.falha(), FalhaAtualizacao::cancelada);
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, 10s);  // the body takes 27 s
-  EXPECT_TRUE(fs::is_empty(temporaria()));
-}
-
-TEST_F(SubstituicaoPrograma, WithoutARunningAppImageTheUserIsToldToReplaceIt) {
-  publicar(NOVA, chave.assinar(NOVA));
-  const Desfecho d = baixar({url()});
-  ASSERT_TRUE(std::holds_alternative<InstaladorVerificado>(d));
-  for (const std::string atual : {std::string(), (pastas.raiz() / "missing.AppImage").string()}) {
-    const auto s = substituir_programa(std::get<InstaladorVerificado>(d), atual);
-    EXPECT_EQ(s.fim, atualizacao::Substituicao::Fim::manual);
-    EXPECT_EQ(s.pid, -1);
-    EXPECT_NE(comum::ler_arquivo(s.log).find("AVISO: APPIMAGE"), std::string::npos);
-  }
+  EXPECT_TRUE(fs::is_empty(tmpdir.pasta()));
 }
 
 }  // namespace

@@ -5,9 +5,14 @@
 // tests raises, maps or focuses a window, or reads the program's widgets.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -69,7 +74,9 @@ constexpr auto PASSO = 30s;
 
 class Caminho : public ::testing::Test {
  protected:
-  Caminho() : x(pastas, 1920, 1080), pasta_base_anterior_(PASTA_BASE()) {
+  // On a bare X server, or under the window manager `gerenciador`.
+  explicit Caminho(const std::string& gerenciador = {})
+      : x(pastas, 1920, 1080, gerenciador), pasta_base_anterior_(PASTA_BASE()) {
     // The test seeds the staged installation through the program's own stores.
     definir_pasta_base(pastas.instalacao());
     recarregar_configuracao_instalacao();
@@ -601,6 +608,197 @@ TEST_F(Caminho, ResearcherCreatesAnExperimentInTheEditorAndItIsStored) {
             Json::array({(PASTA_FIGURAS() / "magenta.jpg").string()}));
   EXPECT_TRUE(x.programa_vivo());
 }
+
+// --- The technician's road to a new version ----------------------------------
+
+// A throw-away release key, made before the installation is staged so that
+// the staging writes its public half into the installation settings.
+class ChaveVersao {
+ protected:
+  ChaveVersao() {
+    std::string modelo = (fs::temp_directory_path() / "vorelian-chave-XXXXXX").string();
+    if (mkdtemp(modelo.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    pasta_ = modelo;
+    if (!rodar_programa({"openssl", "genpkey", "-algorithm", "ed25519", "-out", privada().string()}) ||
+        !rodar_programa({"openssl", "pkey", "-in", privada().string(), "-pubout", "-out",
+                         publica().string()}))
+      throw std::runtime_error("no release key");
+    setenv("VORELIAN_CHAVE_ATUALIZACAO", publica().c_str(), 1);
+  }
+  ~ChaveVersao() {
+    unsetenv("VORELIAN_CHAVE_ATUALIZACAO");
+    std::error_code ignorado;
+    fs::remove_all(pasta_, ignorado);
+  }
+  fs::path privada() const { return pasta_ / "versao.pem"; }
+  fs::path publica() const { return pasta_ / "versao.pub"; }
+
+ private:
+  fs::path pasta_;
+};
+
+// The new version: this build with its version text changed, as a build of
+// 1.4.3 would differ, made into a signed release by the release script.
+class CaminhoAtualizacao : private ChaveVersao,
+                           public Caminho,
+                           public ::testing::WithParamInterface<const char*> {
+ protected:
+  CaminhoAtualizacao() : Caminho(GetParam()) {}
+
+  // The release archive's path.
+  fs::path publicar_versao() {
+    const fs::path build = fs::path(std::getenv("VORELIAN_TESTE_BUILD")) / "src";
+    const fs::path nova = pastas.raiz() / "nova";
+    fs::create_directories(nova);
+    std::string programa = comum::ler_arquivo(build / "vorelian");
+    const std::string antiga("1.4.2\0", 6), atual("1.4.3\0", 6);
+    int trocas = 0;
+    for (size_t i = programa.find(antiga); i != std::string::npos; i = programa.find(antiga, i + 1)) {
+      programa.replace(i, antiga.size(), atual);
+      ++trocas;
+    }
+    EXPECT_GT(trocas, 0) << "no version text in the executable";
+    comum::escrever_atomico(nova / "vorelian", programa);
+    fs::permissions(nova / "vorelian", static_cast<fs::perms>(0755));
+    for (const auto& e : fs::directory_iterator(build))
+      if (e.path().extension() == ".so") fs::copy_file(e.path(), nova / e.path().filename());
+    const fs::path saida = pastas.raiz() / "versao";
+    EXPECT_TRUE(rodar_programa({(pasta_fontes() / "scripts" / "publicar-versao").string(),
+                                privada().string(), saida.string(), (nova / "vorelian").string()},
+                               pastas.raiz() / "publicar.log"));
+    return saida / "Vorelian-1.4.2.zip";  // named after the sources' version
+  }
+
+  // Events of the usage data that carry `versao`, sent or still queued.
+  bool evento_da_versao(const std::string& versao) {
+    for (const auto& e : backend.ler("eventos_uso"))
+      if (e.value("versao", "") == versao && e.value("evento", "") == "app_aberto") return true;
+    const fs::path fila = PASTA_DADOS() / "analytics_queue.jsonl";
+    std::error_code erro;
+    if (!fs::exists(fila, erro)) return false;
+    return comum::ler_arquivo(fila).find("\"versao\": \"" + versao + "\"") != std::string::npos ||
+           comum::ler_arquivo(fila).find("\"versao\":\"" + versao + "\"") != std::string::npos;
+  }
+
+  // Ends the program the update started (not a child of the test), found
+  // by its executable.
+  void encerrar_nova() {
+    const fs::path exe = pastas.instalacao() / "vorelian";
+    for (const auto& p : fs::directory_iterator("/proc")) {
+      std::error_code erro;
+      const fs::path alvo = fs::read_symlink(p.path() / "exe", erro);
+      if (!erro && alvo == exe) kill(std::stoi(p.path().filename().string()), SIGKILL);
+    }
+  }
+
+  BackendTeste backend;
+};
+
+TEST_P(CaminhoAtualizacao, TechnicianInstallsTheOfferedVersionAndItStartsWithTheUsersDataIntact) {
+  // The staging wrote the release key's public half; the backend joins it.
+  Json ajustes = Json::parse(comum::ler_arquivo(caminho_configuracao_instalacao()));
+  ASSERT_TRUE(ajustes.contains("chave_publica_atualizacao")) << ajustes.dump();
+  ajustes["supabase_url"] = backend.url();
+  ajustes["supabase_key"] = BackendTeste::CHAVE_ANONIMA;
+  comum::escrever_atomico(caminho_configuracao_instalacao(), comum::json_indentado(ajustes));
+
+  const fs::path arquivo = publicar_versao();
+  ASSERT_TRUE(fs::exists(arquivo)) << comum::ler_arquivo(pastas.raiz() / "publicar.log");
+  backend.enviar_objeto("releases/Vorelian-1.4.3.zip", comum::ler_arquivo(arquivo));
+  backend.enviar_objeto("releases/Vorelian-1.4.3.zip.sig", comum::ler_arquivo(arquivo.string() + ".sig"));
+  backend.inserir("config_sistema",
+                  {{"id", 1},
+                   {"versao_atual", "1.4.3"},
+                   {"url_download", backend.url() + "/storage/v1/object/public/releases/Vorelian-1.4.3.zip"}});
+
+  // The user's data, which the update must leave as it is.
+  alterar_config("marca_do_teste", "mantida");
+  const std::map<std::string, std::string> dados_usuario = {
+      {"figuras/propria.jpg", "jpeg do usuário"},
+      {"instrucoes/propria.txt", "instrução"},
+      {"textos_entre_fases/proprio.txt", "texto"},
+      {"servidor/banco.sqlite", "banco"},
+      {"dados/experimentos/aula/proprio.json", "{}"},
+  };
+  for (const auto& [nome, conteudo] : dados_usuario) {
+    fs::create_directories((pastas.instalacao() / nome).parent_path());
+    comum::escrever_atomico(pastas.instalacao() / nome, conteudo);
+  }
+  ASSERT_NO_FATAL_FAILURE(senha("tecnico", "Tec#2026"));
+  ASSERT_NO_FATAL_FAILURE(iniciar());
+  ASSERT_NO_FATAL_FAILURE(entrar(CINZA_TECNICO, "Tec#2026"));
+  ASSERT_TRUE(esperar_ate(
+      [&] { return botoes(x.tela(), {CINZA_SENHAS, {0x26, 0x32, 0x38}}, 3000).size() == 3; }, PASSO))
+      << "the password did not open the technician's screen";
+
+  // The update card leads the left-hand column: "Check now", then the
+  // download button once the newer version is found.
+  const Retangulo t = x.tela();
+  const Retangulo esquerda{0, 0, t.largura / 2, t.altura};
+  std::optional<Retangulo> verificar;
+  ASSERT_TRUE(esperar_ate(
+      [&] {
+        for (const Retangulo& b : x.manchas(esquerda, CINZA_BOTAO.normal, 2000))
+          if (!verificar || b.y < verificar->y) verificar = b;
+        return verificar.has_value();
+      },
+      PASSO))
+      << "no Check now button";
+  x.clicar(*verificar);
+  const auto baixar = esperar_botao(esquerda, VERDE_INICIAR, 2000);
+  ASSERT_TRUE(baixar) << "the newer version was not offered";
+  x.fotografar(std::string("atualizacao_oferta_") + (GetParam()[0] ? "openbox" : "nu"));
+  x.clicar(*baixar);
+
+  // The confirmation: its green button.
+  std::optional<Retangulo> confirmar;
+  ASSERT_TRUE(esperar_ate(
+      [&] {
+        for (const Retangulo& d : x.dialogos())
+          if (d.largura == 440 && d.altura == 250)
+            for (const Retangulo& b : x.manchas(d, VERDE_INICIAR.normal, 1500)) confirmar = b;
+        return confirmar.has_value();
+      },
+      PASSO))
+      << "no confirmation";
+  x.clicar(*confirmar);
+
+  // The download, its check and its unpacking beside the installation;
+  // then the notice, whose default button Return presses, and the program
+  // closes.
+  const auto preparada = [&] {
+    for (const auto& e : fs::directory_iterator(pastas.instalacao()))
+      if (e.path().filename().string().starts_with(".vorelian-atualizacao")) return true;
+    return false;
+  };
+  ASSERT_TRUE(esperar_ate(preparada, PASSO)) << "the release was not prepared";
+  bool fechou = false;
+  for (int vez = 0; vez < 30 && !fechou; ++vez) {
+    if (vez > 0) x.tecla("Return");
+    fechou = esperar_ate([&] { return !x.programa_vivo(); }, 1s);
+  }
+  x.fotografar(std::string("atualizacao_aviso_") + (GetParam()[0] ? "openbox" : "nu"));
+  ASSERT_TRUE(fechou) << "the program did not close for the update";
+  const fs::path programa = pastas.instalacao() / "vorelian";
+
+  // The new version starts from the installation and reports its version.
+  ASSERT_TRUE(esperar_ate([&] { return evento_da_versao("1.4.3"); }, PARTIDA))
+      << "the new version did not start";
+  EXPECT_TRUE(x.esperar_janela("Vorelian™", PARTIDA));
+  EXPECT_EQ(comum::ler_arquivo(programa), comum::ler_arquivo(pastas.raiz() / "nova" / "vorelian"));
+  for (const auto& [nome, conteudo] : dados_usuario)
+    EXPECT_EQ(comum::ler_arquivo(pastas.instalacao() / nome), conteudo) << nome;
+  EXPECT_EQ(ler_config().value("marca_do_teste", Json()), "mantida");
+  EXPECT_EQ(Json::parse(comum::ler_arquivo(caminho_configuracao_instalacao()))["supabase_url"],
+            backend.url());
+  for (const auto& e : fs::directory_iterator(pastas.instalacao()))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".vorelian")) << e.path();
+  x.fotografar(std::string("atualizacao_nova_") + (GetParam()[0] ? "openbox" : "nu"));
+  encerrar_nova();
+}
+
+INSTANTIATE_TEST_SUITE_P(Telas, CaminhoAtualizacao, ::testing::Values("", "openbox"),
+                         [](const auto& info) { return std::string(info.param[0] ? "openbox" : "nu"); });
 
 }  // namespace
 }  // namespace vorelian::teste

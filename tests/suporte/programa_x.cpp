@@ -198,6 +198,18 @@ void ProgramaX::preparar(int largura, int altura, const std::string& gerenciador
   }
 }
 
+fs::path pasta_fontes() { return VORELIAN_FONTES; }
+
+bool rodar_programa(const std::vector<std::string>& argumentos, const fs::path& saida) {
+  const int fd = saida.empty() ? -1
+                               : open(saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const pid_t pid = iniciar_processo(argumentos, fd);
+  if (fd >= 0) close(fd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 ProgramaX::~ProgramaX() { encerrar_tudo(); }
 
 void ProgramaX::encerrar_tudo() {

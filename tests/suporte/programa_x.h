@@ -36,6 +36,14 @@ struct Rgb8 {
 // Polls `condicao` until it holds or `limite` passes; whether it held.
 bool esperar_ate(const std::function<bool()>& condicao, std::chrono::milliseconds limite);
 
+// The source tree (where scripts/ is).
+std::filesystem::path pasta_fontes();
+
+// Runs a program (found on PATH) with `argumentos` to its end, its standard
+// output into `saida` when that is not empty; whether it exited with 0.
+bool rodar_programa(const std::vector<std::string>& argumentos,
+                    const std::filesystem::path& saida = {});
+
 class ProgramaX {
  public:
   // Starts Xvfb at `largura`x`altura` and, when `gerenciador` is not empty,

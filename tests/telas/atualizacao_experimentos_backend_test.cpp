@@ -1,14 +1,15 @@
 // The experiments screen's program-update notice against the stand-in
 // backend: the offer found by the screen's own check turning the settings
 // button into the blinking update button, the confirmation, the locked
-// download with its progress and the start of the verified release; the
-// downloads that fail (bad or missing signature, a body cut half-way) and a
-// start that cannot happen giving the screen back; no offer and the
-// researcher's screen changing nothing; leaving the screen cancelling.
+// download with its progress and the start of the verified release's
+// replacement; the downloads that fail (bad or missing signature, a body cut
+// half-way) and a start that cannot happen giving the screen back at once
+// with the reason in the user's language; no offer and the researcher's
+// screen changing nothing; leaving the screen cancelling.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "atualizacao/versao_teste.h"
+#include "base.h"
 #include "comum/arquivo.h"
 #include "shell/backend_instalado_teste.h"
 #include "suporte/chave_assinatura.h"
@@ -29,21 +30,20 @@ using telas::TelaExperimentos;
 using telas::t;
 namespace fs = std::filesystem;
 
-constexpr const char* RELEASE = "#!/bin/sh\nexit 0\n";
 constexpr const char* PUBLICO = "/storage/v1/object/public/";
-constexpr const char* OBJETO = "releases/v99.AppImage";
+constexpr const char* OBJETO = "releases/Vorelian-99.0.zip";
 
 class AtualizacaoTela : public TesteComApp {
  protected:
   AtualizacaoTela() {
     instalar_backend(backend.url(), BackendTeste::CHAVE_ANONIMA, chave.publica());
-    if (const char* a = std::getenv("APPIMAGE")) appimage_ = a;
-    unsetenv("APPIMAGE");  // no running AppImage unless a test installs one
+    const fs::path z = pastas.raiz() / "versao.zip";
+    gravar_versao(z, versao_minima("#!/bin/sh\nexit 0\n"));
+    release = comum::ler_arquivo(z);
     kit::definir_gancho_dialogo([this](kit::JanelaDialogo& d) { dialogos.push_back(&d); });
   }
   ~AtualizacaoTela() override {
     kit::definir_gancho_dialogo(nullptr);
-    if (appimage_) setenv("APPIMAGE", appimage_->c_str(), 1);
   }
 
   TelaExperimentos& abrir(const std::string& perfil = "tecnico") {
@@ -62,7 +62,7 @@ class AtualizacaoTela : public TesteComApp {
   }
   // The release at `objeto`, with `assinatura` beside it unless that is empty.
   void publicar(const std::string& assinatura, const std::string& objeto = OBJETO) {
-    backend.enviar_objeto(objeto, RELEASE);
+    backend.enviar_objeto(objeto, release);
     if (!assinatura.empty()) backend.enviar_objeto(objeto + ".sig", assinatura);
   }
   void oferecer() {
@@ -108,19 +108,20 @@ class AtualizacaoTela : public TesteComApp {
   ContextoFalso contexto{1920, 1080};
   RoteiroDialogos roteiro;
   std::vector<kit::JanelaDialogo*> dialogos;  // every dialog opened, in order
-
- private:
-  std::optional<std::string> appimage_;
+  std::string release;  // a signed release's archive
 };
 
+// The folders of the installation that an update prepared.
+std::vector<fs::path> preparadas() {
+  std::vector<fs::path> r;
+  for (const auto& e : fs::directory_iterator(PASTA_BASE()))
+    if (e.path().filename().string().starts_with(".vorelian-atualizacao")) r.push_back(e.path());
+  return r;
+}
+
 TEST_F(AtualizacaoTela, OfferBlinksThenTheConfirmedDownloadStartsTheVerifiedRelease) {
-  publicar(chave.assinar(RELEASE));
+  publicar(chave.assinar(release));
   oferecer();
-  const fs::path programa = pastas.raiz() / "instalado" / "Vorelian.AppImage";
-  fs::create_directories(programa.parent_path());
-  comum::escrever_atomico(programa, RELEASE);
-  fs::permissions(programa, static_cast<fs::perms>(0755));
-  setenv("APPIMAGE", programa.c_str(), 1);
 
   TelaExperimentos& tela = abrir();
   kit::Botao& cfg = *tela.btn_cfg();
@@ -156,6 +157,7 @@ TEST_F(AtualizacaoTela, OfferBlinksThenTheConfirmedDownloadStartsTheVerifiedRele
 
   ASSERT_TRUE(rodar_ate([&] { return !atualizacao(tela).download_em_andamento(); }, 20s));
   EXPECT_EQ(cfg.texto(), t("atualizacao.pronto"));
+  EXPECT_EQ(preparadas().size(), 1u);
   EXPECT_EQ(cfg.estado(), kit::Estado::desabilitado);
   esperar_nav(tela, kit::Estado::desabilitado);
   rodar_por(1000ms);
@@ -171,21 +173,22 @@ struct CasoFalha {
   bool assinada;         // a signature by the installation's key
   bool outra_assinatura; // a signature by another key
   bool cortada;          // the body stops half-way
+  const char* razao;     // the key of the reason told
 };
 
 TEST_F(AtualizacaoTela, AFailedDownloadGivesTheScreenBackAndSaysWhy) {
   const CasoFalha casos[] = {
-      {"bad signature", false, true, false},
-      {"no signature", false, false, false},
-      {"body cut half-way", true, false, true},
+      {"bad signature", false, true, false, "atualizacao.falha_assinatura"},
+      {"no signature", false, false, false, "atualizacao.falha_sem_assinatura"},
+      {"body cut half-way", true, false, true, "atualizacao.falha_conexao"},
   };
   TelaExperimentos& tela = abrir();
   int n = 0;
   for (const CasoFalha& caso : casos) {
     SCOPED_TRACE(caso.nome);
-    const std::string objeto = "releases/caso" + std::to_string(++n) + ".AppImage";
-    publicar(caso.assinada ? chave.assinar(RELEASE)
-                           : caso.outra_assinatura ? ChaveAssinatura().assinar(RELEASE) : "",
+    const std::string objeto = "releases/caso" + std::to_string(++n) + ".zip";
+    publicar(caso.assinada ? chave.assinar(release)
+                           : caso.outra_assinatura ? ChaveAssinatura().assinar(release) : "",
              objeto);
     if (caso.cortada)
       backend.servidor().injetar_falha("GET", PUBLICO + objeto, {.corpo_truncado = true});
@@ -195,23 +198,25 @@ TEST_F(AtualizacaoTela, AFailedDownloadGivesTheScreenBackAndSaysWhy) {
     ASSERT_EQ(mensagens().size(), antes + 1);
     const tk::PedidoMensagem m = mensagens().back();
     EXPECT_EQ(m.titulo, "Vorelian™");
-    EXPECT_TRUE(m.mensagem.starts_with(t("atualizacao.erro_download") + ":\n")) << m.mensagem;
-    EXPECT_GT(m.mensagem.size(), t("atualizacao.erro_download").size() + 2) << "no reason given";
+    EXPECT_TRUE(m.mensagem.starts_with(t("atualizacao.erro_download") + ":\n" + t(caso.razao)))
+        << m.mensagem;
     esperar_devolvida(tela);
     EXPECT_TRUE(fs::is_empty(tmpdir.pasta()));
+    EXPECT_TRUE(preparadas().empty());
   }
   EXPECT_EQ(contexto.fechamentos, 0);
 }
 
-// With no running AppImage the release cannot replace the program: the user
-// is told where the file is, and the screen is usable again.
+// The prepared release gone before its start: the user is told, and the
+// screen is usable again.
 TEST_F(AtualizacaoTela, AReleaseThatCannotStartGivesTheScreenBack) {
-  publicar(chave.assinar(RELEASE));
+  publicar(chave.assinar(release));
   TelaExperimentos& tela = abrir();
   atualizacao(tela).marcar(linha_oferta());
   baixar(tela);
+  for (const fs::path& p : preparadas()) fs::remove_all(p);
   ASSERT_TRUE(rodar_ate([&] { return !mensagens().empty(); }, 5s));
-  EXPECT_NE(mensagens()[0].mensagem.find("v99.AppImage"), std::string::npos) << mensagens()[0].mensagem;
+  EXPECT_EQ(mensagens()[0].mensagem, t("atualizacao.erro_download"));
   esperar_devolvida(tela);
   EXPECT_EQ(contexto.fechamentos, 0);
 }
@@ -257,7 +262,7 @@ TEST_F(AtualizacaoTela, NoOfferOrNoSettingsButtonShowsNothing) {
 }
 
 TEST_F(AtualizacaoTela, LeavingTheScreenCancelsTheDownloadAndReportsNothing) {
-  publicar(chave.assinar(RELEASE));
+  publicar(chave.assinar(release));
   backend.servidor().injetar_falha("GET", std::string(PUBLICO) + OBJETO,
                                    {.pausa_entre_partes = 2s});
   TelaExperimentos& tela = abrir();
@@ -272,9 +277,10 @@ TEST_F(AtualizacaoTela, LeavingTheScreenCancelsTheDownloadAndReportsNothing) {
   EXPECT_EQ(contexto.fechamentos, 0);
 }
 
-// Without a running AppImage a start would show its box: none comes.
+// A start would show its box and close the program: none comes, and the
+// prepared release is removed.
 TEST_F(AtualizacaoTela, LeavingTheScreenBeforeTheStartStartsNothing) {
-  publicar(chave.assinar(RELEASE));
+  publicar(chave.assinar(release));
   TelaExperimentos& tela = abrir();
   atualizacao(tela).marcar(linha_oferta());
   baixar(tela);
@@ -283,6 +289,7 @@ TEST_F(AtualizacaoTela, LeavingTheScreenBeforeTheStartStartsNothing) {
   rodar_por(2000ms);
   EXPECT_TRUE(mensagens().empty());
   EXPECT_EQ(contexto.fechamentos, 0);
+  EXPECT_TRUE(preparadas().empty());
 }
 
 }  // namespace

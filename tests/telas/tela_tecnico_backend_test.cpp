@@ -1,12 +1,13 @@
 // The technician screen against the stand-in backend: the update card's
 // check; the download of an offered release with its fall-back address,
-// progress on the button, failure report and hand-over to the replacement
-// step; the institution rename's round trip; and the cards whose settings
+// progress on the button, the failure that explains it in the user's
+// language, the button given back at once, and the hand-over to the
+// replacement step; the institution rename's round trip; and the cards whose settings
 // file cannot be written.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "atualizacao/versao_teste.h"
+#include "base.h"
 #include "comum/arquivo.h"
 #include "comum/json.h"
 #include "configuracao.h"
@@ -29,7 +30,6 @@ using telas::t;
 namespace fs = std::filesystem;
 
 constexpr const char* PUBLICO = "/storage/v1/object/public/";
-constexpr const char* RELEASE = "#!/bin/sh\nexit 0\n";
 
 class TecnicoBackend : public TesteComApp {
  protected:
@@ -39,11 +39,9 @@ class TecnicoBackend : public TesteComApp {
                                                    {"supabase_key", BackendTeste::CHAVE_ANONIMA},
                                                    {"chave_publica_atualizacao", chave.publica()}}));
     recarregar_configuracao_instalacao();
-    if (const char* a = std::getenv("APPIMAGE")) appimage_ = a;
-    unsetenv("APPIMAGE");  // no running AppImage: the replacement asks the user
-  }
-  ~TecnicoBackend() override {
-    if (appimage_) setenv("APPIMAGE", appimage_->c_str(), 1);
+    const fs::path z = pastas.raiz() / "versao.zip";
+    gravar_versao(z, versao_minima("#!/bin/sh\nexit 0\n"));
+    release = comum::ler_arquivo(z);
   }
 
   TelaTecnico& abrir() {
@@ -54,8 +52,8 @@ class TecnicoBackend : public TesteComApp {
 
   // A signed release at `objeto` ("bucket/name") of the stand-in.
   void publicar(const std::string& objeto) {
-    backend.enviar_objeto(objeto, RELEASE);
-    backend.enviar_objeto(objeto + ".sig", chave.assinar(RELEASE));
+    backend.enviar_objeto(objeto, release);
+    backend.enviar_objeto(objeto + ".sig", chave.assinar(release));
   }
 
   // Row 1 offers version 99.0 from `url`, and a check shows the download button.
@@ -72,9 +70,7 @@ class TecnicoBackend : public TesteComApp {
   TmpdirTeste tmpdir{pastas.raiz() / "tmp"};
   ContextoFalso contexto{1920, 1080};
   RoteiroDialogos roteiro;
-
- private:
-  std::optional<std::string> appimage_;
+  std::string release;  // a release's archive
 };
 
 TEST_F(TecnicoBackend, UpdateCheckShowsAFailureThenTheOffer) {
@@ -86,15 +82,15 @@ TEST_F(TecnicoBackend, UpdateCheckShowsAFailureThenTheOffer) {
   EXPECT_EQ(tela.lbl_status_upd().texto(), t("configuracoes.update_erro_conexao"));
   EXPECT_FALSE(tela.btn_baixar_upd().gerenciado());
 
-  oferecer(tela, "https://exemplo.test/v99.AppImage");
+  oferecer(tela, "https://exemplo.test/Vorelian-99.0.zip");
   EXPECT_EQ(tela.versao_update(), "99.0");
-  EXPECT_EQ(tela.url_download(), "https://exemplo.test/v99.AppImage");
+  EXPECT_EQ(tela.url_download(), "https://exemplo.test/Vorelian-99.0.zip");
 }
 
 TEST_F(TecnicoBackend, DownloadShowsProgressThenHandsTheVerifiedFileToTheReplacement) {
-  publicar("releases/v99.AppImage");
+  publicar("releases/Vorelian-99.0.zip");
   auto& tela = abrir();
-  oferecer(tela, backend.url() + PUBLICO + "releases/v99.AppImage");
+  oferecer(tela, backend.url() + PUBLICO + "releases/Vorelian-99.0.zip");
   backend.servidor().limpar_requisicoes();
 
   tela.iniciar_download();
@@ -120,22 +116,52 @@ TEST_F(TecnicoBackend, DownloadShowsProgressThenHandsTheVerifiedFileToTheReplace
   EXPECT_TRUE(mensagens().empty()) << "the replacement starts 1.5 s after the download";
   ASSERT_TRUE(rodar_ate([&] { return !mensagens().empty(); }, 5s));
   EXPECT_EQ(mensagens()[0].titulo, "Vorelian");
-  EXPECT_NE(mensagens()[0].mensagem.find("v99.AppImage"), std::string::npos) << mensagens()[0].mensagem;
+  EXPECT_NE(mensagens()[0].mensagem.find("Atualização em andamento"), std::string::npos)
+      << mensagens()[0].mensagem;
+  EXPECT_EQ(contexto.fechamentos, 1);
+}
+
+// The offered file's signature does not verify and the fall-back address
+// has no file: the user hears about the signature, and the button is back.
+// So it is after a verified release that cannot start.
+TEST_F(TecnicoBackend, AFailureTellsWhatExplainsItAndGivesTheButtonBackAtOnce) {
+  backend.enviar_objeto("releases/Vorelian-99.0.zip", release);
+  backend.enviar_objeto("releases/Vorelian-99.0.zip.sig", ChaveAssinatura().assinar(release));
+  auto& tela = abrir();
+  oferecer(tela, backend.url() + PUBLICO + "releases/Vorelian-99.0.zip");
+  tela.iniciar_download();
+  ASSERT_TRUE(rodar_ate([&] { return !mensagens().empty(); }, 20s));
+  EXPECT_EQ(mensagens()[0].mensagem,
+            t("atualizacao.erro_download") + ":\n" + t("atualizacao.falha_assinatura"));
+  EXPECT_EQ(tela.btn_baixar_upd().estado(), kit::Estado::normal);
+  EXPECT_EQ(tela.btn_baixar_upd().texto(), t("atualizacao.baixar_instalar"));
+  EXPECT_TRUE(fs::is_empty(tmpdir.pasta()));
+
+  publicar("releases/Vorelian-99.0.zip");
+  tela.iniciar_download();
+  ASSERT_TRUE(rodar_ate([&] { return !tela.download_em_andamento(); }, 20s));
+  for (const auto& e : fs::directory_iterator(PASTA_BASE()))
+    if (e.path().filename().string().starts_with(".vorelian-atualizacao")) fs::remove_all(e.path());
+  ASSERT_TRUE(rodar_ate([&] { return mensagens().size() == 2; }, 5s));
+  EXPECT_EQ(mensagens()[1].mensagem, t("atualizacao.erro_download"));
+  EXPECT_EQ(tela.btn_baixar_upd().estado(), kit::Estado::normal);
+  EXPECT_EQ(tela.btn_baixar_upd().texto(), t("atualizacao.baixar_instalar"));
   EXPECT_EQ(contexto.fechamentos, 0);
 }
 
 TEST_F(TecnicoBackend, TheBackendsPublicCopyIsTriedAfterTheOfferedAddressThenTheFailureShown) {
   publicar("releases/Vorelian_latest.exe");
   auto& tela = abrir();
-  oferecer(tela, backend.url() + PUBLICO + "releases/ausente.AppImage");
+  oferecer(tela, backend.url() + PUBLICO + "releases/ausente.zip");
   backend.servidor().limpar_requisicoes();
   tela.iniciar_download();
   ASSERT_TRUE(rodar_ate([&] { return !tela.download_em_andamento(); }, 20s));
   const auto log = backend.servidor().requisicoes();
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[0].caminho, std::string(PUBLICO) + "releases/ausente.AppImage");
+  EXPECT_EQ(log[0].caminho, std::string(PUBLICO) + "releases/ausente.zip");
   EXPECT_EQ(log[1].caminho, std::string(PUBLICO) + "releases/Vorelian_latest.exe");
   ASSERT_TRUE(rodar_ate([&] { return mensagens().size() == 1; }, 5s));  // the replacement's notice
+  EXPECT_EQ(contexto.fechamentos, 1);
   const auto guardados = std::distance(fs::directory_iterator(tmpdir.pasta()), {});
 
   backend.servidor().injetar_falha("GET", std::string(PUBLICO) + "releases/Vorelian_latest.exe",
@@ -144,7 +170,9 @@ TEST_F(TecnicoBackend, TheBackendsPublicCopyIsTriedAfterTheOfferedAddressThenThe
   ASSERT_TRUE(rodar_ate([&] { return !tela.download_em_andamento(); }, 20s));
   ASSERT_EQ(mensagens().size(), 2u);
   EXPECT_EQ(mensagens()[1].titulo, "Vorelian™");
-  EXPECT_EQ(mensagens()[1].mensagem.rfind(t("atualizacao.erro_download") + ":\n", 0), 0u)
+  EXPECT_EQ(mensagens()[1].mensagem.rfind(
+                t("atualizacao.erro_download") + ":\n" + t("atualizacao.falha_conexao"), 0),
+            0u)
       << mensagens()[1].mensagem;
   EXPECT_EQ(tela.btn_baixar_upd().texto(), t("atualizacao.baixar_instalar"));
   EXPECT_EQ(tela.btn_baixar_upd().estado(), kit::Estado::normal);
@@ -152,10 +180,10 @@ TEST_F(TecnicoBackend, TheBackendsPublicCopyIsTriedAfterTheOfferedAddressThenThe
 }
 
 TEST_F(TecnicoBackend, LeavingTheScreenCancelsTheDownloadAndReportsNothing) {
-  publicar("releases/v99.AppImage");
+  publicar("releases/Vorelian-99.0.zip");
   auto& tela = abrir();
-  oferecer(tela, backend.url() + PUBLICO + "releases/v99.AppImage");
-  backend.servidor().injetar_falha("GET", std::string(PUBLICO) + "releases/v99.AppImage",
+  oferecer(tela, backend.url() + PUBLICO + "releases/Vorelian-99.0.zip");
+  backend.servidor().injetar_falha("GET", std::string(PUBLICO) + "releases/Vorelian-99.0.zip",
                                    {.pausa_entre_partes = 2s});
   tela.iniciar_download();
   rodar_por(300ms);

@@ -32,6 +32,12 @@ class ErroHttp : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A body longer than the request's `limite_corpo`.
+class ErroCorpoGrande : public ErroHttp {
+ public:
+  using ErroHttp::ErroHttp;
+};
+
 // How long a request may last.
 struct Prazo {
   // The whole exchange, from connecting to the last byte.
@@ -54,6 +60,10 @@ struct Requisicao {
   // When set, the exchange stops within about a second of it turning true,
   // even while no data arrives, and throws ErroHttp.
   const std::atomic<bool>* cancelado = nullptr;
+  // When not 0, a body (announced or received, in memory or on disk, of any
+  // status) longer than this many bytes stops the exchange with
+  // ErroCorpoGrande, so that a hostile server cannot fill memory or disk.
+  std::uint64_t limite_corpo = 0;
 };
 
 struct Resposta {

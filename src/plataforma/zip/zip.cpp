@@ -60,8 +60,14 @@ LeitorZip::LeitorZip(const std::filesystem::path& caminho) : caminho_(caminho) {
                            ((estado.valid & ZIP_STAT_COMP_SIZE) ? estado.comp_size : 0);
     if (estado.comp_size > tamanho_arquivo || ocupa > livres) falhar("members overlap");
     livres -= ocupa;
-    entradas_.push_back(
-        {comum::utf8_reparado(estado.name), (estado.valid & ZIP_STAT_SIZE) ? estado.size : 0});
+    zip_uint8_t sistema = 0;
+    zip_uint32_t atributos = 0;
+    const bool unix_ = zip_file_get_external_attributes(arquivo_, static_cast<zip_uint64_t>(i), 0,
+                                                        &sistema, &atributos) == 0 &&
+                       sistema == ZIP_OPSYS_UNIX;
+    entradas_.push_back({comum::utf8_reparado(estado.name),
+                         (estado.valid & ZIP_STAT_SIZE) ? estado.size : 0,
+                         unix_ && ((atributos >> 16) & 0111) != 0});
   }
 }
 

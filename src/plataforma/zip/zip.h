@@ -36,6 +36,7 @@ class ErroZip : public std::runtime_error {
 struct EntradaZip {
   std::string nome;      // UTF-8, as the archive stores it ("/" separated)
   uint64_t tamanho = 0;  // uncompressed size the archive declares
+  bool executavel = false;  // stored from a Unix file with an execute bit set
 };
 
 // Read access to one archive file. The entries keep the archive's order.

@@ -101,6 +101,22 @@ TEST_F(Cliente, DownloadWritesTheFileOnlyForACompleteSuccessfulBody) {
   EXPECT_FALSE(fs::exists(destino()));
 }
 
+TEST_F(Cliente, ABodyOverItsCapEndsTheExchangeWhateverItsStatus) {
+  backend.enviar_objeto("releases/grande.exe", std::string(5000, 'g'));
+  auto pedido = publico("grande.exe");
+  pedido.limite_corpo = 5000;
+  EXPECT_EQ(enviar(pedido).corpo.size(), 5000u);
+  EXPECT_EQ(baixar(pedido, destino()).status, 200);
+  fs::remove(destino());
+  pedido.limite_corpo = 4999;
+  EXPECT_THROW(enviar(pedido), ErroCorpoGrande);
+  EXPECT_THROW(baixar(pedido, destino()), ErroCorpoGrande);
+  EXPECT_FALSE(fs::exists(destino()));
+  auto ausente = publico("nao_existe.exe");  // an error page is a body too
+  ausente.limite_corpo = 10;
+  EXPECT_THROW(baixar(ausente, destino()), ErroCorpoGrande);
+}
+
 TEST_F(Cliente, BackendCallsCarryTheKeyAndOnlyTheHeadersAsked) {
   EXPECT_THROW(chamar_backend({"", "k"}, {.caminho = "config_sistema"}), ErroHttp);
   EXPECT_TRUE(backend.servidor().requisicoes().empty());

@@ -47,6 +47,7 @@ struct Transferencia {
   const Progresso* progresso = nullptr;
   int arquivo = -1;
   std::uint64_t recebidos = 0;
+  std::uint64_t limite = 0;  // the request's limite_corpo
   std::exception_ptr erro;  // what stopped the transfer from inside a callback
 };
 
@@ -76,6 +77,8 @@ size_t ao_receber_corpo(char* dados, size_t, size_t tamanho, void* contexto) {
   auto* t = static_cast<Transferencia*>(contexto);
   try {
     const long status = status_atual(t->curl);
+    if (t->limite > 0 && t->recebidos + t->resposta->corpo.size() + tamanho > t->limite)
+      throw ErroCorpoGrande("body larger than " + std::to_string(t->limite) + " bytes");
     if (t->destino == nullptr || status < 200 || status > 299) {
       t->resposta->corpo.append(dados, tamanho);
       return tamanho;
@@ -187,6 +190,10 @@ void executar(const Requisicao& req, Transferencia& t) {
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, req.metodo.c_str());
   }
 
+  t.limite = req.limite_corpo;
+  // Refuses an announced length over the cap before any of the body comes.
+  if (req.limite_corpo > 0)
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.limite_corpo));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, ao_receber_corpo);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, ao_receber_cabecalho);
@@ -201,6 +208,8 @@ void executar(const Requisicao& req, Transferencia& t) {
   CURLcode resultado = curl_easy_perform(c);
   if (t.erro) std::rethrow_exception(t.erro);
   if (resultado == CURLE_ABORTED_BY_CALLBACK) throw ErroHttp("cancelled");
+  if (resultado == CURLE_FILESIZE_EXCEEDED)
+    throw ErroCorpoGrande("body larger than " + std::to_string(req.limite_corpo) + " bytes");
   if (resultado != CURLE_OK) {
     throw ErroHttp(mensagem[0] != '\0' ? mensagem : curl_easy_strerror(resultado));
   }

@@ -86,7 +86,11 @@ class Caminho : public ::testing::Test {
     alterar_config("analytics_consent_shown", true);  // no usage-data question
   }
   ~Caminho() override {
-    if (HasFailure()) x.fotografar(std::string("caminho_falhou_") + nome_do_teste());
+    if (HasFailure()) {
+      std::string nome = nome_do_teste();
+      std::replace(nome.begin(), nome.end(), '/', '_');  // a parameterized test's name
+      x.fotografar("caminho_falhou_" + nome);
+    }
     definir_pasta_base(pasta_base_anterior_);
     recarregar_configuracao_instalacao();
   }
@@ -660,6 +664,9 @@ class CaminhoAtualizacao : private ChaveVersao,
     EXPECT_GT(trocas, 0) << "no version text in the executable";
     comum::escrever_atomico(nova / "vorelian", programa);
     fs::permissions(nova / "vorelian", static_cast<fs::perms>(0755));
+    // Without its debugging sections, as a release is built; the test build
+    // would not fit the stand-in's upload cap otherwise.
+    EXPECT_TRUE(rodar_programa({"strip", "--strip-debug", (nova / "vorelian").string()}));
     for (const auto& e : fs::directory_iterator(build))
       if (e.path().extension() == ".so") fs::copy_file(e.path(), nova / e.path().filename());
     const fs::path saida = pastas.raiz() / "versao";
@@ -725,6 +732,9 @@ TEST_P(CaminhoAtualizacao, TechnicianInstallsTheOfferedVersionAndItStartsWithThe
     comum::escrever_atomico(pastas.instalacao() / nome, conteudo);
   }
   ASSERT_NO_FATAL_FAILURE(senha("tecnico", "Tec#2026"));
+  // Under a window manager the full-screen window does not get the keyboard
+  // yet; the maximised window does.
+  if (GetParam()[0]) alterar_config("modo_janela", "maximizado");
   ASSERT_NO_FATAL_FAILURE(iniciar());
   ASSERT_NO_FATAL_FAILURE(entrar(CINZA_TECNICO, "Tec#2026"));
   ASSERT_TRUE(esperar_ate(
@@ -774,10 +784,10 @@ TEST_P(CaminhoAtualizacao, TechnicianInstallsTheOfferedVersionAndItStartsWithThe
   ASSERT_TRUE(esperar_ate(preparada, PASSO)) << "the release was not prepared";
   bool fechou = false;
   for (int vez = 0; vez < 30 && !fechou; ++vez) {
+    if (vez == 2) x.fotografar(std::string("atualizacao_aviso_") + (GetParam()[0] ? "openbox" : "nu"));
     if (vez > 0) x.tecla("Return");
     fechou = esperar_ate([&] { return !x.programa_vivo(); }, 1s);
   }
-  x.fotografar(std::string("atualizacao_aviso_") + (GetParam()[0] ? "openbox" : "nu"));
   ASSERT_TRUE(fechou) << "the program did not close for the update";
   const fs::path programa = pastas.instalacao() / "vorelian";
 

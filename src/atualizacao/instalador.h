@@ -51,9 +51,10 @@ std::string url_assinatura(std::string_view url);
 // 100; or "0.1 MB" without a total. One decimal, 1 MB = 1,048,576 bytes.
 std::string texto_progresso(std::uint64_t recebidos, std::uint64_t total);
 
-// Why an update did not arrive. The order matters: from `sem_assinatura` on,
-// the server delivered a file and it was refused, which explains a failure
-// better than an address that delivered nothing.
+// Why an update did not arrive. The order matters when several addresses
+// fail: from `sem_assinatura` on, a server delivered a file and it was
+// refused, which explains more than an address that delivered nothing.
+// (`sem_chave` and `chave_invalida` end a download before any address.)
 enum class FalhaAtualizacao {
   cancelada,            // stopped by the caller
   conexao,              // the file could not be fetched (network, status)

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,8 +13,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -25,6 +29,49 @@ using Relogio = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds FATIA{50};
+
+// A request that read more than this gives its memory back to the system
+// once answered: freed memory otherwise stays with the thread's arena.
+constexpr size_t LIDOS_DEVOLVER_MEMORIA = 1 << 20;
+
+// What a refused body's client may still send, read and dropped for this
+// long before the connection closes, so that it reads the refusal instead of
+// a reset connection.
+constexpr milliseconds PRAZO_DESCARTE{1000};
+
+// Set by the request handlers on the connection's thread: the request's body
+// was refused unread, so the connection cannot serve another request.
+thread_local bool corpo_recusado = false;
+
+// Each connection on a thread of its own, at most `maximo` at once.
+class ThreadPorConexao : public httplib::TaskQueue {
+ public:
+  explicit ThreadPorConexao(size_t maximo) : maximo_(maximo) {}
+
+  void enqueue(std::function<void()> tarefa) override {
+    std::unique_lock trava(estado_);
+    mudou_.wait(trava, [this] { return ativas_ < maximo_; });
+    ++ativas_;
+    std::thread([this, tarefa = std::move(tarefa)] {
+      tarefa();
+      std::lock_guard fim(estado_);
+      --ativas_;
+      mudou_.notify_all();
+    }).detach();
+  }
+
+  // Waits for every connection's thread to be done with this object.
+  void shutdown() override {
+    std::unique_lock trava(estado_);
+    mudou_.wait(trava, [this] { return ativas_ == 0; });
+  }
+
+ private:
+  const size_t maximo_;
+  std::mutex estado_;
+  std::condition_variable mudou_;
+  size_t ativas_ = 0;
+};
 
 // Waits until `sock` is ready for `eventos`. False when `ate` passes first,
 // the socket fails or the server stops (`escuta`, its listening socket,
@@ -71,6 +118,9 @@ class FluxoComPrazo : public httplib::Stream {
 
   void iniciar_prazo(milliseconds prazo) { prazo_ = Relogio::now() + prazo; }
 
+  // Bytes taken from the socket since the last call.
+  size_t tomar_lidos() { return std::exchange(lidos_, 0); }
+
   bool is_readable() const override {
     return inicio_ < fim_ || esperar(sock_, POLLIN, prazo_, escuta_);
   }
@@ -86,6 +136,7 @@ class FluxoComPrazo : public httplib::Stream {
         lidos = ::recv(sock_, buffer_, sizeof buffer_, 0);
       } while (lidos < 0 && errno == EINTR);
       if (lidos <= 0) return lidos;
+      lidos_ += static_cast<size_t>(lidos);
       inicio_ = 0;
       fim_ = static_cast<size_t>(lidos);
     }
@@ -119,12 +170,48 @@ class FluxoComPrazo : public httplib::Stream {
   Relogio::time_point prazo_ = Relogio::now();
   char buffer_[16 * 1024];
   size_t inicio_ = 0, fim_ = 0;  // the unread bytes of buffer_
+  size_t lidos_ = 0;
 };
+
+// Reads and drops what the client still sends, until it closes or `prazo`
+// passes.
+void descartar_entrada(int sock, milliseconds prazo, const std::atomic<socket_t>& escuta) {
+  ::shutdown(sock, SHUT_WR);
+  const Relogio::time_point ate = Relogio::now() + prazo;
+  char lixo[16 * 1024];
+  while (esperar(sock, POLLIN, ate, escuta)) {
+    if (::recv(sock, lixo, sizeof lixo, 0) <= 0) return;
+  }
+}
 
 }  // namespace
 
 ServidorHttp::ServidorHttp(milliseconds prazo_leitura) : prazo_leitura_(prazo_leitura) {
-  new_task_queue = [] { return new httplib::ThreadPool(TRABALHADORES); };
+  new_task_queue = [] { return new ThreadPorConexao(CONEXOES_SIMULTANEAS); };
+}
+
+void ServidorHttp::limitar_corpo(std::function<size_t(const httplib::Request&)> limite,
+                                 size_t maior) {
+  limite_corpo_ = std::move(limite);
+  set_payload_max_length(maior);
+  // Both run once the line and headers are read, before any body byte.
+  const auto excede = [this](const httplib::Request& req) {
+    return req.has_header("Content-Length") &&
+           req.get_header_value<uint64_t>("Content-Length") > limite_corpo_(req);
+  };
+  set_expect_100_continue_handler(
+      [excede](const httplib::Request& req, httplib::Response& res) {
+        if (!excede(req)) return 100;
+        corpo_recusado = true;
+        res.status = 413;
+        return 413;
+      });
+  set_pre_routing_handler([excede](const httplib::Request& req, httplib::Response& res) {
+    if (!excede(req)) return HandlerResponse::Unhandled;
+    corpo_recusado = true;
+    res.status = 413;
+    return HandlerResponse::Handled;
+  });
 }
 
 bool ServidorHttp::process_and_close_socket(socket_t sock) {
@@ -136,7 +223,13 @@ bool ServidorHttp::process_and_close_socket(socket_t sock) {
     if (!fluxo.is_readable()) break;
     fluxo.iniciar_prazo(prazo_leitura_);
     bool fechada = false;
+    corpo_recusado = false;
     atendida = process_request(fluxo, restantes == 1, fechada, nullptr);
+    if (fluxo.tomar_lidos() > LIDOS_DEVOLVER_MEMORIA) ::malloc_trim(0);
+    if (corpo_recusado) {
+      descartar_entrada(sock, PRAZO_DESCARTE, svr_sock_);
+      break;
+    }
     if (!atendida || fechada) break;
   }
   ::shutdown(sock, SHUT_RDWR);

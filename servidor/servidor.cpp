@@ -29,6 +29,18 @@ constexpr std::string_view RAIZ_REST = "/rest/v1/";
 constexpr std::string_view RAIZ_OBJETOS = "/storage/v1/object/";
 constexpr std::string_view PUBLICO = "public/";
 
+// The bodies the routes take: an encrypted experiment package is at most
+// 15 MiB and its frame; a table's rows, a procedure's arguments or a batch
+// of 500 usage events are JSON of a few hundred kilobytes.
+constexpr size_t LIMITE_CORPO_OBJETO = 16 << 20;
+constexpr size_t LIMITE_CORPO_JSON = 2 << 20;
+
+size_t limite_corpo(const httplib::Request& req) {
+  const bool envio_objeto = req.path.starts_with(RAIZ_OBJETOS) &&
+                            (req.method == "POST" || req.method == "PUT");
+  return envio_objeto ? LIMITE_CORPO_OBJETO : LIMITE_CORPO_JSON;
+}
+
 [[noreturn]] void nao_encontrado(const std::string& caminho) {
   throw ErroApi(404, "PGRST125", "no route for " + caminho);
 }
@@ -60,7 +72,7 @@ Servidor::Servidor(const OpcoesServidor& opcoes) : opcoes_(opcoes) {
   }
   banco_ = std::make_unique<Banco>(opcoes_.banco);
   http_ = std::make_unique<ServidorHttp>(opcoes_.prazo_leitura);
-  http_->set_payload_max_length(64 * 1024 * 1024);
+  http_->limitar_corpo(limite_corpo, LIMITE_CORPO_OBJETO);
   http_->set_keep_alive_timeout(1);
   auto tudo = [this](const httplib::Request& req, httplib::Response& res) { atender(req, res); };
   http_->Get(".*", tudo);
@@ -232,6 +244,8 @@ void Servidor::responder(const httplib::Request& req, httplib::Response& res) {
   };
 
   try {
+    // A body sent without a length is only known once read.
+    if (req.body.size() > limite_corpo(req)) throw ErroApi(413, "HTTP", "request body too large");
     if (caminho.starts_with(RAIZ_REST)) {
       Papel papel = autenticar();
       std::string resto = caminho.substr(RAIZ_REST.size());

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "comum/arquivo.h"
@@ -24,9 +26,10 @@ constexpr std::array<std::string_view, 6> EXTENSOES_FIGURA = {".png", ".jpg", ".
 // Copies the pictures of the archive to the top of the picture folder under
 // their base names; the first entry of a name wins and nothing existing is
 // replaced.
-void copiar_figuras(const fs::path& arquivo_zip, const fs::path& pasta_figuras) {
+void copiar_figuras(const fs::path& arquivo_zip, const fs::path& pasta_figuras,
+                    const std::stop_token& parar) {
   const plataforma::zip::LeitorZip leitor(arquivo_zip);
-  for (size_t i = 0; i < leitor.entradas().size(); ++i) {
+  for (size_t i = 0; i < leitor.entradas().size() && !parar.stop_requested(); ++i) {
     const std::string base = comum::nome_base(leitor.entradas()[i].nome);
     const std::string extensao = comum::py_lower(comum::separar_extensao(base).second);
     if (std::find(EXTENSOES_FIGURA.begin(), EXTENSOES_FIGURA.end(), extensao) ==
@@ -48,7 +51,8 @@ ordered_json nome_de(const ordered_json& registro) {
 // Installs the packages of one environment folder whose names the
 // environment lacks, in code point order of their file names. Returns
 // whether one was installed.
-bool instalar_pacotes(dados::Gerenciador& loja, const fs::path& pasta, std::string_view ambiente) {
+bool instalar_pacotes(dados::Gerenciador& loja, const fs::path& pasta, std::string_view ambiente,
+                      const std::stop_token& parar) {
   std::vector<ordered_json> nomes_existentes;
   for (const ordered_json& registro : loja.listar(ambiente))
     nomes_existentes.push_back(nome_de(registro));
@@ -62,6 +66,7 @@ bool instalar_pacotes(dados::Gerenciador& loja, const fs::path& pasta, std::stri
 
   bool importou = false;
   for (const std::string& arquivo : arquivos) {
+    if (parar.stop_requested()) break;
     try {
       const ordered_json nome = nome_de(dados::Gerenciador::ler_vorx(pasta / arquivo));
       if (std::find(nomes_existentes.begin(), nomes_existentes.end(), nome) !=
@@ -79,7 +84,8 @@ bool instalar_pacotes(dados::Gerenciador& loja, const fs::path& pasta, std::stri
 
 }  // namespace
 
-void importar_exemplos_se_necessario(dados::Gerenciador& loja, const fs::path& pasta_exemplos) {
+void importar_exemplos_se_necessario(dados::Gerenciador& loja, const fs::path& pasta_exemplos,
+                                     std::stop_token parar) {
   ordered_json cfg = ler_config();
   if (cfg.contains("exemplos_importados") && comum::py_verdadeiro(cfg["exemplos_importados"]))
     return;
@@ -87,22 +93,22 @@ void importar_exemplos_se_necessario(dados::Gerenciador& loja, const fs::path& p
   fs::create_directories(loja.pastas().figuras);
   bool importou = false;
   if (fs::is_regular_file(pasta_exemplos / "figuras.zip")) {
-    copiar_figuras(pasta_exemplos / "figuras.zip", loja.pastas().figuras);
+    copiar_figuras(pasta_exemplos / "figuras.zip", loja.pastas().figuras, parar);
     importou = true;  // going through the archive counts, even if all pictures were there
   }
   for (const char* ambiente : {"aula", "pesquisa"}) {
     const fs::path pasta = pasta_exemplos / ambiente;
-    if (fs::is_directory(pasta) && instalar_pacotes(loja, pasta, ambiente)) importou = true;
+    if (fs::is_directory(pasta) && instalar_pacotes(loja, pasta, ambiente, parar)) importou = true;
   }
-  if (!importou) return;
+  if (!importou || parar.stop_requested()) return;
   cfg["exemplos_importados"] = true;
   salvar_config(cfg);
 }
 
-bool importar_exemplos_na_partida(dados::Gerenciador& loja,
-                                  const fs::path& pasta_exemplos) noexcept {
+bool importar_exemplos_na_partida(dados::Gerenciador& loja, const fs::path& pasta_exemplos,
+                                  std::stop_token parar) noexcept {
   try {
-    importar_exemplos_se_necessario(loja, pasta_exemplos);
+    importar_exemplos_se_necessario(loja, pasta_exemplos, std::move(parar));
     return true;
   } catch (const std::exception& erro) {
     std::fprintf(

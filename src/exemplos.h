@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stop_token>
 
 #include "dados/gerenciador.h"
 
@@ -18,13 +19,16 @@ namespace vorelian {
 // the flag when something was imported. A bad package is skipped silently;
 // any other failure (picture folder, "figuras.zip", a damaged experiment
 // list, an unreadable example folder, the settings write) is thrown, with the
-// flag left unset.
+// flag left unset. A stop asked through `parar` ends it after the picture or
+// package in hand, the flag left unset: the next start goes on from there.
 void importar_exemplos_se_necessario(dados::Gerenciador& loja,
-                                     const std::filesystem::path& pasta_exemplos);
+                                     const std::filesystem::path& pasta_exemplos,
+                                     std::stop_token parar = {});
 
 // The start-up form: the same, but a failure is written to standard error
 // and the program goes on (the next start tries again). Returns false then.
 bool importar_exemplos_na_partida(dados::Gerenciador& loja,
-                                  const std::filesystem::path& pasta_exemplos) noexcept;
+                                  const std::filesystem::path& pasta_exemplos,
+                                  std::stop_token parar = {}) noexcept;
 
 }  // namespace vorelian

@@ -24,6 +24,15 @@ using Arquivo = std::unique_ptr<std::FILE, Fechar>;
 
 struct FalhaJpeg {};
 
+// The library's pixel limit, read from the header before any pixel is
+// allocated: a file of a few bytes may claim a picture of gigabytes.
+void recusar_se_grande(const std::filesystem::path& caminho, uint64_t largura, uint64_t altura) {
+  if (largura * altura > static_cast<uint64_t>(imagem::LIMITE_PIXELS)) {
+    throw imagem::ErroImagem(caminho.string() + ": picture larger than " +
+                             std::to_string(imagem::LIMITE_PIXELS) + " pixels");
+  }
+}
+
 // libjpeg reports errors through a call that must not return; the throw
 // unwinds through its frames (built with unwind tables) to the caller.
 [[noreturn]] void erro_jpeg(j_common_ptr) {
@@ -40,7 +49,7 @@ bool tem_exif(j_decompress_ptr info) {
 
 // Colour JPEGs only, as stored: one that asks to be turned (EXIF) or holds
 // other colours (CMYK) is left to the general library.
-std::optional<ImagemRgb> jpeg(std::FILE* arquivo) {
+std::optional<ImagemRgb> jpeg(std::FILE* arquivo, const std::filesystem::path& caminho) {
   jpeg_decompress_struct info{};
   jpeg_error_mgr erros{};
   info.err = jpeg_std_error(&erros);
@@ -52,6 +61,7 @@ std::optional<ImagemRgb> jpeg(std::FILE* arquivo) {
     jpeg_stdio_src(&info, arquivo);
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    recusar_se_grande(caminho, info.image_width, info.image_height);
     if (tem_exif(&info) || info.num_components != 3 || info.jpeg_color_space != JCS_YCbCr)
       return std::nullopt;
     info.out_color_space = JCS_RGB;
@@ -70,16 +80,15 @@ std::optional<ImagemRgb> jpeg(std::FILE* arquivo) {
   }
 }
 
-std::optional<ImagemRgb> png(std::FILE* arquivo) {
+std::optional<ImagemRgb> png(std::FILE* arquivo, const std::filesystem::path& caminho) {
   png_image info{};
   info.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_stdio(&info, arquivo)) return std::nullopt;
+  std::unique_ptr<png_image, void (*)(png_image*)> liberar(&info, png_image_free);
+  recusar_se_grande(caminho, info.width, info.height);
   // The general library flattens transparency and reduces 16-bit samples
   // its own way.
-  if (info.format & (PNG_FORMAT_FLAG_ALPHA | PNG_FORMAT_FLAG_LINEAR)) {
-    png_image_free(&info);
-    return std::nullopt;
-  }
+  if (info.format & (PNG_FORMAT_FLAG_ALPHA | PNG_FORMAT_FLAG_LINEAR)) return std::nullopt;
   info.format = PNG_FORMAT_RGB;
   std::vector<uint8_t> amostras(PNG_IMAGE_SIZE(info));
   if (!png_image_finish_read(&info, nullptr, amostras.data(), 0, nullptr)) return std::nullopt;
@@ -94,8 +103,8 @@ std::optional<ImagemRgb> decodificar(const std::filesystem::path& caminho) {
   if (std::fread(assinatura, 1, sizeof assinatura, arquivo.get()) != sizeof assinatura)
     return std::nullopt;
   std::rewind(arquivo.get());
-  if (assinatura[0] == 0xFF && assinatura[1] == 0xD8) return jpeg(arquivo.get());
-  if (png_sig_cmp(assinatura, 0, sizeof assinatura) == 0) return png(arquivo.get());
+  if (assinatura[0] == 0xFF && assinatura[1] == 0xD8) return jpeg(arquivo.get(), caminho);
+  if (png_sig_cmp(assinatura, 0, sizeof assinatura) == 0) return png(arquivo.get(), caminho);
   return std::nullopt;
 }
 

@@ -13,7 +13,8 @@ namespace vorelian {
 
 // Decodes a JPEG or a PNG without transparency directly; any other file
 // (or one these decoders refuse) goes through imagem::abrir_rgb. Throws what
-// that throws.
+// that throws; a header claiming more than imagem::LIMITE_PIXELS fails with
+// ErroImagem before any pixel is allocated.
 imagem::ImagemRgb abrir_figura_partida(const std::filesystem::path& caminho);
 
 // `figura` at `tamanho` (both sides at least 1): each sample a tent-weighted

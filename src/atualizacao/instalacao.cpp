@@ -46,6 +46,9 @@ constexpr std::uint64_t LIMITE_PACOTE_INTERNO = 256ull << 20;
 constexpr std::uint64_t LIMITE_DESCOMPACTADO = 2ull << 30;  // all members together
 constexpr size_t LIMITE_MEMBROS = 10000;                    // members unpacked
 
+// A package that brings no picture or no experiment is not installed.
+constexpr const char* NADA_A_INSTALAR = "o pacote não traz nada a instalar";
+
 const std::set<std::string> EXTENSOES_FIGURA = {".png", ".jpg", ".jpeg", ".gif", ".bmp", ".webp"};
 
 std::mutex trava_andamento;
@@ -182,6 +185,7 @@ std::vector<FiguraPreparada> preparar_figuras(const fs::path& arquivo, const fs:
       continue;
     figuras.push_back({nome, zip.extrair(i, dados::LIMITE_FIGURA)});
   }
+  if (nomes.empty()) throw std::runtime_error(NADA_A_INSTALAR);
   return figuras;
 }
 
@@ -193,6 +197,7 @@ std::vector<fs::path> preparar_pacotes(const fs::path& arquivo, const fs::path& 
     if (zip.leitor().entradas()[i].nome.ends_with(".vorx"))
       pacotes.push_back(zip.extrair(i, LIMITE_PACOTE_INTERNO));
   }
+  if (pacotes.empty()) throw std::runtime_error(NADA_A_INSTALAR);
   return pacotes;
 }
 

@@ -53,6 +53,10 @@ using RetornoConclusao = std::function<void(bool sucesso, const std::string& men
 // Members are unpacked to disk piece by piece under caps on each member,
 // their total and their number, and nothing downloaded is ever run.
 //
+// A package without a single picture or experiment package of its kind
+// installs nothing and fails as such. The pictures all its experiment
+// packages bring are capped together, before anything is written.
+//
 // Whole or not at all: a failure anywhere (download, archive, store, the
 // installed list) leaves the pictures, the store and the installed list as
 // they were. The same row (same installed key) cannot be installed twice at

@@ -19,30 +19,42 @@ namespace {
                           std::string(acao) + " \"" + caminho.string() + "\"");
 }
 
+// Whether a file without a name can later be given one here: that goes
+// through the descriptor's entry in /proc.
+bool nomes_por_proc() {
+  static const bool ha = ::access("/proc/self/fd", X_OK) == 0;
+  return ha;
+}
+
 // Closes the descriptor and removes the temporary unless the rename happened.
 class Temporario {
  public:
+  struct SemNome {};
+
   // The temporary is named after `base` (the destination itself unless its
   // name is too long to take a suffix).
   explicit Temporario(const std::filesystem::path& destino,
                       const std::filesystem::path& base = {}, mode_t modo = 0666) {
-    std::random_device aleatorio;
-    for (int tentativa = 0; tentativa < 100; ++tentativa) {
-      caminho_ = base.empty() ? destino : base;
-      caminho_ += ".tmp" + std::to_string(aleatorio());
-      fd_ = ::open(caminho_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modo);
-      if (fd_ >= 0 || errno != EEXIST) break;
-    }
-    if (fd_ < 0) falhar("cannot create a temporary file beside", destino, errno);
+    abrir_com_nome(destino, base, modo);
+  }
+
+  // A file without a name in the destination's folder where the file system
+  // makes one: a process killed while writing it leaves nothing behind.
+  // Elsewhere a named temporary, as above.
+  Temporario(const std::filesystem::path& destino, const std::filesystem::path& base, SemNome) {
+    const std::filesystem::path pasta = destino.has_parent_path() ? destino.parent_path() : ".";
+    if (nomes_por_proc()) fd_ = ::open(pasta.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0) abrir_com_nome(destino, base, 0666);
   }
   ~Temporario() {
     if (fd_ >= 0) ::close(fd_);
-    if (!renomeado_) ::unlink(caminho_.c_str());
+    if (!renomeado_ && !caminho_.empty()) ::unlink(caminho_.c_str());
   }
   Temporario(const Temporario&) = delete;
   Temporario& operator=(const Temporario&) = delete;
 
   int fd() const { return fd_; }
+  bool sem_nome() const { return caminho_.empty(); }
   const std::filesystem::path& caminho() const { return caminho_; }
   // Closes the descriptor; returns false with errno set if the close failed.
   bool fechar() {
@@ -53,7 +65,19 @@ class Temporario {
   void marcar_renomeado() { renomeado_ = true; }
 
  private:
-  std::filesystem::path caminho_;
+  void abrir_com_nome(const std::filesystem::path& destino, const std::filesystem::path& base,
+                      mode_t modo) {
+    std::random_device aleatorio;
+    for (int tentativa = 0; tentativa < 100; ++tentativa) {
+      caminho_ = base.empty() ? destino : base;
+      caminho_ += ".tmp" + std::to_string(aleatorio());
+      fd_ = ::open(caminho_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modo);
+      if (fd_ >= 0 || errno != EEXIST) break;
+    }
+    if (fd_ < 0) falhar("cannot create a temporary file beside", destino, errno);
+  }
+
+  std::filesystem::path caminho_;  // empty for a file without a name
   int fd_ = -1;
   bool renomeado_ = false;
 };
@@ -69,9 +93,12 @@ void escrever_tudo(Temporario& temp, const std::filesystem::path& caminho,
   }
 }
 
-// Flushes the temporary to disk and closes it.
+// Flushes the temporary to disk.
 void concluir(Temporario& temp, const std::filesystem::path& caminho) {
   if (::fsync(temp.fd()) != 0) falhar("cannot flush", caminho, errno);
+}
+
+void fechar(Temporario& temp, const std::filesystem::path& caminho) {
   if (!temp.fechar()) falhar("cannot write", caminho, errno);
 }
 
@@ -101,22 +128,41 @@ int renomear_sem_substituir(const std::filesystem::path& de, const std::filesyst
   return 0;
 }
 
+// Gives the file without a name `temp` the name `caminho`, failing with
+// EEXIST when the name is taken.
+int nomear(const Temporario& temp, const std::filesystem::path& caminho) {
+  const std::string proprio = "/proc/self/fd/" + std::to_string(temp.fd());
+  return ::linkat(AT_FDCWD, proprio.c_str(), AT_FDCWD, caminho.c_str(), AT_SYMLINK_FOLLOW);
+}
+
 // Fills the temporary and renames it over `caminho`.
 void substituir(Temporario& temp, const std::filesystem::path& caminho, std::string_view conteudo) {
   preencher(temp, caminho, conteudo);
+  fechar(temp, caminho);
   if (::rename(temp.caminho().c_str(), caminho.c_str()) != 0)
     falhar("cannot replace", caminho, errno);
   temp.marcar_renomeado();
   sincronizar_pasta(caminho);
 }
 
-// Makes `caminho` from the temporary that `preencher` fills, flushes and
-// closes; false, leaving nothing behind, when the name is taken.
+// Makes `caminho` from the temporary that `preencher` fills and flushes;
+// false, leaving nothing behind, when the name is taken. The name comes only
+// once the content is whole.
 template <class Preencher>
 bool criar_com(const std::filesystem::path& caminho, Preencher preencher) {
   // A short temporary name: the new file's own name may be near the limit.
-  Temporario temp(caminho, caminho.parent_path() / ".novo");
+  Temporario temp(caminho, caminho.parent_path() / ".novo", Temporario::SemNome{});
   preencher(temp);
+  if (temp.sem_nome()) {
+    if (nomear(temp, caminho) != 0) {
+      if (errno == EEXIST) return false;
+      falhar("cannot create", caminho, errno);
+    }
+    (void)temp.fechar();  // flushed and named: the file is whole whatever close says
+    sincronizar_pasta(caminho);
+    return true;
+  }
+  fechar(temp, caminho);
   if (renomear_sem_substituir(temp.caminho(), caminho) != 0) {
     if (errno == EEXIST) return false;
     falhar("cannot create", caminho, errno);

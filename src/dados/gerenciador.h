@@ -42,6 +42,20 @@ inline constexpr uint64_t LIMITE_DOCUMENTO = 16u << 20;             // "experime
 inline constexpr uint64_t LIMITE_FIGURA = 64u << 20;                // one picture
 inline constexpr uint64_t LIMITE_TOTAL_PACOTE = uint64_t{1} << 30;  // all its pictures
 inline constexpr size_t LIMITE_FIGURAS_PACOTE = 10'000;             // picture entries
+// The pictures all the packages of one importar_lote write together.
+inline constexpr uint64_t LIMITE_TOTAL_LOTE = uint64_t{2} << 30;
+
+// Most arrays and objects "experimento.json" may nest: a record holds its
+// phases, each phase its parameters, a parameter at most a list. A deeper
+// document is refused, since the indented list file spends one indentation
+// per level on every line and would grow far beyond the package.
+inline constexpr int PROFUNDIDADE_MAXIMA_EXPERIMENTO = 8;
+
+// A package whose document nests deeper than that.
+class ErroDocumentoProfundo : public ErroLoja {
+ public:
+  using ErroLoja::ErroLoja;
+};
 
 // Folders of the installation that the store works in.
 struct PastasLoja {
@@ -145,7 +159,9 @@ class Gerenciador {
   // Installs every package, in order, each as a new entry (as importar does
   // without an id), whole or not at all: every target list is read first, and
   // on any failure the entries and pictures added so far are taken away again
-  // before the failure is passed on.
+  // before the failure is passed on. Packages whose new pictures together
+  // exceed LIMITE_TOTAL_LOTE or the free space of the picture folder are
+  // refused (ErroLoja) before anything is written.
   LoteImportado importar_lote(const std::vector<Importacao>& itens);
 
   // Takes away what a lote added: its entries (by id, wherever they now are
@@ -165,6 +181,10 @@ class Gerenciador {
   static void gravar(const std::filesystem::path& caminho, const std::vector<Registro>& dados);
 
   std::vector<Registro> listar_arquivo(const std::filesystem::path& caminho) const;
+
+  // Refuses a batch whose packages' pictures, each counted once, are over
+  // LIMITE_TOTAL_LOTE or the free space, each package over its own caps too.
+  void verificar_lote(const std::vector<Importacao>& itens) const;
 
   // Writes the package's pictures that are missing into the picture folder
   // (adding each one created to `criadas` when given, so the caller can take

@@ -65,6 +65,10 @@ Registro ler_documento(const LeitorZip& leitor, const fs::path& caminho) {
   if (!indice) throw ErroLoja(caminho.string() + ": no experimento.json in the package");
   std::string texto = leitor.ler(*indice, LIMITE_DOCUMENTO);
   if (comum::comeca_com_bom(texto)) texto.erase(0, 3);
+  if (comum::aninhamento_excede(texto, PROFUNDIDADE_MAXIMA_EXPERIMENTO)) {
+    throw ErroDocumentoProfundo(caminho.string() + ": experimento.json nests deeper than " +
+                                std::to_string(PROFUNDIDADE_MAXIMA_EXPERIMENTO) + " levels");
+  }
   comum::LeituraJson leitura = comum::analisar_json(texto);
   if (leitura.estado != comum::EstadoLeitura::ok)
     throw ErroLoja(caminho.string() + ": experimento.json: " + leitura.erro);
@@ -73,9 +77,23 @@ Registro ler_documento(const LeitorZip& leitor, const fs::path& caminho) {
 
 // A picture the package brings that the picture folder lacks.
 struct FiguraNova {
-  std::string nome;  // base name in the picture folder
-  size_t entrada;    // index of the package entry that holds it
+  std::string nome;   // base name in the picture folder
+  size_t entrada;     // index of the package entry that holds it
+  uint64_t tamanho;   // its size, as the package declares it
 };
+
+// Disk space a picture of this size takes: every file at least one block,
+// 4 KiB standing for it.
+uint64_t espaco_em_disco(uint64_t tamanho) {
+  constexpr uint64_t BLOCO = 4096;
+  return (tamanho + 2 * BLOCO - 1) / BLOCO * BLOCO;
+}
+
+bool falta_espaco(const fs::path& figuras, uint64_t espaco) {
+  std::error_code erro;
+  const fs::space_info disco = fs::space(figuras, erro);
+  return !erro && espaco > disco.available;
+}
 
 // The pictures to write, each checked against the caps, and the space they
 // need checked against the free space, before anything is written. Where
@@ -98,8 +116,6 @@ std::vector<FiguraNova> figuras_novas(const LeitorZip& leitor, const fs::path& c
   if (ordem.size() > LIMITE_FIGURAS_PACOTE)
     recusar("more than " + std::to_string(LIMITE_FIGURAS_PACOTE) + " pictures");
 
-  // Every file takes at least one block; 4 KiB stands for it.
-  constexpr uint64_t BLOCO = 4096;
   std::vector<FiguraNova> novas;
   uint64_t total = 0;
   uint64_t espaco = 0;
@@ -111,12 +127,10 @@ std::vector<FiguraNova> figuras_novas(const LeitorZip& leitor, const fs::path& c
     if (tamanho > LIMITE_FIGURA) recusar(base + ": picture larger than allowed");
     total += tamanho;
     if (total > LIMITE_TOTAL_PACOTE) recusar("pictures larger than allowed in total");
-    espaco += (tamanho + 2 * BLOCO - 1) / BLOCO * BLOCO;
-    novas.push_back({base, entrada});
+    espaco += espaco_em_disco(tamanho);
+    novas.push_back({base, entrada, tamanho});
   }
-  std::error_code erro;
-  const fs::space_info disco = fs::space(figuras, erro);
-  if (!erro && espaco > disco.available) recusar("not enough free space for its pictures");
+  if (falta_espaco(figuras, espaco)) recusar("not enough free space for its pictures");
   return novas;
 }
 
@@ -184,8 +198,7 @@ Registro Gerenciador::preparar_importacao(const fs::path& caminho_vorx,
     throw ErroLoja(caminho_vorx.string() + ": experimento.json is not an object");
   for (const FiguraNova& figura : figuras_novas(leitor, caminho_vorx, figuras)) {
     const fs::path destino = figuras / figura.nome;
-    const uint64_t tamanho = leitor.entradas()[figura.entrada].tamanho;
-    if (comum::criar_novo(destino, leitor.ler(figura.entrada, tamanho)) && criadas != nullptr)
+    if (comum::criar_novo(destino, leitor.ler(figura.entrada, figura.tamanho)) && criadas != nullptr)
       criadas->push_back(destino);
   }
 
@@ -235,9 +248,32 @@ Registro Gerenciador::importar(const fs::path& caminho_vorx, std::string_view am
   return documento;
 }
 
+void Gerenciador::verificar_lote(const std::vector<Importacao>& itens) const {
+  fs::create_directories(pastas_.figuras);
+  // A package named twice (once per environment) and a picture several
+  // packages bring are written once: the first time counts.
+  std::set<fs::path> pacotes;
+  std::set<std::string> nomes;
+  uint64_t total = 0;
+  uint64_t espaco = 0;
+  for (const Importacao& item : itens) {
+    if (!pacotes.insert(item.pacote).second) continue;
+    for (const FiguraNova& figura :
+         figuras_novas(LeitorZip(item.pacote), item.pacote, pastas_.figuras)) {
+      if (!nomes.insert(figura.nome).second) continue;
+      total += figura.tamanho;
+      espaco += espaco_em_disco(figura.tamanho);
+    }
+  }
+  if (total > LIMITE_TOTAL_LOTE) throw ErroLoja("the packages' pictures are larger than allowed in total");
+  if (falta_espaco(pastas_.figuras, espaco))
+    throw ErroLoja("not enough free space for the packages' pictures");
+}
+
 LoteImportado Gerenciador::importar_lote(const std::vector<Importacao>& itens) {
   LoteImportado lote;
   std::lock_guard trava_loja(trava());
+  verificar_lote(itens);
   try {
     // Every list is read, and so checked, before anything is written.
     std::map<std::string, std::vector<Registro>> listas;

@@ -13,6 +13,7 @@
 #include "dados/gerenciador.h"
 #include "plataforma/zip/zip.h"
 #include "shell/backend_instalado_teste.h"
+#include "suporte/zip_cru.h"
 
 namespace vorelian::atualizacao::pacotes {
 namespace {
@@ -175,6 +176,47 @@ TEST_F(InstalacaoPacote, AFailureLeavesEverythingAsItWas) {
     EXPECT_TRUE(figuras().empty());
     EXPECT_TRUE(ler_instalados().empty());
   }
+}
+
+// Inner packages each within their own caps, over the cap of all together:
+// refused before any picture is written.
+TEST_F(InstalacaoPacote, ThePicturesOfAllInnerPackagesAreCappedTogether) {
+  std::vector<std::pair<std::string, std::string>> internos;
+  const uint64_t por_pacote = dados::LIMITE_TOTAL_PACOTE / dados::LIMITE_FIGURA;
+  for (int p = 0; p * dados::LIMITE_TOTAL_PACOTE <= dados::LIMITE_TOTAL_LOTE; ++p) {
+    std::vector<teste::EntradaCrua> entradas = {
+        {.nome = "experimento.json", .conteudo = R"({"nome": "P)" + std::to_string(p) + "\"}"}};
+    for (uint64_t f = 0; f < por_pacote; ++f) {
+      entradas.push_back({.nome = "figuras/" + std::to_string(p) + "-" + std::to_string(f) + ".png",
+                          .conteudo = "x",
+                          .tamanho_falso = static_cast<uint32_t>(dados::LIMITE_FIGURA)});
+    }
+    internos.emplace_back(std::to_string(p) + ".vorx", teste::montar_zip_cru(entradas));
+  }
+  const Resultado r = instalar_e_esperar(oferecer(1, "experimentos", zip(internos)));
+  EXPECT_FALSE(r.sucesso);
+  EXPECT_NE(r.mensagem.find("packages' pictures are larger"), std::string::npos) << r.mensagem;
+  EXPECT_TRUE(figuras().empty());
+  EXPECT_TRUE(nomes("aula").empty());
+  EXPECT_TRUE(ler_instalados().empty());
+}
+
+// A package that brings nothing of its kind says so and is not recorded.
+TEST_F(InstalacaoPacote, APackageThatInstallsNothingSaysSo) {
+  const ordered_json casos[] = {
+      oferecer(1, "figuras", zip({{"leia-me.txt", "texto"}, {"a.vorx", vorx("A", "a.png")}})),
+      oferecer(2, "experimentos", zip({{"a.png", "imagem"}})),
+      oferecer(3, "misto", zip({{"pasta/experimento.json", "{}"}})),
+  };
+  for (const ordered_json& pacote : casos) {
+    SCOPED_TRACE(pacote.dump());
+    const Resultado r = instalar_e_esperar(pacote);
+    EXPECT_FALSE(r.sucesso);
+    EXPECT_EQ(r.mensagem, "Erro ao instalar: o pacote não traz nada a instalar");
+  }
+  EXPECT_TRUE(figuras().empty());
+  EXPECT_TRUE(nomes("aula").empty());
+  EXPECT_TRUE(ler_instalados().empty());
 }
 
 TEST_F(InstalacaoPacote, ThePackageCannotBeInstalledTwiceAtOnce) {

@@ -5,7 +5,11 @@
 #include "suporte/disco_cheio.h"
 #include "suporte/pastas_teste.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <fstream>
+#include <future>
 #include <string>
 #include <system_error>
 
@@ -100,6 +104,25 @@ TEST_F(Arquivo, CopiesANewFileWholeButNeverThroughALink) {
   EXPECT_THROW((void)copiar_novo(pasta / "de_nada.bin", pasta / "nao_existe"), std::system_error);
   EXPECT_FALSE(fs::exists(pasta / "pelo_atalho.bin"));
   EXPECT_FALSE(fs::exists(pasta / "de_nada.bin"));
+}
+
+// Mid-copy, the folder holds nothing of the new file under any name, so a
+// process killed there leaves nothing behind.
+TEST_F(Arquivo, ANewFileHasNoNameUntilItIsWhole) {
+  const fs::path fila = pastas.raiz() / "fila";
+  ASSERT_EQ(::mkfifo(fila.c_str(), 0600), 0);
+  fs::create_directory(pasta / "figuras");
+  const fs::path destino = pasta / "figuras" / "foto.png";
+  auto copia = std::async(std::launch::async, [&] { return copiar_novo(destino, fila); });
+  std::ofstream escritor(fila, std::ios::binary);
+  escritor << std::string(100'000, 'a') << std::flush;
+  // The copier has read what was sent once the pipe takes more.
+  escritor << std::string(70'000, 'b') << std::flush;
+  EXPECT_TRUE(fs::is_empty(pasta / "figuras"));
+  escritor.close();
+  EXPECT_TRUE(copia.get());
+  EXPECT_EQ(ler_arquivo(destino), std::string(100'000, 'a') + std::string(70'000, 'b'));
+  EXPECT_EQ(std::distance(fs::directory_iterator(pasta / "figuras"), fs::directory_iterator()), 1);
 }
 
 TEST_F(Arquivo, FullDiskLeavesNoNewFileBehind) {

@@ -202,6 +202,40 @@ TEST_F(Pacote, PackagesOverTheCapsAreRefusedBeforeAnythingIsWritten) {
   EXPECT_TRUE(fs::is_empty(figuras()));
 }
 
+// Values nested side by side, each as deep as the document allows or more:
+// the indented list file spends one indentation per level on every line.
+TEST_F(Pacote, DeepNestingSideBySideIsRefusedAndWhatIsStoredStaysInProportion) {
+  const auto documento = [](int profundidade, int copias) {
+    // The record and its "x" list take two levels.
+    const int k = profundidade - 2;
+    const std::string valor = std::string(k, '[') + std::string(k, ']');
+    std::string lista;
+    for (int i = 0; i < copias; ++i) lista += (i ? "," : "") + valor;
+    return R"({"nome": "N", "x": [)" + lista + "]}";
+  };
+  struct Caso {
+    int profundidade;
+    int copias;
+  };
+  for (const Caso caso : {Caso{PROFUNDIDADE_MAXIMA_EXPERIMENTO + 1, 1},
+                          Caso{PROFUNDIDADE_MAXIMA_EXPERIMENTO + 1, 2000}, Caso{500, 400}}) {
+    SCOPED_TRACE(caso.profundidade);
+    const fs::path pacote = gravar_zip({{.nome = "experimento.json",
+                                         .conteudo = documento(caso.profundidade, caso.copias)},
+                                        {.nome = "figuras/a.png", .conteudo = "A"}});
+    EXPECT_THROW(Gerenciador::ler_vorx(pacote), ErroDocumentoProfundo);
+    EXPECT_THROW(loja.importar(pacote, "aula"), ErroDocumentoProfundo);
+    EXPECT_FALSE(fs::exists(figuras() / "a.png"));
+    EXPECT_FALSE(fs::exists(dados() / "experimentos_aula.json"));
+  }
+
+  // As deep as allowed, as wide as a package may be: the list file grows by
+  // the indentation of eight levels at most, not by hundreds.
+  const std::string texto = documento(PROFUNDIDADE_MAXIMA_EXPERIMENTO, 20000);
+  loja.importar(gravar_zip({{.nome = "experimento.json", .conteudo = texto}}), "aula");
+  EXPECT_LT(fs::file_size(dados() / "experimentos_aula.json"), 12 * texto.size());
+}
+
 TEST_F(Pacote, AFailedImportRemovesThePicturesItWrote) {
   escrever(figuras() / "antiga.png", "minha");
   const fs::path pacote = gravar_zip({

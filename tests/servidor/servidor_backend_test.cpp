@@ -1,11 +1,13 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -523,29 +525,34 @@ TEST(ServidorRegistro, ProgramKeepsNoLogAndTheTestsLogIsBounded) {
   EXPECT_EQ(log[0].tamanho_corpo, grande.size());
 }
 
-// A client that sends its headers a byte at a time holds a worker only until
-// the request's read deadline; clients more than the workers cannot keep a
-// normal request waiting longer than that.
-TEST(ServidorConexoes, SlowClientsAreCutOffAtTheReadDeadline) {
-  OpcoesServidor opcoes{.chave_anonima = "a", .chave_servico = "s"};
-  opcoes.prazo_leitura = std::chrono::seconds(1);
-  ::vorelian::servidor::Servidor servidor(opcoes);
-  const int porta = servidor.iniciar();
+// A connected socket to the server on `porta`, or -1.
+int conectar(int porta) {
+  int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in endereco{};
+  endereco.sin_family = AF_INET;
+  endereco.sin_port = htons(static_cast<uint16_t>(porta));
+  endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(sock, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0) return sock;
+  ::close(sock);
+  return -1;
+}
 
+// Clients that send their headers a byte every 100 ms, for up to 30 s, until
+// the server hangs up; `cortados` counts those it hung up on.
+struct ClientesLentos {
   std::atomic<bool> parar = false;
+  std::atomic<int> conectados = 0;
   std::atomic<int> cortados = 0;
-  std::vector<std::thread> lentos;
-  for (size_t i = 0; i < 3 * ServidorHttp::TRABALHADORES; ++i) {
-    lentos.emplace_back([&] {
-      int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in endereco{};
-      endereco.sin_family = AF_INET;
-      endereco.sin_port = htons(static_cast<uint16_t>(porta));
-      endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (::connect(sock, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0) {
+  std::vector<std::thread> threads;
+
+  ClientesLentos(int porta, int quantos) {
+    for (int i = 0; i < quantos; ++i) {
+      threads.emplace_back([this, porta] {
+        const int sock = conectar(porta);
+        if (sock < 0) return;
         const std::string inicio = "GET /rest/v1/config_sistema HTTP/1.1\r\nHost: x\r\n";
         ::send(sock, inicio.data(), inicio.size(), MSG_NOSIGNAL);
-        // One header byte every 100 ms, for up to 30 s, until the server hangs up.
+        ++conectados;
         for (int n = 0; n < 300 && !parar; ++n) {
           if (::send(sock, "X", 1, MSG_NOSIGNAL) < 0) {
             ++cortados;
@@ -553,25 +560,102 @@ TEST(ServidorConexoes, SlowClientsAreCutOffAtTheReadDeadline) {
           }
           std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-      }
-      ::close(sock);
-    });
+        ::close(sock);
+      });
+    }
+    while (conectados < quantos) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every worker is taken
+  ~ClientesLentos() {
+    parar = true;
+    for (auto& t : threads) t.join();
+  }
+};
+
+// Slow clients, more than a pool of workers would hold, never keep a normal
+// request waiting: it is answered while every one of them is still connected.
+TEST(ServidorConexoes, SlowClientsHoldNoOtherRequest) {
+  OpcoesServidor opcoes{.chave_anonima = "a", .chave_servico = "s"};
+  opcoes.prazo_leitura = std::chrono::seconds(60);
+  ::vorelian::servidor::Servidor servidor(opcoes);
+  const int porta = servidor.iniciar();
+  ClientesLentos lentos(porta, 40);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // each is being read
+  EXPECT_EQ(pedir_sem_chave("http://127.0.0.1:" + std::to_string(porta) + "/nada").status, 404);
+  EXPECT_EQ(lentos.cortados, 0);
+}
+
+// A client that sends its headers a byte at a time is cut off at the
+// request's read deadline, however long it would go on.
+TEST(ServidorConexoes, SlowClientsAreCutOffAtTheReadDeadline) {
+  OpcoesServidor opcoes{.chave_anonima = "a", .chave_servico = "s"};
+  opcoes.prazo_leitura = std::chrono::seconds(1);
+  ::vorelian::servidor::Servidor servidor(opcoes);
+  ClientesLentos lentos(servidor.iniciar(), 20);
   const auto inicio = std::chrono::steady_clock::now();
-  const auto resposta = pedir_sem_chave("http://127.0.0.1:" + std::to_string(porta) + "/nada");
-  const auto espera = std::chrono::steady_clock::now() - inicio;
-  EXPECT_EQ(resposta.status, 404);
-  // Before the deadline existed this waited the whole 30 s.
-  EXPECT_LT(espera, std::chrono::seconds(10));
-  // Every slow client is eventually cut off (their own 30 s would fail this).
-  while (cortados < static_cast<int>(lentos.size()) &&
+  // Their own 30 s would fail this.
+  while (lentos.cortados < 20 &&
          std::chrono::steady_clock::now() - inicio < std::chrono::seconds(20)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_EQ(cortados, static_cast<int>(lentos.size()));
-  parar = true;
-  for (auto& t : lentos) t.join();
+  EXPECT_EQ(lentos.cortados, 20);
+}
+
+size_t memoria_residente() {
+  std::ifstream statm("/proc/self/statm");
+  size_t total = 0, residente = 0;
+  statm >> total >> residente;
+  return residente * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Sends `cabecalhos` and then declared-but-endless body bytes until the
+// server answers; returns the answer's status line.
+std::string enviar_corpo_enorme(int porta, const std::string& cabecalhos) {
+  const int sock = conectar(porta);
+  EXPECT_GE(sock, 0);
+  ::send(sock, cabecalhos.data(), cabecalhos.size(), MSG_NOSIGNAL);
+  const std::string bloco(64 * 1024, 'x');
+  std::string resposta;
+  for (size_t enviados = 0; enviados < (100u << 20);) {
+    pollfd espera{sock, POLLIN, 0};
+    if (::poll(&espera, 1, 0) > 0) break;
+    const ssize_t n = ::send(sock, bloco.data(), bloco.size(), MSG_NOSIGNAL);
+    if (n <= 0) break;
+    enviados += static_cast<size_t>(n);
+  }
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::recv(sock, buffer, sizeof buffer, 0)) > 0) resposta.append(buffer, n);
+  ::close(sock);
+  return resposta.substr(0, resposta.find("\r\n"));
+}
+
+// A body over its route's cap is refused from its declared length, unread,
+// so the server's memory does not grow by it; a body within the cap works.
+TEST_F(Servidor, BodiesOverTheirRoutesCapAreRefusedUnread) {
+  const int porta = backend.servidor().porta();
+  const std::string chaves = "apikey: " + backend.config().chave +
+                             "\r\nAuthorization: Bearer " + backend.config().chave + "\r\n";
+  const size_t antes = memoria_residente();
+  for (const std::string& rota :
+       {std::string("/rest/v1/eventos_uso"), std::string("/storage/v1/object/experimentos-lab/x")}) {
+    for (const std::string& expectativa : {std::string(), std::string("Expect: 100-continue\r\n")}) {
+      SCOPED_TRACE(rota + " " + expectativa);
+      EXPECT_EQ(enviar_corpo_enorme(porta, "POST " + rota + " HTTP/1.1\r\nHost: x\r\n" + chaves +
+                                               expectativa + "Content-Length: 60000000\r\n\r\n"),
+                "HTTP/1.1 413 Payload Too Large");
+    }
+  }
+  EXPECT_LT(memoria_residente(), antes + (16u << 20));
+
+  // The caps leave room for what the routes take.
+  const std::string eventos = Json(std::vector<Json>(
+      500, Json{{"evento", "e"}, {"dados", std::string(1000, 'd')}})).dump();
+  EXPECT_EQ(anonimo("POST", "eventos_uso", eventos).status, 201);
+  EXPECT_EQ(pedir(backend.config(), "POST", "experimentos-lab/g/pacote.bin",
+                  std::string(15 << 20, 'p'), {{"Content-Type", "application/octet-stream"}},
+                  RaizBackend::objetos)
+                .status,
+            200);
 }
 
 TEST_F(Servidor, ConcurrentBurstLosesNothing) {

@@ -50,6 +50,24 @@ TEST_F(Exemplos, DoesNothingOnceTheFlagIsSet) {
   EXPECT_TRUE(nomes("aula").empty());
 }
 
+// Closing the program stops the import: the flag stays unset and the next
+// start installs what was left.
+TEST_F(Exemplos, AStoppedImportLeavesTheFlagUnsetForTheNextStart) {
+  gravar_zip(exemplos() / "figuras.zip", {{"a.png", "A"}, {"b.png", "B"}});
+  pacote("aula", "a.vorx", R"({"nome": "A"})");
+  std::stop_source parar;
+  parar.request_stop();
+  EXPECT_TRUE(importar_exemplos_na_partida(loja, exemplos(), parar.get_token()));
+  EXPECT_TRUE(fs::is_empty(PASTA_FIGURAS()));
+  EXPECT_TRUE(nomes("aula").empty());
+  EXPECT_FALSE(flag());
+
+  EXPECT_TRUE(importar_exemplos_na_partida(loja, exemplos()));
+  EXPECT_EQ(nomes("aula"), std::vector<std::string>{"A"});
+  EXPECT_TRUE(fs::exists(PASTA_FIGURAS() / "b.png"));
+  EXPECT_TRUE(flag());
+}
+
 TEST_F(Exemplos, NothingToImportLeavesTheFlagUnset) {
   importar_exemplos_se_necessario(loja, exemplos());
   EXPECT_TRUE(fs::is_directory(PASTA_FIGURAS()));

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,53 @@ TEST_F(FigurasPartida, AFileThatIsNoPictureFailsAsInTheGeneralLibrary) {
   std::ofstream(cortado, std::ios::binary) << std::string("\xFF\xD8\xFF\xE0", 4) << "broken";
   for (const fs::path& arquivo : {curto, cortado, pastas.instalacao() / "nenhum.png"}) {
     EXPECT_THROW(abrir_figura_partida(arquivo), imagem::ErroImagem) << arquivo;
+  }
+}
+
+std::string ler(const fs::path& caminho) {
+  std::stringstream texto;
+  texto << std::ifstream(caminho, std::ios::binary).rdbuf();
+  return texto.str();
+}
+
+void gravar_u32_be(std::string& bytes, size_t onde, uint32_t valor) {
+  for (int i = 0; i < 4; ++i) bytes[onde + i] = static_cast<char>(valor >> (24 - 8 * i));
+}
+
+// Small files whose headers claim more pixels than the library's limit: they
+// are refused from the header, before any pixel is allocated.
+TEST_F(FigurasPartida, PicturesClaimingMoreThanThePixelLimitAreRefused) {
+  const fs::path pasta = pastas.instalacao();
+  fs::create_directories(pasta);
+  const fs::path origem = pasta / "origem.ppm";
+  imagem::teste::gravar_ppm(origem, imagem::teste::quadrantes({16, 16}));
+  const fs::path png = pasta / "enorme.png", jpg = pasta / "enorme.jpg";
+  converter(origem.string() + " " + png.string());
+  converter(origem.string() + " " + jpg.string());
+
+  // PNG: width and height follow the signature and the IHDR chunk's head,
+  // and the chunk's checksum must match them.
+  std::string bytes = ler(png);
+  gravar_u32_be(bytes, 16, 100'000);
+  gravar_u32_be(bytes, 20, 100'000);
+  const auto crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17);
+  gravar_u32_be(bytes, 29, static_cast<uint32_t>(crc));
+  std::ofstream(png, std::ios::binary) << bytes;
+
+  // JPEG: height and width in the frame header (SOF0), big-endian 16 bits.
+  bytes = ler(jpg);
+  const size_t sof = bytes.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  for (const size_t onde : {sof + 5, sof + 7}) {
+    bytes[onde] = static_cast<char>(0xFF);
+    bytes[onde + 1] = static_cast<char>(0xDC);  // 65,500
+  }
+  std::ofstream(jpg, std::ios::binary) << bytes;
+
+  for (const fs::path& arquivo : {png, jpg}) {
+    SCOPED_TRACE(arquivo.filename().string());
+    EXPECT_LT(fs::file_size(arquivo), 2000u);
+    EXPECT_THROW(abrir_figura_partida(arquivo), imagem::ErroImagem);
   }
 }
 

@@ -22,8 +22,9 @@ using Opcoes = std::vector<std::pair<std::string, std::string>>;
 // nothing when `antiga` has an option `nova` lacks (it cannot be unset).
 std::optional<Opcoes> opcoes_mudadas(const Opcoes& antiga, const Opcoes& nova) {
   Opcoes mudadas;
-  for (const auto& [nome, valor] : antiga)
-    if (std::none_of(nova.begin(), nova.end(), [&](const auto& o) { return o.first == nome; }))
+  // No structured binding: clang 14 cannot capture one.
+  for (const auto& velha : antiga)
+    if (std::none_of(nova.begin(), nova.end(), [&](const auto& o) { return o.first == velha.first; }))
       return std::nullopt;
   for (const auto& o : nova)
     if (std::find(antiga.begin(), antiga.end(), o) == antiga.end()) mudadas.push_back(o);

@@ -99,6 +99,23 @@ void exigir_filtro(const Consulta& consulta) {
   }
 }
 
+// An anonymous change of a group's rows must name that one group
+// (`grupo=eq.…`): the anonymous key is every installation's, and without
+// this one request could change every institution's rows at once.
+void exigir_um_grupo(const Tabela& tabela, const Consulta& consulta, Papel papel) {
+  if (papel != Papel::anonimo) return;
+  for (const auto& [nome, coluna] : colunas_de_grupo()) {
+    if (nome != tabela.nome) continue;
+    const bool nomeia = std::any_of(consulta.filtros.begin(), consulta.filtros.end(),
+                                    [&](const Filtro& f) {
+                                      return f.coluna == coluna && f.operador == Operador::eq;
+                                    });
+    if (!nomeia)
+      throw ErroApi(400, "21000", "a change of " + nome + " must name one group (" + coluna +
+                                      "=eq.)");
+  }
+}
+
 Saida resposta_escrita(int status_minimo, const Preferencias& preferencias, const Json& linhas) {
   if (preferencias.representacao) return saida_json(status_minimo == 201 ? 201 : 200, linhas);
   return {status_minimo, "", "application/json"};
@@ -221,6 +238,7 @@ Saida alterar_linhas(Banco& banco, const Tabela& tabela, const Consulta& consult
                      const Preferencias& preferencias, const std::string& corpo, Papel papel) {
   exigir(pode_alterar(tabela, papel), tabela);
   exigir_filtro(consulta);
+  exigir_um_grupo(tabela, consulta, papel);
   auto colunas_resposta = projecao(tabela, consulta);
   Json objeto = ler_corpo_json(corpo);
   if (!objeto.is_object()) throw ErroApi(400, "PGRST102", "the body must be an object");
@@ -252,6 +270,7 @@ Saida apagar_linhas(Banco& banco, const Tabela& tabela, const Consulta& consulta
                     const Preferencias& preferencias, Papel papel) {
   exigir(pode_alterar(tabela, papel), tabela);
   exigir_filtro(consulta);
+  exigir_um_grupo(tabela, consulta, papel);
   auto colunas_resposta = projecao(tabela, consulta);
   Instrucao instrucao(banco.conexao(), "DELETE FROM " + identificador(tabela.nome) +
                                            onde(tabela, consulta, 1) + " RETURNING " +

@@ -68,11 +68,16 @@ bool instalar_pacotes(dados::Gerenciador& loja, const fs::path& pasta, std::stri
   for (const std::string& arquivo : arquivos) {
     if (parar.stop_requested()) break;
     try {
-      const ordered_json nome = nome_de(dados::Gerenciador::ler_vorx(pasta / arquivo));
+      const ordered_json documento = dados::Gerenciador::ler_vorx(pasta / arquivo);
+      const ordered_json nome = nome_de(documento);
       if (std::find(nomes_existentes.begin(), nomes_existentes.end(), nome) !=
           nomes_existentes.end())
         continue;
-      loja.importar(pasta / arquivo, ambiente);
+      // The example keeps the id it ships with, the same on every machine, so
+      // a laboratory holds it once however many machines start.
+      const ordered_json id = documento.value("id", ordered_json());
+      loja.importar(pasta / arquivo, ambiente,
+                    id.is_string() ? std::optional(id.get<std::string>()) : std::nullopt);
       nomes_existentes.push_back(nome);
       importou = true;
     } catch (const std::exception&) {

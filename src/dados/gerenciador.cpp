@@ -16,11 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Ids made by criar in this run. Only the user-interface thread uses them;
-// the mutex is cheap insurance.
-std::mutex trava_ids;
-std::set<std::string> ids_criados_aqui;
-
 // UTC now as "%Y-%m-%dT%H:%M:%S+00:00", whole seconds.
 std::string agora_utc() {
   return comum::iso_utc(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
@@ -114,15 +109,11 @@ Registro Gerenciador::criar(std::string_view ambiente, const std::string& nome) 
                        {"nome", nome},
                        {"criado_em", agora_local("%d/%m/%Y %H:%M")},
                        {"fases", Registro::array()}};
-  {
-    std::lock_guard trava_loja(trava());
-    const fs::path arquivo = caminho(ambiente);
-    std::vector<Registro> lista = carregar(arquivo);
-    lista.push_back(registro);
-    gravar(arquivo, lista);
-  }
-  std::lock_guard trava(trava_ids);
-  ids_criados_aqui.insert(registro["id"].get<std::string>());
+  std::lock_guard trava_loja(trava());
+  const fs::path arquivo = caminho(ambiente);
+  std::vector<Registro> lista = carregar(arquivo);
+  lista.push_back(registro);
+  gravar(arquivo, lista);
   return registro;
 }
 
@@ -148,11 +139,6 @@ void Gerenciador::set_disponivel(std::string_view ambiente, std::string_view exp
   std::vector<Registro> lista = carregar(arquivo);
   if (auto i = primeiro_com_id(lista, exp_id)) lista[*i]["disponivel"] = valor;
   gravar(arquivo, lista);
-}
-
-std::set<std::string> Gerenciador::obter_ids_criados_aqui() {
-  std::lock_guard trava(trava_ids);
-  return ids_criados_aqui;
 }
 
 void Gerenciador::excluir(std::string_view ambiente, std::string_view exp_id) {

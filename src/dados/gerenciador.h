@@ -90,8 +90,7 @@ class Gerenciador {
   std::vector<Registro> listar(std::string_view ambiente) const;
   std::vector<Registro> listar_lixeira(std::string_view ambiente) const;
 
-  // Appends a new record {id, nome, criado_em, fases: []} and returns it. Its
-  // id joins obter_ids_criados_aqui() once the write has succeeded.
+  // Appends a new record {id, nome, criado_em, fases: []} and returns it.
   Registro criar(std::string_view ambiente, const std::string& nome);
 
   // Stores a copy of `experimento` (which must carry `id`) with relative
@@ -102,10 +101,6 @@ class Gerenciador {
   // Sets `disponivel` of the first entry with this id; writes the file even
   // when no entry matched.
   void set_disponivel(std::string_view ambiente, std::string_view exp_id, bool valor);
-
-  // Ids that criar made since the program started (copies and imports not
-  // included). A snapshot: later calls of criar do not change it.
-  static std::set<std::string> obter_ids_criados_aqui();
 
   // --- Recycle bin, copies, names -------------------------------------------
 
@@ -147,8 +142,9 @@ class Gerenciador {
   // Installs a package: its pictures go into the picture folder under their
   // base names (an existing file is never replaced), the phases point at
   // them, and the document is appended to the environment's list under a new
-  // id, or, with a non-empty `exp_id`, replaces the entry of that id (else of
-  // the same `nome`) under that id. Returns the stored record.
+  // id, or, with a non-empty `exp_id`, replaces the entry of that id (else is
+  // appended under it: an entry of the same name is never replaced, so two
+  // experiments of one name both stay). Returns the stored record.
   // A package over the caps above or over the free space of the picture
   // folder is refused (ErroLoja) before anything is written; a damaged one
   // fails with ErroLoja or plataforma::zip::ErroZip. A failed import removes

@@ -230,13 +230,6 @@ Registro Gerenciador::importar(const fs::path& caminho_vorx, std::string_view am
       auto id = e.find("id");
       return id != e.end() && *id == *exp_id;
     });
-    if (mesmo == lista.end()) {
-      auto nome = documento.find("nome");
-      mesmo = std::find_if(lista.begin(), lista.end(), [&](const Registro& e) {
-        auto outro = e.find("nome");
-        return nome == documento.end() ? outro == e.end() : outro != e.end() && *outro == *nome;
-      });
-    }
   }
   Registro guardado = caminhos_.para_relativo(documento);
   if (mesmo != lista.end())

@@ -43,7 +43,8 @@ http::Resposta pedir_lab(const PedidoLab& pedido) {
        .caminho = pedido.caminho,
        .cabecalhos = std::move(cabecalhos),
        .corpo = pedido.corpo,
-       .prazo = http::Prazo::por_leitura(std::chrono::seconds(pedido.prazo_segundos))});
+       .prazo = http::Prazo::por_leitura(std::chrono::seconds(pedido.prazo_segundos)),
+       .guarda = GUARDA_LAB});
 }
 
 Json ler_linhas(const std::string& consulta, int prazo_segundos) {

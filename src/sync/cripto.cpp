@@ -2,6 +2,11 @@
 #include "sync/cripto.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "comum/arquivo.h"
 #include "comum/cifra.h"
@@ -15,6 +20,9 @@ namespace vorelian::sync {
 namespace {
 
 constexpr const char* ARQUIVO_K1 = "inst_key.bin";
+// Present, per environment, while what this machine published under a key
+// it has since given up for the group's still waits to go out again.
+constexpr const char* ARQUIVO_REPUBLICAR = "republicar_lab_";  // + environment
 constexpr const char* TABELA_CHAVES = "chaves_criptografia";
 constexpr int ITERACOES_PBKDF2 = 200000;
 constexpr int PRAZO_BACKUP_S = 10;
@@ -65,29 +73,69 @@ long enviar_backup(std::string_view k1, const std::string& senha, const std::str
       .status;
 }
 
-enum class Backup { chave, ausente, falha };
-
-struct BuscaBackup {
-  Backup resultado = Backup::falha;
-  std::string k1{};  // only with Backup::chave
-};
-
-// The group's backup, opened with the password.
-BuscaBackup buscar_backup(const std::string& senha, const std::string& grupo) {
-  if (!backend_lab_configurado()) return {};
+// The group's backup text as the backend holds it: the text, an empty
+// text when the group has none, nullopt when it cannot be read.
+std::optional<std::string> ler_backup(const std::string& grupo) {
+  if (!backend_lab_configurado()) return std::nullopt;
   try {
     const Json linhas = ler_linhas(
         consulta_tabela(TABELA_CHAVES, {{"fingerprint", "eq", grupo}}, "chave_cifrada"),
         PRAZO_BACKUP_S);
-    if (linhas.empty()) return {Backup::ausente};
+    if (linhas.empty()) return std::string();
     const Json& texto = linhas[0].is_object() ? linhas[0].value("chave_cifrada", Json()) : Json();
-    if (!texto.is_string()) return {};
-    if (auto k1 = decifrar_k1(texto.get<std::string>(), senha, grupo))
-      return {Backup::chave, std::move(*k1)};
+    if (texto.is_string() && !texto.get<std::string>().empty()) return texto.get<std::string>();
   } catch (const std::exception&) {
   }
-  return {};
+  return std::nullopt;
 }
+
+// The key in the group's backup, opened with the password. A backup sealed
+// under `grupo_anterior` (a rename moved it to `grupo`) is sealed again
+// under `grupo`, so every machine of the group can open it.
+std::optional<std::string> abrir_backup(const std::string& texto, const std::string& senha,
+                                        const std::string& grupo,
+                                        const std::string& grupo_anterior) {
+  if (auto k1 = decifrar_k1(texto, senha, grupo)) return k1;
+  if (grupo_anterior.empty() || grupo_anterior == grupo) return std::nullopt;
+  std::optional<std::string> k1 = decifrar_k1(texto, senha, grupo_anterior);
+  if (k1) {
+    try {
+      enviar_backup(*k1, senha, grupo, Preferencia::mesclar);
+    } catch (const std::exception&) {
+      // Sealed again at the next set-up that finds it under the old name.
+    }
+  }
+  return k1;
+}
+
+// Set-ups running now; publishing waits for them to end.
+struct SetupsEmCurso {
+  std::mutex trava;
+  std::condition_variable fim;
+  int n = 0;
+};
+
+SetupsEmCurso& setups() {
+  static SetupsEmCurso* s = new SetupsEmCurso;  // outlives detached set-ups at exit
+  return *s;
+}
+
+class MarcaSetup {
+ public:
+  MarcaSetup() {
+    std::lock_guard trava(setups().trava);
+    ++setups().n;
+  }
+  ~MarcaSetup() {
+    {
+      std::lock_guard trava(setups().trava);
+      --setups().n;
+    }
+    setups().fim.notify_all();
+  }
+  MarcaSetup(const MarcaSetup&) = delete;
+  MarcaSetup& operator=(const MarcaSetup&) = delete;
+};
 
 std::filesystem::path caminho_k1() { return sistema::pasta_usuario() / ARQUIVO_K1; }
 
@@ -141,24 +189,78 @@ void salvar_k1(std::string_view k1) {
   }
 }
 
-void setup_k1(const std::string& senha, const std::string& grupo) {
+void setup_k1(const std::string& senha, const std::string& grupo,
+              const std::string& grupo_anterior) {
   try {
     if (!cripto_ok() || grupo.empty()) return;
-    if (carregar_k1()) return;
-    BuscaBackup busca = buscar_backup(senha, grupo);
-    if (busca.resultado == Backup::ausente) {
-      const std::string novo = comum::bytes_aleatorios(comum::TAMANHO_CHAVE_AES);
+    const MarcaSetup marca;
+    const std::optional<std::string> local = carregar_k1();
+    std::optional<std::string> texto = ler_backup(grupo);
+    if (!texto) return;
+    if (texto->empty()) {
+      // The group has no backup yet: ours becomes the group's key.
+      const std::string k1 = local ? *local : comum::bytes_aleatorios(comum::TAMANHO_CHAVE_AES);
       long status = 0;
       try {
-        status = enviar_backup(novo, senha, grupo, Preferencia::minima);
+        status = enviar_backup(k1, senha, grupo, Preferencia::minima);
       } catch (const std::exception&) {
-        // Not sent: the key is kept here all the same.
+        // Not sent: the key is kept here all the same, and sent at the next set-up.
       }
-      // Another machine created the group's backup first: take its key.
-      busca = status == 409 ? buscar_backup(senha, grupo) : BuscaBackup{Backup::chave, novo};
+      if (status != 409) {
+        if (!local) salvar_k1(k1);
+        return;
+      }
+      // Another machine created the group's backup first: its key is the group's.
+      texto = ler_backup(grupo);
+      if (!texto || texto->empty()) return;
     }
-    if (busca.resultado == Backup::chave) salvar_k1(busca.k1);
+    const std::optional<std::string> k1 = abrir_backup(*texto, senha, grupo, grupo_anterior);
+    if (!k1 || k1 == local) return;
+    salvar_k1(*k1);
+    // What this machine published under its own key cannot be opened by the
+    // group: it goes out again under the group's key.
+    if (local) marcar_republicacao();
   } catch (const std::exception&) {
+  }
+}
+
+void setup_k1_em_segundo_plano(const std::string& senha, const std::string& grupo,
+                               const std::string& grupo_anterior) {
+  try {
+    // Counted from here, so a publication asked for right after the login waits.
+    auto marca = std::make_shared<MarcaSetup>();
+    std::thread([marca, senha, grupo, grupo_anterior] {
+      setup_k1(senha, grupo, grupo_anterior);
+    }).detach();
+  } catch (const std::system_error&) {
+  }
+}
+
+void aguardar_setup_k1() {
+  std::unique_lock trava(setups().trava);
+  setups().fim.wait(trava, [] { return setups().n == 0; });
+}
+
+bool chave_disponivel() { return cripto_ok() && carregar_k1().has_value(); }
+
+void marcar_republicacao(const std::string& ambiente) {
+  try {
+    for (const char* a : {"aula", "pesquisa"})
+      if (ambiente.empty() || ambiente == a)
+        comum::escrever_atomico(sistema::pasta_usuario() / (ARQUIVO_REPUBLICAR + std::string(a)),
+                                "");
+  } catch (const std::exception&) {
+    // Without the mark, what went out under the old key waits for a new publication.
+  }
+}
+
+bool tomar_republicacao(const std::string& ambiente) {
+  try {
+    std::error_code erro;
+    return std::filesystem::remove(sistema::pasta_usuario() / (ARQUIVO_REPUBLICAR + ambiente),
+                                   erro);
+  } catch (const std::exception&) {
+    return false;
   }
 }
 

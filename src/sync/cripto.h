@@ -46,13 +46,38 @@ std::optional<std::string> carregar_k1();
 // Failures are absorbed.
 void salvar_k1(std::string_view k1);
 
-// Makes sure this machine holds the key of `grupo`, after a staff login with
-// the password `senha`: its own file, else the group's backup, else a new key
-// whose backup it creates. A backup that another machine created meanwhile
-// is adopted, so two machines setting up at once never split the group. When
-// the backup cannot be read or opened, nothing is written. Blocks while it
-// talks to the backend; never throws.
-void setup_k1(const std::string& senha, const std::string& grupo);
+// Makes sure this machine holds the key of `grupo`, the one every machine of
+// the group holds, after a staff login with the password `senha` or a
+// rename of the institution from `grupo_anterior`: the group's backup when
+// the password opens it (a backup still sealed under `grupo_anterior` is
+// sealed again under `grupo`), adopted in place of a key of this machine's
+// own, whose publications are then marked to go out again; when the group
+// has no backup, this machine's key, or else a new one, becomes the group's.
+// A backup that another machine created meanwhile is adopted, so two
+// machines setting up at once never split the group. When the backup cannot
+// be read or opened, nothing is written. Blocks while it talks to the
+// backend; never throws.
+void setup_k1(const std::string& senha, const std::string& grupo,
+              const std::string& grupo_anterior = {});
+
+// setup_k1 on a detached thread that nobody waits for; publishing waits for
+// it from this call on. When no thread can start, the set-up is left for the
+// next login.
+void setup_k1_em_segundo_plano(const std::string& senha, const std::string& grupo,
+                               const std::string& grupo_anterior = {});
+
+// Returns once no key set-up of this process is running.
+void aguardar_setup_k1();
+
+// Whether this machine can encrypt packages for its group.
+bool chave_disponivel();
+
+// The mark that this machine's publications of an environment (both when
+// `ambiente` is empty) must go out again under the group's key: set when a
+// set-up adopted it; tomar_republicacao() clears it and tells whether it was
+// set.
+void marcar_republicacao(const std::string& ambiente = {});
+bool tomar_republicacao(const std::string& ambiente);
 
 // Re-encrypts the group's backup under `nova_senha` after a password change,
 // when this machine holds the key. K1 does not change. Blocks; never throws.

@@ -163,25 +163,29 @@ void idx_limpar_storage_path(const std::string& uuid, const std::string& grupo) 
   }
 }
 
-std::optional<std::string> baixar_vorx(const std::string& storage_path) {
+PacoteBaixado baixar_vorx(const std::string& storage_path) {
   try {
     const http::ConfigBackend backend = config_backend();
-    if (!backend.configurado() || backend.chave.empty() || storage_path.empty()) return std::nullopt;
+    if (!backend.configurado() || backend.chave.empty() || storage_path.empty()) return {};
     const sistema::PastaTemporaria pasta;
     const std::filesystem::path destino = pasta.caminho() / "pacote";
     http::Requisicao requisicao{
         .url = http::url_backend(backend, http::RaizBackend::objetos, caminho_objeto(storage_path)),
         .cabecalhos = http::cabecalhos_backend(backend),
         .prazo = http::Prazo::por_leitura(std::chrono::seconds(PRAZO_DOWNLOAD_S)),
-        .seguir_redirecionamentos = false};
+        .seguir_redirecionamentos = false,
+        .guarda = {.bytes_por_segundo = GUARDA_LAB.bytes_por_segundo}};
     const http::Resposta resposta =
         http::baixar(requisicao, destino, [](std::uint64_t recebidos, std::uint64_t) {
           if (recebidos > LIMITE_OBJETO) throw http::ErroHttp("stored package too large");
         });
-    if (!resposta.sucesso()) return std::nullopt;
-    return descriptografar(comum::ler_arquivo(destino));
+    if (!resposta.sucesso()) return {};
+    const std::string objeto = comum::ler_arquivo(destino);
+    std::optional<std::string> pacote = descriptografar(objeto);
+    const bool ilegivel = !pacote && !objeto.empty();
+    return {std::move(pacote), ilegivel};
   } catch (const std::exception&) {
-    return std::nullopt;
+    return {};
   }
 }
 

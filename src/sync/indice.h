@@ -77,9 +77,15 @@ void idx_limpar_storage_path(const std::string& uuid, const std::string& grupo);
 // encrypted.
 inline constexpr std::size_t LIMITE_OBJETO = 15 * 1024 * 1024 + 64;
 
-// The package stored at `storage_path`, decrypted (descriptografar). nullopt
+// What a download of a stored package brought.
+struct PacoteBaixado {
+  std::optional<std::string> dados;  // the plain package; nullopt on any failure
+  bool ilegivel = false;  // it arrived but does not open here (no key, another key, damage)
+};
+
+// The package stored at `storage_path`, decrypted (descriptografar). No data
 // on any failure, an object over LIMITE_OBJETO included.
-std::optional<std::string> baixar_vorx(const std::string& storage_path);
+PacoteBaixado baixar_vorx(const std::string& storage_path);
 
 // Deletes the stored object (the index row is not touched).
 void deletar_storage(const std::string& storage_path);

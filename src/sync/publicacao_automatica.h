@@ -33,11 +33,21 @@ inline constexpr std::size_t TRABALHADORES_PUBLICACAO = 4;
 std::vector<Json> nao_publicados(const std::vector<Json>& lista,
                                  const std::set<std::string>& conhecidos);
 
-// Reads the statuses; when the index can be read, publishes the experiments
-// of the environment's list that have neither a status nor an index row,
-// waits for every publication and reads the statuses again. Returns the last
-// statuses read. Throws what reading the experiment list throws (a damaged
-// list file); every backend failure is absorbed.
-ListaStatus publicar_pendentes(const std::string& grupo, const std::string& ambiente);
+// What the screen learns of the laboratory.
+struct EstadoLaboratorio {
+  ListaStatus status;
+  bool alcancado = false;  // the index could be read: `status` is the laboratory's
+  bool sem_chave = false;  // nothing is published: this machine holds no institution key
+};
+
+// Once any key set-up of this process has ended, reads the statuses; when
+// the index can be read and this machine holds the institution key,
+// publishes the experiments of the environment's list that have neither a
+// status nor an index row (and, after this machine took the group's key in
+// place of its own, those whose packages still wait in the store), waits for
+// every publication and reads the statuses again. Throws what reading the
+// experiment list throws (a damaged list file); every backend failure is
+// absorbed.
+EstadoLaboratorio publicar_pendentes(const std::string& grupo, const std::string& ambiente);
 
 }  // namespace vorelian::sync

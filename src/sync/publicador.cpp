@@ -73,6 +73,10 @@ ResultadoPublicacao publicar(const Json& experimento, const std::string& ambient
   const http::ConfigBackend backend = config_backend();
   if (!backend.configurado() || backend.chave.empty()) return {false, "Supabase não configurado."};
 
+  aguardar_setup_k1();
+  if (!chave_disponivel())
+    return {false, "Esta máquina não tem a chave da instituição.", FalhaPublicacao::sem_chave};
+
   const std::string id = campo_texto(experimento, "id");
   const std::string nome = campo_texto(experimento, "nome", "sem nome");
   std::string modificado_em = campo_texto(experimento, "modificado_em");
@@ -108,9 +112,10 @@ ResultadoPublicacao publicar(const Json& experimento, const std::string& ambient
                    .tipo_corpo = "application/octet-stream",
                    .extras = {{"x-upsert", "true"}},
                    .prazo_segundos = PRAZO_UPLOAD_S});
-    if (!resposta.sucesso()) return {false, "Erro no upload: " + falha_descrita(resposta)};
+    if (!resposta.sucesso())
+      return {false, "Erro no upload: " + falha_descrita(resposta), FalhaPublicacao::rede};
   } catch (const std::exception& e) {
-    return {false, std::string("Erro no upload: ") + e.what()};
+    return {false, std::string("Erro no upload: ") + e.what(), FalhaPublicacao::rede};
   }
 
   const std::string consulta =
@@ -125,12 +130,13 @@ ResultadoPublicacao publicar(const Json& experimento, const std::string& ambient
   try {
     gravar_index(consulta, linha, existe);
   } catch (const std::exception& e) {
-    return {false, std::string("Arquivo enviado, mas erro ao registrar no index: ") + e.what()};
+    return {false, std::string("Arquivo enviado, mas erro ao registrar no index: ") + e.what(),
+            FalhaPublicacao::rede};
   }
 
   ack_limpar(id, grupo);
   ack_registrar(id, grupo, modificado_em, obter_machine_id());
-  return {true, "Publicado com sucesso."};
+  return {true, "Publicado com sucesso.", FalhaPublicacao::nenhuma};
 }
 
 std::vector<std::pair<std::string, StatusPublicacao>> status_publicados(
@@ -143,9 +149,18 @@ std::vector<std::pair<std::string, StatusPublicacao>> status_publicados(
   }
   if (publicados.empty()) return resultado;
 
-  std::map<std::string, std::string> host_de;  // active machine id -> host name
-  for (const MaquinaAtiva& m : listar_ativas(grupo))
-    host_de[m.machine_id] = m.hostname.empty() ? m.machine_id : m.hostname;
+  // Active machine id -> its name on the cards: the host name, followed by
+  // the start of the id where machines share one (lab machines cloned from
+  // one image do), so each missing machine is counted and named.
+  const std::vector<MaquinaAtiva> ativas = listar_ativas(grupo);
+  std::map<std::string, int> com_host;
+  for (const MaquinaAtiva& m : ativas) ++com_host[m.hostname];
+  std::map<std::string, std::string> host_de;
+  for (const MaquinaAtiva& m : ativas) {
+    std::string nome = m.hostname.empty() ? m.machine_id : m.hostname;
+    if (!m.hostname.empty() && com_host[m.hostname] > 1) nome += " (" + m.machine_id.substr(0, 8) + ")";
+    host_de[m.machine_id] = std::move(nome);
+  }
 
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> acks;
   try {
@@ -170,18 +185,11 @@ std::vector<std::pair<std::string, StatusPublicacao>> status_publicados(
     std::set<std::string> com_ack;
     for (const auto& [maquina, versao] : acks[uuid])
       if (mesmo_instante(versao, s.publicado_em)) com_ack.insert(maquina);
-    // A host name is missing when none of its active machines acknowledged.
-    std::map<std::string, bool> host_tem;  // ordered by code point
-    bool falta_alguma = false;
-    for (const auto& [maquina, host] : host_de) {
-      const bool tem = com_ack.contains(maquina);
-      falta_alguma = falta_alguma || !tem;
-      host_tem[host] = host_tem[host] || tem;
-    }
-    if (falta_alguma) {
+    for (const auto& [maquina, nome] : host_de)
+      if (!com_ack.contains(maquina)) s.faltando.push_back(nome);
+    if (!s.faltando.empty()) {
       s.status = "amarelo";
-      for (const auto& [host, tem] : host_tem)
-        if (!tem) s.faltando.push_back(host);
+      std::sort(s.faltando.begin(), s.faltando.end());  // by code point
     }
     resultado.emplace_back(uuid, std::move(s));
   }

@@ -22,14 +22,25 @@ namespace vorelian::sync {
 // The largest package published, measured before encryption.
 inline constexpr std::size_t LIMITE_PACOTE = 15 * 1024 * 1024;
 
+// Why a publication failed, for the screen to word it in the user's language.
+enum class FalhaPublicacao {
+  nenhuma,
+  outra,     // the message says it (no backend, package too large or unreadable)
+  sem_chave,  // this machine holds no institution key: nothing goes out in the clear
+  rede,       // the laboratory could not be reached or refused the request
+};
+
 struct ResultadoPublicacao {
   bool sucesso = false;
-  std::string mensagem;  // shown to the user as it stands
+  std::string mensagem;  // the detail, as the backend or the package builder gave it
+  FalhaPublicacao falha = FalhaPublicacao::outra;
 };
 
 // Publishes `experimento` (a record as the store lists it, picture paths
-// absolute) for the environment `ambiente` of the group `grupo`. Never
-// throws: every failure, the cipher's included, comes back as a message.
+// absolute) for the environment `ambiente` of the group `grupo`, once any
+// key set-up of this process has ended. Without an institution key nothing
+// is sent. Never throws: every failure, the cipher's included, comes back as
+// a message.
 ResultadoPublicacao publicar(const Json& experimento, const std::string& ambiente,
                              const std::string& grupo);
 
@@ -37,7 +48,9 @@ ResultadoPublicacao publicar(const Json& experimento, const std::string& ambient
 struct StatusPublicacao {
   std::string status;                 // "verde" or "amarelo"
   std::string srv_status;             // the index status: "ativo_visivel" or "ativo_oculto"
-  std::vector<std::string> faltando;  // host names still missing the version, sorted
+  // The machines still missing the version, one entry each, sorted: the host
+  // name, with the start of the machine id where machines share one.
+  std::vector<std::string> faltando;
   std::string publicado_em;           // the published version as the index holds it
 };
 

@@ -97,6 +97,7 @@ class Passe {
     try {
       machine_id_ = obter_machine_id();
       const std::vector<Json> index = listar_index(grupo_, ambiente_);
+      for (const Json& linha : index) publicados_.insert(campo_texto(linha, "uuid"));
       locais_ = por_id(loja_.listar(ambiente_));
       lixeira_ = por_id(loja_.listar_lixeira(ambiente_));
       for (const auto& [id, _] : lixeira_) lixeira_ids_.insert(id);
@@ -149,12 +150,16 @@ class Passe {
       return;
     }
 
-    const std::optional<std::string> pacote = baixar_vorx(storage_path);
-    if (!pacote || pacote->empty()) return;
+    const PacoteBaixado baixado = baixar_vorx(storage_path);
     const std::string sha256_srv = campo_texto(linha, "sha256");
-    if (!sha256_srv.empty() && sha256_srv != comum::sha256_hex(*pacote)) return;
+    if (baixado.ilegivel ||
+        (baixado.dados && !sha256_srv.empty() && sha256_srv != comum::sha256_hex(*baixado.dados))) {
+      ++contagem_.ilegiveis;  // reported, and tried again at the next pass
+      return;
+    }
+    if (!baixado.dados || baixado.dados->empty()) return;
     try {
-      importar(uuid, *pacote, em_lista, novo_disponivel);
+      importar(uuid, *baixado.dados, em_lista, novo_disponivel);
       reconhecer(uuid, modificado_em);
       liberar_se_todas_receberam(uuid, modificado_em, storage_path);
     } catch (const std::exception&) {
@@ -174,27 +179,32 @@ class Passe {
     return true;
   }
 
-  // Installs the received package under the row's id. A local experiment of
-  // the same name but another id is moved to the bin first, so the import
-  // never overwrites it; the row's visibility applies at once.
+  // Installs the received package under the row's id, beside any experiment
+  // of the same name; the row's visibility applies at once. Throws when the
+  // experiment is not in the list afterwards, so it is never acknowledged
+  // unheld.
   void importar(const std::string& uuid, const std::string& pacote, bool em_lista,
                 bool disponivel) {
     const sistema::PastaTemporaria pasta;
     const std::filesystem::path arquivo = pasta.caminho() / "recebido.vorx";
     if (!comum::criar_novo(arquivo, pacote))
       throw std::system_error(std::make_error_code(std::errc::file_exists), arquivo.string());
-    if (!em_lista) afastar_homonimos(uuid, dados::Gerenciador::ler_vorx(arquivo));
-    loja_.importar(arquivo, ambiente_, uuid);
+    const Json documento = loja_.importar(arquivo, ambiente_, uuid);
     loja_.set_disponivel(ambiente_, uuid, disponivel);
-    locais_[uuid] = Json{{"id", uuid}, {"disponivel", disponivel}};
+    locais_ = por_id(loja_.listar(ambiente_));
+    if (!locais_.contains(uuid)) throw dados::ErroLoja("received experiment missing from the list");
     ++(em_lista ? contagem_.atualizados : contagem_.novos);
+    if (!em_lista) afastar_homonimos(uuid, documento.value("nome", Json()));
   }
 
-  void afastar_homonimos(const std::string& uuid, const Json& documento) {
-    const Json nome = documento.is_object() ? documento.value("nome", Json()) : Json();
+  // Once a new experiment is in, a local one of the same name goes to the
+  // bin (never for good), unless it belongs to the group: published from
+  // here or received, it stays beside the new one.
+  void afastar_homonimos(const std::string& uuid, const Json& nome) {
     std::vector<std::string> homonimos;
     for (const auto& [id, registro] : locais_)
-      if (id != uuid && registro.value("nome", Json()) == nome) homonimos.push_back(id);
+      if (id != uuid && !publicados_.contains(id) && registro.value("nome", Json()) == nome)
+        homonimos.push_back(id);
     for (const std::string& id : homonimos) {
       loja_.excluir(ambiente_, id);
       locais_.erase(id);
@@ -235,6 +245,7 @@ class Passe {
   const std::string ambiente_;
   dados::Gerenciador loja_;
   std::string machine_id_;
+  std::set<std::string> publicados_;  // ids the group's index holds
   std::map<std::string, Json> locais_;
   std::map<std::string, Json> lixeira_;  // as read at the start
   std::set<std::string> lixeira_ids_;
@@ -250,9 +261,9 @@ void terminar(const ResultadoSync& contagem) {
     estado().rodando = false;
     cb = estado().callback;
   }
-  if (cb && (contagem.novos > 0 || contagem.atualizados > 0)) {
+  if (cb && (contagem.novos > 0 || contagem.atualizados > 0 || contagem.ilegiveis > 0)) {
     try {
-      cb(contagem.novos, contagem.atualizados);
+      cb(contagem);
     } catch (...) {
     }
   }

@@ -20,10 +20,12 @@ namespace vorelian::sync {
 struct ResultadoSync {
   int novos = 0;        // imported experiments that were not in the local list
   int atualizados = 0;  // imported over a local experiment of the same id
+  int ilegiveis = 0;    // stored packages that arrived but do not open on this machine
 };
 
-// Called on the pass's thread after a pass that imported something.
-using CallbackSync = std::function<void(int novos, int atualizados)>;
+// Called on the pass's thread after a pass that imported something or met
+// packages it cannot open.
+using CallbackSync = std::function<void(const ResultadoSync&)>;
 
 // Starts one pass for the group `grupo` and the environment `ambiente`
 // ("aula" or "pesquisa") and returns at once. An empty group, another

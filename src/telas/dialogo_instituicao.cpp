@@ -10,6 +10,7 @@
 #include "instalacao.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/tk/post.h"
+#include "sync/cripto.h"
 #include "telas/dialogo_modal.h"
 #include "telas/i18n.h"
 
@@ -115,6 +116,8 @@ DialogoInstituicao abrir_dialogo_instituicao(Contexto& app, const std::string& i
         break;
     }
     const std::string fingerprint = texto_de(raiz->sessao().instalacao, "fingerprint");
+    const std::string grupo_anterior = grupo(raiz->sessao().instalacao);
+    const std::string senha = raiz->sessao().senha_login;
     mostrar("...", "gray60");
     std::thread([=] {
       Renomeacao r;
@@ -123,6 +126,9 @@ DialogoInstituicao abrir_dialogo_instituicao(Contexto& app, const std::string& i
         if (r.aceita) r.arquivo_gravado = atualizar_instituicao_no_cache(novo);
       } catch (...) {
       }
+      // The group now goes by the new name: its key backup is sealed under it,
+      // and a machine joining an institution takes the institution's key.
+      if (r.aceita && !senha.empty()) sync::setup_k1_em_segundo_plano(senha, novo, grupo_anterior);
       tk::post(vida_raiz, [concluir, novo, r] { concluir(novo, r); });
     }).detach();
   };

@@ -38,6 +38,10 @@ struct EstadoSessao {
   std::int64_t pontos = 0;
   // Full path of the last run's results file; empty until it is written.
   std::optional<std::string> csv_caminho;
+  // The password typed at the staff login of this session, in memory only
+  // and never written: renaming the institution seals the key backup again
+  // under the new name with it. Cleared when a profile is chosen.
+  std::string senha_login;
   // The installation identity (`instituicao`, `fingerprint`,
   // `numero_maquina`); empty until start-up has it, a moment after the first
   // screen shows (while the splash is up).

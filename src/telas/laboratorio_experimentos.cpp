@@ -33,6 +33,12 @@ bool ambiente_valido(const std::string& ambiente) {
   return ambiente == "aula" || ambiente == "pesquisa";
 }
 
+// Whether a pass has something to tell: experiments in, or packages that
+// do not open here.
+bool trouxe_algo(const sync::ResultadoSync& r) {
+  return r.novos > 0 || r.atualizados > 0 || r.ilegiveis > 0;
+}
+
 // Starts `trabalho` on a detached thread; when none can be started the work
 // is left undone, as a failed background read would leave it.
 void destacar(std::function<void()> trabalho) {
@@ -60,6 +66,19 @@ DialogoModal abrir_modal(Contexto& app, const std::string& titulo, int largura, 
   return modal;
 }
 
+// What a failed publication tells the user, in the user's language where
+// the detail would be a client's own text.
+std::string texto_falha(const sync::ResultadoPublicacao& r) {
+  switch (r.falha) {
+    case sync::FalhaPublicacao::sem_chave:
+      return t("experimentos.lab_sem_chave");
+    case sync::FalhaPublicacao::rede:
+      return t("experimentos.lab_inalcancavel_publicar");
+    default:
+      return "Erro: " + r.mensagem;
+  }
+}
+
 }  // namespace
 
 Json entrada_status(const sync::StatusPublicacao& s) {
@@ -84,8 +103,8 @@ const LaboratorioExperimentos* dono_callback = nullptr;
 LaboratorioExperimentos::LaboratorioExperimentos(TelaExperimentos& tela) : tela_(tela) {
   TelaExperimentos* t = &tela_;
   const tk::Vida vida = tela_.vida();
-  sync::registrar_callback([vida, t](int novos, int atualizados) {
-    tk::post(vida, [t, novos, atualizados] { t->exibir_banner_sync(novos, atualizados); });
+  sync::registrar_callback([vida, t](const sync::ResultadoSync& r) {
+    tk::post(vida, [t, r] { t->exibir_banner_sync(r); });
   });
   dono_callback = this;
   iniciar_sync_e_badges();
@@ -118,9 +137,9 @@ void LaboratorioExperimentos::iniciar_sync_e_badges() {
   const std::string g = grupo();
   const bool pediu = !g.empty() && ambiente_valido(tela_.ambiente());
   if (pediu) sync::sincronizar_em_background(g, tela_.ambiente());
-  if (ultimo && (ultimo->novos > 0 || ultimo->atualizados > 0)) {
+  if (ultimo && trouxe_algo(*ultimo)) {
     TelaExperimentos* t = &tela_;
-    tela_.after(200, [t, n = ultimo->novos, a = ultimo->atualizados] { t->exibir_banner_sync(n, a); });
+    tela_.after(200, [t, r = *ultimo] { t->exibir_banner_sync(r); });
   }
   if (pediu) agendar(PRIMEIRA_VERIFICACAO_MS, &LaboratorioExperimentos::verificar_resultado_sync);
   const std::string perfil = tela_.app.sessao().perfil.value_or("");
@@ -129,16 +148,34 @@ void LaboratorioExperimentos::iniciar_sync_e_badges() {
 }
 
 void LaboratorioExperimentos::buscar(const std::string& grupo) {
-  TelaExperimentos* t = &tela_;
-  destacar([vida = tela_.vida(), t, grupo, ambiente = tela_.ambiente()] {
+  destacar([vida = tela_.vida(), this, grupo, ambiente = tela_.ambiente()] {
     try {
-      sync::ListaStatus status = sync::publicar_pendentes(grupo, ambiente);
-      tk::post(vida, [t, status = std::move(status)] { t->aplicar_badges(mapa_status(status)); });
+      sync::EstadoLaboratorio estado = sync::publicar_pendentes(grupo, ambiente);
+      tk::post(vida, [this, chave = grupo + "/" + ambiente, estado = std::move(estado)] {
+        aplicar_estado(chave, estado);
+      });
     } catch (const std::exception& e) {
       // The cards keep the states they show.
       std::cerr << "Vorelian: laboratory status read failed: " << e.what() << '\n';
     }
   });
+}
+
+void LaboratorioExperimentos::aplicar_estado(const std::string& chave,
+                                             const sync::EstadoLaboratorio& estado) {
+  // The last statuses read of each group and environment, for the cards of a
+  // screen that cannot reach the laboratory (user-interface thread only).
+  static std::map<std::string, std::map<std::string, Json>> ultimos;
+  if (!estado.alcancado) {
+    if (!sync::backend_lab_configurado()) return;  // no laboratory to reach
+    const auto ultimo = ultimos.find(chave);
+    if (tela_.status_pub().empty() && ultimo != ultimos.end()) tela_.aplicar_badges(ultimo->second);
+    tela_.avisar_laboratorio(t("experimentos.lab_inalcancavel"));
+    return;
+  }
+  ultimos[chave] = mapa_status(estado.status);
+  tela_.aplicar_badges(ultimos[chave]);
+  if (estado.sem_chave) tela_.avisar_laboratorio(t("experimentos.lab_sem_chave"));
 }
 
 void LaboratorioExperimentos::verificar_resultado_sync() {
@@ -147,7 +184,7 @@ void LaboratorioExperimentos::verificar_resultado_sync() {
     agendar(POLL_MS, &LaboratorioExperimentos::verificar_resultado_sync);
     return;
   }
-  if (r->novos > 0 || r->atualizados > 0) tela_.exibir_banner_sync(r->novos, r->atualizados);
+  if (trouxe_algo(*r)) tela_.exibir_banner_sync(*r);
   agendar(PROXIMO_PASSE_MS, &LaboratorioExperimentos::disparar_sync_periodico);
 }
 
@@ -195,7 +232,7 @@ void LaboratorioExperimentos::publicar(const Json& experimento) {
       iniciar_sync_e_badges();
       return;
     }
-    publicacao_.rotulo->configurar({.texto = "Erro: " + r.mensagem, .cor_texto = "#EF9A9A"});
+    publicacao_.rotulo->configurar({.texto = texto_falha(r), .cor_texto = "#EF9A9A"});
     publicacao_.fechar = &kit::criar<kit::Botao>(*d, kit::OpcoesBotao{.texto = "Fechar",
                                                                      .fonte = kit::fonte(13),
                                                                      .cor = "gray30",

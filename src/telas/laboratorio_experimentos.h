@@ -89,6 +89,10 @@ class LaboratorioExperimentos {
   // The polling chain's next step in `ms`, in place of the one pending.
   void agendar(int ms, void (LaboratorioExperimentos::*passo)());
   void buscar(const std::string& grupo);
+  // Shows what the status worker found for the group and environment
+  // `chave`: the statuses, or, when the laboratory cannot be reached, the
+  // last ones known, with a word on the banner.
+  void aplicar_estado(const std::string& chave, const sync::EstadoLaboratorio& estado);
   void mudar_status(const nlohmann::ordered_json& experimento, const std::string& grupo,
                     const std::string& novo_status);
   std::string grupo() const;

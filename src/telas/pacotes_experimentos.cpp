@@ -132,6 +132,8 @@ void PacotesExperimentos::criar_cartao(kit::Widget& area, const Pacote& pacote) 
                                                                 .altura = 30,
                                                                 .comando = [this, indice] { instalar(indice); }});
   c.instalar->pack({.padx = 14, .pady = {0, 12}, .ancora = "e"});
+  if (instalando_.contains(pacote.value("id", Json()).dump()))
+    c.instalar->configurar({.estado = kit::Estado::desabilitado});
   c.status = &kit::criar<kit::Rotulo>(quadro, kit::OpcoesRotulo{.texto = "",
                                                                 .fonte = kit::fonte(11),
                                                                 .cor_texto = "#90CAF9"});
@@ -140,9 +142,12 @@ void PacotesExperimentos::criar_cartao(kit::Widget& area, const Pacote& pacote) 
 
 void PacotesExperimentos::instalar(std::size_t indice) {
   const Cartao c = cartoes_.at(indice);
+  // One installation of a package at a time, also from a dialog opened again
+  // meanwhile.
+  const std::string chave = c.pacote.value("id", Json()).dump();
+  if (!instalando_.insert(chave).second) return;
   c.status->pack({.padx = 14, .pady = {0, 4}, .ancora = "w"});
   c.status->configurar({.texto = t("pacotes.baixando"), .cor_texto = "#90CAF9"});
-  // One installation per card at a time.
   c.instalar->configurar({.estado = kit::Estado::desabilitado});
   const tk::Vida vida = c.status->vida();
   atualizacao::pacotes::instalar(
@@ -150,16 +155,22 @@ void PacotesExperimentos::instalar(std::size_t indice) {
       [vida, status = c.status](const std::string& texto) {
         tk::post(vida, [status, texto] { status->configurar({.texto = texto}); });
       },
-      [vida, this, c](bool sucesso, const std::string& mensagem) {
-        tk::post(vida, [this, c, sucesso, mensagem] { concluido(c, sucesso, mensagem); });
+      [vida, vida_tela = tela_.vida(), this, c, chave](bool sucesso, const std::string& mensagem) {
+        tk::post(vida_tela, [this, vida, c, chave, sucesso, mensagem] {
+          instalando_.erase(chave);
+          concluido(vida.viva() ? &c : nullptr, c.pacote, sucesso, mensagem);
+        });
       });
 }
 
-void PacotesExperimentos::concluido(const Cartao& c, bool sucesso, const std::string& mensagem) {
-  c.status->configurar({.texto = mensagem, .cor_texto = sucesso ? "#66BB6A" : "#EF9A9A"});
-  c.instalar->configurar({.estado = kit::Estado::normal});
+void PacotesExperimentos::concluido(const Cartao* c, const Json& pacote, bool sucesso,
+                                    const std::string& mensagem) {
+  if (c) {
+    c->status->configurar({.texto = mensagem, .cor_texto = sucesso ? "#66BB6A" : "#EF9A9A"});
+    if (!sucesso) c->instalar->configurar({.estado = kit::Estado::normal});
+  }
   if (!sucesso) return;
-  const Json id = c.pacote.value("id", Json());
+  const Json id = pacote.value("id", Json());
   std::erase_if(disponiveis_, [&](const Pacote& p) { return p.value("id", Json()) == id; });
   if (disponiveis_.empty()) {
     tela_.after(FECHAR_APOS_ULTIMO_MS, [this] {

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,10 @@ class PacotesExperimentos {
  private:
   void criar_cartao(kit::Widget& area, const atualizacao::pacotes::Pacote& pacote);
   void instalar(std::size_t indice);
-  void concluido(const Cartao& cartao, bool sucesso, const std::string& mensagem);
+  // An installation's end: told on its card when that card is still shown
+  // (`cartao` null otherwise); on success the package leaves the offer.
+  void concluido(const Cartao* cartao, const nlohmann::ordered_json& pacote, bool sucesso,
+                 const std::string& mensagem);
 
   TelaExperimentos& tela_;
   std::vector<atualizacao::pacotes::Pacote> disponiveis_;  // the offer of this screen
@@ -74,6 +78,7 @@ class PacotesExperimentos {
   tk::Vida vida_dialogo_;
   std::function<void()> fechar_dialogo_;
   std::vector<Cartao> cartoes_;  // of the dialog last opened
+  std::set<std::string> instalando_;  // ids (as JSON text) of the packages being installed
 };
 
 }  // namespace vorelian::telas

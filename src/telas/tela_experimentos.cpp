@@ -15,7 +15,6 @@
 #include "sync/fila_status.h"
 #include "sync/indice.h"
 #include "telas/i18n.h"
-#include "telas/ids_conhecidos.h"
 #include "telas/janela_manual.h"
 #include "telas/listagem_experimentos.h"
 
@@ -73,7 +72,6 @@ TelaExperimentos::TelaExperimentos(Contexto& app, std::unique_ptr<PartesExperime
   criar_banners();
   partes_->iniciar(*this);
   renderizar_lista();
-  detectar_novos();
 
   if (!analytics::coletor::consent_mostrado()) after(600, [this] { partes_->mostrar_consent(); });
   after(2000, [this] { partes_->verificar_versao(); });
@@ -170,39 +168,27 @@ void TelaExperimentos::mostrar_banner(kit::Quadro& banner) {
   banner.pack({.preencher = "x", .padx = 40, .pady = {12, 0}, .antes = scroll_});
 }
 
-void TelaExperimentos::detectar_novos() {
-  std::vector<Json> presentes;
-  try {
-    presentes = loja().listar(ambiente_);
-  } catch (const std::exception&) {
-    // The list shows the error; the known ids stay as they were rather than
-    // being emptied by a list that could not be read.
-    return;
-  }
-  const std::set<std::string> ids = ids_presentes(presentes);
-  const std::set<std::string> novos = ids_novos(ids, carregar_ids_conhecidos(ambiente_),
-                                                dados::Gerenciador::obter_ids_criados_aqui());
-  salvar_ids_conhecidos(ambiente_, ids);
-  if (!novos.empty()) {
-    const int n = static_cast<int>(novos.size());
-    after(500, [this, n] { exibir_banner_sync(n, 0); });
-  }
-}
-
-void TelaExperimentos::exibir_banner_sync(int novos, int atualizados) {
+void TelaExperimentos::exibir_banner_sync(const sync::ResultadoSync& r) {
   std::vector<std::string> partes;
-  if (novos > 0) partes.push_back(std::to_string(novos) + " novo" + (novos > 1 ? "s" : ""));
-  if (atualizados > 0)
-    partes.push_back(std::to_string(atualizados) + " atualizado" + (atualizados > 1 ? "s" : ""));
-  std::string texto = "Experimento(s) recebido(s) de outra máquina: ";
-  for (size_t i = 0; i < partes.size(); ++i) texto += (i > 0 ? ", " : "") + partes[i];
+  if (r.novos > 0) partes.push_back(std::to_string(r.novos) + " novo" + (r.novos > 1 ? "s" : ""));
+  if (r.atualizados > 0)
+    partes.push_back(std::to_string(r.atualizados) + " atualizado" +
+                     (r.atualizados > 1 ? "s" : ""));
+  std::string texto;
+  if (!partes.empty()) {
+    texto = "Experimento(s) recebido(s) de outra máquina: ";
+    for (size_t i = 0; i < partes.size(); ++i) texto += (i > 0 ? ", " : "") + partes[i];
+  }
+  if (r.ilegiveis > 0)
+    texto += (texto.empty() ? "" : "   ") +
+             t("experimentos.lab_ilegiveis", {{"n", r.ilegiveis}});
   lbl_sync_->configurar({.texto = texto});
   mostrar_banner(*banner_sync_);
-  try {
-    salvar_ids_conhecidos(ambiente_, ids_presentes(loja().listar(ambiente_)));
-  } catch (const std::exception&) {
-    // A list that cannot be read leaves the known ids as they were.
-  }
+}
+
+void TelaExperimentos::avisar_laboratorio(const std::string& texto) {
+  lbl_sync_->configurar({.texto = texto});
+  mostrar_banner(*banner_sync_);
 }
 
 void TelaExperimentos::exibir_banner_pacotes(const std::string& texto) {

@@ -24,6 +24,7 @@
 #include "plataforma/kit/janela.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
+#include "sync/sincronizador.h"
 #include "telas/cartao_experimento.h"
 #include "telas/dialogo_configuracoes.h"
 #include "telas/galeria_estimulos.h"
@@ -144,9 +145,13 @@ class TelaExperimentos : public Tela {
   // A green line at the top of the list for 3 s.
   kit::Rotulo& mostrar_toast(const std::string& mensagem);
 
-  // Shows the synchronisation banner with the counts of experiments received
-  // (the non-zero parts), then records the environment's ids as known.
-  void exibir_banner_sync(int novos, int atualizados);
+  // Shows the synchronisation banner with what a pass brought: the counts of
+  // experiments received (the non-zero parts) and of packages that do not
+  // open on this machine.
+  void exibir_banner_sync(const sync::ResultadoSync& resultado);
+  // Shows the synchronisation banner with `texto` alone: what the laboratory
+  // cannot do now.
+  void avisar_laboratorio(const std::string& texto);
   // Shows the content-package banner with `texto` (only the text changes
   // when it is shown already).
   void exibir_banner_pacotes(const std::string& texto);
@@ -193,7 +198,6 @@ class TelaExperimentos : public Tela {
   void criar_banners();
   kit::Quadro& criar_banner(const char* cor, const char* cor_texto, kit::Rotulo*& rotulo);
   void mostrar_banner(kit::Quadro& banner);
-  void detectar_novos();
   void adicionar_item(const nlohmann::ordered_json& exp);
   void toggle_resumo(const std::string& exp_id, kit::Quadro& bloco, kit::Botao& botao);
   // Runs a change of the store; a failure is shown in a message box. The

@@ -52,21 +52,6 @@ bool senha_padrao(const dados::ConfigSenhas& config, const std::string& perfil,
   return false;
 }
 
-// Runs the key set-up on a detached thread that nobody waits for. When no
-// thread can start, the set-up is simply left for the next login.
-void iniciar_setup_k1(const std::string& senha, const std::string& grupo) {
-  try {
-    std::thread([senha, grupo] {
-      try {
-        sync::setup_k1(senha, grupo);
-      } catch (...) {
-        // Its failures are its own; the login has moved on.
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-  }
-}
-
 }  // namespace
 
 TelaLogin::TelaLogin(Contexto& app) : Tela(app) {
@@ -178,7 +163,8 @@ void TelaLogin::concluir(bool certa, const std::string& perfil, const std::strin
     return;
   }
   const std::string chave = grupo(app.sessao().instalacao);
-  if (!chave.empty()) iniciar_setup_k1(senha, chave);
+  if (!chave.empty()) sync::setup_k1_em_segundo_plano(senha, chave);
+  app.sessao().senha_login = senha;
 
   // navegar destroys this screen: from here on only the root window and
   // locals are touched. The notice's timer belongs to the root window.

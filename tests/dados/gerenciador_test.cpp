@@ -23,8 +23,7 @@ TEST_F(Lista, FreshInstallationListsNothingAndCreatesNoFile) {
   EXPECT_TRUE(fs::is_empty(dados()));
 }
 
-TEST_F(Lista, CriarWritesTheExactFormAndRemembersTheId) {
-  const auto antes = Gerenciador::obter_ids_criados_aqui();
+TEST_F(Lista, CriarWritesTheExactForm) {
   const Registro novo = loja.criar("aula", "Atenção");
 
   std::vector<std::string> chaves;
@@ -40,10 +39,6 @@ TEST_F(Lista, CriarWritesTheExactFormAndRemembersTheId) {
                 "\",\n    \"nome\": \"Atenção\",\n    \"criado_em\": \"" + criado +
                 "\",\n    \"fases\": []\n  }\n]");
   EXPECT_EQ(loja.listar("aula"), std::vector<Registro>{novo});
-
-  const auto depois = Gerenciador::obter_ids_criados_aqui();
-  EXPECT_TRUE(depois.count(id));
-  EXPECT_FALSE(antes.count(id));  // a snapshot does not follow later calls
 }
 
 TEST_F(Lista, SalvarReplacesTheFirstEntryOfTheIdWholeOrAppends) {
@@ -149,11 +144,9 @@ TEST_F(Lista, AnEntryWithoutIdStopsTheWalkBeforeAnyWrite) {
   EXPECT_EQ(ler(dados() / "experimentos_aula.json"), conteudo);
 }
 
-TEST_F(Lista, AFailedWriteReachesTheCallerAndCriarForgetsItsId) {
+TEST_F(Lista, AFailedWriteReachesTheCaller) {
   fs::remove_all(dados());
-  const auto antes = Gerenciador::obter_ids_criados_aqui();
   EXPECT_THROW(loja.criar("aula", "x"), std::system_error);
-  EXPECT_EQ(Gerenciador::obter_ids_criados_aqui(), antes);
   EXPECT_FALSE(fs::exists(dados()));
 }
 

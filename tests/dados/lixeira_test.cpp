@@ -104,7 +104,6 @@ TEST_F(Lixeira, DuplicarStoresACopyUnderANewIdentity) {
   EXPECT_EQ(std::prev(copia.end()).key(), "criado_em");  // absent keys come last
   EXPECT_EQ(loja.listar("pesquisa"), (std::vector<Registro>{copia, copia_da_copia}));
   EXPECT_EQ(nomes(loja.listar("aula")), (std::vector<std::string>{"A", "B", "C"}));
-  EXPECT_FALSE(Gerenciador::obter_ids_criados_aqui().count(copia["id"]));
 
   EXPECT_THROW(loja.duplicar({{"id", "s"}}, "pesquisa"), ErroLoja);
   EXPECT_EQ(loja.listar("pesquisa").size(), 2u);

@@ -82,7 +82,6 @@ TEST_F(Pacote, ExportedAndImportedBackIsTheOriginalUnderANewId) {
   sem_id["id"] = original["id"];
   EXPECT_EQ(sem_id, original);  // dates, availability, unknown keys and paths kept
   EXPECT_EQ(loja.listar("aula"), (std::vector<Registro>{primeiro, segundo}));
-  EXPECT_FALSE(Gerenciador::obter_ids_criados_aqui().count(primeiro["id"]));
 
   // Into another installation: the pictures travel and the paths follow.
   Gerenciador outra({pastas.raiz() / "outra" / "dados", pastas.raiz() / "outra" / "figuras"});
@@ -250,7 +249,7 @@ TEST_F(Pacote, AFailedImportRemovesThePicturesItWrote) {
   EXPECT_TRUE(loja.listar("aula").empty());
 }
 
-TEST_F(Pacote, ExpIdReplacesByIdThenByNameElseAppends) {
+TEST_F(Pacote, ExpIdReplacesByIdElseAppendsBesideNamesakes) {
   escrever(
       dados() / "experimentos_aula.json",
       R"([{"id": "1", "nome": "Um"}, {"id": "2", "nome": "Dois"}, {"id": "3", "nome": "Três"}])");
@@ -259,7 +258,7 @@ TEST_F(Pacote, ExpIdReplacesByIdThenByNameElseAppends) {
       gravar_zip({{.nome = "experimento.json", .conteudo = R"({"id": "x", "nome": "Dois"})"}});
 
   loja.importar(pacote, "aula", "3");  // by id, in its place
-  loja.importar(pacote, "aula", "9");  // no id 9: the entry named Dois gives way
+  loja.importar(pacote, "aula", "9");  // no id 9: appended, the entry named Dois stays
   loja.importar(
       gravar_zip({{.nome = "experimento.json", .conteudo = R"({"nome": "Novo"})"}}, "novo.vorx"),
       "aula", "7");
@@ -269,7 +268,8 @@ TEST_F(Pacote, ExpIdReplacesByIdThenByNameElseAppends) {
   for (const Registro& r : loja.listar("aula")) lista.emplace_back(r["id"], r["nome"]);
   EXPECT_EQ(lista,
             (std::vector<std::pair<std::string, std::string>>{
-                {"1", "Um"}, {"9", "Dois"}, {"3", "Dois"}, {"7", "Novo"}, {sem["id"], "Dois"}}));
+                {"1", "Um"}, {"2", "Dois"}, {"3", "Dois"}, {"9", "Dois"}, {"7", "Novo"},
+                {sem["id"], "Dois"}}));
   EXPECT_EQ(ler(dados() / "lixeira_aula.json"), R"([{"id": "2", "nome": "Dois"}])");
 }
 

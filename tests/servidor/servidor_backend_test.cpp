@@ -195,12 +195,18 @@ TEST_F(Servidor, PatchAndDeleteActOnFiltersOnly) {
             204);
   EXPECT_EQ(backend.ler("experimentos_index").size(), 2u);
 
-  auto representacao = anonimo("PATCH", "experimentos_index?uuid=eq.b", R"({"nome":"N"})",
-                               {{"Prefer", "return=representation"}});
+  auto representacao = anonimo("PATCH", "experimentos_index?uuid=eq.b&grupo=eq.g",
+                               R"({"nome":"N"})", {{"Prefer", "return=representation"}});
   EXPECT_EQ(representacao.status, 200);
   EXPECT_EQ(Json::parse(representacao.corpo)[0]["nome"], "N");
 
   espera_erro(anonimo("PATCH", "experimentos_index", R"({"status":"x"})"), 400);
+  // Every installation holds the anonymous key: it changes a group's rows
+  // only by naming that one group.
+  for (const char* sem_grupo : {"experimentos_index?uuid=eq.b", "experimentos_index?grupo=neq.x"})
+    espera_erro(anonimo("PATCH", sem_grupo, R"({"status":"deletado"})"), 400);
+  espera_erro(anonimo("DELETE", "experimentos_acks?uuid=eq.b"), 400);
+  EXPECT_EQ(uuids("status=eq.deletado"), std::vector<std::string>{});
   espera_erro(anonimo("DELETE", "experimentos_index"), 400);
   EXPECT_EQ(anonimo("DELETE", "experimentos_index?uuid=eq.a&grupo=eq.g").status, 204);
   EXPECT_EQ(anonimo("DELETE", "experimentos_index?uuid=eq.a&grupo=eq.g").status, 204);

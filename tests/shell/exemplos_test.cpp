@@ -115,7 +115,7 @@ TEST_F(Exemplos, EveryPictureAlreadyThereStillSetsTheFlag) {
 TEST_F(Exemplos, PackagesInstallInNameOrderSkippingKnownNamesAndBadPackages) {
   loja.criar("aula", "Existente");
   loja.criar("pesquisa", "");
-  pacote("aula", "b.vorx", R"({"nome": "Beta"})");
+  pacote("aula", "b.vorx", R"({"nome": "Beta", "id": "exemplo-beta"})");
   pacote("aula", "A.VORX", R"({"nome": "Alfa"})");
   pacote("aula", "c.vorx", R"({"nome": "Alfa"})");  // same name as an earlier package
   pacote("aula", "d.vorx", R"({"nome": "Existente"})");
@@ -130,6 +130,8 @@ TEST_F(Exemplos, PackagesInstallInNameOrderSkippingKnownNamesAndBadPackages) {
   EXPECT_EQ(nomes("aula"), (std::vector<std::string>{"Existente", "Alfa", "Beta"}));
   EXPECT_EQ(nomes("pesquisa"), (std::vector<std::string>{"", "Existente"}));
   EXPECT_TRUE(flag());
+  // An example keeps the id it ships with, so every machine holds it under one id.
+  EXPECT_EQ(loja.listar("aula")[2]["id"], "exemplo-beta");
 }
 
 TEST_F(Exemplos, AFailureIsReportedAndTheNextStartTriesAgain) {

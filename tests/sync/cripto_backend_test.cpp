@@ -65,10 +65,53 @@ TEST_F(ChaveBackend, FirstMachineCreatesTheBackupOthersTakeItWithThePassword) {
   EXPECT_NE(outro, k1);
   EXPECT_EQ(backups().size(), 2u);
 
-  // A machine holding a key asks nothing, whatever it is given.
+  // A machine holding the group's key keeps it and writes nothing, whatever
+  // password it is given.
   backend.servidor().limpar_requisicoes();
-  EXPECT_EQ(chave_de("a", "qualquer", "qualquer grupo"), k1);
-  EXPECT_EQ(pedidos(), 0u);
+  EXPECT_EQ(chave_de("a", "qualquer"), k1);
+  EXPECT_EQ(chave_de("a", "senha-1"), k1);
+  EXPECT_FALSE(envio_chegou());
+}
+
+TEST_F(ChaveBackend, AMachineTakesItsGroupsKeyAndAGroupWithoutBackupTakesTheMachines) {
+  // "a" made a key of its own before it belonged to the group.
+  const std::optional<std::string> proprio = chave_de("a", "senha", "outro grupo");
+  const std::optional<std::string> do_grupo = chave_de("b", "senha");
+  ASSERT_NE(proprio, do_grupo);
+  {
+    teste::OutraMaquina a(maquina("a"));
+    EXPECT_FALSE(tomar_republicacao("aula"));
+  }
+  // Joining the group, it takes the group's key and marks what it published
+  // under its own to go out again, in both environments.
+  EXPECT_EQ(chave_de("a", "senha"), do_grupo);
+  {
+    teste::OutraMaquina a(maquina("a"));
+    EXPECT_TRUE(tomar_republicacao("aula"));
+    EXPECT_FALSE(tomar_republicacao("aula"));
+    EXPECT_TRUE(tomar_republicacao("pesquisa"));
+  }
+  // A group without a backup gets the key of the machine that holds one.
+  EXPECT_EQ(chave_de("a", "senha", "terceiro grupo"), do_grupo);
+  EXPECT_EQ(chave_de("c", "senha", "terceiro grupo"), do_grupo);
+}
+
+TEST_F(ChaveBackend, ARenamedGroupsBackupIsSealedAgainUnderTheNewName) {
+  const std::optional<std::string> k1 = chave_de("a", "senha", "nome antigo");
+  http::chamar_backend(backend.config_servico(),
+                       {.metodo = "PATCH",
+                        .caminho = "chaves_criptografia?fingerprint=eq.nome%20antigo",
+                        .cabecalhos = {{"Content-Type", "application/json"}},
+                        .corpo = R"({"fingerprint":"nome novo"})"});
+  // Sealed under the old name, the moved backup opens for nobody...
+  EXPECT_FALSE(chave_de("b", "senha", "nome novo"));
+  // ...until the machine that renamed sets up with both names.
+  {
+    teste::OutraMaquina a(maquina("a"));
+    setup_k1("senha", "nome novo", "nome antigo");
+    EXPECT_EQ(carregar_k1(), k1);
+  }
+  EXPECT_EQ(chave_de("b", "senha", "nome novo"), k1);
 }
 
 TEST_F(ChaveBackend, FailingBackendOrEmptyGroupWritesNothingAnywhere) {

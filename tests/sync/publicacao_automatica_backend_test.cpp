@@ -55,7 +55,10 @@ TEST_F(PublicacaoAutomatica, PublishesWhatTheIndexHoldsInNoStatusOnly) {
   std::set<std::string> novos;
   for (int i = 0; i < 6; ++i) novos.insert(guardar("novo " + std::to_string(i)));
 
-  const ListaStatus status = publicar_pendentes(GRUPO, "aula");
+  const EstadoLaboratorio estado = publicar_pendentes(GRUPO, "aula");
+  EXPECT_TRUE(estado.alcancado);
+  EXPECT_FALSE(estado.sem_chave);
+  const ListaStatus& status = estado.status;
 
   EXPECT_EQ(uploads(), novos.size());
   for (const std::string& id : novos) EXPECT_EQ(status_no_index(id), ATIVO_VISIVEL) << id;
@@ -69,14 +72,16 @@ TEST_F(PublicacaoAutomatica, PublishesWhatTheIndexHoldsInNoStatusOnly) {
 
   // Everything is known now: a second run publishes nothing.
   backend.servidor().limpar_requisicoes();
-  EXPECT_EQ(publicar_pendentes(GRUPO, "aula").size(), esperados.size());
+  EXPECT_EQ(publicar_pendentes(GRUPO, "aula").status.size(), esperados.size());
   EXPECT_EQ(uploads(), 0u);
 }
 
 TEST_F(PublicacaoAutomatica, AnUnreadableIndexPublishesNothingAndADamagedListThrows) {
   guardar("novo");
   backend.servidor().injetar_falha("GET", "/rest/v1/experimentos_index", {.status = 503});
-  EXPECT_TRUE(publicar_pendentes(GRUPO, "aula").empty());
+  const EstadoLaboratorio sem_index = publicar_pendentes(GRUPO, "aula");
+  EXPECT_FALSE(sem_index.alcancado);
+  EXPECT_TRUE(sem_index.status.empty());
   EXPECT_EQ(uploads(), 0u);
 
   backend.servidor().limpar_falhas();

@@ -52,7 +52,7 @@ TEST_F(Publicacao, PublishesEncryptedWithThePlainDigestAndResetsAcknowledgements
   EXPECT_EQ(l["status"], ATIVO_VISIVEL);
   EXPECT_EQ(l["nome"], "Exp e1");
   EXPECT_EQ(l["storage_path"], GRUPO + "/aula/e1.vorx");
-  const std::optional<std::string> baixado = baixar_vorx(GRUPO + "/aula/e1.vorx");
+  const std::optional<std::string> baixado = baixar_vorx(GRUPO + "/aula/e1.vorx").dados;
   ASSERT_TRUE(baixado);
   // The digest is the plain package's, which a machine with the key gets back.
   EXPECT_EQ(comum::sha256_hex(*baixado), l["sha256"]);
@@ -68,9 +68,17 @@ TEST_F(Publicacao, PublishesEncryptedWithThePlainDigestAndResetsAcknowledgements
     if (p.metodo == "POST" && p.caminho.starts_with("/storage/"))
       cifrado = p.corpo.starts_with("VRXF");
   EXPECT_TRUE(cifrado);
+
+  // Under another key it arrives but does not open: said, not taken for a failed download.
+  salvar_k1(comum::bytes_aleatorios(32));
+  const PacoteBaixado outra_chave = baixar_vorx(GRUPO + "/aula/e1.vorx");
+  EXPECT_FALSE(outra_chave.dados);
+  EXPECT_TRUE(outra_chave.ilegivel);
+  EXPECT_FALSE(baixar_vorx(GRUPO + "/aula/nenhum.vorx").ilegivel);
 }
 
 TEST_F(Publicacao, RepublishingKeepsHiddenOrBinnedStatusButNotDeleted) {
+  salvar_k1(comum::bytes_aleatorios(32));
   for (const char* antes : {ATIVO_OCULTO, LIXEIRA, DELETADO}) {
     const std::string id = std::string("r-") + antes;
     backend.inserir("experimentos_index",
@@ -91,17 +99,20 @@ TEST_F(Publicacao, RepublishingKeepsHiddenOrBinnedStatusButNotDeleted) {
 }
 
 TEST_F(Publicacao, FailuresComeBackAsMessages) {
+  salvar_k1(comum::bytes_aleatorios(32));
   backend.servidor().injetar_falha("POST", "/storage/v1/object/experimentos-lab/" + GRUPO + "/aula/f.vorx",
                                    {.status = 500, .vezes = 1});
   const ResultadoPublicacao upload = publicar(experimento("f"), "aula", GRUPO);
   EXPECT_FALSE(upload.sucesso);
   EXPECT_TRUE(upload.mensagem.starts_with("Erro no upload: ")) << upload.mensagem;
+  EXPECT_EQ(upload.falha, FalhaPublicacao::rede);
   EXPECT_TRUE(linha("f").is_null());
 
   backend.servidor().injetar_falha("POST", "/rest/v1/experimentos_index", {.status = 500});
   const ResultadoPublicacao index = publicar(experimento("f"), "aula", GRUPO);
   EXPECT_TRUE(index.mensagem.starts_with("Arquivo enviado, mas erro ao registrar no index: "))
       << index.mensagem;
+  EXPECT_EQ(index.falha, FalhaPublicacao::rede);
 
   const ResultadoPublicacao grande =
       publicar(experimento("g", comum::bytes_aleatorios(LIMITE_PACOTE)), "aula", GRUPO);
@@ -125,8 +136,12 @@ TEST_F(Publicacao, StatusComparesEachVersionWithTheActiveMachines) {
   ativa("m1", "pc10");
   ativa("m2", "pc2");
   ativa("m3", "");
-  for (const char* m : {"m1", "m2", "m3"}) ack("todos", m, "2025-01-02T03:04:05Z");
+  ativa("aaaaaaaa-1", "lab");  // two machines cloned from one image share a host name
+  ativa("bbbbbbbb-2", "lab");
+  for (const char* m : {"m1", "m2", "m3", "aaaaaaaa-1", "bbbbbbbb-2"})
+    ack("todos", m, "2025-01-02T03:04:05Z");
   ack("falta", "m1", v);
+  ack("falta", "aaaaaaaa-1", v);
   ack("falta", "m2", "2024-01-01T00:00:00+00:00");  // an older version
   ack("falta", "velha", v);                          // not active
 
@@ -140,7 +155,10 @@ TEST_F(Publicacao, StatusComparesEachVersionWithTheActiveMachines) {
   EXPECT_EQ(status[1].first, "falta");
   EXPECT_EQ(status[1].second.status, "amarelo");
   EXPECT_EQ(status[1].second.srv_status, ATIVO_OCULTO);
-  EXPECT_EQ(status[1].second.faltando, (std::vector<std::string>{"m3", "pc2"}));
+  // Each missing machine is counted and named, a shared host name with the
+  // start of the machine's id.
+  EXPECT_EQ(status[1].second.faltando,
+            (std::vector<std::string>{"lab (bbbbbbbb)", "m3", "pc2"}));
 }
 
 }  // namespace

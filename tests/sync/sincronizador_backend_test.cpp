@@ -1,13 +1,21 @@
 // Two machines of one laboratory group against one stand-in backend, each
 // with an installation folder and a per-user folder of its own: publishing,
 // receiving, hiding, the recycle bin and deletion for good, with the
-// acknowledgements and the freeing of stored packages; and a pass that a
-// failing route interrupts, finished by the next one.
+// acknowledgements and the freeing of stored packages; one institution key
+// whatever the order of first login and naming; same-named experiments that
+// all arrive; the shipped examples held once; publishing that waits for the
+// key and never goes out in the clear; a pass that a failing route
+// interrupts, finished by the next one, and a trickling backend that cannot
+// hold one.
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "base.h"
+#include "comum/resumo.h"
+#include "config_backend.h"
+#include "dados/senhas.h"
+#include "exemplos.h"
 #include "comum/arquivo.h"
 #include "comum/json.h"
 #include "dados/gerenciador.h"
@@ -15,6 +23,7 @@
 #include "sync/indice.h"
 #include "sync/laboratorio_teste.h"
 #include "sync/maquina.h"
+#include "sync/publicacao_automatica.h"
 #include "sync/publicador.h"
 #include "sync/sincronizador.h"
 
@@ -66,7 +75,9 @@ class DuasMaquinas : public teste::TesteComBackendInstalado {
     comum::escrever_atomico(figura, "figura " + nome);
     exp["fases"] = Json::array({{{"estimulos", Json::array({figura.string()})}, {"pasta_figuras", "x"}}});
     l.salvar("aula", exp);
-    return registro(nome);
+    for (const Json& r : loja().listar("aula"))
+      if (r["id"] == exp["id"]) return r;
+    return nullptr;
   }
 
   // The running machine's listed record named `nome` (null when none).
@@ -161,8 +172,10 @@ TEST_F(DuasMaquinas, PublishReceiveHideBinRestoreAndDelete) {
 
 TEST_F(DuasMaquinas, ReceivedVersionKeepsTheGroupsVisibilityAndSparesUnrelatedNamesakes) {
   usar("b");
+  setup_k1("senha", GRUPO);
   const Json homonimo = novo_experimento("Treino");
   usar("a");
+  setup_k1("senha", GRUPO);
   Json exp = novo_experimento("Treino");
   exp["disponivel"] = false;
   ASSERT_TRUE(publicar(exp, "aula", GRUPO).sucesso);
@@ -177,7 +190,10 @@ TEST_F(DuasMaquinas, ReceivedVersionKeepsTheGroupsVisibilityAndSparesUnrelatedNa
 }
 
 TEST_F(DuasMaquinas, PassInterruptedByAFailingRouteIsFinishedByTheNextPass) {
+  usar("b");
+  setup_k1("senha", GRUPO);
   usar("a");
+  setup_k1("senha", GRUPO);
   const Json um = novo_experimento("Um");
   const Json dois = novo_experimento("Dois");
   ASSERT_TRUE(publicar(um, "aula", GRUPO).sucesso);
@@ -204,6 +220,155 @@ TEST_F(DuasMaquinas, PassInterruptedByAFailingRouteIsFinishedByTheNextPass) {
   const ResultadoSync limpo = passe();
   EXPECT_EQ(limpo.novos + limpo.atualizados, 0);
   EXPECT_EQ(acks(dois["id"]), 2u);
+}
+
+TEST_F(DuasMaquinas, MachinesNamingTheInstitutionAfterTheirFirstLoginEndWithOneKey) {
+  const std::string digital_a(64, 'a'), digital_b(64, 'b');
+  // a: a technician logs in before the institution is named, then names it.
+  usar("a");
+  setup_k1("senha", digital_a);
+  const std::optional<std::string> k1 = carregar_k1();
+  ASSERT_TRUE(k1);
+  ASSERT_TRUE(dados::alterar_instituicao(config_backend(), "", GRUPO, digital_a));
+  setup_k1("senha", GRUPO, digital_a);  // what the rename does next
+  registrar_ativa(GRUPO);
+  const Json de_a = novo_experimento("De A");
+  ASSERT_TRUE(publicar(de_a, "aula", GRUPO).sucesso);
+
+  // b: the same order, publishing under a key of its own before it is named.
+  usar("b");
+  setup_k1("senha", digital_b);
+  ASSERT_NE(carregar_k1(), k1);
+  const Json de_b = novo_experimento("De B");
+  ASSERT_TRUE(publicar(de_b, "aula", digital_b).sucesso);
+  ASSERT_TRUE(dados::alterar_instituicao(config_backend(), "", GRUPO, digital_b));
+  registrar_ativa(GRUPO);
+  // Holding another key, b says what it cannot open instead of skipping it.
+  EXPECT_EQ(passe().ilegiveis, 1);
+  EXPECT_TRUE(registro("De A").is_null());
+
+  // Naming the institution gives b the institution's key; what b published
+  // under its own goes out again under it.
+  setup_k1("senha", GRUPO, digital_b);
+  EXPECT_EQ(carregar_k1(), k1);
+  EXPECT_TRUE(publicar_pendentes(GRUPO, "aula").alcancado);
+  const ResultadoSync em_b = passe();
+  EXPECT_EQ(em_b.novos, 1);
+  EXPECT_EQ(em_b.ilegiveis, 0);
+  EXPECT_EQ(registro("De A")["id"], de_a["id"]);
+
+  usar("a");
+  const ResultadoSync em_a = passe();
+  EXPECT_EQ(em_a.novos, 1);
+  EXPECT_EQ(em_a.ilegiveis, 0);
+  EXPECT_EQ(registro("De B")["id"], de_b["id"]);
+  // A third machine logging in to the institution opens the backup too.
+  teste::OutraMaquina c(pastas.raiz() / "c");
+  setup_k1("senha", GRUPO);
+  EXPECT_EQ(carregar_k1(), k1);
+}
+
+TEST_F(DuasMaquinas, SameNamedExperimentsAllArriveAndAFailedImportEvictsNothing) {
+  for (const char* m : {"a", "b"}) {
+    usar(m);
+    setup_k1("senha", GRUPO);
+    registrar_ativa(GRUPO);
+  }
+  const Json proprio = novo_experimento("Treino");  // b's own, never published
+
+  // A damaged package of that name fails to import: b's own stays put, and
+  // nothing is acknowledged.
+  const std::string lixo = "não é um pacote";
+  backend.enviar_objeto("experimentos-lab/lixo/aula/quebrado.vorx", lixo);
+  backend.inserir("experimentos_index", Json{{"uuid", "quebrado"},
+                                             {"grupo", GRUPO},
+                                             {"ambiente", "aula"},
+                                             {"nome", "Treino"},
+                                             {"modificado_em", agora_iso()},
+                                             {"status", ATIVO_VISIVEL},
+                                             {"sha256", comum::sha256_hex(lixo)},
+                                             {"storage_path", "lixo/aula/quebrado.vorx"}});
+  EXPECT_EQ(passe().novos, 0);
+  EXPECT_EQ(registro("Treino")["id"], proprio["id"]);
+  EXPECT_EQ(acks("quebrado"), 0u);
+
+  // A classroom's copies of one experiment, published at once: every one
+  // arrives, none evicts another, and b's own goes to the bin.
+  usar("a");
+  std::set<std::string> publicados;
+  for (int i = 0; i < 3; ++i) {
+    const Json exp = novo_experimento("Treino");
+    ASSERT_TRUE(publicar(exp, "aula", GRUPO).sucesso);
+    publicados.insert(exp["id"].get<std::string>());
+  }
+  usar("b");
+  EXPECT_EQ(passe().novos, 3);
+  for (int rodada = 0; rodada < 2; ++rodada) {
+    std::set<std::string> presentes;
+    for (const Json& r : loja().listar("aula")) presentes.insert(r["id"].get<std::string>());
+    EXPECT_EQ(presentes, publicados) << "pass " << rodada;
+    passe();
+  }
+  EXPECT_TRUE(na_lixeira(proprio["id"]).is_object());
+  for (const std::string& id : publicados) EXPECT_EQ(acks(id), 2u) << id;
+  EXPECT_EQ(acks("quebrado"), 0u);
+}
+
+TEST_F(DuasMaquinas, ShippedExamplesAreOneExperimentEachHoweverManyMachinesStart) {
+  const fs::path exemplos = fs::path(VORELIAN_RECURSOS) / "exemplos";
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& f : fs::directory_iterator(exemplos / "aula")) ++n;
+  for (const char* m : {"a", "b", "a"}) {
+    usar(m);
+    setup_k1("senha", GRUPO);
+    registrar_ativa(GRUPO);
+    dados::Gerenciador l = loja();
+    importar_exemplos_se_necessario(l, exemplos);
+    publicar_pendentes(GRUPO, "aula");
+    passe();
+    EXPECT_EQ(loja().listar("aula").size(), n) << m;
+  }
+  EXPECT_EQ(backend.ler("experimentos_index?ambiente=eq.aula").size(), n);
+}
+
+TEST_F(DuasMaquinas, PublishingWaitsForTheKeySetUpAndNeverSendsInTheClear) {
+  usar("a");
+  const Json exp = novo_experimento("Treino");
+  const ResultadoPublicacao sem_chave = publicar(exp, "aula", GRUPO);
+  EXPECT_FALSE(sem_chave.sucesso);
+  EXPECT_EQ(sem_chave.falha, FalhaPublicacao::sem_chave);
+  const EstadoLaboratorio estado = publicar_pendentes(GRUPO, "aula");
+  EXPECT_TRUE(estado.alcancado);
+  EXPECT_TRUE(estado.sem_chave);
+  EXPECT_TRUE(backend.ler("experimentos_index").empty());
+
+  // A login's set-up still on its way: the automatic publishing waits for it.
+  backend.servidor().injetar_falha("GET", "/rest/v1/chaves_criptografia",
+                                   {.atraso = 500ms, .vezes = 1});
+  setup_k1_em_segundo_plano("senha", GRUPO);
+  EXPECT_FALSE(publicar_pendentes(GRUPO, "aula").sem_chave);
+  bool cifrado = false;
+  for (const auto& r : backend.servidor().requisicoes())
+    if (r.metodo == "POST" && r.caminho.ends_with(exp["id"].get<std::string>() + ".vorx"))
+      cifrado = r.corpo.starts_with(MAGIC_PACOTE);
+  EXPECT_TRUE(cifrado);
+}
+
+TEST_F(DuasMaquinas, ATricklingBackendCannotHoldAPassAndTheNextOneRuns) {
+  usar("a");
+  backend.inserir("experimentos_index", Json{{"uuid", "u1"},
+                                             {"grupo", GRUPO},
+                                             {"ambiente", "aula"},
+                                             {"nome", std::string(150, 'n')},
+                                             {"status", ATIVO_VISIVEL}});
+  // About 250 bytes in 3.6 s: faster than a byte a second, far slower than the guard.
+  backend.servidor().injetar_falha("GET", "/rest/v1/experimentos_index",
+                                   {.pausa_entre_partes = 400ms, .vezes = 1});
+  // Slower than the guard for longer than its time-out: cut.
+  EXPECT_THROW(ler_linhas(consulta_tabela(TABELA_INDEX, {{"grupo", "eq", GRUPO}}), 1),
+               http::ErroHttp);
+  // The next request, and the next pass, run.
+  EXPECT_EQ(passe().novos, 0);
 }
 
 }  // namespace

@@ -46,11 +46,6 @@ class Experimentos : public TesteComApp {
     return *t;
   }
 
-  std::filesystem::path arquivo_ids(const char* ambiente) {
-    return pastas.dados_usuario() / "Vorelian" /
-           (std::string("exp_conhecidos_") + ambiente + ".json");
-  }
-
   // The windows packed in the bottom bar, in packing order.
   std::vector<std::string> barra(const TelaExperimentos& t) {
     std::vector<std::string> caminhos;
@@ -62,7 +57,7 @@ class Experimentos : public TesteComApp {
   dados::Gerenciador loja{{PASTA_DADOS(), PASTA_FIGURAS()}};
 };
 
-TEST_F(Experimentos, ShippedExamplesForTheProfessorAndTheFirstVisitNotice) {
+TEST_F(Experimentos, ShippedExamplesForTheProfessorAreNotAnnounced) {
   importar_exemplos_se_necessario(loja, std::filesystem::path(VORELIAN_FONTES) / "recursos" / "exemplos");
   const std::vector<Json> exemplos = loja.listar("aula");
   ASSERT_FALSE(exemplos.empty());
@@ -87,17 +82,10 @@ TEST_F(Experimentos, ShippedExamplesForTheProfessorAndTheFirstVisitNotice) {
                                                 t.btn_cfg()->caminho(), t.btn_novo().caminho(),
                                                 t.btn_opcoes().caminho()}));
 
-  // The examples were not made by this run: they are announced once.
-  EXPECT_FALSE(t.banner_sync().gerenciado());
   mostrar(t.btn_senha().tk());
   EXPECT_LT(t.btn_opcoes().x_raiz(), t.btn_novo().x_raiz());
   EXPECT_LT(t.btn_novo().x_raiz(), t.btn_cfg()->x_raiz());
   EXPECT_LT(t.btn_cfg()->x_raiz(), t.btn_senha().x_raiz());
-  ASSERT_TRUE(rodar_ate([&] { return t.banner_sync().gerenciado(); }, 2s));
-  EXPECT_EQ(t.lbl_sync().texto(), "Experimento(s) recebido(s) de outra máquina: " +
-                                      std::to_string(exemplos.size()) + " novos");
-  const Json conhecidos = Json::parse(comum::ler_arquivo(arquivo_ids("aula")));
-  EXPECT_EQ(conhecidos.size(), exemplos.size() + 1);
 
   // The summary opens under the card and stays open across renderings.
   const std::string id = t.itens().front().experimento["id"];
@@ -113,7 +101,7 @@ TEST_F(Experimentos, ShippedExamplesForTheProfessorAndTheFirstVisitNotice) {
   ASSERT_EQ(t.itens().front().experimento["id"], id);
   EXPECT_TRUE(t.itens().front().bloco->gerenciado());
 
-  // A second visit announces nothing.
+  // The shipped examples came from no other machine: no visit announces them.
   app->navegar("experimentos");
   rodar_por(900ms);
   EXPECT_FALSE(tela().banner_sync().gerenciado());
@@ -203,11 +191,8 @@ TEST_F(Experimentos, TechnicianSeesNoLaboratoryButtonAndTheBinRoundTrip) {
   EXPECT_EQ(app->tela_atual(), "perfil");
 }
 
-TEST_F(Experimentos, DamagedListShowsItsErrorAndKeepsTheKnownIds) {
+TEST_F(Experimentos, DamagedListShowsItsError) {
   iniciar_app();
-  const std::string antes = "[\"x\"]";
-  std::filesystem::create_directories(arquivo_ids("aula").parent_path());
-  std::ofstream(arquivo_ids("aula")) << antes;
   std::ofstream(PASTA_DADOS() / "experimentos_aula.json") << "[{\"id\": ";
   TelaExperimentos& t = abrir("professor");
   ASSERT_NE(t.aviso_lista(), nullptr);
@@ -216,7 +201,6 @@ TEST_F(Experimentos, DamagedListShowsItsErrorAndKeepsTheKnownIds) {
   EXPECT_TRUE(t.itens().empty());
   rodar_por(700ms);
   EXPECT_FALSE(t.banner_sync().gerenciado());
-  EXPECT_EQ(comum::ler_arquivo(arquivo_ids("aula")), antes);
   capturar_tela(app->tk(), "tela_experimentos_lista_danificada");
   clicar(t.btn_novo().desenho());
   EXPECT_EQ(app->tela_atual(), "editor");

@@ -14,6 +14,7 @@
 #include "config_backend.h"
 #include "configuracao.h"
 #include "dados/gerenciador.h"
+#include "plataforma/sistema/usuario.h"
 #include "shell/backend_instalado_teste.h"
 #include "suporte/servidor_teste.h"
 #include "sync/cripto.h"
@@ -230,7 +231,7 @@ TEST_F(Laboratorio, FailedPublicationShowsItsMessageAndLateResultsDoNothing) {
   lab().publicar(falha);
   ASSERT_TRUE(rodar_ate([&] { return lab().dialogo_publicacao().fechar != nullptr; }, 20s));
   const auto dlg = lab().dialogo_publicacao();
-  EXPECT_EQ(dlg.rotulo->texto().substr(0, 22), "Erro: Erro no upload: ");
+  EXPECT_EQ(dlg.rotulo->texto(), telas::t("experimentos.lab_inalcancavel_publicar"));
   EXPECT_EQ(dlg.rotulo->cor_texto(), "#EF9A9A");
   rodar_por(300ms);
   capturar_tela(dlg.janela->tk(), "laboratorio_publicacao_falhou");
@@ -261,6 +262,34 @@ TEST_F(Laboratorio, FailedPublicationShowsItsMessageAndLateResultsDoNothing) {
   rodar_por(500ms);
   EXPECT_EQ(app->tela_atual(), "perfil");
   EXPECT_EQ(status_index(id), sync::ATIVO_VISIVEL);
+}
+
+TEST_F(Laboratorio, UnreachableLaboratoryKeepsTheLastStatesAndAMachineWithoutKeySaysSo) {
+  loja().criar("aula", "Treino");
+  abrir();
+  ASSERT_TRUE(ate_estado("Treino", "⏳ Aguardando\n1 máquina"));
+
+  // The laboratory cannot be reached: the cards keep what was last known,
+  // and the banner says why.
+  backend.servidor().injetar_falha("GET", "/rest/v1/experimentos_index", {.status = 503});
+  app->navegar("perfil");
+  abrir();
+  ASSERT_TRUE(rodar_ate(
+      [&] { return tela().lbl_sync().texto() == telas::t("experimentos.lab_inalcancavel"); }, 20s));
+  EXPECT_TRUE(tela().banner_sync().gerenciado());
+  EXPECT_EQ(estado("Treino"), "⏳ Aguardando\n1 máquina");
+
+  // Without the institution key nothing goes out, and the screen says so.
+  backend.servidor().limpar_falhas();
+  ASSERT_TRUE(passe_terminado());
+  fs::remove(sistema::pasta_usuario() / "inst_key.bin");
+  loja().criar("aula", "Novo");
+  app->navegar("perfil");
+  abrir();
+  ASSERT_TRUE(rodar_ate(
+      [&] { return tela().lbl_sync().texto() == telas::t("experimentos.lab_sem_chave"); }, 20s));
+  EXPECT_EQ(estado("Novo"), "☁ Publicar\nno Lab de Aula");
+  EXPECT_EQ(backend.ler("experimentos_index").size(), 1u);
 }
 
 }  // namespace

@@ -140,5 +140,29 @@ TEST_F(Pacotes, BannerDialogCardsAndInstallations) {
   EXPECT_EQ(t.itens().size(), 3u);
 }
 
+TEST_F(Pacotes, APressWhileAnInstallationRunsInstallsNothingMore) {
+  oferecer({{"id", 1}, {"nome", "Treinos"}, {"tipo", "experimentos"}, {"versao", "1.0"},
+            {"ambiente", "aula"}},
+           zip_de_vorx("Recebido"));
+  TelaExperimentos& t = abrir();
+  ASSERT_TRUE(rodar_ate([&] { return t.banner_pacotes().gerenciado(); }, 10s));
+  PacotesExperimentos& p = pacotes(t);
+  backend.servidor().injetar_falha("GET", "/storage/v1/object/public/pacotes/p1.zip",
+                                   {.atraso = 1s, .vezes = 1});
+  t.partes().abrir_dialog_pacotes();
+  clicar(p.cartoes()[0].instalar->desenho());
+  clicar(p.cartoes()[0].instalar->desenho());
+  // Closed and opened again while the download runs: the new card's button is held too.
+  p.dialogo()->destroy();
+  t.partes().abrir_dialog_pacotes();
+  EXPECT_EQ(p.cartoes()[0].instalar->estado(), kit::Estado::desabilitado);
+  clicar(p.cartoes()[0].instalar->desenho());
+  // The installation ends with the offer emptied although its first card is gone.
+  ASSERT_TRUE(rodar_ate([&] { return p.disponiveis().empty(); }, 10s));
+  rodar_por(500ms);
+  ASSERT_EQ(t.itens().size(), 1u);
+  EXPECT_EQ(t.itens()[0].experimento["nome"], "Recebido");
+}
+
 }  // namespace
 }  // namespace vorelian::teste

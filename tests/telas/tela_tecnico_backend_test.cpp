@@ -2,8 +2,8 @@
 // check; the download of an offered release with its fall-back address,
 // progress on the button, the failure that explains it in the user's
 // language, the button given back at once, and the hand-over to the
-// replacement step; the institution rename's round trip; and the cards whose settings
-// file cannot be written.
+// replacement step; the institution rename's round trip, its key backup
+// included; and the cards whose settings file cannot be written.
 #include <gtest/gtest.h>
 
 #include "atualizacao/versao_teste.h"
@@ -14,6 +14,8 @@
 #include "config_backend.h"
 #include "suporte/chave_assinatura.h"
 #include "suporte/servidor_teste.h"
+#include "sync/cripto.h"
+#include "sync/laboratorio_teste.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/apoio/contexto_falso.h"
 #include "telas/apoio/roteiro_dialogos.h"
@@ -248,7 +250,11 @@ TEST_F(TecnicoBackend, RenameRefusedByTheBackendOrUnreachableChangesNothing) {
 
 TEST_F(TecnicoBackend, RenameAcceptedReachesTheBackendTheSessionTheFileAndTheCard) {
   contexto.estado.instalacao = Json{{"instituicao", "Lab"}, {"fingerprint", "f00d"}};
+  contexto.estado.senha_login = "senha";
   backend.inserir("senhas_institucionais", {{"instituicao", "Lab"}});
+  sync::setup_k1("senha", "Lab");  // the institution key, its backup sealed under "Lab"
+  const std::optional<std::string> k1 = sync::carregar_k1();
+  ASSERT_TRUE(k1);
   auto& tela = abrir();
   const telas::DialogoInstituicao d = tela.alterar_instituicao();
   const tk::Vida dialogo = d.janela.vida();
@@ -261,6 +267,11 @@ TEST_F(TecnicoBackend, RenameAcceptedReachesTheBackendTheSessionTheFileAndTheCar
   EXPECT_EQ(tela.lbl_inst_nome().texto(), "Lab Novo");
   EXPECT_EQ(backend.ler("senhas_institucionais")[0]["instituicao"], "Lab Novo");
   EXPECT_TRUE(rodar_ate([&] { return !dialogo.viva(); }, 5s)) << "closes 1.8 s after its success";
+  // The key backup moved with the institution and opens under its new name.
+  sync::aguardar_setup_k1();
+  OutraMaquina outra(pastas.raiz() / "outra");
+  sync::setup_k1("senha", "Lab Novo");
+  EXPECT_EQ(sync::carregar_k1(), k1);
 }
 
 TEST_F(TecnicoBackend, FolderAndModeCardsStoreNothingWhenTheSettingsCannotBeWritten) {

@@ -25,6 +25,7 @@ Resposta chamar_backend(const ConfigBackend& config, const ChamadaBackend& chama
   req.cabecalhos = cabecalhos_backend(config, chamada.cabecalhos);
   req.corpo = chamada.corpo;
   req.prazo = chamada.prazo;
+  req.guarda = chamada.guarda;
   req.seguir_redirecionamentos = false;
   return enviar(req);
 }

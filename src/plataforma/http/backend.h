@@ -29,6 +29,7 @@ struct ChamadaBackend {
   Cabecalhos cabecalhos{};
   std::string corpo{};
   Prazo prazo = Prazo::total(std::chrono::seconds(10));
+  Guarda guarda{};
 };
 
 // The root address plus `caminho`.

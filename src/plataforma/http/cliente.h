@@ -50,6 +50,17 @@ struct Prazo {
   bool por_leitura_apenas;
 };
 
+// Guards against a peer that trickles or floods its answer.
+struct Guarda {
+  // With Prazo::por_leitura, slower than this for the whole limit counts as
+  // stalled.
+  long bytes_por_segundo = 1;
+  // The most bytes of an answer held in memory (0: no cap); over it the
+  // exchange stops with ErroHttp. A download to a file is capped by its
+  // progress function instead.
+  std::size_t max_corpo = 0;
+};
+
 struct Requisicao {
   std::string metodo = "GET";  // GET, POST, PUT, PATCH, DELETE
   std::string url{};
@@ -57,6 +68,7 @@ struct Requisicao {
   std::string corpo{};  // empty sends no body (POST, PUT and PATCH send an empty one)
   Prazo prazo = Prazo::total(std::chrono::seconds(10));
   bool seguir_redirecionamentos = true;
+  Guarda guarda{};
   // When set, the exchange stops within about a second of it turning true,
   // even while no data arrives, and throws ErroHttp.
   const std::atomic<bool>* cancelado = nullptr;

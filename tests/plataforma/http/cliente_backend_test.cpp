@@ -34,7 +34,7 @@ TEST_F(Cliente, BothTimeOutKindsEndAStalledRequestInTime) {
   }
 }
 
-TEST_F(Cliente, APerReadTimeOutLetsASlowButSteadyTransferFinish) {
+TEST_F(Cliente, APerReadTimeOutLetsASlowTransferFinishAboveTheGuardsSpeedAndCap) {
   const std::string conteudo(1000, 'p');
   backend.enviar_objeto("releases/lento.exe", conteudo);
   backend.servidor().injetar_falha("GET", "/storage/v1/object/public/releases/lento.exe",
@@ -43,6 +43,15 @@ TEST_F(Cliente, APerReadTimeOutLetsASlowButSteadyTransferFinish) {
   lento.prazo = Prazo::total(1s);
   EXPECT_THROW(enviar(lento), ErroHttp);
   lento.prazo = Prazo::por_leitura(1s);
+  EXPECT_EQ(enviar(lento).corpo, conteudo);
+  lento.guarda = {.bytes_por_segundo = 2000};  // it comes at about 330 bytes a second
+  EXPECT_THROW(enviar(lento), ErroHttp);
+
+  // An answer held in memory stops at the cap.
+  backend.servidor().limpar_falhas();
+  lento.guarda = {.max_corpo = 999};
+  EXPECT_THROW(enviar(lento), ErroHttp);
+  lento.guarda = {.max_corpo = 1000};
   EXPECT_EQ(enviar(lento).corpo, conteudo);
 }
 

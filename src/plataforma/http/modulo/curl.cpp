@@ -42,6 +42,7 @@ void acrescentar(Lista& lista, const std::string& linha) {
 struct Transferencia {
   CURL* curl = nullptr;
   Resposta* resposta = nullptr;
+  std::size_t max_corpo = 0;  // of an answer held in memory; 0: no cap
   // Download only: the file is opened at the first piece of a 2xx body.
   const fs::path* destino = nullptr;
   const Progresso* progresso = nullptr;
@@ -80,6 +81,8 @@ size_t ao_receber_corpo(char* dados, size_t, size_t tamanho, void* contexto) {
     if (t->limite > 0 && t->recebidos + t->resposta->corpo.size() + tamanho > t->limite)
       throw ErroCorpoGrande("body larger than " + std::to_string(t->limite) + " bytes");
     if (t->destino == nullptr || status < 200 || status > 299) {
+      if (t->max_corpo > 0 && t->resposta->corpo.size() + tamanho > t->max_corpo)
+        throw ErroHttp("answer larger than " + std::to_string(t->max_corpo) + " bytes");
       t->resposta->corpo.append(dados, tamanho);
       return tamanho;
     }
@@ -139,6 +142,7 @@ void iniciar() {
 
 // Runs one exchange; the callbacks of `t` receive the answer.
 void executar(const Requisicao& req, Transferencia& t) {
+  t.max_corpo = req.guarda.max_corpo;
   iniciar();
   std::unique_ptr<CURL, LiberaCurl> curl(curl_easy_init());
   if (!curl) throw ErroHttp("could not create an HTTP handle");
@@ -160,8 +164,8 @@ void executar(const Requisicao& req, Transferencia& t) {
   const auto limite_ms = static_cast<long>(req.prazo.limite.count());
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limite_ms);
   if (req.prazo.por_leitura_apenas) {
-    // Below one byte per second for the whole limit counts as stalled.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    // Below the guard's speed for the whole limit counts as stalled.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, req.guarda.bytes_por_segundo));
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, (limite_ms + 999) / 1000));
   } else {
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limite_ms);

@@ -216,7 +216,8 @@ void TelaExecucao::solicitar_encerramento(bool fechar_app) {
 }
 
 // Nothing is built until the operator answers: going on starts the run as
-// it stands, going back leads to where the run was started from.
+// it stands, going back (the default, so a stray Enter starts nothing)
+// leads to where the run was started from.
 void TelaExecucao::perguntar_figuras_ausentes(std::vector<sessao::FiguraAusente> faltas) {
   std::string lista;
   for (const sessao::FiguraAusente& falta : faltas) {
@@ -240,7 +241,8 @@ void TelaExecucao::perguntar_figuras_ausentes(std::vector<sessao::FiguraAusente>
                                                            .mensagem = mensagem,
                                                            .icone = tk::Icone::aviso,
                                                            .botoes = tk::Botoes::sim_nao,
-                                                           .pai = {}});
+                                                           .pai = {},
+                                                           .padrao = tk::Resposta::nao});
     responder(resposta == tk::Resposta::sim);
   });
 }

@@ -449,6 +449,7 @@ TEST_F(SessaoNaTela, MissingPicturesAreNamedBeforeTheStartAndNoGoesBack) {
   ASSERT_EQ(roteiro->pedidos().size(), 1u);
   const auto& pedido = std::get<tk::PedidoMensagem>(roteiro->pedidos().back());
   EXPECT_EQ(pedido.botoes, tk::Botoes::sim_nao);
+  EXPECT_EQ(pedido.padrao, tk::Resposta::nao);
   EXPECT_NE(pedido.mensagem.find(
                 "\n\nFase 2: sumiu.jpg\nFase 3: nenhuma figura (a fase será pulada)\n\n"),
             std::string::npos)

@@ -118,16 +118,6 @@ void sincronizar_pasta(const std::filesystem::path& caminho) {
   }
 }
 
-// rename() that fails with EEXIST instead of replacing. File systems without
-// the no-replace rename get a hard link and an unlink, which is as safe.
-int renomear_sem_substituir(const std::filesystem::path& de, const std::filesystem::path& para) {
-  if (::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  if (::link(de.c_str(), para.c_str()) != 0) return -1;
-  ::unlink(de.c_str());
-  return 0;
-}
-
 // Gives the file without a name `temp` the name `caminho`, failing with
 // EEXIST when the name is taken.
 int nomear(const Temporario& temp, const std::filesystem::path& caminho) {
@@ -209,6 +199,41 @@ bool copiar_novo(const std::filesystem::path& caminho, const std::filesystem::pa
     }
     concluir(temp, caminho);
   });
+}
+
+namespace {
+
+// The name `para` taken by an empty file of our own, then `de` renamed over
+// it: for file systems that have neither the no-replace rename nor hard links.
+int renomear_sobre_reserva(const std::filesystem::path& de, const std::filesystem::path& para) {
+  const int reserva =
+      ::open(para.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (reserva < 0) return -1;
+  ::close(reserva);
+  if (::rename(de.c_str(), para.c_str()) == 0) return 0;
+  const int erro = errno;
+  ::unlink(para.c_str());
+  errno = erro;
+  return -1;
+}
+
+// The answers of a file system that lacks the no-replace rename, or hard links.
+bool sem_suporte(int erro) {
+  return erro == EINVAL || erro == ENOSYS || erro == ENOTSUP || erro == EOPNOTSUPP;
+}
+
+}  // namespace
+
+int renomear_sem_substituir(const std::filesystem::path& de, const std::filesystem::path& para) {
+  if (::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (!sem_suporte(errno)) return -1;
+  if (::link(de.c_str(), para.c_str()) == 0) {
+    ::unlink(de.c_str());
+    return 0;
+  }
+  // The FAT family answers a link with EPERM.
+  if (!sem_suporte(errno) && errno != EPERM) return -1;
+  return renomear_sobre_reserva(de, para);
 }
 
 std::string ler_arquivo(const std::filesystem::path& caminho) {

@@ -36,6 +36,15 @@ void escrever_atomico_privado(const std::filesystem::path& caminho, std::string_
 [[nodiscard]] bool copiar_novo(const std::filesystem::path& caminho,
                                const std::filesystem::path& origem);
 
+// Renames `de` to `para` unless something (a file, a folder, a link, even a
+// dangling one) already has that name. Returns 0, or -1 with errno set:
+// EEXIST when the name is taken, EXDEV when the two lie on different file
+// systems (nothing was changed then). File systems without the no-replace
+// rename get a hard link and an unlink, and those without hard links (the FAT
+// family) the name reserved by an exclusive create and the rename made over
+// that reservation.
+int renomear_sem_substituir(const std::filesystem::path& de, const std::filesystem::path& para);
+
 // The whole file as bytes. Throws std::system_error (what() names the path)
 // when it cannot be opened or read.
 std::string ler_arquivo(const std::filesystem::path& caminho);

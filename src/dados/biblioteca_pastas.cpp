@@ -1,12 +1,10 @@
 // Library folder rules over POSIX calls, so that a move can refuse to replace
-// (renameat2 with RENAME_NOREPLACE) and a copy across file systems is on disk
+// (the common no-replace rename) and a copy across file systems is on disk
 // before its source goes (see biblioteca_pastas.h).
 #include "dados/biblioteca_pastas.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "comum/arquivo.h"
 #include "comum/python.h"
 #include "comum/utf8.h"
 
@@ -46,13 +45,6 @@ std::vector<std::pair<std::string, fs::directory_entry>> entradas(const fs::path
     if (utf8_valido(nome)) lista.emplace_back(std::move(nome), e);
   }
   return lista;
-}
-
-// renameat2 without replacing; glibc 2.36 has no wrapper for every build, so
-// the system call is made directly.
-int renomear_sem_substituir(const fs::path& origem, const fs::path& destino) {
-  return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, origem.c_str(), AT_FDCWD,
-                                    destino.c_str(), RENAME_NOREPLACE));
 }
 
 // Closes a descriptor on every path out.
@@ -169,7 +161,7 @@ std::string usar_nome_livre(std::string_view base, std::string_view extensao,
 }
 
 bool mover_sem_substituir(const fs::path& origem, const fs::path& destino) {
-  if (renomear_sem_substituir(origem, destino) == 0) return true;
+  if (comum::renomear_sem_substituir(origem, destino) == 0) return true;
   if (errno == EEXIST) return false;
   if (errno == EXDEV) return mover_copiando(origem, destino);
   falhar(errno, origem);
@@ -191,9 +183,8 @@ bool copiar_sem_substituir(const fs::path& origem, const fs::path& destino) {
   const struct timespec tempos[2] = {info.st_atim, info.st_mtim};
   if (erro == 0 && ::futimens(para.fd(), tempos) != 0) erro = errno;
   if (para.fechar() != 0 && erro == 0) erro = errno;
-  // link() never replaces anything, a dangling symbolic link included.
-  if (erro == 0 && ::link(temporario.c_str(), destino.c_str()) != 0) erro = errno;
-  ::unlink(temporario.c_str());
+  if (erro == 0 && comum::renomear_sem_substituir(temporario, destino) != 0) erro = errno;
+  if (erro != 0) ::unlink(temporario.c_str());
   if (erro == EEXIST) return false;
   if (erro != 0) falhar(erro, destino);
   return true;

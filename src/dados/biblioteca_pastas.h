@@ -57,8 +57,9 @@ std::string usar_nome_livre(std::string_view base, std::string_view extensao,
 // Moves the file `origem` to `destino` unless something (a file, a folder, a
 // link, even a broken one) already has that name: returns false then,
 // changing nothing. Within one file system it is one rename that cannot
-// replace; across file systems the file is copied to a temporary beside
-// `destino`, flushed, linked into place, and only then is `origem` removed
+// replace (comum::renomear_sem_substituir, also where the file system lacks
+// that rename); across file systems the file is copied to a temporary beside
+// `destino`, flushed, renamed into place, and only then is `origem` removed
 // (a failure before that leaves `origem` as it was and no copy). Throws
 // std::system_error (what() names the path) on any other failure.
 bool mover_sem_substituir(const std::filesystem::path& origem,
@@ -67,7 +68,8 @@ bool mover_sem_substituir(const std::filesystem::path& origem,
 // Copies the regular file `origem` to `destino`, byte for byte with its
 // permissions and times, unless something already has that name (false,
 // nothing written). The copy is written to a temporary beside `destino`,
-// flushed and linked into place, so it appears whole or not at all. Throws
+// flushed and renamed into place without replacing, so it appears whole or
+// not at all. Throws
 // std::system_error on any other failure, a FIFO or device as `origem`
 // included (never waited on).
 bool copiar_sem_substituir(const std::filesystem::path& origem,

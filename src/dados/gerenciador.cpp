@@ -104,6 +104,35 @@ std::vector<Registro> Gerenciador::listar_lixeira(std::string_view ambiente) con
   return listar_arquivo(caminho(ambiente, true));
 }
 
+size_t Gerenciador::experimentos_com_figura(const fs::path& figura) const {
+  const fs::path procurada = figura.lexically_normal();
+  const auto usa = [&](const Registro& experimento) {
+    const auto fases = experimento.find("fases");
+    if (fases == experimento.end() || !fases->is_array()) return false;
+    for (const Registro& fase : *fases) {
+      const auto estimulos = fase.is_object() ? fase.find("estimulos") : fase.end();
+      if (estimulos == fase.end() || !estimulos->is_array()) continue;
+      for (const Registro& e : *estimulos)
+        if (e.is_string() && fs::path(e.get<std::string>()).lexically_normal() == procurada)
+          return true;
+    }
+    return false;
+  };
+  size_t total = 0;
+  std::error_code erro;
+  for (const fs::directory_entry& entrada : fs::directory_iterator(pastas_.dados, erro)) {
+    const std::string nome = entrada.path().filename().string();
+    if (!nome.starts_with("experimentos_") || !nome.ends_with(".json")) continue;
+    try {
+      for (const Registro& experimento : listar_arquivo(entrada.path()))
+        if (usa(experimento)) ++total;
+    } catch (const std::exception&) {
+      // A damaged list is reported where it is opened, not here.
+    }
+  }
+  return total;
+}
+
 Registro Gerenciador::criar(std::string_view ambiente, const std::string& nome) {
   Registro registro = {{"id", comum::uuid4()},
                        {"nome", nome},

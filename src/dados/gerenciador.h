@@ -121,6 +121,11 @@ class Gerenciador {
   // when `exp` has no `nome`.
   Registro duplicar(const Registro& exp, std::string_view ambiente_destino);
 
+  // How many experiments, over the lists of every environment (recycle bins
+  // aside), name the picture `figura` among the stimuli of one of their
+  // phases. A list that cannot be read counts for nothing.
+  size_t experimentos_com_figura(const std::filesystem::path& figura) const;
+
   // Whether the environment's list holds an entry whose `nome` is exactly this.
   bool nome_existe(std::string_view ambiente, std::string_view nome) const;
 

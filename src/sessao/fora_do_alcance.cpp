@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "comum/python.h"
@@ -14,17 +15,6 @@ namespace {
 using comum::py_int;
 using comum::py_str;
 using comum::py_strip;
-
-// Whether the text `texto` is a whole number above MAXIMO_PARAMETRO,
-// including one too large for 64 bits: the same text with every digit made
-// 0 then reads as a number.
-bool texto_alem_do_maximo(const std::string& texto) {
-  if (const auto v = py_int(texto)) return *v > MAXIMO_PARAMETRO;
-  std::string zerado = texto;
-  for (char& c : zerado)
-    if (c >= '1' && c <= '9') c = '0';
-  return py_int(zerado) && py_strip(texto).rfind('-', 0) != 0;
-}
 
 bool alem_do_maximo(const Json& v) {
   if (v.is_number_unsigned()) return v.get<std::uint64_t>() > MAXIMO_PARAMETRO;
@@ -76,26 +66,42 @@ constexpr const char* CAMPOS_DA_FASE[] = {"n_segundos", "x_segundos", "criterio_
 
 }  // namespace
 
-std::optional<ValorForaDoAlcance> valor_fora_do_alcance(const Json& fases) {
-  if (!fases.is_array()) return {};
+// A number too large for 64 bits is told by the same text with every digit
+// made 0 reading as a number.
+bool texto_alem_do_maximo(std::string_view texto) {
+  if (const auto v = py_int(texto)) return *v > MAXIMO_PARAMETRO;
+  std::string zerado(texto);
+  for (char& c : zerado)
+    if (c >= '1' && c <= '9') c = '0';
+  return py_int(zerado) && py_strip(texto).rfind('-', 0) != 0;
+}
+
+std::vector<ValorForaDoAlcance> valores_fora_do_alcance(const Json& fases) {
+  std::vector<ValorForaDoAlcance> achados;
+  if (!fases.is_array()) return achados;
   for (std::size_t i = 0; i < fases.size(); ++i) {
     const Json& fase = fases[i];
     const std::string esquema = esquema_da_fase(fase);
-    auto achado = [&](const char* chave, const Json& valor) {
-      return ValorForaDoAlcance{i + 1, esquema, chave, py_str(valor)};
+    auto achar = [&](const char* chave, const Json& valor) {
+      achados.push_back({i + 1, esquema, chave, py_str(valor)});
     };
     for (const char* chave : CAMPOS_DA_FASE)
-      if (const Json* v = campo(fase, chave); v && alem_do_maximo(*v)) return achado(chave, *v);
+      if (const Json* v = campo(fase, chave); v && alem_do_maximo(*v)) achar(chave, *v);
     const Json* params = campo(fase, "params");
     if (!params) continue;
     const Chaves chaves = chaves_do_esquema(codigo_esquema(esquema));
     for (const char* chave : chaves.numeros)
-      if (const Json* v = campo(*params, chave); v && alem_do_maximo(*v)) return achado(chave, *v);
+      if (const Json* v = campo(*params, chave); v && alem_do_maximo(*v)) achar(chave, *v);
     for (const char* chave : chaves.listas)
-      if (const Json* v = campo(*params, chave); v && lista_alem_do_maximo(*v))
-        return achado(chave, *v);
+      if (const Json* v = campo(*params, chave); v && lista_alem_do_maximo(*v)) achar(chave, *v);
   }
-  return {};
+  return achados;
+}
+
+std::optional<ValorForaDoAlcance> valor_fora_do_alcance(const Json& fases) {
+  std::vector<ValorForaDoAlcance> achados = valores_fora_do_alcance(fases);
+  if (achados.empty()) return {};
+  return std::move(achados.front());
 }
 
 }  // namespace vorelian::sessao

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "comum/python.h"
+#include "sessao/esquema.h"
+#include "sessao/fora_do_alcance.h"
 #include "sessao/valores.h"
 #include "telas/editor_resumo.h"
 #include "telas/i18n.h"
@@ -45,9 +47,15 @@ std::vector<ChecagemParametro> checagens(const std::string& esquema) {
   return {};
 }
 
+// A whole number above the largest the session runs is whole and positive
+// all the same: the range pass names it.
+bool inteiro(std::string_view texto) {
+  return py_int(texto) || sessao::texto_alem_do_maximo(texto);
+}
+
 bool inteiro_positivo(std::string_view texto) {
   const auto v = py_int(texto);
-  return v && *v > 0;
+  return (v && *v > 0) || sessao::texto_alem_do_maximo(texto);
 }
 
 bool lista_valida(const std::string& texto) {
@@ -122,10 +130,10 @@ void passada_conteudo(const std::vector<Json>& fases, std::vector<std::string>& 
     const std::string tmp = py_strip(texto_campo(fase, "criterio_tempo_min", ""));
     if (!extincao && tmp.empty())
       problemas.push_back(t("editor.erro_sem_tempo", {{"n", n}, {"esquema", esquema}}));
-    if (!extincao && !ref.empty() && !py_int(ref))
+    if (!extincao && !ref.empty() && !inteiro(ref))
       problemas.push_back(
           t("editor.erro_criterio_invalido", {{"n", n}, {"label", t("editor.criterio_reforcos")}}));
-    if (!tmp.empty() && !py_int(tmp))
+    if (!tmp.empty() && !inteiro(tmp))
       problemas.push_back(
           t("editor.erro_criterio_invalido", {{"n", n}, {"label", t("editor.criterio_tempo")}}));
 
@@ -153,6 +161,26 @@ void passada_conteudo(const std::vector<Json>& fases, std::vector<std::string>& 
         problemas.push_back(t("editor.erro_param_lista_invalida", valores));
       }
     }
+  }
+}
+
+// The label the form shows for a value the session would refuse to run.
+std::string rotulo_do_campo(const std::string& chave) {
+  if (chave == "x_segundos") return t("editor.tela_vazia");
+  if (chave == "criterio_tempo_min") return t("editor.criterio_tempo");
+  if (chave == "criterio_reforcos") return t("editor.criterio_reforcos");
+  return t("editor." + chave);
+}
+
+// Values above what the session runs, by the session's own rule. The display
+// time is left out: its own range check already refuses it.
+void passada_alcance(const std::vector<Json>& fases, std::vector<std::string>& problemas) {
+  for (const sessao::ValorForaDoAlcance& fora : sessao::valores_fora_do_alcance(Json(fases))) {
+    if (fora.campo == "n_segundos") continue;
+    problemas.push_back(t("editor.erro_acima_do_maximo", {{"n", fora.fase},
+                                                          {"esquema", fora.esquema},
+                                                          {"label", rotulo_do_campo(fora.campo)},
+                                                          {"maximo", sessao::MAXIMO_PARAMETRO}}));
   }
 }
 
@@ -192,6 +220,7 @@ std::string verificar(const std::string& nome, const std::vector<PainelColetado>
   std::vector<std::string> problemas;
   passada_tempos(fases, problemas);
   if (tipo == Verificacao::salvar) passada_conteudo(fases, problemas);
+  passada_alcance(fases, problemas);
   passada_alvo(paineis, problemas);
 
   std::string texto;

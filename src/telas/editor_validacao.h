@@ -6,6 +6,9 @@
 // third passes only. Problem texts come from the translation files, except
 // the target-figure texts, which are fixed Portuguese.
 //
+// Both run the session's own check of values too large to run, so that what
+// the editor accepts, the session runs.
+//
 // Single-valued and list parameters and the ending criteria must be whole
 // numbers, because the session engine reads them so: a value the engine
 // would replace by its default is refused here instead of being run as

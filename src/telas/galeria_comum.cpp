@@ -9,6 +9,7 @@
 #include "plataforma/kit/rotulo.h"
 #include "plataforma/tk/interpretador.h"
 #include "telas/i18n.h"
+#include "telas/motivos.h"
 
 namespace vorelian::telas {
 
@@ -67,6 +68,25 @@ JanelaSolta::~JanelaSolta() {
 
 tk::Widget janela_tk(const kit::Widget& painel) {
   return tk::Widget(tk::chamar("winfo", "toplevel", painel.caminho()).texto());
+}
+
+void avisar_erro(kit::Widget& painel, const std::string& mensagem) {
+  const tk::Widget pai = janela_tk(painel);
+  JanelaSolta solta(painel);
+  tk::dialogos().mensagem(
+      {.titulo = "Vorelian", .mensagem = mensagem, .icone = tk::Icone::erro, .pai = pai});
+}
+
+bool mover_ou_avisar(kit::Widget& painel, const std::filesystem::path& caminho,
+                     const std::function<void()>& mover) {
+  try {
+    mover();
+    return true;
+  } catch (const std::exception& erro) {
+    avisar_erro(painel, t("editor.erro_mover", {{"nome", caminho.filename().string()},
+                                                {"motivo", motivo_do_erro(erro)}}));
+    return false;
+  }
 }
 
 bool perguntar(kit::Widget& painel, const std::string& titulo, const std::string& mensagem) {

@@ -67,6 +67,15 @@ class JanelaSolta {
 // yes. `pai` is the Tk window the box belongs to.
 bool perguntar(kit::Widget& painel, const std::string& titulo, const std::string& mensagem);
 
+// An error box over the window holding `painel`, through the guard above.
+void avisar_erro(kit::Widget& painel, const std::string& mensagem);
+
+// Runs `mover`, a move of the library file `caminho` (to a folder, to the
+// recycle folder or back); when it throws, tells the user that the file could
+// not be moved and why, and returns false.
+bool mover_ou_avisar(kit::Widget& painel, const std::filesystem::path& caminho,
+                     const std::function<void()>& mover);
+
 // The fixed question before a file is deleted for good.
 bool confirmar_exclusao_definitiva(kit::Widget& painel, const std::string& nome);
 

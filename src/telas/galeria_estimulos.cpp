@@ -12,6 +12,7 @@
 #include "base.h"
 #include "comum/python.h"
 #include "dados/biblioteca_pastas.h"
+#include "dados/gerenciador.h"
 #include "plataforma/imagem/exibicao/carregamento.h"
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/tema.h"
@@ -758,8 +759,12 @@ void GaleriaEstimulos::mover_figura(const std::string& caminho) {
   }
   escolher_destino(*this, destinos, [this, caminho](const std::string& destino) {
     const fs::path pasta = destino.empty() ? PASTA_FIGURAS() : PASTA_FIGURAS() / destino;
-    fs::create_directories(pasta);
-    const fs::path novo = dados::mover_numerando(caminho, pasta);
+    fs::path novo;
+    if (!mover_ou_avisar(*this, caminho, [&] {
+          fs::create_directories(pasta);
+          novo = dados::mover_numerando(caminho, pasta);
+        }))
+      return;
     // A chosen picture keeps its number from its new place.
     if (auto it = std::find(estimulos_.begin(), estimulos_.end(), caminho); it != estimulos_.end()) {
       *it = novo.string();
@@ -771,13 +776,21 @@ void GaleriaEstimulos::mover_figura(const std::string& caminho) {
 
 void GaleriaEstimulos::excluir_figura(const std::string& caminho) {
   const std::string nome = fs::path(caminho).filename().string();
+  // A session draws a missing picture as an empty target: say what it breaks.
+  const size_t usos =
+      dados::Gerenciador({PASTA_DADOS(), PASTA_FIGURAS()}).experimentos_com_figura(caminho);
+  const std::string pergunta =
+      usos == 0 ? t("editor.excluir_fig_msg", {{"nome", nome}})
+                : t("editor.excluir_fig_usada_msg", {{"nome", nome}, {"n", usos}});
   const tk::Vida viva = vida();  // the question runs the event loop
-  const bool sim =
-      perguntar(*this, t("editor.excluir_fig_titulo"), t("editor.excluir_fig_msg", {{"nome", nome}}));
+  const bool sim = perguntar(*this, t("editor.excluir_fig_titulo"), pergunta);
   if (!viva.viva() || !sim) return;
   const fs::path lixeira = PASTA_FIGURAS() / LIXEIRA_FIGURAS;
-  fs::create_directories(lixeira);
-  dados::mover_com_hora(caminho, lixeira, std::time(nullptr));
+  if (!mover_ou_avisar(*this, caminho, [&] {
+        fs::create_directories(lixeira);
+        dados::mover_com_hora(caminho, lixeira, std::time(nullptr));
+      }))
+    return;
   if (auto it = std::find(estimulos_.begin(), estimulos_.end(), caminho); it != estimulos_.end()) {
     estimulos_.erase(it);
   }
@@ -786,7 +799,10 @@ void GaleriaEstimulos::excluir_figura(const std::string& caminho) {
 }
 
 void GaleriaEstimulos::restaurar_figura(const std::string& caminho) {
-  dados::mover_com_hora(caminho, PASTA_FIGURAS(), std::time(nullptr));
+  if (!mover_ou_avisar(*this, caminho, [&] {
+        dados::mover_com_hora(caminho, PASTA_FIGURAS(), std::time(nullptr));
+      }))
+    return;
   esquecer_imagens(caminho);
   atualizar_galeria();
 }

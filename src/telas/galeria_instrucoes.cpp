@@ -14,6 +14,7 @@
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/interpretador.h"
 #include "telas/i18n.h"
+#include "telas/motivos.h"
 #include "telas/recursos_editor.h"
 
 namespace vorelian::telas {
@@ -267,6 +268,7 @@ void GaleriaInstrucoes::usar(const fs::path& caminho) {
 }
 
 void GaleriaInstrucoes::importar() {
+  const tk::Vida viva = vida();  // the chooser runs the event loop
   std::vector<std::string> escolhidos;
   {
     JanelaSolta solta(*this);
@@ -274,14 +276,31 @@ void GaleriaInstrucoes::importar() {
         {.titulo = "Selecionar arquivos de instrução",
          .tipos = {{"Texto", {"*.txt", "*.md", "*.rtf", "*.docx"}}, {"Todos", {"*.*"}}}});
   }
-  if (escolhidos.empty()) return;
+  if (!viva.viva() || escolhidos.empty()) return;
+  // Each file is taken or reported on its own: one that fails stops nothing.
+  std::vector<std::string> problemas;
   const fs::path destino = pasta_atual();
-  fs::create_directories(destino);
   for (const std::string& origem : escolhidos) {
-    // A taken name is skipped: the file already there keeps its content.
-    dados::copiar_sem_substituir(origem, destino / comum::nome_base(origem));
+    const std::string nome = comum::nome_base(origem);
+    try {
+      fs::create_directories(destino);
+      // A taken name is skipped: the file already there keeps its content.
+      if (!dados::copiar_sem_substituir(origem, destino / nome)) continue;
+    } catch (const std::exception& erro) {
+      problemas.push_back(
+          t("editor.importar_texto_recusado", {{"nome", nome}, {"motivo", motivo_do_erro(erro)}}));
+      continue;
+    }
+    // Taken, but the panel would show it empty: say so now.
+    if (const dados::LeituraTexto lido = dados::ler_texto(destino / nome); !lido.ok())
+      problemas.push_back(
+          t("editor.importar_texto_ilegivel", {{"nome", nome}, {"motivo", lido.erro}}));
   }
   atualizar_lista();
+  if (problemas.empty()) return;
+  std::string lista;
+  for (const std::string& p : problemas) lista += (lista.empty() ? "• " : "\n• ") + p;
+  avisar_erro(*this, lista);
 }
 
 void GaleriaInstrucoes::nova_instrucao() {
@@ -435,13 +454,18 @@ void GaleriaInstrucoes::excluir(const fs::path& caminho) {
                              t("editor.excluir_fig_msg", {{"nome", caminho.filename().string()}}));
   if (!viva.viva() || !sim) return;
   const fs::path lixeira = pasta_raiz_ / LIXEIRA;
-  fs::create_directories(lixeira);
-  dados::mover_com_hora(caminho, lixeira, std::time(nullptr));
+  if (!mover_ou_avisar(*this, caminho, [&] {
+        fs::create_directories(lixeira);
+        dados::mover_com_hora(caminho, lixeira, std::time(nullptr));
+      }))
+    return;
   atualizar_lista();
 }
 
 void GaleriaInstrucoes::restaurar(const fs::path& caminho) {
-  dados::mover_com_hora(caminho, pasta_raiz_, std::time(nullptr));
+  if (!mover_ou_avisar(*this, caminho,
+                       [&] { dados::mover_com_hora(caminho, pasta_raiz_, std::time(nullptr)); }))
+    return;
   atualizar_lista();
 }
 

@@ -6,7 +6,9 @@
 
 #include "comum/arquivo.h"
 #include "comum/python.h"
+#include "comum/utf8.h"
 #include "dados/biblioteca_pastas.h"
+#include "telas/motivos.h"
 #include "telas/recursos_editor.h"
 
 namespace vorelian::telas {
@@ -21,16 +23,21 @@ imagem::Tamanho tamanho_importado(imagem::Tamanho origem) {
 }
 
 fs::path converter_figura(const fs::path& origem, const fs::path& pasta) {
-  const imagem::ImagemRgb figura = imagem::abrir_redimensionada(origem, [](imagem::Tamanho tamanho) {
-    const imagem::Tamanho novo = tamanho_importado(tamanho);
-    if (novo.largura < 1 || novo.altura < 1) {
-      throw imagem::ErroImagem("a figura é estreita demais para ser reduzida");
-    }
-    return novo;
-  });
+  const imagem::ImagemRgb figura = imagem::abrir_redimensionada(
+      origem,
+      [](imagem::Tamanho tamanho) {
+        const imagem::Tamanho novo = tamanho_importado(tamanho);
+        if (novo.largura < 1 || novo.altura < 1) {
+          throw imagem::ErroImagem("too thin to be reduced", imagem::MotivoImagem::estreita);
+        }
+        return novo;
+      },
+      imagem::Rigor::estrito);
   const std::vector<uint8_t> jpeg = imagem::codificar_jpeg(figura, QUALIDADE_IMPORTACAO);
   const std::string_view bytes(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
-  const std::string base = comum::separar_extensao(origem.filename().string()).first;
+  // The listings leave out names that are not UTF-8: the picture must get one.
+  const std::string base =
+      comum::separar_extensao(comum::utf8_reparado(origem.filename().string())).first;
   const std::string nome = dados::usar_nome_livre(base, ".jpg", [&](const std::string& candidato) {
     return comum::criar_novo(pasta / candidato, bytes);
   });
@@ -42,7 +49,8 @@ void importar_uma(ResultadoImportacao& resultado, const fs::path& origem, const 
     resultado.escritas.push_back(converter_figura(origem, pasta));
   } catch (const std::exception& erro) {
     if (resultado.falhas++ == 0) {
-      resultado.primeiro_erro = origem.filename().string() + ": " + erro.what();
+      resultado.primeiro_erro =
+          comum::utf8_reparado(origem.filename().string()) + ": " + motivo_do_erro(erro);
     }
   }
 }

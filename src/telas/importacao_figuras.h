@@ -2,9 +2,11 @@
 // so that the gallery's import and the experiments screen's import share one
 // routine and a worker thread can run it: decode, RGB, fit within 245 x 165
 // (never enlarged, sizes truncated), JPEG at quality 95 and 72 dpi, named
-// base.jpg, base_1.jpg... The picture is written under a temporary name and
-// linked into place, so it appears whole or not at all and never replaces
-// anything.
+// base.jpg, base_1.jpg... (a name that is not UTF-8 has its stray bytes
+// replaced, so the gallery lists it). A picture the decoder reports damaged
+// is refused rather than imported as what could be decoded of it. The
+// picture is written under a temporary name and linked into place, so it
+// appears whole or not at all and never replaces anything.
 #pragma once
 
 #include <filesystem>
@@ -34,7 +36,8 @@ std::filesystem::path converter_figura(const std::filesystem::path& origem,
 struct ResultadoImportacao {
   std::vector<std::filesystem::path> escritas;
   int falhas = 0;
-  std::string primeiro_erro;  // "<file name>: <reason>"; empty when none failed
+  std::string primeiro_erro;  // "<file name>: <reason in the user's language>"; empty when
+                              // none failed
 };
 
 // Converts `origem` into `pasta` and adds it to `resultado`: written, or

@@ -56,17 +56,28 @@ TelaExecucao::TelaExecucao(Contexto& app) : Tela(app), agendador_(vida()) {
   EstadoSessao& s = app.sessao();
   pre_teste_ = s.pre_teste;
   pre_teste_origem_ = s.pre_teste_origem.value_or("experimentos");
+  const Json* fases = sessao::campo(s.experimento, "fases");
+  ambiente_ = s.ambiente.value_or("");
+  const Json sem_fases = Json::array();
+  if (const auto fora = sessao::valor_fora_do_alcance(fases ? *fases : sem_fases)) {
+    recusar(*fora);
+    return;
+  }
+  if (auto faltas = sessao::figuras_ausentes(fases ? *fases : sem_fases, figuras_);
+      !faltas.empty()) {
+    perguntar_figuras_ausentes(std::move(faltas));
+    return;
+  }
+  iniciar();
+}
+
+void TelaExecucao::iniciar() {
+  EstadoSessao& s = app.sessao();
   const Json exp = s.experimento;
   const Json fases = sessao::campo(exp, "fases") ? *sessao::campo(exp, "fases") : Json::array();
   // A pseudonym never written reads as the word for "none", as the results
   // file has always shown it for a staff pre-test.
   const std::string nome_part = s.nome_ficticio.value_or(comum::py_str(nullptr));
-  ambiente_ = s.ambiente.value_or("");
-  if (const auto fora = sessao::valor_fora_do_alcance(fases)) {
-    recusar(*fora);
-    return;
-  }
-
   const int sh = app.sh(), sw = app.sw();
   medidas_ = sessao::calcular_medidas(sh, sw, app.modo_atual(), pre_teste_,
                                       sessao::proporcao_figuras(fases, figuras_));
@@ -202,6 +213,38 @@ void TelaExecucao::solicitar_encerramento(bool fechar_app) {
     return;
   }
   encerramento_->solicitar_encerramento(fechar_app);
+}
+
+// Nothing is built until the operator answers: going on starts the run as
+// it stands, going back (the default, so a stray Enter starts nothing)
+// leads to where the run was started from.
+void TelaExecucao::perguntar_figuras_ausentes(std::vector<sessao::FiguraAusente> faltas) {
+  std::string lista;
+  for (const sessao::FiguraAusente& falta : faltas) {
+    std::string nomes;
+    for (const std::string& nome : falta.ausentes) nomes += (nomes.empty() ? "" : ", ") + nome;
+    lista += (lista.empty() ? "" : "\n") +
+             (nomes.empty()
+                  ? t("execucao.fase_sem_figuras", {{"n", falta.fase}})
+                  : t("execucao.fase_figuras_ausentes", {{"n", falta.fase}, {"nomes", nomes}}));
+  }
+  const std::string mensagem = t("execucao.figuras_ausentes", {{"lista", lista}});
+  auto responder = tk::enquanto_viva<bool>(vida(), [this](bool continuar) {
+    if (continuar) {
+      iniciar();
+    } else {
+      voltar_a_origem();
+    }
+  });
+  after(0, [mensagem, responder] {
+    const tk::Resposta resposta = tk::dialogos().mensagem({.titulo = "Vorelian",
+                                                           .mensagem = mensagem,
+                                                           .icone = tk::Icone::aviso,
+                                                           .botoes = tk::Botoes::sim_nao,
+                                                           .pai = {},
+                                                           .padrao = tk::Resposta::nao});
+    responder(resposta == tk::Resposta::sim);
+  });
 }
 
 // Nothing is built and nothing recorded: the message names the value, and

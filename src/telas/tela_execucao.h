@@ -21,11 +21,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
 #include "sessao/encerramento.h"
+#include "sessao/figuras.h"
 #include "sessao/fora_do_alcance.h"
 #include "sessao/medidas.h"
 #include "sessao/motor.h"
@@ -90,6 +92,10 @@ class TelaExecucao final : public Tela,
  private:
   // A phase holds a value the engine cannot run: says so and goes back.
   void recusar(const sessao::ValorForaDoAlcance& fora);
+  // Phases lack pictures: asks whether to run anyway or go back.
+  void perguntar_figuras_ausentes(std::vector<sessao::FiguraAusente> faltas);
+  // Builds the run and starts it once the first phase's pictures are ready.
+  void iniciar();
   void construir_ui(const std::string& titulo);
   void ligar_eventos();
   // Builds the records' data and the ending's services.

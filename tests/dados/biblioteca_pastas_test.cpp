@@ -4,13 +4,44 @@
 #include "dados/biblioteca_pastas.h"
 
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <fstream>
 
 #include "suporte/pastas_teste.h"
+
+// What a file system without the no-replace rename answers (EINVAL), and one
+// without hard links too (the FAT family: EPERM), injected below the code
+// under test; anything else goes to the kernel.
+namespace {
+enum class Limite { nenhum, sem_renomear_exclusivo, sem_ligacoes };
+Limite limite_injetado = Limite::nenhum;
+int recusas_injetadas = 0;  // so a test knows the fallback was taken
+}  // namespace
+
+extern "C" int renameat2(int de_pasta, const char* de, int para_pasta, const char* para,
+                         unsigned int flags) noexcept {
+  if (limite_injetado != Limite::nenhum && (flags & RENAME_NOREPLACE)) {
+    ++recusas_injetadas;
+    errno = EINVAL;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_renameat2, de_pasta, de, para_pasta, para, flags));
+}
+
+extern "C" int link(const char* de, const char* para) noexcept {
+  if (limite_injetado == Limite::sem_ligacoes) {
+    ++recusas_injetadas;
+    errno = EPERM;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_link, de, para));
+}
 
 namespace vorelian::dados {
 namespace {
@@ -111,6 +142,40 @@ TEST_F(BibliotecaPastas, MovesNeverReplaceAnything) {
   EXPECT_FALSE(fs::exists(raiz / "a.png"));
   EXPECT_EQ(ler(raiz / "sub" / "a_1.png"), "novo");
   EXPECT_THROW(mover_sem_substituir(raiz / "sumiu.png", raiz / "c.png"), std::system_error);
+}
+
+// Moves, recycling, restoring and copies on file systems that refuse the
+// no-replace rename, and hard links as well: the same results, nothing
+// replaced, no temporary left.
+TEST_F(BibliotecaPastas, MovesWhereTheFileSystemLacksTheNoReplaceRename) {
+  for (const Limite limite : {Limite::sem_renomear_exclusivo, Limite::sem_ligacoes}) {
+    SCOPED_TRACE(static_cast<int>(limite));
+    fs::remove_all(raiz);
+    fs::create_directories(raiz / "sub");
+    fs::create_directories(raiz / "_lixeira");
+    escrever(raiz / "a.png", "novo");
+    escrever(raiz / "sub" / "a.png", "velho");
+    escrever(raiz / "b.png", "b");
+    fs::create_symlink(raiz / "nada", raiz / "sub" / "b.png");
+    recusas_injetadas = 0;
+    limite_injetado = limite;
+    EXPECT_FALSE(mover_sem_substituir(raiz / "a.png", raiz / "sub" / "a.png"));
+    EXPECT_FALSE(mover_sem_substituir(raiz / "b.png", raiz / "sub" / "b.png"));
+    EXPECT_EQ(mover_numerando(raiz / "a.png", raiz / "sub"), raiz / "sub" / "a_1.png");
+    EXPECT_EQ(mover_com_hora(raiz / "b.png", raiz / "_lixeira", 7), raiz / "_lixeira" / "b.png");
+    EXPECT_EQ(mover_com_hora(raiz / "_lixeira" / "b.png", raiz, 7), raiz / "b.png");
+    EXPECT_TRUE(copiar_sem_substituir(raiz / "b.png", raiz / "c.png"));
+    EXPECT_FALSE(copiar_sem_substituir(raiz / "b.png", raiz / "sub" / "a.png"));
+    limite_injetado = Limite::nenhum;
+    EXPECT_GE(recusas_injetadas, limite == Limite::sem_ligacoes ? 14 : 7);
+    EXPECT_EQ(ler(raiz / "sub" / "a.png"), "velho");
+    EXPECT_EQ(ler(raiz / "sub" / "a_1.png"), "novo");
+    EXPECT_TRUE(fs::is_symlink(raiz / "sub" / "b.png"));
+    EXPECT_EQ(ler(raiz / "b.png"), "b");
+    EXPECT_EQ(ler(raiz / "c.png"), "b");
+    EXPECT_EQ(std::distance(fs::directory_iterator(raiz), {}), 4);  // sub, _lixeira, b, c
+    EXPECT_TRUE(fs::is_empty(raiz / "_lixeira"));
+  }
 }
 
 TEST_F(BibliotecaPastas, RecycleNamesTakeTheTimeOnlyOnAClash) {

@@ -164,5 +164,22 @@ TEST_F(Lista, ConcurrentWritersLoseNothing) {
   EXPECT_EQ(loja.listar("aula").size(), 40u);
 }
 
+// Stored paths are relative to the picture folder; every environment's list
+// counts, its recycle bin and a damaged list do not.
+TEST_F(Lista, ExperimentsUsingAPictureAreCountedOverEveryEnvironment) {
+  escrever(
+      dados() / "experimentos_aula.json",
+      R"([{"id": "1", "fases": [{"estimulos": ["a.png", "b.png"]}, {"estimulos": ["a.png"]}]},)"
+      R"( {"id": "2", "fases": [{"estimulos": ["sub/a.png"]}]},)"
+      R"( {"id": "3", "fases": [{"estimulos": ["b.png"]}]}])");
+  escrever(dados() / "experimentos_pesquisa.json",
+           R"([{"id": "4", "fases": [{"estimulos": ["./a.png"]}]}, {"id": "5"}])");
+  escrever(dados() / "lixeira_aula.json", R"([{"id": "6", "fases": [{"estimulos": ["a.png"]}]}])");
+  escrever(dados() / "experimentos_danificada.json", "[{");
+  EXPECT_EQ(loja.experimentos_com_figura(figuras() / "a.png"), 2u);
+  EXPECT_EQ(loja.experimentos_com_figura(figuras() / "sub" / "a.png"), 1u);
+  EXPECT_EQ(loja.experimentos_com_figura(figuras() / "c.png"), 0u);
+}
+
 }  // namespace
 }  // namespace vorelian::dados

@@ -105,6 +105,20 @@ TEST_F(Pacote, SameFileNameFromTwoFoldersTravelsOnceWithTheLastContent) {
   EXPECT_EQ(leitor.ler(1, 100), "segunda");
 }
 
+// Such packages hold one name twice; the last entry's picture is the one
+// written, and the document is read as usual.
+TEST_F(Pacote, TwoEntriesOfOneNameImportWithTheLastContent) {
+  const Registro guardado = loja.importar(
+      gravar_zip({{.nome = "experimento.json",
+                   .conteudo = R"({"nome": "D", "fases": [{"estimulos": ["dup.png"]}]})"},
+                  {.nome = "figuras/dup.png", .conteudo = "primeira"},
+                  {.nome = "figuras/dup.png", .conteudo = "última", .deflate = true}}),
+      "aula");
+  EXPECT_EQ(ler(figuras() / "dup.png"), "última");
+  EXPECT_EQ(guardado["fases"][0]["estimulos"], Registro({(figuras() / "dup.png").string()}));
+  EXPECT_EQ(loja.listar("aula").size(), 1u);
+}
+
 TEST_F(Pacote, RecordsWithoutPhasesOrStimuli) {
   const fs::path pacote = pastas.raiz() / "x.vorx";
   Gerenciador::exportar({{"nome", "Sem fases"}}, pacote);

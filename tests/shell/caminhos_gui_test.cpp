@@ -235,45 +235,52 @@ class CaminhoParticipante : public Caminho {
   std::vector<Retangulo> figura(const Figura& f) {
     return x.manchas(x.tela(), f.cor, 2000, TOLERANCIA_FIGURA);
   }
+
+  // From the profile screen, as the participant "Zoë-7", through the
+  // experiment list and the instructions to the start of the session.
+  void ate_a_sessao() {
+    ASSERT_NO_FATAL_FAILURE(iniciar());
+
+    const auto participante = esperar_botao(x.tela(), VERDE_PARTICIPANTE, 5000);
+    ASSERT_TRUE(participante);
+    x.clicar(*participante);
+    // The identification card: its Continue is the participant's green.
+    ASSERT_NO_FATAL_FAILURE(esperar_sumir(VERDE_PESQUISADOR));
+    ASSERT_TRUE(esperar_botao(x.tela(), VERDE_PARTICIPANTE));
+    // Shift for the capital, a character the keymap lacks, a correction.
+    x.digitar("Zoë-7x");
+    x.tecla("BackSpace");
+    x.tecla("Return");
+
+    // The experiment list: the one card, then Start.
+    std::optional<Retangulo> cartao;
+    ASSERT_TRUE(esperar_ate([&] { return (cartao = cartao_da_lista()).has_value(); }, PASSO))
+        << "the identification did not lead to the experiment list";
+    x.clicar(*cartao);
+    const auto iniciar_sessao = esperar_botao(rodape(), VERDE_INICIAR);
+    ASSERT_TRUE(iniciar_sessao) << "choosing the card did not enable Start";
+    x.clicar(*iniciar_sessao);
+
+    // The instructions, then the session.
+    ASSERT_NO_FATAL_FAILURE(esperar_sumir(VERDE_INICIAR, 3000));
+    const auto continuar = esperar_botao(rodape(), AZUL);
+    ASSERT_TRUE(continuar) << "no instructions screen";
+    x.clicar(*continuar);
+    ASSERT_NO_FATAL_FAILURE(esperar_sumir(AZUL, 3000));
+  }
+
+  // The experiment list's one card, once the list shows.
+  std::optional<Retangulo> cartao_da_lista() {
+    const auto lista = x.manchas(x.tela(), CINZA_LISTA, 20000);
+    if (lista.empty()) return std::nullopt;
+    const auto cartoes = x.manchas(lista.front(), CINZA_CARTAO, 5000);
+    if (cartoes.empty()) return std::nullopt;
+    return cartoes.front();
+  }
 };
 
 TEST_F(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
-  ASSERT_NO_FATAL_FAILURE(iniciar());
-
-  const auto participante = esperar_botao(x.tela(), VERDE_PARTICIPANTE, 5000);
-  ASSERT_TRUE(participante);
-  x.clicar(*participante);
-  // The identification card: its Continue is the participant's green.
-  ASSERT_NO_FATAL_FAILURE(esperar_sumir(VERDE_PESQUISADOR));
-  ASSERT_TRUE(esperar_botao(x.tela(), VERDE_PARTICIPANTE));
-  // Shift for the capital, a character the keymap lacks, a correction.
-  x.digitar("Zoë-7x");
-  x.tecla("BackSpace");
-  x.tecla("Return");
-
-  // The experiment list: the one card, then Start.
-  std::optional<Retangulo> cartao;
-  ASSERT_TRUE(esperar_ate(
-      [&] {
-        const auto lista = x.manchas(x.tela(), CINZA_LISTA, 20000);
-        if (lista.empty()) return false;
-        const auto cartoes = x.manchas(lista.front(), CINZA_CARTAO, 5000);
-        if (!cartoes.empty()) cartao = cartoes.front();
-        return cartao.has_value();
-      },
-      PASSO))
-      << "the identification did not lead to the experiment list";
-  x.clicar(*cartao);
-  const auto iniciar_sessao = esperar_botao(rodape(), VERDE_INICIAR);
-  ASSERT_TRUE(iniciar_sessao) << "choosing the card did not enable Start";
-  x.clicar(*iniciar_sessao);
-
-  // The instructions, then the session.
-  ASSERT_NO_FATAL_FAILURE(esperar_sumir(VERDE_INICIAR, 3000));
-  const auto continuar = esperar_botao(rodape(), AZUL);
-  ASSERT_TRUE(continuar) << "no instructions screen";
-  x.clicar(*continuar);
-  ASSERT_NO_FATAL_FAILURE(esperar_sumir(AZUL, 3000));
+  ASSERT_NO_FATAL_FAILURE(ate_a_sessao());
 
   // Each display: a press on another picture (until one is seen to come
   // while the grid was up), then one on the target, then the blank screen.
@@ -394,6 +401,24 @@ TEST_F(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
   EXPECT_LE(segundos, duracao + 1) << "more rows than seconds went by";
   EXPECT_GE(segundos, segundos_vistos - 3) << "fewer rows than seconds went by";
   EXPECT_TRUE(x.programa_vivo());
+}
+
+// A picture gone from the disk is named over the session screen before the
+// session starts; the question takes the keyboard, and its default answer
+// leads back to the experiment list with nothing recorded.
+TEST_F(CaminhoParticipante, AMissingPictureIsNamedBeforeTheSessionAndReturnGoesBack) {
+  fs::remove(PASTA_FIGURAS() / TERCEIRA.nome);
+  ASSERT_NO_FATAL_FAILURE(ate_a_sessao());
+  ASSERT_TRUE(esperar_ate([&] { return x.dialogos().size() == 1; }, PASSO))
+      << "no question about the missing picture";
+  x.fotografar("caminho_figura_ausente");
+  EXPECT_TRUE(figura(ALVO).empty()) << "the session started before the answer";
+  x.tecla("Return");
+  ASSERT_TRUE(esperar_ate([&] { return x.dialogos().empty(); }, PASSO))
+      << "the question did not take the key";
+  EXPECT_TRUE(esperar_ate([&] { return cartao_da_lista().has_value(); }, PASSO))
+      << "the answer did not lead back to the experiment list";
+  EXPECT_FALSE(fs::exists(resultados()) && !fs::is_empty(resultados()));
 }
 
 // --- The technician's road ------------------------------------------------------

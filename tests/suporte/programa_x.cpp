@@ -256,8 +256,8 @@ std::vector<Retangulo> ProgramaX::dialogos() {
     XClassHint classe{};
     if (!XGetClassHint(display_, w, &classe)) return;
     Retangulo r;
-    if (classe.res_class && std::string(classe.res_class) == "Toplevel" &&
-        visivel(display_, w, &r)) {
+    const std::string nome_classe = classe.res_class ? classe.res_class : "";
+    if ((nome_classe == "Toplevel" || nome_classe == "Dialog") && visivel(display_, w, &r)) {
       achados.push_back(r);
     }
     if (classe.res_name) XFree(classe.res_name);

@@ -61,9 +61,9 @@ class ProgramaX {
   // stands on the screen; waits up to `limite`.
   std::optional<Retangulo> esperar_janela(const std::string& titulo,
                                           std::chrono::milliseconds limite);
-  // Viewable top-level windows of the Tk class "Toplevel" (the program's
-  // dialogs, popups and splash) as they stand on the screen, frames of a
-  // window manager looked through.
+  // Viewable top-level windows of the Tk classes "Toplevel" (the program's
+  // dialogs, popups and splash) and "Dialog" (the toolkit's message boxes) as
+  // they stand on the screen, frames of a window manager looked through.
   std::vector<Retangulo> dialogos();
   int dialogos_visiveis() { return static_cast<int>(dialogos().size()); }
 

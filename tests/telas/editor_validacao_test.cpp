@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "dados/gerenciador.h"
+#include "sessao/fora_do_alcance.h"
 #include "shell/instalacao_teste.h"
 #include "suporte/disco_cheio.h"
 #include "telas/editor_gravacao.h"
@@ -37,6 +38,8 @@ class Verificacoes : public teste::TesteComInstalacao {
       "editor.erro_param_lista_invalida": "lista {n} {esquema} {label}",
       "editor.erro_lag_n_excede": "lag {n} {lag_n} {n_figs}",
       "editor.erro_salvar": "salvar: {erro}",
+      "editor.erro_acima_do_maximo": "maximo {n} {esquema} {label} {maximo}",
+      "editor.tela_vazia": "X", "editor.vt_lista": "VTL",
       "editor.criterio_reforcos": "REF", "editor.criterio_tempo": "TMP",
       "editor.fr_valor": "R", "editor.vr_media": "VRM", "editor.vr_lista": "VRL",
       "editor.drh_janela": "J", "editor.drh_respostas": "RESP"
@@ -189,6 +192,42 @@ TEST_F(Verificacoes, PreTesteDispensaSegundaPassada) {
                       Verificacao::pre_teste),
             "• Fase 1: Figura-alvo fixa não selecionada.");
   EXPECT_EQ(verificar("", paineis(fases), Verificacao::pre_teste), "nome");
+}
+
+// What the editor saves, the session runs: every value the session would
+// refuse as too large is refused by both kinds of check, and the largest
+// value it runs passes both.
+TEST_F(Verificacoes, AceitaSoOQueASessaoRoda) {
+  const struct {
+    const char* mudancas;
+    const char* problema;  // "" when the phase runs
+  } casos[] = {
+      {R"({"esquema":"FR","params":{"fr_valor":"1000000000"}})", ""},
+      {R"({"esquema":"FR","params":{"fr_valor":"1000000001"}})", "• maximo 1 FR R 1000000000"},
+      {R"({"esquema":"FR","params":{"fr_valor":"99999999999999999999"}})",
+       "• maximo 1 FR R 1000000000"},
+      {R"({"esquema":"VT","params":{"vt_media":"5","vt_lista":"3, 2000000000"}})",
+       "• maximo 1 VT VTL 1000000000"},
+      {R"({"x_segundos":1000000001,"criterio_tempo_min":"1000000000"})",
+       "• maximo 1 CRF X 1000000000"},
+      {R"({"criterio_reforcos":"99999999999999999999"})", "• maximo 1 CRF REF 1000000000"},
+      {R"({"criterio_reforcos":"5000000000"})", "• maximo 1 CRF REF 1000000000"},
+      {R"({"criterio_tempo_min":"10000000000"})", "• maximo 1 CRF TMP 1000000000"},
+      {R"({"criterio_tempo_min":"1000000000","criterio_reforcos":"1000000000"})", ""},
+  };
+  for (const auto& c : casos) {
+    const Json f = fase(c.mudancas);
+    SCOPED_TRACE(f.dump());
+    for (const Verificacao tipo : {Verificacao::salvar, Verificacao::pre_teste})
+      EXPECT_EQ(verificar("Exp", paineis({f}), tipo), c.problema);
+    EXPECT_EQ(sessao::valor_fora_do_alcance(Json::array({f})).has_value(), *c.problema != '\0');
+  }
+  // Every such value of a phase is named, not only the first.
+  EXPECT_EQ(salvar({fase(), fase(R"({"criterio_reforcos":"5000000000",)"
+                                 R"("esquema":"DRH","params":{"drh_janela":"4000000000",)"
+                                 R"("drh_respostas":"4000000000"}})")}),
+            "• maximo 2 DRH REF 1000000000\n• maximo 2 DRH J 1000000000\n"
+            "• maximo 2 DRH RESP 1000000000");
 }
 
 const CamposExperimento CAMPOS{" Exp 1 ", " Nome  ", "\n Descrição \n", "  Leia.  "};

@@ -10,11 +10,12 @@
 #include <fstream>
 
 #include "base.h"
+#include "dados/gerenciador.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/kit/janela.h"
-#include "telas/apoio/procurar_tk.h"
 #include "plataforma/tk/apoio/tk_teste.h"
 #include "plataforma/tk/dialogos.h"
+#include "telas/apoio/procurar_tk.h"
 #include "telas/galeria_estimulos.h"
 #include "telas/i18n.h"
 #include "telas/mover_figura.h"
@@ -344,6 +345,45 @@ TEST_F(Galeria, RecycleAndRestore) {
   EXPECT_EQ(pedido.titulo, "Excluir definitivamente");
   EXPECT_EQ(pedido.mensagem,
             "Apagar permanentemente '" + nome(5) + "'?\n\nEsta ação não pode ser desfeita.");
+}
+
+// The recycle question counts the experiments that use the picture; a move
+// that fails is told, and the picture stays where it was.
+TEST_F(Galeria, RecycleCountsItsUsersAndAFailedMoveIsTold) {
+  fs::copy(fs::path(VORELIAN_FONTES) / "recursos" / "dados" / "idiomas", PASTA_DADOS() / "idiomas");
+  carregar("pt");
+  dados::Gerenciador loja({PASTA_DADOS(), PASTA_FIGURAS()});
+  for (const char* ambiente : {"aula", "pesquisa"}) {
+    auto exp = loja.criar(ambiente, "Usa");
+    exp["fases"] = {{{"estimulos", {caminho(1), caminho(2)}}}, {{"estimulos", {caminho(1)}}}};
+    loja.salvar(ambiente, exp);
+  }
+  auto& r = roteiro();
+  auto& g = montar({.estimulos_salvos = {caminho(1)}});
+  r.responder(tk::Resposta::nao);
+  g.botao_excluir_de(caminho(1))->invocar();
+  r.responder(tk::Resposta::nao);
+  g.botao_excluir_de(caminho(3))->invocar();
+  ASSERT_EQ(r.pedidos().size(), 2u);
+  EXPECT_EQ(std::get<tk::PedidoMensagem>(r.pedidos()[0]).mensagem,
+            "'" + nome(1) + "' é usada por 2 experimento(s), que ficarão sem ela. Mover '" +
+                nome(1) + "' para a lixeira?");
+  EXPECT_EQ(std::get<tk::PedidoMensagem>(r.pedidos()[1]).mensagem,
+            "Mover '" + nome(3) + "' para a lixeira?");
+
+  // A file where the recycle folder should be: the move cannot happen.
+  fs::remove_all(figuras() / "_lixeira");
+  std::ofstream(figuras() / "_lixeira") << "x";
+  ASSERT_TRUE(fs::is_regular_file(figuras() / "_lixeira"));
+  r.responder(tk::Resposta::sim);
+  r.responder(tk::Resposta::ok);
+  g.botao_excluir_de(caminho(1))->invocar();
+  ASSERT_EQ(r.pedidos().size(), 4u);
+  const auto& erro = std::get<tk::PedidoMensagem>(r.pedidos()[3]);
+  EXPECT_EQ(erro.icone, tk::Icone::erro);
+  EXPECT_EQ(erro.mensagem.rfind("'" + nome(1) + "' não pôde ser movido: ", 0), 0u) << erro.mensagem;
+  EXPECT_TRUE(fs::exists(caminho(1)));
+  EXPECT_EQ(g.get_estimulos(), std::vector<std::string>{caminho(1)});
 }
 
 // The import dialog over the gallery: its toplevel once shown, and its

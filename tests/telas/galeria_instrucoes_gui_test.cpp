@@ -187,6 +187,33 @@ TEST_F(Textos, ImportCopiesWithoutReplacing) {
   EXPECT_EQ(pedido.tipos[1].rotulo, "Todos");
 }
 
+// A link in the middle of the batch is reported and the files after it come
+// in; a Latin-1 text comes in with a word that it cannot be shown.
+TEST_F(Textos, ImportReportsEachFileItCouldNotTakeAndTakesTheRest) {
+  fs::copy(fs::path(VORELIAN_FONTES) / "recursos" / "dados" / "idiomas", PASTA_DADOS() / "idiomas");
+  carregar("pt");
+  const fs::path fora = pastas.home() / "fora";
+  escrever(fora / "a.txt", "primeiro");
+  escrever(fora / "alvo.txt", "pela ligação");
+  fs::create_symlink(fora / "alvo.txt", fora / "ligacao.txt");
+  escrever(fora / "latin1.txt", "Aten\xe7\xe3o");
+  escrever(fora / "z.txt", "último");
+  auto& g = montar();
+  roteiro->responder_arquivos({(fora / "a.txt").string(), (fora / "ligacao.txt").string(),
+                               (fora / "sumiu.txt").string(), (fora / "latin1.txt").string(),
+                               (fora / "z.txt").string()});
+  g.botao_importar().invocar();
+  EXPECT_EQ(nomes(g), (Nomes{"a.txt", "latin1.txt", "z.txt"}));
+  EXPECT_EQ(ler(PASTA_INSTRUCOES() / "z.txt"), "último");
+  ASSERT_EQ(roteiro->pedidos().size(), 2u);
+  const auto& aviso = std::get<tk::PedidoMensagem>(roteiro->pedidos()[1]);
+  EXPECT_EQ(aviso.mensagem,
+            "• 'ligacao.txt' não foi importado: é uma ligação simbólica.\n"
+            "• 'sumiu.txt' não foi importado: o arquivo não existe mais.\n"
+            "• 'latin1.txt' foi importado, mas não pode ser mostrado como texto: o arquivo não "
+            "está em UTF-8.");
+}
+
 TEST_F(Textos, NewFileOpensItsEditorAndSavesWhole) {
   auto& g = montar();
   raiz.after(300, [] {

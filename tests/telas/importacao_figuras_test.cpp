@@ -12,7 +12,9 @@
 #include <fstream>
 #include <vips/vips8>
 
+#include "dados/biblioteca_pastas.h"
 #include "suporte/pastas_teste.h"
+#include "telas/recursos_editor.h"
 
 namespace vorelian::telas {
 namespace {
@@ -116,6 +118,42 @@ TEST_F(Importacao, TakenNamesAreNumberedAndFailuresCountedWithTheFirstReason) {
   EXPECT_EQ(r.falhas, 3);
   EXPECT_TRUE(r.primeiro_erro.starts_with("fino.png: ")) << r.primeiro_erro;
   EXPECT_EQ(std::distance(fs::directory_iterator(destino), {}), 4);
+}
+
+// A JPEG header followed by garbage decodes to a grey picture if damage is
+// tolerated; the import refuses it and says why in the user's words (here
+// the key, no catalogue being loaded).
+TEST_F(Importacao, ADamagedJpegIsRefusedWithItsReason) {
+  const std::vector<uint8_t> boa =
+      imagem::codificar_jpeg(imagem::ImagemRgb::preenchida({64, 48}, {200, 30, 30}), 90);
+  std::string bytes(boa.begin(), boa.end());
+  const size_t sos = bytes.find("\xFF\xDA");
+  ASSERT_NE(sos, std::string::npos);
+  const size_t dados =
+      sos + 2 + (static_cast<uint8_t>(bytes[sos + 2]) << 8 | static_cast<uint8_t>(bytes[sos + 3]));
+  bytes.resize(dados);
+  uint32_t x = 12345;
+  for (int i = 0; i < 3000; ++i)
+    bytes.push_back(static_cast<char>((x = x * 1103515245 + 12345) >> 24));
+  std::ofstream(fontes / "lixo.jpg", std::ios::binary) << bytes;
+  std::ofstream(fontes / "inteira.jpg", std::ios::binary) << std::string(boa.begin(), boa.end());
+
+  const auto r = converter_e_importar({fontes / "lixo.jpg", fontes / "inteira.jpg"}, destino);
+  EXPECT_EQ(r.falhas, 1);
+  EXPECT_EQ(r.primeiro_erro, "lixo.jpg: editor.motivo_danificada");
+  ASSERT_EQ(r.escritas.size(), 1u);
+  EXPECT_EQ(r.escritas[0].filename(), "inteira.jpg");
+}
+
+// A name that is not UTF-8 would be written but never listed.
+TEST_F(Importacao, ANameThatIsNotUtf8GetsOneTheGalleryLists) {
+  const fs::path latin1 = fontes / "ma\xe7\xe3.png";
+  fs::rename(salvar("ma.png", cor(50, 40, {1, 2, 3})), latin1);
+  const auto r = converter_e_importar({latin1}, destino);
+  ASSERT_EQ(r.escritas.size(), 1u) << r.primeiro_erro;
+  EXPECT_EQ(r.escritas[0].filename(), "ma\uFFFD\uFFFD.jpg");
+  EXPECT_EQ(dados::listar_arquivos(destino, EXTS_IMG),
+            std::vector<std::string>{"ma\uFFFD\uFFFD.jpg"});
 }
 
 TEST_F(Importacao, FolderImportListsPicturesOnlyAndAFifoDoesNotHang) {

@@ -434,5 +434,40 @@ TEST_F(SessaoNaTela, APhaseWithAValueTooLargeToRunIsRefusedBeforeTheStart) {
   EXPECT_TRUE(csvs().empty());
 }
 
+// Pictures gone from the disk are named phase by phase before anything
+// starts: No leads back to where the run began, Yes runs it as it stands.
+TEST_F(SessaoNaTela, MissingPicturesAreNamedBeforeTheStartAndNoGoesBack) {
+  Json incompleta = fase(1);
+  incompleta["estimulos"].push_back((pastas.home() / "sumiu.jpg").string());
+  incompleta["estimulos"].push_back((pastas.home() / "sumiu.jpg").string());
+  const Json fases = Json::array({fase(1), incompleta, fase(1, {{"estimulos", Json::array()}})});
+
+  roteiro->responder(tk::Resposta::nao);
+  preparar_sessao(fases, "experimentos");
+  app->navegar("execucao");
+  ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "experimentos"; }));
+  ASSERT_EQ(roteiro->pedidos().size(), 1u);
+  const auto& pedido = std::get<tk::PedidoMensagem>(roteiro->pedidos().back());
+  EXPECT_EQ(pedido.botoes, tk::Botoes::sim_nao);
+  EXPECT_EQ(pedido.padrao, tk::Resposta::nao);
+  EXPECT_NE(pedido.mensagem.find(
+                "\n\nFase 2: sumiu.jpg\nFase 3: nenhuma figura (a fase será pulada)\n\n"),
+            std::string::npos)
+      << pedido.mensagem;
+  EXPECT_TRUE(csvs().empty());
+
+  const auto iniciada = [] {
+    for (const Json& e : analytics::fila::ler_todos().registros)
+      if (e["evento"] == "sessao_iniciada") return true;
+    return false;
+  };
+  EXPECT_FALSE(iniciada());
+  roteiro->responder(tk::Resposta::sim);
+  auto& tela = iniciar_sessao(fases, "experimentos");
+  ASSERT_TRUE(rodar_ate(iniciada));
+  EXPECT_TRUE(rodar_ate([&] { return grade_visivel(tela); }));
+  EXPECT_EQ(roteiro->pedidos().size(), 2u);
+}
+
 }  // namespace
 }  // namespace vorelian::teste

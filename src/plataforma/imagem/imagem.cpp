@@ -63,8 +63,8 @@ ImagemRgb abrir_ajustada(const std::filesystem::path& caminho, Tamanho caixa) {
 }
 
 ImagemRgb abrir_redimensionada(const std::filesystem::path& caminho,
-                               const std::function<Tamanho(Tamanho)>& tamanho) {
-  return modulo().abrir_redimensionada(caminho, tamanho);
+                               const std::function<Tamanho(Tamanho)>& tamanho, Rigor rigor) {
+  return modulo().abrir_redimensionada(caminho, tamanho, rigor);
 }
 
 ImagemRgb abrir_sobre_cor(const std::filesystem::path& caminho, Rgb fundo) {

@@ -45,12 +45,34 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
+// What kind of failure an ErroImagem is, so that a screen can say it in the
+// user's language; what() keeps the technical detail.
+enum class MotivoImagem {
+  outro,       // anything else (the library failed to load, an encoding failed)
+  ilegivel,    // the file cannot be opened or read, or is no regular file
+  formato,     // not a PNG, JPEG, BMP, GIF or WebP picture
+  danificada,  // the decoder found the picture damaged
+  grande,      // above LIMITE_PIXELS, or a file too large to hold a picture
+  estreita,    // too thin to be reduced to the size asked for
+};
+
 // Any failure of this layer: unreadable, unknown, damaged or oversized
 // picture, impossible size, failed encoding.
 class ErroImagem : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ErroImagem(const std::string& texto, MotivoImagem motivo = MotivoImagem::outro)
+      : std::runtime_error(texto), motivo_(motivo) {}
+  MotivoImagem motivo() const { return motivo_; }
+
+ private:
+  MotivoImagem motivo_;
 };
+
+// How the decoder's complaints about damage count. `tolerante` keeps what it
+// could decode, so a picture already in use stays usable; `estrito` refuses
+// a picture the decoder reports damaged in any way (a JPEG's "corrupt data"
+// warnings included), for pictures coming in from outside.
+enum class Rigor { tolerante, estrito };
 
 // A picture as packed 8-bit RGB samples, row after row, 3 bytes a pixel.
 // Always at least 1 x 1.
@@ -119,7 +141,8 @@ ImagemRgb abrir_ajustada(const std::filesystem::path& caminho, Tamanho caixa);
 // a large JPEG (decoded at a reduced scale never below twice the size asked
 // for). What `tamanho` throws passes on.
 ImagemRgb abrir_redimensionada(const std::filesystem::path& caminho,
-                               const std::function<Tamanho(Tamanho)>& tamanho);
+                               const std::function<Tamanho(Tamanho)>& tamanho,
+                               Rigor rigor = Rigor::tolerante);
 
 // Decodes the picture and lays it over a solid colour through its own alpha
 // (colour = fundo * (255 - a) / 255 + picture * a / 255); a picture without

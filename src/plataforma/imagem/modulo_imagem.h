@@ -18,7 +18,7 @@ struct TabelaImagem {
   ImagemRgb (*abrir_rgb)(const std::filesystem::path& caminho);
   Tamanho (*ler_tamanho)(const std::filesystem::path& caminho);
   ImagemRgb (*abrir_redimensionada)(const std::filesystem::path& caminho,
-                                    const std::function<Tamanho(Tamanho)>& tamanho);
+                                    const std::function<Tamanho(Tamanho)>& tamanho, Rigor rigor);
   ImagemRgb (*abrir_sobre_cor)(const std::filesystem::path& caminho, Rgb fundo);
   ImagemRgb (*redimensionar)(const ImagemRgb& imagem, Tamanho tamanho);
   std::vector<uint8_t> (*codificar_jpeg)(const ImagemRgb& imagem, int qualidade);

@@ -21,20 +21,31 @@ std::string texto_erro(::zip* arquivo) {
   return zip_strerror(arquivo);
 }
 
-}  // namespace
-
-LeitorZip::LeitorZip(const std::filesystem::path& caminho) : caminho_(caminho) {
+// Opens the archive with libzip's consistency check: every name must have a
+// local header of its own that agrees with it in name and sizes, so no two
+// names can share one stored member and no entry can lie about its size. The
+// check refuses duplicate names too, which the package format allows; libzip
+// makes that test only after the consistency check has passed, so an archive
+// refused for a duplicate alone is consistent and is opened again without it.
+::zip* abrir(const std::filesystem::path& caminho) {
   int codigo = 0;
-  // ZIP_CHECKCONS: every name must have a local header of its own that agrees
-  // with it, so no two names can share one stored member.
-  arquivo_ = zip_open(caminho.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &codigo);
-  if (arquivo_ == nullptr) {
+  ::zip* arquivo = zip_open(caminho.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &codigo);
+  if (arquivo == nullptr && codigo == ZIP_ER_EXISTS)
+    arquivo = zip_open(caminho.c_str(), ZIP_RDONLY, &codigo);
+  if (arquivo == nullptr) {
     zip_error_t erro;
     zip_error_init_with_code(&erro, codigo);
     std::string texto = texto_erro(&erro);
     zip_error_fini(&erro);
     throw ErroZip(caminho.string() + ": " + texto);
   }
+  return arquivo;
+}
+
+}  // namespace
+
+LeitorZip::LeitorZip(const std::filesystem::path& caminho)
+    : caminho_(caminho), arquivo_(abrir(caminho)) {
   const auto falhar = [&](const std::string& texto) {
     zip_discard(arquivo_);
     throw ErroZip(caminho.string() + ": " + texto);
@@ -76,10 +87,10 @@ LeitorZip::~LeitorZip() {
 }
 
 std::optional<size_t> LeitorZip::localizar(std::string_view nome) const {
-  auto it = std::find_if(entradas_.begin(), entradas_.end(),
+  auto it = std::find_if(entradas_.rbegin(), entradas_.rend(),
                          [&](const EntradaZip& e) { return e.nome == nome; });
-  if (it == entradas_.end()) return std::nullopt;
-  return static_cast<size_t>(it - entradas_.begin());
+  if (it == entradas_.rend()) return std::nullopt;
+  return static_cast<size_t>(entradas_.rend() - it - 1);
 }
 
 std::string LeitorZip::ler(size_t indice, uint64_t limite) const {

@@ -8,7 +8,10 @@
 // are not plain ASCII. Contents are read whole into memory under a size cap
 // that the caller gives, so that a small archive cannot expand into an
 // unbounded amount of memory (zip bombs). An archive whose members overlap
-// (several names over one stored member) is refused when opened.
+// (several names over one stored member) or whose local headers disagree with
+// its directory is refused when opened. Several entries may share one name
+// (packages hold such pairs): all are listed, and a lookup by name finds the
+// last, as an extraction in archive order would leave it.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +54,7 @@ class LeitorZip {
 
   const std::vector<EntradaZip>& entradas() const { return entradas_; }
 
-  // Index of the first entry with exactly this name, or nullopt.
+  // Index of the last entry with exactly this name, or nullopt.
   std::optional<size_t> localizar(std::string_view nome) const;
 
   // The whole content of entry `indice`. Throws ErroZip when the entry cannot

@@ -83,6 +83,38 @@ TEST_F(Zip, RefusesNamesSharingOneStoredMember) {
   EXPECT_THROW(LeitorZip(gravar(montar_zip_cru(entradas))), ErroZip);
 }
 
+// Packages hold two entries of one name (two pictures of one file name from
+// two folders); the directory must still agree with the local headers.
+TEST_F(Zip, DuplicateNamesAreListedAndTheLastOneIsFound) {
+  LeitorZip leitor(gravar(montar_zip_cru({
+      {.nome = "figuras/a.png", .conteudo = "primeira"},
+      {.nome = "experimento.json", .conteudo = "{}"},
+      {.nome = "figuras/a.png", .conteudo = "última", .deflate = true},
+  })));
+  ASSERT_EQ(leitor.entradas().size(), 3u);
+  EXPECT_EQ(leitor.localizar("figuras/a.png"), 2u);
+  EXPECT_EQ(leitor.ler(0, 100), "primeira");
+  EXPECT_EQ(leitor.ler(2, 100), "última");
+
+  const std::string dados(64 * 1024, 'x');
+  const std::vector<std::vector<EntradaCrua>> ruins = {
+      // A duplicate does not let other names share a member...
+      {{.nome = "figuras/a.png", .conteudo = "1"},
+       {.nome = "figuras/a.png", .conteudo = "2"},
+       {.nome = "figuras/0.png", .conteudo = dados},
+       {.nome = "figuras/1.png", .conteudo = "", .membro_de = 2}},
+      // ...nor one name be stored twice over one member,
+      {{.nome = "figuras/a.png", .conteudo = dados},
+       {.nome = "figuras/a.png", .conteudo = "", .membro_de = 0}},
+      // ...nor a directory lie about what its local header says.
+      {{.nome = "figuras/a.png", .conteudo = "1"},
+       {.nome = "figuras/a.png", .conteudo = "2"},
+       {.nome = "figuras/b.png", .conteudo = "", .membro_de = 0}},
+  };
+  for (const auto& entradas : ruins)
+    EXPECT_THROW(LeitorZip(gravar(montar_zip_cru(entradas))), ErroZip);
+}
+
 TEST_F(Zip, RefusesWhatIsNoArchive) {
   EXPECT_THROW(LeitorZip(pastas.raiz() / "nada.zip"), ErroZip);
   EXPECT_THROW(LeitorZip(gravar("isto não é um zip")), ErroZip);

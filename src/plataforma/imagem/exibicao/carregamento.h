@@ -17,6 +17,11 @@ namespace vorelian::imagem {
 // posted. After a success, `entregar` runs on the UI thread with the stored
 // thumbnail. Neither runs once `dono` has died. `fazer` must not touch Tk;
 // the other two may.
+//
+// A picture is made once however many ask: a request for a key whose load
+// is still on its way joins it (its `fazer` is never called), and a load
+// whose key reached `cache` while it waited in the queue takes the cached
+// entry instead of making it again.
 void carregar_miniatura(PoolTrabalhadores& pool, CacheMiniaturas& cache, ChaveMiniatura chave,
                         std::function<ImagemRgb()> fazer, const tk::Vida& dono,
                         std::function<void(const Miniatura&)> entregar,

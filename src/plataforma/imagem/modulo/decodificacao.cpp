@@ -53,7 +53,8 @@ std::optional<Formato> reconhecer(const uint8_t* b, size_t n) {
 }
 
 [[noreturn]] void falhar_sistema(const std::filesystem::path& caminho, const char* acao) {
-  throw ErroImagem(caminho.string() + ": " + acao + ": " + std::strerror(errno));
+  throw ErroImagem(caminho.string() + ": " + acao + ": " + std::strerror(errno),
+                   MotivoImagem::ilegivel);
 }
 
 // A picture file opened for reading, checked to be a regular file of a size
@@ -66,8 +67,10 @@ class Arquivo {
     if (fd_.fd < 0) falhar_sistema(caminho, "cannot open");
     struct stat st {};
     if (::fstat(fd_.fd, &st) != 0) falhar_sistema(caminho, "cannot inspect");
-    if (!S_ISREG(st.st_mode)) throw ErroImagem(caminho.string() + ": not a regular file");
-    if (st.st_size > LIMITE_BYTES_ARQUIVO) throw ErroImagem(caminho.string() + ": file too large");
+    if (!S_ISREG(st.st_mode))
+      throw ErroImagem(caminho.string() + ": not a regular file", MotivoImagem::ilegivel);
+    if (st.st_size > LIMITE_BYTES_ARQUIVO)
+      throw ErroImagem(caminho.string() + ": file too large", MotivoImagem::grande);
     tamanho_ = static_cast<size_t>(st.st_size);
   }
 
@@ -142,7 +145,8 @@ class Conteudo {
 
 void recusar_se_grande(const std::string& origem, int64_t pixels) {
   if (pixels > LIMITE_PIXELS)
-    throw ErroImagem(origem + ": picture larger than " + std::to_string(LIMITE_PIXELS) + " pixels");
+    throw ErroImagem(origem + ": picture larger than " + std::to_string(LIMITE_PIXELS) + " pixels",
+                     MotivoImagem::grande);
 }
 
 // The first frame of a WebP file, decoded now: RGB, or RGBA when the file
@@ -151,7 +155,9 @@ void recusar_se_grande(const std::string& origem, int64_t pixels) {
 // animation is laid on its transparent canvas.
 VImage carregar_webp(const Conteudo& conteudo) {
   const WebPData dados{conteudo.dados(), conteudo.tamanho()};
-  const auto danificada = [&] { return ErroImagem(conteudo.origem() + ": damaged WebP picture"); };
+  const auto danificada = [&] {
+    return ErroImagem(conteudo.origem() + ": damaged WebP picture", MotivoImagem::danificada);
+  };
   WebPBitstreamFeatures caracteristicas;
   if (WebPGetFeatures(dados.bytes, dados.size, &caracteristicas) != VP8_STATUS_OK)
     throw danificada();
@@ -189,13 +195,22 @@ VImage carregar_webp(const Conteudo& conteudo) {
                    static_cast<int>(info.canvas_height));
 }
 
+// How much damage the decoder may report before the picture is refused. The
+// JPEG decoder reports corrupt data as warnings only, so a strict JPEG fails
+// on the first warning; other decoders warn of harmless things (an odd colour
+// profile) and fail on their errors.
+VipsFailOn falhar_em(Formato formato, Rigor rigor) {
+  if (rigor == Rigor::tolerante) return VIPS_FAIL_ON_TRUNCATED;
+  return formato == Formato::jpeg ? VIPS_FAIL_ON_WARNING : VIPS_FAIL_ON_ERROR;
+}
+
 // Loads the first frame lazily (only the header is read here; WebP is
 // decoded at once). `reducao` is the JPEG decoder's scale-down, 1, 2, 4 or 8;
 // other formats ignore it.
-VImage carregar(const Conteudo& conteudo, Formato formato, int reducao = 1) {
+VImage carregar(const Conteudo& conteudo, Formato formato, Rigor rigor, int reducao = 1) {
   auto opcoes = VImage::option()
                     ->set("access", VIPS_ACCESS_SEQUENTIAL)
-                    ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+                    ->set("fail_on", falhar_em(formato, rigor));
   switch (formato) {
     case Formato::jpeg:
       return VImage::jpegload_buffer(conteudo.blob(), opcoes->set("shrink", reducao));
@@ -218,12 +233,14 @@ struct Aberta {
   Formato formato;
   VImage imagem;  // first frame at full scale, not yet decoded
 
-  explicit Aberta(const std::filesystem::path& caminho) : conteudo(caminho) {
+  explicit Aberta(const std::filesystem::path& caminho, Rigor rigor = Rigor::tolerante)
+      : conteudo(caminho) {
     auto reconhecido = reconhecer(conteudo.dados(), conteudo.tamanho());
     if (!reconhecido)
-      throw ErroImagem(caminho.string() + ": not a PNG, JPEG, BMP, GIF or WebP picture");
+      throw ErroImagem(caminho.string() + ": not a PNG, JPEG, BMP, GIF or WebP picture",
+                       MotivoImagem::formato);
     formato = *reconhecido;
-    imagem = com_contexto(caminho.string(), [&] { return carregar(conteudo, formato); });
+    imagem = com_contexto(caminho.string(), [&] { return carregar(conteudo, formato, rigor); });
     recusar_se_grande(caminho.string(), int64_t{imagem.width()} * imagem.height());
   }
 };
@@ -243,7 +260,9 @@ int reducao_jpeg(Tamanho origem, Tamanho alvo) {
 Tamanho tamanho_bmp(const uint8_t* b, size_t n, const std::string& origem) {
   const auto u16 = [&](size_t i) { return uint32_t{b[i]} | uint32_t{b[i + 1]} << 8; };
   const auto u32 = [&](size_t i) { return u16(i) | u16(i + 2) << 16; };
-  const auto danificada = [&] { return ErroImagem(origem + ": damaged BMP picture"); };
+  const auto danificada = [&] {
+    return ErroImagem(origem + ": damaged BMP picture", MotivoImagem::danificada);
+  };
   if (n < 26) throw danificada();
   int64_t largura = 0, altura = 0;
   if (u32(14) == 12) {
@@ -266,16 +285,16 @@ ImagemRgb abrir_rgb(const std::filesystem::path& caminho) {
 }
 
 ImagemRgb abrir_redimensionada(const std::filesystem::path& caminho,
-                               const std::function<Tamanho(Tamanho)>& tamanho) {
+                               const std::function<Tamanho(Tamanho)>& tamanho, Rigor rigor) {
   iniciar_vips();
-  Aberta aberta(caminho);
+  Aberta aberta(caminho, rigor);
   const Tamanho origem{aberta.imagem.width(), aberta.imagem.height()};
   const Tamanho alvo = tamanho(origem);
   return com_contexto(caminho.string(), [&] {
     VImage imagem = aberta.imagem;
     if (aberta.formato == Formato::jpeg) {
       if (const int reducao = reducao_jpeg(origem, alvo); reducao > 1) {
-        imagem = carregar(aberta.conteudo, aberta.formato, reducao);
+        imagem = carregar(aberta.conteudo, aberta.formato, rigor, reducao);
       }
     }
     return renderizar_nesta_thread(redimensionar_exato(para_rgb8(imagem), alvo));
@@ -310,14 +329,16 @@ Tamanho ler_tamanho(const std::filesystem::path& caminho) {
   uint8_t inicio[64];
   const size_t n = arquivo.ler_inicio(inicio, sizeof inicio);
   const auto formato = reconhecer(inicio, n);
-  if (!formato) throw ErroImagem(caminho.string() + ": not a PNG, JPEG, BMP, GIF or WebP picture");
+  if (!formato)
+    throw ErroImagem(caminho.string() + ": not a PNG, JPEG, BMP, GIF or WebP picture",
+                     MotivoImagem::formato);
   Tamanho tamanho;
   if (*formato == Formato::bmp) {
     tamanho = tamanho_bmp(inicio, n, caminho.string());
   } else if (*formato == Formato::webp) {
     WebPBitstreamFeatures caracteristicas;
     if (WebPGetFeatures(inicio, n, &caracteristicas) != VP8_STATUS_OK)
-      throw ErroImagem(caminho.string() + ": damaged WebP picture");
+      throw ErroImagem(caminho.string() + ": damaged WebP picture", MotivoImagem::danificada);
     tamanho = {caracteristicas.width, caracteristicas.height};
   } else {
     tamanho = com_contexto(caminho.string(), [&] {

@@ -41,7 +41,7 @@ void iniciar_vips() {
   texto += erro.what();
   while (!texto.empty() && texto.back() == '\n') texto.pop_back();
   vips_error_clear();
-  throw ErroImagem(texto);
+  throw ErroImagem(texto, MotivoImagem::danificada);
 }
 
 vips::VImage vista(const ImagemRgb& imagem) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "plataforma/tk/apoio/tk_teste.h"
 #include "plataforma/tk/widget.h"
@@ -86,6 +89,39 @@ TEST_F(Carregamento, APanelGoneBeforeTheResultKeepsTheCacheEntryOnly) {
   ASSERT_TRUE(teste::rodar_ate([&] { return cache.contem(chave); }));
   teste::rodar_por(50ms);
   EXPECT_FALSE(entregue);
+}
+
+// Every phase's gallery reads the same folder ahead: a picture asked for by
+// two panels while its load is on its way is made once and reaches both, and
+// a load queued behind a finished one of its key makes nothing.
+TEST_F(Carregamento, OnePictureAskedForTwiceIsMadeOnceForBoth) {
+  tk::Widget um = tk::criar("frame", tk::raiz()), outro = tk::criar("frame", tk::raiz());
+  std::atomic<int> feitas = 0;
+  std::atomic<bool> pode_terminar = false;
+  auto fazer = [&] {
+    ++feitas;
+    while (!pode_terminar) std::this_thread::sleep_for(1ms);
+    return ImagemRgb::preenchida({2, 2}, {5, 6, 7});
+  };
+  const ChaveMiniatura chave{"a.png", {2, 2}, 1};
+  std::vector<std::string> entregues;
+  carregar_miniatura(pool, cache, chave, fazer, um.vida(), [&](const Miniatura& m) {
+    entregues.push_back("um " + std::to_string(m->pixel(0, 0).r));
+  });
+  carregar_miniatura(pool, cache, chave, fazer, outro.vida(), [&](const Miniatura& m) {
+    entregues.push_back("outro " + std::to_string(m->pixel(0, 0).r));
+  });
+  pode_terminar = true;
+  ASSERT_TRUE(teste::rodar_ate([&] { return entregues.size() == 2; }));
+  EXPECT_EQ(entregues, (std::vector<std::string>{"um 5", "outro 5"}));
+  EXPECT_EQ(feitas, 1);
+
+  // Already cached when its turn comes: delivered without being made.
+  bool entregue = false;
+  carregar_miniatura(pool, cache, chave, fazer, um.vida(),
+                     [&](const Miniatura&) { entregue = true; });
+  ASSERT_TRUE(teste::rodar_ate([&] { return entregue; }));
+  EXPECT_EQ(feitas, 1);
 }
 
 }  // namespace

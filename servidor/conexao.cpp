@@ -17,6 +17,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -49,15 +50,21 @@ class ThreadPorConexao : public httplib::TaskQueue {
   explicit ThreadPorConexao(size_t maximo) : maximo_(maximo) {}
 
   void enqueue(std::function<void()> tarefa) override {
-    std::unique_lock trava(estado_);
-    mudou_.wait(trava, [this] { return ativas_ < maximo_; });
-    ++ativas_;
-    std::thread([this, tarefa = std::move(tarefa)] {
+    {
+      std::unique_lock trava(estado_);
+      mudou_.wait(trava, [this] { return ativas_ < maximo_; });
+      ++ativas_;
+    }
+    try {
+      std::thread([this, tarefa] {
+        tarefa();
+        terminou();
+      }).detach();
+    } catch (const std::system_error&) {
+      // No thread to be had: served here, the others waiting meanwhile.
       tarefa();
-      std::lock_guard fim(estado_);
-      --ativas_;
-      mudou_.notify_all();
-    }).detach();
+      terminou();
+    }
   }
 
   // Waits for every connection's thread to be done with this object.
@@ -67,6 +74,12 @@ class ThreadPorConexao : public httplib::TaskQueue {
   }
 
  private:
+  void terminou() {
+    std::lock_guard trava(estado_);
+    --ativas_;
+    mudou_.notify_all();
+  }
+
   const size_t maximo_;
   std::mutex estado_;
   std::condition_variable mudou_;

@@ -91,7 +91,7 @@ bool instalar_pacotes(dados::Gerenciador& loja, const fs::path& pasta, std::stri
 
 void importar_exemplos_se_necessario(dados::Gerenciador& loja, const fs::path& pasta_exemplos,
                                      std::stop_token parar) {
-  ordered_json cfg = ler_config();
+  const ordered_json cfg = ler_config();
   if (cfg.contains("exemplos_importados") && comum::py_verdadeiro(cfg["exemplos_importados"]))
     return;
 
@@ -106,8 +106,8 @@ void importar_exemplos_se_necessario(dados::Gerenciador& loja, const fs::path& p
     if (fs::is_directory(pasta) && instalar_pacotes(loja, pasta, ambiente, parar)) importou = true;
   }
   if (!importou || parar.stop_requested()) return;
-  cfg["exemplos_importados"] = true;
-  salvar_config(cfg);
+  // Read afresh: the import runs beside the window, which writes settings too.
+  alterar_config("exemplos_importados", true);
 }
 
 bool importar_exemplos_na_partida(dados::Gerenciador& loja, const fs::path& pasta_exemplos,

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "plataforma/imagem/blocos_png.h"
+
 namespace vorelian {
 namespace {
 
@@ -81,6 +83,15 @@ std::optional<ImagemRgb> jpeg(std::FILE* arquivo, const std::filesystem::path& c
 }
 
 std::optional<ImagemRgb> png(std::FILE* arquivo, const std::filesystem::path& caminho) {
+  if (std::fseek(arquivo, 0, SEEK_END) != 0) return std::nullopt;
+  const long tamanho = std::ftell(arquivo);
+  const bool cabem = tamanho > 0 && imagem::blocos_png_cabem(
+      static_cast<uint64_t>(tamanho), [arquivo](uint64_t posicao, uint8_t* destino, size_t n) {
+        return std::fseek(arquivo, static_cast<long>(posicao), SEEK_SET) == 0 &&
+               std::fread(destino, 1, n, arquivo) == n;
+      });
+  if (!cabem) throw imagem::ErroImagem(caminho.string() + ": damaged PNG picture");
+  std::rewind(arquivo);
   png_image info{};
   info.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_stdio(&info, arquivo)) return std::nullopt;

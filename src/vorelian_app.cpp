@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <stop_token>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -97,10 +99,21 @@ ServicosPartida servicos_padrao() {
               if (decodificado) entregar(*decodificado);
             });
           },
+      // On a thread of its own, so that the window shows while the
+      // examples' pictures are written. The services go with the window:
+      // the import then stops after the picture or package in hand, and is
+      // waited for.
       .importar_exemplos =
-          [] {
-            dados::Gerenciador loja({.dados = PASTA_DADOS(), .figuras = PASTA_FIGURAS()});
-            importar_exemplos_na_partida(loja, PASTA_BASE() / "exemplos");
+          [importacao = std::make_shared<std::jthread>()] {
+            const auto importar = [](std::stop_token parar) {
+              dados::Gerenciador loja({.dados = PASTA_DADOS(), .figuras = PASTA_FIGURAS()});
+              importar_exemplos_na_partida(loja, PASTA_BASE() / "exemplos", std::move(parar));
+            };
+            try {
+              *importacao = std::jthread(importar);
+            } catch (const std::system_error&) {
+              importar({});  // no thread to be had: here, then
+            }
           },
       .carregar_instalacao =
           [instalacao](std::function<void(Json)> entregar) {

@@ -38,7 +38,13 @@ using Registro = nlohmann::ordered_json;
 
 // Caps on what one package may expand to: each entry in memory, and the
 // pictures it writes together.
-inline constexpr uint64_t LIMITE_DOCUMENTO = 16u << 20;             // "experimento.json"
+// "experimento.json": hundreds of times a real experiment. Each phase is
+// stored with its picture fields added (the picture folder's path among
+// them), and an empty phase is 3 bytes of a document that packs to almost
+// nothing, so this also caps what one import may add to a list file: some
+// tens of megabytes, where 16 MiB let a package of kilobytes write a
+// gigabyte.
+inline constexpr uint64_t LIMITE_DOCUMENTO = 1u << 20;
 inline constexpr uint64_t LIMITE_FIGURA = 64u << 20;                // one picture
 inline constexpr uint64_t LIMITE_TOTAL_PACOTE = uint64_t{1} << 30;  // all its pictures
 inline constexpr size_t LIMITE_FIGURAS_PACOTE = 10'000;             // picture entries

@@ -39,7 +39,8 @@ struct ServicosPartida {
   // thread, or later from another thread; never when there is no icon file
   // or it cannot be read.
   std::function<void(std::function<void(imagem::ImagemRgb)> entregar)> abrir_icone;
-  // The example import; reports its own failure and never throws.
+  // Starts the example import and returns at once; it reports its own
+  // failure and never throws.
   std::function<void()> importar_exemplos;
   // Hands the installation identity record to `entregar` once it is known:
   // at once on the calling thread, or later from another thread.

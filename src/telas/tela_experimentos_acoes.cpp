@@ -266,6 +266,9 @@ void TelaExperimentos::importar() {
     l.importar(caminho, ambiente_);
     caixa(tk::Icone::info, t("experimentos.importar_ok"));
     if (viva.viva()) renderizar_lista();
+  } catch (const dados::ErroDocumentoProfundo&) {
+    caixa(tk::Icone::erro, t("experimentos.importar_profundo",
+                             {{"n", dados::PROFUNDIDADE_MAXIMA_EXPERIMENTO}}));
   } catch (const std::exception&) {
     caixa(tk::Icone::erro, t("experimentos.importar_erro"));
   }

@@ -249,6 +249,26 @@ TEST_F(Pacote, DeepNestingSideBySideIsRefusedAndWhatIsStoredStaysInProportion) {
   EXPECT_LT(fs::file_size(dados() / "experimentos_aula.json"), 12 * texto.size());
 }
 
+// Empty phases, each stored with its picture fields added: a document within
+// its cap adds a bounded amount to the list file, and a larger one is refused.
+TEST_F(Pacote, ManyEmptyPhasesAreBoundedByTheDocumentsCap) {
+  const auto documento = [](size_t fases) {
+    std::string lista;
+    for (size_t i = 0; i < fases; ++i) lista += i ? ",{}" : "{}";
+    return R"({"nome": "N", "fases": [)" + lista + "]}";
+  };
+  const std::string grande = documento(LIMITE_DOCUMENTO / 3 + 1);
+  ASSERT_GT(grande.size(), LIMITE_DOCUMENTO);
+  EXPECT_THROW(loja.importar(gravar_zip({{.nome = "experimento.json", .conteudo = grande}}), "aula"),
+               ErroZip);
+  EXPECT_FALSE(fs::exists(dados() / "experimentos_aula.json"));
+
+  const std::string no_limite = documento((LIMITE_DOCUMENTO - 40) / 3);
+  ASSERT_LE(no_limite.size(), LIMITE_DOCUMENTO);
+  loja.importar(gravar_zip({{.nome = "experimento.json", .conteudo = no_limite}}), "aula");
+  EXPECT_LT(fs::file_size(dados() / "experimentos_aula.json"), 64 * LIMITE_DOCUMENTO);
+}
+
 TEST_F(Pacote, AFailedImportRemovesThePicturesItWrote) {
   escrever(figuras() / "antiga.png", "minha");
   const fs::path pacote = gravar_zip({

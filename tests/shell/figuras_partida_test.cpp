@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <fstream>
@@ -75,13 +76,21 @@ std::string ler(const fs::path& caminho) {
   return texto.str();
 }
 
+// The most memory the process has held so far.
+long pico_memoria_kb() {
+  rusage uso{};
+  getrusage(RUSAGE_SELF, &uso);
+  return uso.ru_maxrss;
+}
+
 void gravar_u32_be(std::string& bytes, size_t onde, uint32_t valor) {
   for (int i = 0; i < 4; ++i) bytes[onde + i] = static_cast<char>(valor >> (24 - 8 * i));
 }
 
-// Small files whose headers claim more pixels than the library's limit: they
-// are refused from the header, before any pixel is allocated.
-TEST_F(FigurasPartida, PicturesClaimingMoreThanThePixelLimitAreRefused) {
+// Small files whose headers claim more pixels than the library's limit, or a
+// chunk far longer than the file: they are refused from their first bytes,
+// before anything of that size is allocated, here and by the general library.
+TEST_F(FigurasPartida, PicturesClaimingMoreThanTheyHoldAreRefused) {
   const fs::path pasta = pastas.instalacao();
   fs::create_directories(pasta);
   const fs::path origem = pasta / "origem.ppm";
@@ -109,11 +118,25 @@ TEST_F(FigurasPartida, PicturesClaimingMoreThanThePixelLimitAreRefused) {
   }
   std::ofstream(jpg, std::ios::binary) << bytes;
 
-  for (const fs::path& arquivo : {png, jpg}) {
+  // PNG: a text chunk declaring 1.9 GB right after the header chunk.
+  const fs::path texto = pasta / "texto.png";
+  converter(origem.string() + " " + texto.string());
+  bytes = ler(texto);
+  std::string bloco("\0\0\0\0tEXtdate:", 13);
+  gravar_u32_be(bloco, 0, 0x74657874);
+  bytes.insert(33, bloco);
+  std::ofstream(texto, std::ios::binary) << bytes;
+
+  const long pico_antes = pico_memoria_kb();
+  for (const fs::path& arquivo : {png, jpg, texto}) {
     SCOPED_TRACE(arquivo.filename().string());
     EXPECT_LT(fs::file_size(arquivo), 2000u);
     EXPECT_THROW(abrir_figura_partida(arquivo), imagem::ErroImagem);
+    EXPECT_THROW(imagem::abrir_rgb(arquivo), imagem::ErroImagem);
+    EXPECT_THROW(imagem::ler_tamanho(arquivo), imagem::ErroImagem);
   }
+  // Refused, not read and then found wanting: the text chunk alone is 1.9 GB.
+  EXPECT_LT(pico_memoria_kb() - pico_antes, 256 * 1024);
 }
 
 // Red across, green down: a filter that keeps straight lines keeps it.

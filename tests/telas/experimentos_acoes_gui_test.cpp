@@ -537,6 +537,16 @@ TEST_F(AcoesExperimentos, CraftedPackagesChangeNothingOrStayInThePictureFolder) 
   }
   EXPECT_FALSE(fs::exists(PASTA_FIGURAS() / "nova.png"));
 
+  // Deeper than any experiment: told as such.
+  roteiro->responder_caminho(
+      zip("fundo.vorx", {{"experimento.json", R"({"nome": "x", "fases": [[[[[[[[]]]]]]]]})"}})
+          .string());
+  t.importar();
+  EXPECT_EQ(mensagens().back().icone, tk::Icone::erro);
+  EXPECT_EQ(mensagens().back().mensagem,
+            telas::t("experimentos.importar_profundo", {{"n", dados::PROFUNDIDADE_MAXIMA_EXPERIMENTO}}));
+  EXPECT_EQ(loja().listar("aula").size(), 1u);
+
   // Names that climb out of the picture folder land in it, by base name.
   roteiro->responder_caminho(
       zip("subida.vorx", {{"experimento.json", doc}, {"figuras/../../fora.png", "png"}}).string());

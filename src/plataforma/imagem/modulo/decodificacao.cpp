@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "plataforma/imagem/blocos_png.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/imagem/modulo/vips_interno.h"
 
@@ -149,6 +150,12 @@ void recusar_se_grande(const std::string& origem, int64_t pixels) {
                      MotivoImagem::grande);
 }
 
+template <class Ler>
+void exigir_blocos_png(const std::string& origem, uint64_t tamanho, Ler ler) {
+  if (!blocos_png_cabem(tamanho, ler))
+    throw ErroImagem(origem + ": damaged PNG picture (a chunk runs past the end of the file)");
+}
+
 // The first frame of a WebP file, decoded now: RGB, or RGBA when the file
 // has transparency, as the library's own loader gives it. A still picture
 // keeps the colours stored under transparent pixels; the first frame of an
@@ -215,6 +222,11 @@ VImage carregar(const Conteudo& conteudo, Formato formato, Rigor rigor, int redu
     case Formato::jpeg:
       return VImage::jpegload_buffer(conteudo.blob(), opcoes->set("shrink", reducao));
     case Formato::png:
+      exigir_blocos_png(conteudo.origem(), conteudo.tamanho(),
+                        [&](uint64_t posicao, uint8_t* destino, size_t n) {
+                          std::memcpy(destino, conteudo.dados() + posicao, n);
+                          return true;
+                        });
       return VImage::pngload_buffer(conteudo.blob(), opcoes);
     case Formato::gif:
       return VImage::gifload_buffer(conteudo.blob(), opcoes);
@@ -341,6 +353,13 @@ Tamanho ler_tamanho(const std::filesystem::path& caminho) {
       throw ErroImagem(caminho.string() + ": damaged WebP picture", MotivoImagem::danificada);
     tamanho = {caracteristicas.width, caracteristicas.height};
   } else {
+    if (*formato == Formato::png) {
+      exigir_blocos_png(caminho.string(), arquivo.tamanho(),
+                        [&](uint64_t posicao, uint8_t* destino, size_t n) {
+                          return ::pread(arquivo.fd(), destino, n, static_cast<off_t>(posicao)) ==
+                                 static_cast<ssize_t>(n);
+                        });
+    }
     tamanho = com_contexto(caminho.string(), [&] {
       // The library reads through a copy of the descriptor of its own, as far
       // as the header goes.

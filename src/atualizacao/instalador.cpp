@@ -164,7 +164,7 @@ class TrabalhoDownload {
       : controle_(std::move(controle)), pedido_(std::move(pedido)), r_(std::move(retornos)) {}
 
   void operator()() const {
-    ErroAtualizacao pior(FalhaAtualizacao::conexao, "no address to download from");
+    ErroAtualizacao relatada(FalhaAtualizacao::conexao, "no address to download from");
     try {
       const std::string chave = decodificar_chave_atualizacao(pedido_.chave_publica);
       sistema::PastaTemporaria temporaria;
@@ -176,16 +176,16 @@ class TrabalhoDownload {
           avisar(r_->concluido, VersaoPreparada(pasta, temporaria.manter()));
           return;
         } catch (const ErroAtualizacao& erro) {
-          if (erro.falha() >= pior.falha()) pior = erro;
+          if (erro.falha() >= relatada.falha()) relatada = erro;
         }
       }
-      if (controle_->cancelado()) pior = ErroAtualizacao(FalhaAtualizacao::cancelada, "cancelled");
+      if (controle_->cancelado()) relatada = ErroAtualizacao(FalhaAtualizacao::cancelada, "cancelled");
     } catch (const ErroAtualizacao& erro) {
-      pior = erro;
+      relatada = erro;
     } catch (const std::exception& erro) {
-      pior = ErroAtualizacao(FalhaAtualizacao::disco, erro.what());
+      relatada = ErroAtualizacao(FalhaAtualizacao::disco, erro.what());
     }
-    avisar(r_->erro, pior);
+    avisar(r_->erro, relatada);
   }
 
  private:

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "atualizacao/instalador.h"
 #include "plataforma/zip/zip.h"
@@ -62,6 +63,17 @@ void extrair(const plataforma::zip::LeitorZip& leitor, size_t indice, uint64_t l
   if (::close(fd) != 0) throw std::system_error(errno, std::generic_category(), destino.string());
 }
 
+// Whether `nome`, just added to `vistos`, is also the folder of another
+// name there, or has another name as one of its folders.
+bool arquivo_e_pasta(const std::set<std::string>& vistos, std::string_view nome) {
+  const std::string pasta = std::string(nome) + "/";
+  const auto depois = vistos.lower_bound(pasta);
+  if (depois != vistos.end() && depois->starts_with(pasta)) return true;
+  for (size_t barra = nome.find('/'); barra != std::string_view::npos; barra = nome.find('/', barra + 1))
+    if (vistos.count(std::string(nome.substr(0, barra))) > 0) return true;
+  return false;
+}
+
 }  // namespace
 
 bool arquivo_de_programa(std::string_view nome) {
@@ -106,7 +118,8 @@ fs::path desempacotar_versao(const fs::path& arquivo, const fs::path& instalacao
       if (nome.ends_with('/')) nome.remove_suffix(1);  // a folder: made with its files
       if (!arquivo_de_programa(nome)) invalido("refused entry: " + entradas[i].nome);
       if (entradas[i].nome.ends_with('/')) continue;
-      if (!vistos.insert(std::string(nome)).second) invalido("repeated entry: " + entradas[i].nome);
+      if (!vistos.insert(std::string(nome)).second || arquivo_e_pasta(vistos, nome))
+        invalido("repeated entry: " + entradas[i].nome);
       if (entradas[i].tamanho > restante) invalido("archive too large when unpacked");
       const fs::path destino = pasta / fs::path(std::string(nome));
       fs::create_directories(destino.parent_path());

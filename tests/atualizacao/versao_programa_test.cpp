@@ -75,6 +75,8 @@ TEST_F(Desempacotar, AnythingButAReleaseOfProgramFilesIsRefusedWhole) {
       {"the installation settings", com({"configuracao_instalacao.json", "{}"})},
       {"a picture of the user's", com({"figuras/a.jpg", "x"})},
       {"an escape", com({"../fora", "x"})},
+      {"a file where the release has a folder", com({"manual", "x"})},
+      {"a folder where the release has a file", com({"vorelian/x", "x"})},
       {"no executable", {{"vorelian", "x", false}, {"manual/m.pdf", "x"}}},
       {"no program", {{"manual/m.pdf", "x"}}},
   };

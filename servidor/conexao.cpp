@@ -207,8 +207,11 @@ void ServidorHttp::limitar_corpo(std::function<size_t(const httplib::Request&)> 
                                  size_t maior) {
   limite_corpo_ = std::move(limite);
   set_payload_max_length(maior);
-  // Both run once the line and headers are read, before any body byte.
+  // Both run once the line and headers are read, before any body byte. A
+  // body of unannounced length (chunked) is refused: its size would only be
+  // known once it had been held.
   const auto excede = [this](const httplib::Request& req) {
+    if (req.has_header("Transfer-Encoding")) return true;
     return req.has_header("Content-Length") &&
            req.get_header_value<uint64_t>("Content-Length") > limite_corpo_(req);
   };

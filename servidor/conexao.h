@@ -28,8 +28,8 @@ class ServidorHttp : public httplib::Server {
   // Largest body each request may carry, from its line and headers. A
   // request whose Content-Length is over it is answered 413 before its body
   // is read (before "100 Continue" when the client asks for one), and its
-  // connection is closed; the largest of all is the library's own cap, for
-  // bodies sent without a length.
+  // connection is closed, as is a body sent without a length (chunked);
+  // `maior` is the largest of all, the library's own cap.
   void limitar_corpo(std::function<size_t(const httplib::Request&)> limite, size_t maior);
 
  private:

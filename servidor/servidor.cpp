@@ -31,14 +31,19 @@ constexpr std::string_view PUBLICO = "public/";
 
 // The bodies the routes take: an encrypted experiment package is at most
 // 15 MiB and its frame; a table's rows, a procedure's arguments or a batch
-// of 500 usage events are JSON of a few hundred kilobytes.
+// of 500 usage events are JSON of a few hundred kilobytes; a program release
+// is as large as the program accepts to download.
 constexpr size_t LIMITE_CORPO_OBJETO = 16 << 20;
 constexpr size_t LIMITE_CORPO_JSON = 2 << 20;
+constexpr size_t LIMITE_CORPO_VERSAO = size_t{512} << 20;
 
-size_t limite_corpo(const httplib::Request& req) {
+// Only the service key writes releases, so only it gets their cap.
+size_t limite_corpo(const httplib::Request& req, bool servico) {
   const bool envio_objeto = req.path.starts_with(RAIZ_OBJETOS) &&
                             (req.method == "POST" || req.method == "PUT");
-  return envio_objeto ? LIMITE_CORPO_OBJETO : LIMITE_CORPO_JSON;
+  if (!envio_objeto) return LIMITE_CORPO_JSON;
+  const bool versao = std::string_view(req.path).substr(RAIZ_OBJETOS.size()).starts_with("releases/");
+  return versao && servico ? LIMITE_CORPO_VERSAO : LIMITE_CORPO_OBJETO;
 }
 
 [[noreturn]] void nao_encontrado(const std::string& caminho) {
@@ -72,7 +77,12 @@ Servidor::Servidor(const OpcoesServidor& opcoes) : opcoes_(opcoes) {
   }
   banco_ = std::make_unique<Banco>(opcoes_.banco);
   http_ = std::make_unique<ServidorHttp>(opcoes_.prazo_leitura);
-  http_->limitar_corpo(limite_corpo, LIMITE_CORPO_OBJETO);
+  http_->limitar_corpo(
+      [this](const httplib::Request& req) {
+        return limite_corpo(
+            req, iguais_em_tempo_constante(req.get_header_value("apikey"), opcoes_.chave_servico));
+      },
+      LIMITE_CORPO_VERSAO);
   http_->set_keep_alive_timeout(1);
   auto tudo = [this](const httplib::Request& req, httplib::Response& res) { atender(req, res); };
   http_->Get(".*", tudo);

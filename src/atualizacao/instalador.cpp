@@ -228,7 +228,7 @@ class TrabalhoDownload {
     req.cabecalhos = {{"User-Agent", USER_AGENT_ATUALIZACAO}};
     req.prazo = http::Prazo::por_leitura(PRAZO_LEITURA);
     req.cancelado = &controle_->cancelado();
-    req.limite_corpo = limite;
+    req.guarda.limite_corpo = limite;
     return req;
   }
 

@@ -39,9 +39,9 @@ enum class Preferencia {
 
 // Every laboratory exchange: slower than this over its whole time-out counts
 // as stalled, so a trickling backend cannot hold a synchronisation pass; an
-// answer over the cap is refused (stored packages are downloaded to a file
-// under a cap of their own).
-inline constexpr http::Guarda GUARDA_LAB{.bytes_por_segundo = 512, .max_corpo = 8u << 20};
+// answer over the cap is refused (stored packages are downloaded under a cap
+// of their own).
+inline constexpr http::Guarda GUARDA_LAB{.bytes_por_segundo = 512, .limite_corpo = 8u << 20};
 
 struct PedidoLab {
   std::string metodo = "GET";

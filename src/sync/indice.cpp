@@ -174,11 +174,8 @@ PacoteBaixado baixar_vorx(const std::string& storage_path) {
         .cabecalhos = http::cabecalhos_backend(backend),
         .prazo = http::Prazo::por_leitura(std::chrono::seconds(PRAZO_DOWNLOAD_S)),
         .seguir_redirecionamentos = false,
-        .guarda = {.bytes_por_segundo = GUARDA_LAB.bytes_por_segundo}};
-    const http::Resposta resposta =
-        http::baixar(requisicao, destino, [](std::uint64_t recebidos, std::uint64_t) {
-          if (recebidos > LIMITE_OBJETO) throw http::ErroHttp("stored package too large");
-        });
+        .guarda = {.bytes_por_segundo = GUARDA_LAB.bytes_por_segundo, .limite_corpo = LIMITE_OBJETO}};
+    const http::Resposta resposta = http::baixar(requisicao, destino);
     if (!resposta.sucesso()) return {};
     const std::string objeto = comum::ler_arquivo(destino);
     std::optional<std::string> pacote = descriptografar(objeto);

@@ -644,10 +644,14 @@ TEST_F(Servidor, BodiesOverTheirRoutesCapAreRefusedUnread) {
   const size_t antes = memoria_residente();
   for (const std::string& rota :
        {std::string("/rest/v1/eventos_uso"), std::string("/storage/v1/object/experimentos-lab/x")}) {
-    for (const std::string& expectativa : {std::string(), std::string("Expect: 100-continue\r\n")}) {
-      SCOPED_TRACE(rota + " " + expectativa);
+    // A chunked body announces no length: it is refused as one over the cap.
+    for (const std::string& cabecalho :
+         {std::string("Content-Length: 60000000\r\n"),
+          std::string("Expect: 100-continue\r\nContent-Length: 60000000\r\n"),
+          std::string("Transfer-Encoding: chunked\r\n")}) {
+      SCOPED_TRACE(rota + " " + cabecalho);
       EXPECT_EQ(enviar_corpo_enorme(porta, "POST " + rota + " HTTP/1.1\r\nHost: x\r\n" + chaves +
-                                               expectativa + "Content-Length: 60000000\r\n\r\n"),
+                                               cabecalho + "\r\n"),
                 "HTTP/1.1 413 Payload Too Large");
     }
   }

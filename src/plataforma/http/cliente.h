@@ -32,7 +32,7 @@ class ErroHttp : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A body longer than the request's `limite_corpo`.
+// A body longer than the request's `guarda.limite_corpo`.
 class ErroCorpoGrande : public ErroHttp {
  public:
   using ErroHttp::ErroHttp;
@@ -55,10 +55,10 @@ struct Guarda {
   // With Prazo::por_leitura, slower than this for the whole limit counts as
   // stalled.
   long bytes_por_segundo = 1;
-  // The most bytes of an answer held in memory (0: no cap); over it the
-  // exchange stops with ErroHttp. A download to a file is capped by its
-  // progress function instead.
-  std::size_t max_corpo = 0;
+  // When not 0, a body (announced or received, in memory or on disk, of any
+  // status) longer than this many bytes stops the exchange with
+  // ErroCorpoGrande, so that a hostile server cannot fill memory or disk.
+  std::uint64_t limite_corpo = 0;
 };
 
 struct Requisicao {
@@ -72,10 +72,6 @@ struct Requisicao {
   // When set, the exchange stops within about a second of it turning true,
   // even while no data arrives, and throws ErroHttp.
   const std::atomic<bool>* cancelado = nullptr;
-  // When not 0, a body (announced or received, in memory or on disk, of any
-  // status) longer than this many bytes stops the exchange with
-  // ErroCorpoGrande, so that a hostile server cannot fill memory or disk.
-  std::uint64_t limite_corpo = 0;
 };
 
 struct Resposta {

@@ -49,9 +49,9 @@ TEST_F(Cliente, APerReadTimeOutLetsASlowTransferFinishAboveTheGuardsSpeedAndCap)
 
   // An answer held in memory stops at the cap.
   backend.servidor().limpar_falhas();
-  lento.guarda = {.max_corpo = 999};
-  EXPECT_THROW(enviar(lento), ErroHttp);
-  lento.guarda = {.max_corpo = 1000};
+  lento.guarda = {.limite_corpo = 999};
+  EXPECT_THROW(enviar(lento), ErroCorpoGrande);
+  lento.guarda = {.limite_corpo = 1000};
   EXPECT_EQ(enviar(lento).corpo, conteudo);
 }
 
@@ -113,16 +113,16 @@ TEST_F(Cliente, DownloadWritesTheFileOnlyForACompleteSuccessfulBody) {
 TEST_F(Cliente, ABodyOverItsCapEndsTheExchangeWhateverItsStatus) {
   backend.enviar_objeto("releases/grande.exe", std::string(5000, 'g'));
   auto pedido = publico("grande.exe");
-  pedido.limite_corpo = 5000;
+  pedido.guarda.limite_corpo = 5000;
   EXPECT_EQ(enviar(pedido).corpo.size(), 5000u);
   EXPECT_EQ(baixar(pedido, destino()).status, 200);
   fs::remove(destino());
-  pedido.limite_corpo = 4999;
+  pedido.guarda.limite_corpo = 4999;
   EXPECT_THROW(enviar(pedido), ErroCorpoGrande);
   EXPECT_THROW(baixar(pedido, destino()), ErroCorpoGrande);
   EXPECT_FALSE(fs::exists(destino()));
   auto ausente = publico("nao_existe.exe");  // an error page is a body too
-  ausente.limite_corpo = 10;
+  ausente.guarda.limite_corpo = 10;
   EXPECT_THROW(baixar(ausente, destino()), ErroCorpoGrande);
 }
 

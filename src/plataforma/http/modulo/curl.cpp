@@ -42,13 +42,12 @@ void acrescentar(Lista& lista, const std::string& linha) {
 struct Transferencia {
   CURL* curl = nullptr;
   Resposta* resposta = nullptr;
-  std::size_t max_corpo = 0;  // of an answer held in memory; 0: no cap
   // Download only: the file is opened at the first piece of a 2xx body.
   const fs::path* destino = nullptr;
   const Progresso* progresso = nullptr;
   int arquivo = -1;
   std::uint64_t recebidos = 0;
-  std::uint64_t limite = 0;  // the request's limite_corpo
+  std::uint64_t limite = 0;  // the request's guarda.limite_corpo; 0: none
   std::exception_ptr erro;  // what stopped the transfer from inside a callback
 };
 
@@ -81,8 +80,6 @@ size_t ao_receber_corpo(char* dados, size_t, size_t tamanho, void* contexto) {
     if (t->limite > 0 && t->recebidos + t->resposta->corpo.size() + tamanho > t->limite)
       throw ErroCorpoGrande("body larger than " + std::to_string(t->limite) + " bytes");
     if (t->destino == nullptr || status < 200 || status > 299) {
-      if (t->max_corpo > 0 && t->resposta->corpo.size() + tamanho > t->max_corpo)
-        throw ErroHttp("answer larger than " + std::to_string(t->max_corpo) + " bytes");
       t->resposta->corpo.append(dados, tamanho);
       return tamanho;
     }
@@ -142,7 +139,6 @@ void iniciar() {
 
 // Runs one exchange; the callbacks of `t` receive the answer.
 void executar(const Requisicao& req, Transferencia& t) {
-  t.max_corpo = req.guarda.max_corpo;
   iniciar();
   std::unique_ptr<CURL, LiberaCurl> curl(curl_easy_init());
   if (!curl) throw ErroHttp("could not create an HTTP handle");
@@ -194,10 +190,9 @@ void executar(const Requisicao& req, Transferencia& t) {
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, req.metodo.c_str());
   }
 
-  t.limite = req.limite_corpo;
+  t.limite = req.guarda.limite_corpo;
   // Refuses an announced length over the cap before any of the body comes.
-  if (req.limite_corpo > 0)
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.limite_corpo));
+  if (t.limite > 0) curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.limite));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, ao_receber_corpo);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, ao_receber_cabecalho);
@@ -213,7 +208,7 @@ void executar(const Requisicao& req, Transferencia& t) {
   if (t.erro) std::rethrow_exception(t.erro);
   if (resultado == CURLE_ABORTED_BY_CALLBACK) throw ErroHttp("cancelled");
   if (resultado == CURLE_FILESIZE_EXCEEDED)
-    throw ErroCorpoGrande("body larger than " + std::to_string(req.limite_corpo) + " bytes");
+    throw ErroCorpoGrande("body larger than " + std::to_string(t.limite) + " bytes");
   if (resultado != CURLE_OK) {
     throw ErroHttp(mensagem[0] != '\0' ? mensagem : curl_easy_strerror(resultado));
   }

@@ -2,6 +2,8 @@
 #include "telas/editor_validacao.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include "comum/python.h"
 #include "sessao/esquema.h"
@@ -164,12 +166,29 @@ void passada_conteudo(const std::vector<Json>& fases, std::vector<std::string>& 
   }
 }
 
-// The label the form shows for a value the session would refuse to run.
+// The label the form shows for a value the session would refuse to run; the
+// key itself for one the form does not show.
 std::string rotulo_do_campo(const std::string& chave) {
-  if (chave == "x_segundos") return t("editor.tela_vazia");
-  if (chave == "criterio_tempo_min") return t("editor.criterio_tempo");
-  if (chave == "criterio_reforcos") return t("editor.criterio_reforcos");
-  return t("editor." + chave);
+  static const std::map<std::string, const char*, std::less<>> ROTULOS = {
+      {"x_segundos", "editor.tela_vazia"},
+      {"criterio_tempo_min", "editor.criterio_tempo"},
+      {"criterio_reforcos", "editor.criterio_reforcos"},
+      {"fr_valor", "editor.fr_valor"},
+      {"vr_media", "editor.vr_media"},
+      {"vr_lista", "editor.vr_lista"},
+      {"fi_segundos", "editor.fi_segundos"},
+      {"vi_media", "editor.vi_media"},
+      {"vi_lista", "editor.vi_lista"},
+      {"ft_segundos", "editor.ft_segundos"},
+      {"vt_media", "editor.vt_media"},
+      {"vt_lista", "editor.vt_lista"},
+      {"drl_segundos", "editor.drl_segundos"},
+      {"drh_janela", "editor.drh_janela"},
+      {"drh_respostas", "editor.drh_respostas"},
+      {"ext_inatividade", "editor.ext_inatividade"},
+  };
+  const auto it = ROTULOS.find(chave);
+  return it == ROTULOS.end() ? chave : t(it->second);
 }
 
 // Values above what the session runs, by the session's own rule. The display

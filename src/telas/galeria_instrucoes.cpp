@@ -267,6 +267,7 @@ void GaleriaInstrucoes::usar(const fs::path& caminho) {
 }
 
 void GaleriaInstrucoes::importar() {
+  const tk::Vida viva = vida();  // the chooser runs the event loop
   std::vector<std::string> escolhidos;
   {
     JanelaSolta solta(*this);
@@ -274,7 +275,7 @@ void GaleriaInstrucoes::importar() {
         {.titulo = "Selecionar arquivos de instrução",
          .tipos = {{"Texto", {"*.txt", "*.md", "*.rtf", "*.docx"}}, {"Todos", {"*.*"}}}});
   }
-  if (escolhidos.empty()) return;
+  if (!viva.viva() || escolhidos.empty()) return;
   const fs::path destino = pasta_atual();
   fs::create_directories(destino);
   for (const std::string& origem : escolhidos) {

@@ -38,6 +38,9 @@ struct EstadoSessao {
   std::int64_t pontos = 0;
   // Full path of the last run's results file; empty until it is written.
   std::optional<std::string> csv_caminho;
+  // The configured results folder when it could not be written and the file
+  // went to the default folder instead; empty otherwise.
+  std::optional<std::string> pasta_recusada;
   // The installation identity (`instituicao`, `fingerprint`,
   // `numero_maquina`); empty until start-up has it, a moment after the first
   // screen shows (while the splash is up).

@@ -7,7 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <mutex>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <variant>
 
@@ -72,6 +76,29 @@ bool esperar_arquivo(const fs::path& caminho) {
   return false;
 }
 
+// Whether the script `pid` came to wait for the program's end: a child of
+// it blocked reading (the `cat` of its descriptor 3).
+bool esperar_leitura_do_fim(pid_t pid) {
+  for (auto fim = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < fim;
+       std::this_thread::sleep_for(20ms)) {
+    for (const auto& e : fs::directory_iterator("/proc")) {
+      std::ifstream stat(e.path() / "stat");
+      std::string linha;
+      if (!std::getline(stat, linha)) continue;
+      // pid (comm) state ppid ...
+      const size_t fecha = linha.rfind(')');
+      if (fecha == std::string::npos) continue;
+      std::istringstream resto(linha.substr(fecha + 2));
+      char estado = 0;
+      pid_t pai = 0;
+      resto >> estado >> pai;
+      const std::string nome = linha.substr(linha.find('(') + 1, fecha - linha.find('(') - 1);
+      if (pai == pid && nome == "cat" && estado == 'S') return true;
+    }
+  }
+  return false;
+}
+
 TEST_F(SubstituicaoPrograma, AVerifiedReleaseReplacesTheProgramAfterItEndsAndStartsIt) {
   publicar(NOVA, chave.assinar(NOVA));
   std::vector<std::string> textos;
@@ -91,7 +118,7 @@ TEST_F(SubstituicaoPrograma, AVerifiedReleaseReplacesTheProgramAfterItEndsAndSta
 
   const auto s = substituir_programa(novo, atual.string());
   ASSERT_EQ(s.fim, atualizacao::Substituicao::Fim::iniciada) << s.erro;
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(esperar_leitura_do_fim(s.pid)) << "the script does not wait for the program's end";
   EXPECT_EQ(comum::ler_arquivo(atual), ANTIGA) << "replaced while the program still runs";
 
   ::close(s.aviso_fim);  // the program ends
@@ -153,10 +180,17 @@ TEST_F(SubstituicaoPrograma, ACancelledDownloadStopsWhileTheServerStalls) {
   backend.servidor().injetar_falha("GET", ROTA, {.pausa_entre_partes = 3s});
   const auto inicio = std::chrono::steady_clock::now();
   auto prometido = std::make_shared<std::promise<std::string>>();
+  // The first piece of the body has arrived: the server stalls from here.
+  auto chegou = std::make_shared<std::promise<void>>();
+  auto primeira = std::make_shared<std::once_flag>();
   auto controle = baixar_instalador(
       {.enderecos = {url()}, .nome_arquivo = "a", .chave_publica = chave.publica()},
-      {.erro = [prometido](const std::string& e) { prometido->set_value(e); }});
-  std::this_thread::sleep_for(500ms);
+      {.progresso =
+           [chegou, primeira](const std::string&) {
+             std::call_once(*primeira, [&] { chegou->set_value(); });
+           },
+       .erro = [prometido](const std::string& e) { prometido->set_value(e); }});
+  ASSERT_EQ(chegou->get_future().wait_for(20s), std::future_status::ready);
   controle->cancelar();
   const std::string erro = prometido->get_future().get();
   EXPECT_EQ(erro, "cancelled");

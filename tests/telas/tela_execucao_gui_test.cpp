@@ -260,7 +260,12 @@ TEST_F(SessaoNaTela, AResultsFolderThatCannotBeWrittenIsNamedWhereTheFileWent) {
   comum::escrever_atomico(pastas.home() / "arquivo", "x");
   const fs::path recusada = pastas.home() / "arquivo" / "resultados";
   alterar_config("pasta_csv", recusada.string());
-  auto& tela = iniciar_sessao(Json::array({fase(50, {{"n_segundos", 600}})}));
+  // A long pseudonym makes a long file name: the notice wraps it.
+  preparar_sessao(Json::array({fase(50, {{"n_segundos", 600}})}));
+  app->sessao().nome_ficticio = std::string(250, 'P');
+  app->navegar("execucao");
+  auto& tela = *dynamic_cast<TelaExecucao*>(app->frame_atual());
+  mostrar(tela.tk());
   ASSERT_TRUE(rodar_ate([&] { return grade_visivel(tela); }));
   teclar(app->tk(), "Escape");
   ASSERT_NE(tela.dialogo_aberto(), nullptr);
@@ -282,6 +287,9 @@ TEST_F(SessaoNaTela, AResultsFolderThatCannotBeWrittenIsNamedWhereTheFileWent) {
     EXPECT_NE(std::find(textos.begin(), textos.end(), linha), textos.end())
         << linha << " in " << testing::PrintToString(textos);
   }
+  EXPECT_LE(tk::chamar("winfo", "width", aviso->tk()).inteiro(),
+            std::max<int64_t>(560, app->sw() / 3))
+      << "the notice grows with the file name";
   capturar_tela(aviso->tk(), "execucao_aviso_pasta_recusada");
   aviso->botoes()[0]->invocar();  // "Sair"
 }

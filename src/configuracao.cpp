@@ -26,10 +26,19 @@ nlohmann::ordered_json ler_config() {
 
 namespace {
 
+// A file holding valid JSON other than an object was put there by hand or by
+// another program, not damaged by us: it is left as it is, not replaced.
+void recusar_valor_alheio(const fs::path& caminho) {
+  const comum::LeituraJson lido = comum::ler_json(caminho);
+  if (lido.estado == comum::EstadoLeitura::ok && !lido.valor.is_object())
+    throw std::runtime_error("\"" + caminho.string() + "\" holds JSON that is not an object");
+}
+
 void escrever_config(const nlohmann::ordered_json& cfg, CriarPasta criar) {
   if (!cfg.is_object()) throw std::invalid_argument("the settings must be a JSON object");
   const fs::path caminho = caminho_config();
   if (criar == CriarPasta::sim) fs::create_directories(caminho.parent_path());
+  recusar_valor_alheio(caminho);
   comum::escrever_atomico(caminho, comum::json_indentado(cfg));
 }
 

@@ -32,16 +32,18 @@ nlohmann::ordered_json ler_config();
 
 // Writes `cfg` (a JSON object) as the whole file, indented by 2 with
 // non-ASCII characters kept, replacing the old file in one step. Creates the
-// data folder when missing. Throws std::system_error when the write fails,
-// leaving the old file as it was; std::invalid_argument when `cfg` is not an
-// object.
+// data folder when missing. Throws std::system_error when the write fails
+// (a read-only file included) and std::runtime_error when the file holds
+// valid JSON that is not an object, leaving the old file as it was in both
+// cases (a damaged file is replaced); std::invalid_argument when `cfg` is not
+// an object.
 void salvar_config(const nlohmann::ordered_json& cfg);
 
 enum class CriarPasta { sim, nao };
 
 // Read-modify-write of one key: reads the file by the reading rule above, sets
 // `chave` (a new key goes last) and writes the whole object back. When the
-// file could not be read, the result holds only this key. With
+// file was damaged, the result holds only this key. With
 // CriarPasta::nao a missing data folder makes the write fail instead of being
 // created. Throws as salvar_config.
 void alterar_config(std::string_view chave, nlohmann::ordered_json valor,

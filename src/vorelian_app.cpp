@@ -13,8 +13,10 @@
 #include "analytics/coletor.h"
 #include "analytics/enviador.h"
 #include "base.h"
+#include "config_backend.h"
 #include "configuracao.h"
 #include "dados/gerenciador.h"
+#include "dados/historico.h"
 #include "exemplos.h"
 #include "figuras_partida.h"
 #include "instalacao.h"
@@ -126,7 +128,11 @@ ServicosPartida servicos_padrao() {
                   analytics::coletor::registrar(evento, dados);
                 });
           },
-      .tentar_envio = [] { analytics::enviador::tentar_envio(); },
+      .tentar_envio =
+          [] {
+            analytics::enviador::tentar_envio();
+            dados::tentar_envio_pendentes(config_backend(), PASTA_DADOS());
+          },
       .relatar_presenca =
           [](std::string grupo) {
             std::thread([grupo = std::move(grupo)] { sync::registrar_ativa(grupo); }).detach();

@@ -165,10 +165,19 @@ bool criar_com(const std::filesystem::path& caminho, Preencher preencher) {
 }  // namespace
 
 void escrever_atomico(const std::filesystem::path& caminho, std::string_view conteudo) {
+  struct stat antigo;
+  const bool existe = ::stat(caminho.c_str(), &antigo) == 0;
+  // The rename would replace a file that may not be written: refuse, as an
+  // in-place rewrite would. No write bit at all counts for the administrator
+  // too, who may write anything.
+  if (existe && S_ISREG(antigo.st_mode)) {
+    if ((antigo.st_mode & 0222) == 0) falhar("cannot write the read-only file", caminho, EACCES);
+    if (::faccessat(AT_FDCWD, caminho.c_str(), W_OK, AT_EACCESS) != 0)
+      falhar("cannot write", caminho, errno);
+  }
   Temporario temp(caminho);
   // A rewrite keeps the old file's permissions.
-  struct stat antigo;
-  if (::stat(caminho.c_str(), &antigo) == 0) ::fchmod(temp.fd(), antigo.st_mode & 07777);
+  if (existe) ::fchmod(temp.fd(), antigo.st_mode & 07777);
   substituir(temp, caminho, conteudo);
 }
 

@@ -13,7 +13,9 @@ namespace vorelian::comum {
 // Replaces the file at `caminho` with `conteudo`, atomically. The folder must
 // exist (none is created). On failure throws std::system_error whose what()
 // names the path; the old file is then intact and no temporary is left.
-// A new file gets the usual permissions (0666 less the umask).
+// A file that may not be written (read-only, or refused to this process)
+// fails so, untouched. A new file gets the usual permissions (0666 less the
+// umask).
 void escrever_atomico(const std::filesystem::path& caminho, std::string_view conteudo);
 
 // As escrever_atomico, but the new file is readable and writable by its

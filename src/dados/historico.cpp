@@ -1,13 +1,18 @@
 // History backend client; see historico.h.
 #include "dados/historico.h"
 
+#include <iostream>
+#include <mutex>
 #include <thread>
 
+#include "comum/fila_arquivo.h"
 #include "comum/json.h"
 #include "comum/tempo.h"
 #include "plataforma/http/codificacao.h"
 
 namespace vorelian::dados {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -43,18 +48,28 @@ Json payload_historico(const RegistroHistorico& r) {
   };
 }
 
-std::optional<Json> req(const http::ConfigBackend& backend, const std::string& metodo,
-                        const std::string& caminho, const std::optional<Json>& dados,
-                        const Parametros& params) {
-  if (!backend.configurado()) return std::nullopt;
-  http::ChamadaBackend chamada{
+namespace {
+
+// The request `req` makes.
+http::ChamadaBackend chamada_rest(const std::string& metodo, const std::string& caminho,
+                                  const std::optional<Json>& dados, const Parametros& params) {
+  return {
       .metodo = metodo,
       .caminho = params.empty() ? caminho : caminho + "?" + http::montar_consulta(params),
       .cabecalhos = {{"Content-Type", "application/json"}, {"Accept", "application/json"}},
       .corpo = dados ? comum::json_linha_ascii(*dados) : "",
       .prazo = http::Prazo::total(std::chrono::seconds(10)),
   };
-  const http::Resposta resposta = http::chamar_backend(backend, chamada);
+}
+
+}  // namespace
+
+std::optional<Json> req(const http::ConfigBackend& backend, const std::string& metodo,
+                        const std::string& caminho, const std::optional<Json>& dados,
+                        const Parametros& params) {
+  if (!backend.configurado()) return std::nullopt;
+  const http::Resposta resposta =
+      http::chamar_backend(backend, chamada_rest(metodo, caminho, dados, params));
   http::exigir_sucesso(resposta);
   if (resposta.corpo.empty()) return Json::object();
   comum::LeituraJson leitura = comum::analisar_json(resposta.corpo);
@@ -63,19 +78,63 @@ std::optional<Json> req(const http::ConfigBackend& backend, const std::string& m
   return std::move(leitura.valor);
 }
 
-void registrar(const http::ConfigBackend& backend, const RegistroHistorico& registro) {
+fs::path arquivo_pendentes(const fs::path& pasta_dados) {
+  return pasta_dados / "historico_pendente.jsonl";
+}
+
+void registrar(const http::ConfigBackend& backend, const RegistroHistorico& registro,
+               const fs::path& pasta_dados) {
   if (!backend.configurado()) return;
   try {
-    Json payload = payload_historico(registro);
-    std::thread([backend, payload = std::move(payload)] {
-      try {
-        req(backend, "POST", "rpc/registrar_historico", payload);
-      } catch (...) {
-        // A lost record is accepted: no retry, no message.
-      }
-    }).detach();
+    comum::fila_em(arquivo_pendentes(pasta_dados), LIMITE_PENDENTES)
+        .registrar(payload_historico(registro));
   } catch (...) {
-    // Not even a thread: the record is lost the same way.
+    return;  // the record could not even be built: lost
+  }
+  tentar_envio_pendentes(backend, pasta_dados);
+}
+
+namespace {
+
+std::mutex um_envio_por_vez;
+
+// Whether the backend refused the record itself, so that sending it again
+// can never succeed.
+bool recusado(long status) {
+  return status == 400 || status == 422;
+}
+
+}  // namespace
+
+void enviar_pendentes(const http::ConfigBackend& backend, const fs::path& pasta_dados) {
+  if (!backend.configurado()) return;
+  try {
+    std::lock_guard bloqueio(um_envio_por_vez);
+    comum::FilaArquivo& fila = comum::fila_em(arquivo_pendentes(pasta_dados), LIMITE_PENDENTES);
+    for (;;) {
+      const comum::FilaArquivo::Leitura lidos = fila.ler_todos();
+      if (lidos.registros.empty()) return;
+      const http::Resposta resposta = http::chamar_backend(
+          backend, chamada_rest("POST", "rpc/registrar_historico", lidos.registros.front(), {}));
+      if (recusado(resposta.status)) {
+        std::cerr << "Vorelian: history record refused by the backend (status " << resposta.status
+                  << "), dropped\n";
+      } else if (!resposta.sucesso()) {
+        return;
+      }
+      fila.limpar(lidos.primeiros(1));
+    }
+  } catch (const std::exception&) {
+    // No connection or the time-out: everything queued waits for the next send.
+  }
+}
+
+void tentar_envio_pendentes(const http::ConfigBackend& backend, const fs::path& pasta_dados) {
+  if (!backend.configurado()) return;
+  try {
+    std::thread([backend, pasta_dados] { enviar_pendentes(backend, pasta_dados); }).detach();
+  } catch (const std::exception&) {
+    // No thread to be had: the records wait for the next send.
   }
 }
 

@@ -4,15 +4,19 @@
 // table `historico_experimentos` for the history screen.
 //
 // Sending never holds up the end of a session and never reports a failure:
-// the record goes out on a detached thread and is lost when the backend
-// cannot be reached. Listing blocks and reports failures, so callers run it
-// on a worker and show the message.
+// the record is queued in the data folder first and goes out on a detached
+// thread; one that cannot reach the backend stays queued, in order, and goes
+// with the next send (the next session's end, or the next program start).
+// Listing blocks and reports failures, so callers run it on a worker and show
+// the message.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -64,9 +68,31 @@ std::optional<Json> req(const http::ConfigBackend& backend, const std::string& m
                         const std::string& caminho, const std::optional<Json>& dados = {},
                         const Parametros& params = {});
 
-// Sends the record on a detached thread and returns at once. Does nothing
-// without a backend; every failure, here or on the thread, is swallowed.
-void registrar(const http::ConfigBackend& backend, const RegistroHistorico& registro);
+// The records not yet sent: "historico_pendente.jsonl" in the data folder
+// `pasta_dados`, one payload per line, oldest first.
+std::filesystem::path arquivo_pendentes(const std::filesystem::path& pasta_dados);
+// The most records it keeps; the oldest go first beyond that.
+inline constexpr std::size_t LIMITE_PENDENTES = 500;
+
+// Queues the record's payload in `pasta_dados` and starts
+// tentar_envio_pendentes; returns at once. Does nothing without a backend;
+// every failure is swallowed (a folder that cannot take the queue loses the
+// record).
+void registrar(const http::ConfigBackend& backend, const RegistroHistorico& registro,
+               const std::filesystem::path& pasta_dados);
+
+// Posts the queued records in order, one request each, and removes each one
+// the backend stored. The first that fails to reach it (no connection, the
+// time-out, any status but 400 and 422) stops the send: it and those after it
+// wait for the next one. A record the backend refuses as such (400, 422)
+// would block the rest for ever: it is dropped, with a line on the standard
+// error stream. Sends never overlap. Blocks: worker threads only. Never
+// throws.
+void enviar_pendentes(const http::ConfigBackend& backend, const std::filesystem::path& pasta_dados);
+
+// enviar_pendentes on a detached thread; nothing without a backend.
+void tentar_envio_pendentes(const http::ConfigBackend& backend,
+                            const std::filesystem::path& pasta_dados);
 
 struct FiltroHistorico {
   std::string instituicao{};  // empty: no institution filter

@@ -10,6 +10,7 @@ namespace vorelian::sessao {
 
 namespace fs = std::filesystem;
 using CaminhoSalvo = std::optional<fs::path>;
+using Salvo = std::optional<ArquivoSalvo>;
 
 DestinoVolta destino_volta(const Json& origem) {
   if (!origem.is_string()) return {"experimentos"};
@@ -106,11 +107,11 @@ void Encerramento::finalizar_normal() {
   if (motor_->pre_teste()) {
     tela_.perguntar_salvar(comum::enquanto_viva<bool>(sentinela_, [this](bool salvar) {
       if (!salvar) return tela_.voltar_a_origem();
-      salvar_e([this](CaminhoSalvo) { tela_.voltar_a_origem(); });
+      salvar_e([this](Salvo) { tela_.voltar_a_origem(); });
     }));
     return;
   }
-  salvar_e([this](CaminhoSalvo) {
+  salvar_e([this](Salvo) {
     if (fechar_apos_salvar_)
       tela_.fechar_programa();
     else
@@ -151,9 +152,9 @@ void Encerramento::esc_encerrar() {
 void Encerramento::esc_salvar_e_avisar() {
   registrar();
   auto salvar_e_avisar = [this] {
-    salvar_e([this](CaminhoSalvo caminho) {
-      if (!caminho) return tela_.voltar_a_origem();
-      tela_.avisar_salvo(*caminho,
+    salvar_e([this](Salvo salvo) {
+      if (!salvo) return tela_.voltar_a_origem();
+      tela_.avisar_salvo(*salvo,
                          comum::enquanto_viva(sentinela_, [this] { tela_.voltar_a_origem(); }));
     });
   };
@@ -167,20 +168,20 @@ void Encerramento::esc_salvar_e_avisar() {
       }));
 }
 
-void Encerramento::salvar_e(std::function<void(CaminhoSalvo)> seguir, CaminhoSalvo pasta) {
-  fs::path caminho;
+void Encerramento::salvar_e(std::function<void(Salvo)> seguir, CaminhoSalvo pasta) {
+  ArquivoSalvo salvo;
   try {
-    caminho = servicos_.salvar(pasta);
+    salvo = servicos_.salvar(pasta);
   } catch (const std::exception& e) {
     return apos_falha(std::string("Não foi possível salvar o arquivo CSV:\n") + e.what(),
                       std::move(pasta), std::move(seguir));
   }
-  tela_.guardar_csv_caminho(caminho);
-  seguir(caminho);
+  tela_.guardar_csv_caminho(salvo);
+  seguir(salvo);
 }
 
 void Encerramento::apos_falha(std::string mensagem, CaminhoSalvo pasta,
-                              std::function<void(CaminhoSalvo)> seguir) {
+                              std::function<void(Salvo)> seguir) {
   tela_.oferecer_nova_tentativa(
       mensagem, comum::enquanto_viva<EscolhaFalha>(
                     sentinela_, [this, mensagem, pasta, seguir](EscolhaFalha escolha) {

@@ -53,12 +53,13 @@ class TelaFim {
   // The folder chooser; nullopt when cancelled.
   virtual void escolher_pasta(
       std::function<void(std::optional<std::filesystem::path>)> resposta) = 0;
-  // The results were saved at `caminho`: store it as the session record's
-  // `csv_caminho`.
-  virtual void guardar_csv_caminho(const std::filesystem::path& caminho) = 0;
-  // The saved-data notice ("Dados salvos com sucesso", folder and file of
-  // `caminho`); its "Sair" and close button call `sair`.
-  virtual void avisar_salvo(const std::filesystem::path& caminho, std::function<void()> sair) = 0;
+  // The results were saved: store the path as the session record's
+  // `csv_caminho`, and the refused configured folder, if any, beside it.
+  virtual void guardar_csv_caminho(const ArquivoSalvo& salvo) = 0;
+  // The saved-data notice ("Dados salvos com sucesso", folder and file of the
+  // path, and the refused configured folder, if any); its "Sair" and close
+  // button call `sair`.
+  virtual void avisar_salvo(const ArquivoSalvo& salvo, std::function<void()> sair) = 0;
   // Navigation: the closing screen "encerramento"; the screen the run was
   // started from (see destino_volta); closing the program.
   virtual void ir_para_encerramento() = 0;
@@ -98,8 +99,9 @@ struct ServicosEncerramento {
   std::function<std::string()> obter_machine_id = [] { return std::string(); };
   std::function<RelogioParede::time_point()> agora = [] { return RelogioParede::now(); };
   // Saves the results, into the given folder when one was chosen; returns
-  // the file's path, throws with a message on failure. Default: salvar_csv.
-  std::function<std::filesystem::path(const std::optional<std::filesystem::path>&)> salvar;
+  // where the file went, throws with a message on failure. Default:
+  // salvar_csv.
+  std::function<ArquivoSalvo(const std::optional<std::filesystem::path>&)> salvar;
 };
 
 class Encerramento final : public FimDaSessao {
@@ -134,12 +136,12 @@ class Encerramento final : public FimDaSessao {
   void registrar();
   void finalizar_normal();
   void esc_salvar_e_avisar();
-  // Saves with retries, then calls `seguir` with the path, or nullopt when
-  // the user gave up.
-  void salvar_e(std::function<void(std::optional<std::filesystem::path>)> seguir,
+  // Saves with retries, then calls `seguir` with where the file went, or
+  // nullopt when the user gave up.
+  void salvar_e(std::function<void(std::optional<ArquivoSalvo>)> seguir,
                 std::optional<std::filesystem::path> pasta = std::nullopt);
   void apos_falha(std::string mensagem, std::optional<std::filesystem::path> pasta,
-                  std::function<void(std::optional<std::filesystem::path>)> seguir);
+                  std::function<void(std::optional<ArquivoSalvo>)> seguir);
 
   DadosEncerramento dados_;
   TelaFim& tela_;

@@ -263,23 +263,24 @@ fs::path gravar_resultados(const fs::path& pasta, const std::string& nome_base,
                           "no free name for \"" + (pasta / nome_base).string() + ".csv\"");
 }
 
-fs::path salvar_csv(const IdentificacaoSessao& id, const MotorSessao& motor,
-                    std::string_view configurada, const std::optional<fs::path>& escolhida,
-                    RelogioParede::time_point agora) {
+ArquivoSalvo salvar_csv(const IdentificacaoSessao& id, const MotorSessao& motor,
+                        std::string_view configurada, const std::optional<fs::path>& escolhida,
+                        RelogioParede::time_point agora) {
   const std::string nome = nome_base_resultados(id, motor.pre_teste(), agora);
   const std::string conteudo = gerar_csv(id, motor, agora);
   if (escolhida) {
     fs::create_directories(*escolhida);
-    return gravar_resultados(*escolhida, nome, conteudo);
+    return {gravar_resultados(*escolhida, nome, conteudo), {}};
   }
   const fs::path pasta = pasta_csv_valida(configurada);
+  const fs::path recusada = configurada.empty() ? fs::path() : fs::path(configurada);
   try {
-    return gravar_resultados(pasta, nome, conteudo);
+    return {gravar_resultados(pasta, nome, conteudo), pasta == recusada ? fs::path() : recusada};
   } catch (const std::system_error&) {
     const fs::path padrao = pasta_padrao_resultados();
     if (pasta == padrao) throw;
     fs::create_directories(padrao);
-    return gravar_resultados(padrao, nome, conteudo);
+    return {gravar_resultados(padrao, nome, conteudo), recusada};
   }
 }
 

@@ -66,14 +66,22 @@ std::filesystem::path pasta_csv_valida(std::string_view configurada);
 std::filesystem::path gravar_resultados(const std::filesystem::path& pasta,
                                         const std::string& nome_base, std::string_view conteudo);
 
+// Where a results file went.
+struct ArquivoSalvo {
+  std::filesystem::path caminho;
+  // The configured folder when it could not be written and the file went to
+  // the default folder instead; empty otherwise.
+  std::filesystem::path pasta_recusada{};
+  bool operator==(const ArquivoSalvo&) const = default;
+};
+
 // Saves the session's results at the current time: into `escolhida` when
 // given (created when missing), else into pasta_csv_valida(configurada),
-// falling back to the default folder when writing there fails. Returns the
-// file's path; throws (std::system_error or filesystem_error) when nothing
-// could be saved.
-std::filesystem::path salvar_csv(const IdentificacaoSessao& id, const MotorSessao& motor,
-                                 std::string_view configurada,
-                                 const std::optional<std::filesystem::path>& escolhida,
-                                 RelogioParede::time_point agora = RelogioParede::now());
+// falling back to the default folder when writing there fails. Throws
+// (std::system_error or filesystem_error) when nothing could be saved.
+ArquivoSalvo salvar_csv(const IdentificacaoSessao& id, const MotorSessao& motor,
+                        std::string_view configurada,
+                        const std::optional<std::filesystem::path>& escolhida,
+                        RelogioParede::time_point agora = RelogioParede::now());
 
 }  // namespace vorelian::sessao

@@ -48,7 +48,8 @@ struct ServicosPartida {
   // Queues one usage event, now or once the installation tag is known, in
   // the order of the calls; returns at once and never throws.
   std::function<void(std::string_view evento, nlohmann::ordered_json dados)> registrar;
-  // Starts the usage-event sender; returns at once.
+  // Starts the senders of the usage events and of the history records kept
+  // while the backend could not be reached; returns at once.
   std::function<void()> tentar_envio;
   // Starts the presence report of the group key; returns at once.
   std::function<void(std::string grupo)> relatar_presenca;

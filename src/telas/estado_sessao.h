@@ -42,6 +42,9 @@ struct EstadoSessao {
   // and never written: renaming the institution seals the key backup again
   // under the new name with it. Cleared when a profile is chosen.
   std::string senha_login;
+  // The configured results folder when it could not be written and the file
+  // went to the default folder instead; empty otherwise.
+  std::optional<std::string> pasta_recusada;
   // The installation identity (`instituicao`, `fingerprint`,
   // `numero_maquina`); empty until start-up has it, a moment after the first
   // screen shows (while the splash is up).

@@ -8,6 +8,7 @@
 #include "plataforma/kit/tema.h"
 #include "telas/i18n.h"
 #include "telas/tabela_telas.h"
+#include "telas/widgets_configuracao.h"
 
 namespace vorelian::telas {
 
@@ -40,7 +41,7 @@ kit::Quadro& criar_seletor(kit::Widget& pai, Contexto& app, int font_size) {
 }
 
 void trocar_idioma(std::string_view idioma, Contexto& app) {
-  definir_idioma(idioma);
+  if (!gravar_config_ou_avisar([idioma] { definir_idioma(idioma); })) return;
   // Before the first screen the window is on its splash, which the table
   // cannot rebuild.
   const std::string nome = tela_existe(app.tela_atual()) ? app.tela_atual() : "perfil";

@@ -20,8 +20,8 @@ kit::Quadro& criar_seletor(kit::Widget& pai, Contexto& app, int font_size = 13);
 
 // What a selector button does: definir_idioma(idioma), then navigates to the
 // current screen's name (to "perfil" while no screen of the table is shown),
-// without named arguments. When the language cannot be stored the error
-// propagates before anything else changes: language, table and screen stay.
+// without named arguments. When the language cannot be stored an error box
+// says so and nothing else changes: language, table and screen stay.
 void trocar_idioma(std::string_view idioma, Contexto& app);
 
 }  // namespace vorelian::telas

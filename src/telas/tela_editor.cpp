@@ -97,7 +97,8 @@ TelaEditor::TelaEditor(Contexto& app, std::optional<Json> experimento)
                                    .fonte = kit::fonte(std::max(14, sh / 60)),
                                    .altura = std::max(80, sh / 12),
                                    .quebra = "word",
-                                   .estado = kit::Estado::desabilitado});
+                                   .estado = kit::Estado::desabilitado,
+                                   .rolagem = true});
 
   scroll_ = &kit::criar<ScrollEditor>(
       *this, kit::OpcoesQuadroRolavel{.cor = "gray12", .raio = 10, .largura_barra = std::max(20, sh / 45)},

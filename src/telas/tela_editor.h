@@ -62,6 +62,7 @@ class TelaEditor : public Tela, public EditorDasFases {
   kit::Entrada& entry_num_fases() { return *entry_num_fases_; }
   const std::string& texto_erro() const { return texto_erro_; }
   bool erro_visivel() const { return box_erro_visivel_; }
+  kit::CaixaTexto& box_erro() { return *box_erro_; }
   std::vector<std::string> textos_monitor() const;
   const std::string& texto_total_config() const;
   kit::BarraProgresso* barra_carga() const { return barra_carga_; }

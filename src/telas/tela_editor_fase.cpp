@@ -175,8 +175,7 @@ void FaseFrame::construir_esquema() {
                                        .fonte_lista = fonte_lista(m_.font_label),
                                        .largura = 180});
   opt_esquema_->pack({.lado = "left", .padx = {0, 16}});
-  frame_params_ = &kit::criar<kit::Quadro>(linha_esq, transparente);
-  frame_params_->pack({.lado = "left"});
+  criar_frame_params(linha_esq);
   renderizar_params(e.esquema);
 }
 
@@ -341,6 +340,14 @@ GaleriaInstrucoes& FaseFrame::texto_entre_fases() {
   return *galeria_texto_entre_fases_;
 }
 
+void FaseFrame::criar_frame_params(kit::Widget& linha) {
+  // No size of its own: a schedule without parameters leaves it empty, and
+  // then it must take no room.
+  frame_params_ = &kit::criar<kit::Quadro>(
+      linha, kit::OpcoesQuadro{.cor = "transparent", .raio = 0, .largura = 0, .altura = 0});
+  frame_params_->pack({.lado = "left"});
+}
+
 void FaseFrame::renderizar_params(const std::string& esquema) {
   const kit::OpcoesQuadro transparente{.cor = "transparent"};
   for (const ed::CampoParametro& campo : ed::campos_do_esquema(esquema)) {
@@ -401,8 +408,7 @@ void FaseFrame::ao_mudar_esquema(const std::string& valor) {
   caixa_sem_inativ_ = nullptr;
   frame_params_->destroy();
   var_sem_inativ_.reset();
-  frame_params_ = &kit::criar<kit::Quadro>(linha, kit::OpcoesQuadro{.cor = "transparent"});
-  frame_params_->pack({.lado = "left"});
+  criar_frame_params(linha);
   renderizar_params(valor);
 
   if (valor == "Ext") {

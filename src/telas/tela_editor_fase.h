@@ -128,6 +128,8 @@ class FaseFrame : public kit::Quadro {
   void construir_figura_alvo();
   void construir_texto_entre_fases();
   GaleriaInstrucoes& texto_entre_fases();
+  // A new, empty parameter frame packed at the end of `linha`.
+  void criar_frame_params(kit::Widget& linha);
   void renderizar_params(const std::string& esquema);
   void ao_mudar_esquema(const std::string& valor);
   void ao_mudar_tipo_entre_fases(const std::string& valor);

@@ -80,6 +80,16 @@ TelaEncerramento::TelaEncerramento(Contexto& app) : Tela(app) {
     linhas_.push_back(linha_encerramento(cartao, t("encerramento.pasta"),
                                          caminho.parent_path().string(), font_texto, sh, "gray55"));
   }
+  if (sessao.pasta_recusada) {
+    aviso_pasta_ = &kit::criar<kit::Rotulo>(
+        *this, kit::OpcoesRotulo{
+                   .texto = t("encerramento.pasta_recusada", {{"pasta", *sessao.pasta_recusada}}),
+                   .fonte = kit::fonte(font_texto),
+                   .justificar = "left",
+                   .quebra = sw - 2 * pad_h,
+                   .cor_texto = "#FFB74D"});
+    aviso_pasta_->pack({.padx = pad_h, .pady = {0, sh / 30}, .ancora = "w"});
+  }
   kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = t("encerramento.obrigado"),
                                                    .fonte = kit::fonte(font_sub),
                                                    .cor_texto = "gray60"})

@@ -34,12 +34,16 @@ class TelaEncerramento : public Tela {
   const std::vector<LinhaEncerramento>& linhas() const { return linhas_; }
   kit::Rotulo& nome_experimento() const { return *nome_experimento_; }
   kit::Botao& btn_encerrar() const { return *btn_encerrar_; }
+  // The warning that the configured results folder was refused; null when
+  // it was not.
+  kit::Rotulo* aviso_pasta() const { return aviso_pasta_; }
 
  private:
   // Widgets of this screen, alive as long as it is.
   std::vector<LinhaEncerramento> linhas_;
   kit::Rotulo* nome_experimento_ = nullptr;
   kit::Botao* btn_encerrar_ = nullptr;
+  kit::Rotulo* aviso_pasta_ = nullptr;
 };
 
 }  // namespace vorelian::telas

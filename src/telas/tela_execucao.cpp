@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "analytics/coletor.h"
+#include "base.h"
 #include "comum/python.h"
 #include "config_backend.h"
 #include "configuracao.h"
@@ -98,6 +99,7 @@ void TelaExecucao::iniciar() {
                                      {"idioma", idioma_ou_interrogacao()}});
   s.pontos = 0;
   s.csv_caminho.reset();
+  s.pasta_recusada.reset();
 
   encerramento_ = std::make_unique<sessao::Encerramento>(
       sessao::DadosEncerramento{.identificacao = identificacao_, .ambiente = ambiente_},
@@ -138,7 +140,7 @@ sessao::ServicosEncerramento TelaExecucao::servicos_encerramento() {
     analytics::coletor::registrar("sessao_encerrada", dados);
   };
   servicos.registrar_historico = [](const dados::RegistroHistorico& registro) {
-    dados::registrar(config_backend(), registro);
+    dados::registrar(config_backend(), registro, PASTA_DADOS());
   };
   servicos.obter_machine_id = sync::obter_machine_id;
   // The results folder is read from the settings at every save.
@@ -413,13 +415,14 @@ void TelaExecucao::escolher_pasta(std::function<void(std::optional<fs::path>)> r
   });
 }
 
-void TelaExecucao::guardar_csv_caminho(const fs::path& caminho) {
-  app.sessao().csv_caminho = caminho.string();
+void TelaExecucao::guardar_csv_caminho(const sessao::ArquivoSalvo& salvo) {
+  app.sessao().csv_caminho = salvo.caminho.string();
+  if (!salvo.pasta_recusada.empty()) app.sessao().pasta_recusada = salvo.pasta_recusada.string();
 }
 
-void TelaExecucao::avisar_salvo(const fs::path& caminho, std::function<void()> sair) {
+void TelaExecucao::avisar_salvo(const sessao::ArquivoSalvo& salvo, std::function<void()> sair) {
   lembrar_dialogo(
-      abrir_aviso_salvo(app.janela(), caminho, tk::enquanto_viva(vida(), std::move(sair))), false);
+      abrir_aviso_salvo(app.janela(), salvo, tk::enquanto_viva(vida(), std::move(sair))), false);
 }
 
 void TelaExecucao::ir_para_encerramento() {

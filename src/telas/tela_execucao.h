@@ -123,8 +123,8 @@ class TelaExecucao final : public Tela,
   void oferecer_nova_tentativa(const std::string& mensagem,
                                std::function<void(sessao::EscolhaFalha)> resposta) override;
   void escolher_pasta(std::function<void(std::optional<std::filesystem::path>)> resposta) override;
-  void guardar_csv_caminho(const std::filesystem::path& caminho) override;
-  void avisar_salvo(const std::filesystem::path& caminho, std::function<void()> sair) override;
+  void guardar_csv_caminho(const sessao::ArquivoSalvo& salvo) override;
+  void avisar_salvo(const sessao::ArquivoSalvo& salvo, std::function<void()> sair) override;
   void ir_para_encerramento() override;
   void voltar_a_origem() override;
   void fechar_programa() override;

@@ -153,12 +153,13 @@ ModeloPergunta modelo_salvar(int sh, int sw) {
 
 class AvisoSalvo final : public DialogoSessao {
  public:
-  AvisoSalvo(kit::JanelaBase& dona, const std::filesystem::path& csv, std::function<void()> sair)
+  AvisoSalvo(kit::JanelaBase& dona, const sessao::ArquivoSalvo& salvo, std::function<void()> sair)
       : DialogoSessao(dona, std::max(560, dona.largura_tela() / 3),
                       std::max(280, dona.altura_tela() / 4)) {
     const int sh = dona.altura_tela();
     const int w = std::max(560, dona.largura_tela() / 3);
     const int btn_h = std::max(44, sh / 20);
+    const std::filesystem::path& csv = salvo.caminho;
     const std::string pasta = csv.empty() ? "" : csv.parent_path().string();
     const std::string nome_arq = csv.empty() ? "" : csv.filename().string();
     kit::criar<kit::Rotulo>(
@@ -166,6 +167,16 @@ class AvisoSalvo final : public DialogoSessao {
                                  .fonte = kit::fonte(std::max(20, sh / 38), Peso::negrito),
                                  .cor_texto = "#66BB6A"})
         .pack({.pady = {std::max(20, sh / 35), std::max(12, sh / 60)}});
+    if (!salvo.pasta_recusada.empty()) {
+      kit::criar<kit::Rotulo>(
+          *this, kit::OpcoesRotulo{.texto = t("encerramento.pasta_recusada",
+                                              {{"pasta", salvo.pasta_recusada.string()}}),
+                                   .fonte = kit::fonte(std::max(12, sh / 70)),
+                                   .justificar = "left",
+                                   .quebra = w - 48,
+                                   .cor_texto = "#FFB74D"})
+          .pack({.padx = 24, .pady = {0, std::max(10, sh / 80)}, .ancora = "w"});
+    }
     kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = "Pasta:  " + pasta,
                                                      .fonte = kit::fonte(std::max(12, sh / 70)),
                                                      .justificar = "left",
@@ -204,9 +215,9 @@ DialogoSessao& abrir_pergunta_salvar(kit::JanelaBase& dona, std::function<void(b
                                      std::move(resposta));
 }
 
-DialogoSessao& abrir_aviso_salvo(kit::JanelaBase& dona, const std::filesystem::path& csv,
+DialogoSessao& abrir_aviso_salvo(kit::JanelaBase& dona, const sessao::ArquivoSalvo& salvo,
                                  std::function<void()> sair) {
-  return kit::criar<AvisoSalvo>(dona, csv, std::move(sair));
+  return kit::criar<AvisoSalvo>(dona, salvo, std::move(sair));
 }
 
 }  // namespace vorelian::telas

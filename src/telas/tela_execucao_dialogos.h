@@ -16,6 +16,7 @@
 
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/janela.h"
+#include "sessao/resultados.h"
 
 namespace vorelian::telas {
 
@@ -50,10 +51,11 @@ DialogoSessao& abrir_dialogo_esc(kit::JanelaBase& dona,
 DialogoSessao& abrir_pergunta_salvar(kit::JanelaBase& dona,
                                      std::function<void(bool salvar)> resposta);
 
-// "Dados salvos com sucesso" with the folder and the file name of `csv`
-// (both empty for an empty path) and "Sair", which, as the close button,
-// closes it and calls `sair`. The root window stays lowered.
-DialogoSessao& abrir_aviso_salvo(kit::JanelaBase& dona, const std::filesystem::path& csv,
+// "Dados salvos com sucesso" with the folder and the file name of the saved
+// file (both empty for an empty path), a warning naming the configured folder
+// when it was refused, and "Sair", which, as the close button, closes it and
+// calls `sair`. The root window stays lowered.
+DialogoSessao& abrir_aviso_salvo(kit::JanelaBase& dona, const sessao::ArquivoSalvo& salvo,
                                  std::function<void()> sair);
 
 }  // namespace vorelian::telas

@@ -268,20 +268,22 @@ void TelaExperimentos::adicionar_item(const Json& exp) {
   parte1.pack({.preencher = "x", .padx = 12, .pady = {10, 6}});
   auto& linha_titulo = kit::criar<kit::Quadro>(parte1, kit::OpcoesQuadro{.cor = "transparent"});
   linha_titulo.pack({.preencher = "x", .ancora = "w"});
-  kit::criar<kit::Rotulo>(linha_titulo,
-                          kit::OpcoesRotulo{.texto = c.titulo,
-                                            .fonte = kit::fonte(m_.item, kit::Peso::negrito),
-                                            .ancora = "w",
-                                            .cor_texto = "gray90"})
-      .pack({.lado = "left"});
+  // The dates take their room first; a long name is cut to what is left.
   if (!c.datas.empty()) {
     item.lbl_datas = &kit::criar<kit::Rotulo>(
         linha_titulo, kit::OpcoesRotulo{.texto = c.datas,
                                         .fonte = kit::fonte(std::max(10, m_.item - 3)),
                                         .ancora = "e",
                                         .cor_texto = "gray50"});
-    item.lbl_datas->pack({.lado = "right"});
+    item.lbl_datas->pack({.lado = "right", .padx = {12, 0}});
   }
+  item.lbl_titulo = &kit::criar<kit::Rotulo>(
+      linha_titulo, kit::OpcoesRotulo{.texto = c.titulo,
+                                      .fonte = kit::fonte(m_.item, kit::Peso::negrito),
+                                      .ancora = "w",
+                                      .reticencias = true,
+                                      .cor_texto = "gray90"});
+  item.lbl_titulo->pack({.lado = "left", .preencher = "x", .expandir = true});
   kit::criar<kit::Rotulo>(parte1, kit::OpcoesRotulo{.texto = c.info,
                                                     .fonte = kit::fonte(fonte_menor),
                                                     .ancora = "w",

@@ -60,7 +60,8 @@ class TelaExperimentos : public Tela {
     nlohmann::ordered_json experimento;
     Cartao cartao;
     kit::Quadro* row = nullptr;
-    kit::Rotulo* lbl_datas = nullptr;  // null: no dates
+    kit::Rotulo* lbl_titulo = nullptr;  // the name, cut with "…" when too long
+    kit::Rotulo* lbl_datas = nullptr;   // null: no dates
     kit::Rotulo* lbl_aviso = nullptr;  // null: no warning
     kit::Quadro* bloco = nullptr;      // the phase summary; null in the bin view
     BotoesCartao botoes;

@@ -49,11 +49,13 @@ TelaSelecao::TelaSelecao(Contexto& app) : Tela(app) {
   const std::optional<std::string>& nome_ficticio = sessao.nome_ficticio;
   const bool saudar = nome_ficticio && !nome_ficticio->empty();
   if (saudar) {
-    kit::criar<kit::Rotulo>(*this,
-                            kit::OpcoesRotulo{.texto = t("selecao.ola", {{"nome", *nome_ficticio}}),
-                                              .fonte = kit::fonte(font_titulo, kit::Peso::negrito),
-                                              .cor_texto = "gray85"})
-        .pack({.pady = {sh / 30, 2}});
+    // A long pseudonym wraps within the screen.
+    lbl_ola_ = &kit::criar<kit::Rotulo>(
+        *this, kit::OpcoesRotulo{.texto = t("selecao.ola", {{"nome", *nome_ficticio}}),
+                                 .fonte = kit::fonte(font_titulo, kit::Peso::negrito),
+                                 .quebra = sw * 4 / 5,
+                                 .cor_texto = "gray85"});
+    lbl_ola_->pack({.pady = {sh / 30, 2}});
   }
   kit::criar<kit::Rotulo>(*this,
                           kit::OpcoesRotulo{.texto = t("selecao.titulo"),

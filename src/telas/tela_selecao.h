@@ -42,6 +42,8 @@ class TelaSelecao : public Tela {
   // The text shown in place of the list (no experiment, or the listing
   // failed); nullptr while a list is shown.
   kit::Rotulo* aviso_lista() const { return aviso_lista_; }
+  // The greeting with the pseudonym; null when there is none.
+  kit::Rotulo* lbl_ola() const { return lbl_ola_; }
 
  private:
   void criar_item(kit::Widget& pai, const nlohmann::ordered_json& exp, int font_label,
@@ -55,6 +57,7 @@ class TelaSelecao : public Tela {
   kit::Botao* btn_iniciar_ = nullptr;
   kit::Botao* btn_voltar_ = nullptr;
   kit::Rotulo* aviso_lista_ = nullptr;
+  kit::Rotulo* lbl_ola_ = nullptr;
 };
 
 }  // namespace vorelian::telas

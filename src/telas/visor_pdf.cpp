@@ -2,12 +2,33 @@
 #include "telas/visor_pdf.h"
 
 #include <algorithm>
+#include <iostream>
 #include <utility>
 
 #include "plataforma/tk/post.h"
+#include "telas/i18n.h"
 
 namespace vorelian::telas {
 namespace {
+
+// The reason shown after the fixed heading, in the user's language; the
+// library's own text goes to the log only. `danificado` is the key for what
+// the library refused: the file, or one page of it.
+std::string motivo(pdf::MotivoPdf motivo, const std::string& erro,
+                   const char* danificado = "visor_pdf.danificado") {
+  std::cerr << "Vorelian: PDF: " << erro << '\n';
+  switch (motivo) {
+    case pdf::MotivoPdf::ausente:
+      return t("visor_pdf.ausente");
+    case pdf::MotivoPdf::sem_permissao:
+      return t("visor_pdf.sem_permissao");
+    case pdf::MotivoPdf::ilegivel:
+      return t("visor_pdf.ilegivel");
+    case pdf::MotivoPdf::danificado:
+      break;
+  }
+  return t(danificado);
+}
 
 kit::OpcoesQuadro com_fundo(kit::OpcoesQuadro opcoes) {
   if (!opcoes.cor) opcoes.cor = "gray10";
@@ -61,8 +82,8 @@ void VisorPDF::construir() {
       barra, botao_barra("+", 32, kit::Peso::negrito, [this] { zoom_in(); }));
   btn_mais_->pack({.lado = "left", .padx = {0, 8}, .pady = 8});
 
-  canvas_frame_ =
-      &kit::criar<kit::QuadroRolavel>(*this, kit::OpcoesQuadroRolavel{.cor = "gray12", .raio = 0});
+  canvas_frame_ = &kit::criar<kit::QuadroRolavel>(
+      *this, kit::OpcoesQuadroRolavel{.cor = "gray12", .raio = 0, .horizontal = true});
   canvas_frame_->pack({.preencher = "both", .expandir = true});
 
   for (const char* tecla : {"<Left>", "<Prior>"})
@@ -83,7 +104,7 @@ void VisorPDF::ao_abrir(pdf::LeitorPdf::Abertura abertura) {
   abrindo_ = false;
   if (!leitor_) return;  // closed meanwhile
   if (!abertura.erro.empty()) {
-    mostrar_mensagem("Erro ao abrir o PDF:\n" + abertura.erro);
+    mostrar_mensagem("Erro ao abrir o PDF:\n" + motivo(abertura.motivo, abertura.erro));
     return;
   }
   doc_aberto_ = true;
@@ -112,11 +133,11 @@ void VisorPDF::ao_renderizar(pdf::LeitorPdf::Pagina pagina) {
     // The first page failing means the document cannot be shown at all; a
     // later page's failure leaves the others reachable.
     if (primeira) {
-      mostrar_mensagem("Erro ao abrir o PDF:\n" + pagina.erro);
+      mostrar_mensagem("Erro ao abrir o PDF:\n" + motivo(pagina.motivo, pagina.erro));
       return;
     }
     mostrar_mensagem("Erro ao exibir a página " + std::to_string(pagina.indice + 1) + ":\n" +
-                     pagina.erro);
+                     motivo(pagina.motivo, pagina.erro, "visor_pdf.pagina_danificada"));
   } else {
     limpar_area();
     const imagem::ImagemRgb& img = *pagina.imagem;

@@ -1,14 +1,17 @@
 // The built-in document viewer: a frame that shows one page of a PDF file at
-// a time as a picture, in a vertically scrolling area below a toolbar with
-// page and zoom buttons. Its host makes a window, packs the viewer in it and
-// calls fechar_doc() before destroying the window.
+// a time as a picture, in an area that scrolls both ways (a zoomed page is
+// wider than the window) below a toolbar with page and zoom buttons. Its host
+// makes a window, packs the viewer in it and calls fechar_doc() before
+// destroying the window.
 //
 // Opening and every page are rendered on the PDF worker (plataforma/pdf/
 // leitor.h), so a large file or a heavy page never freezes the window; the
 // page shown stays until the next one arrives. Only the page shown exists as
 // a picture; every page change or zoom step renders again from the document.
 // A file that cannot be opened, and a page that cannot be rendered, show
-// their error text in the scrolling area. All texts are fixed Portuguese.
+// a fixed Portuguese heading and the reason in the user's language in the
+// scrolling area (the PDF library's own wording goes to the standard error
+// stream). The other texts are fixed Portuguese.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "analytics/coletor.h"
+#include "configuracao.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/post.h"
 #include "sessao/resultados.h"
@@ -143,8 +144,23 @@ std::string alterar_pasta_csv(const tk::Vida& dono, const std::function<void(boo
                              .pai = {}});
     return "";
   }
-  salvar_pasta_csv(pasta);
+  if (!gravar_config_ou_avisar([&pasta] { salvar_pasta_csv(pasta); })) return "";
   return pasta;
+}
+
+bool gravar_config_ou_avisar(const std::function<void()>& gravar) {
+  try {
+    gravar();
+    return true;
+  } catch (const std::exception&) {
+    tk::dialogos().mensagem({.titulo = "Vorelian",
+                             .mensagem = t("configuracoes.erro_gravar_config",
+                                           {{"arquivo", caminho_config().string()}}),
+                             .icone = tk::Icone::erro,
+                             .botoes = tk::Botoes::ok,
+                             .pai = {}});
+    return false;
+  }
 }
 
 namespace {
@@ -166,7 +182,8 @@ void atualizar_cartao_modo(Contexto& app, kit::Rotulo& lbl, kit::Botao& btn) {
   const bool cheia = modo == "tela_cheia";
   mostrar_estado(lbl, btn, estado_modo(modo), [raiz = &app, l = &lbl, b = &btn, cheia] {
     // A failing store ends the switch: the window keeps its mode.
-    salvar_modo(cheia ? "maximizado" : "tela_cheia");
+    if (!gravar_config_ou_avisar([cheia] { salvar_modo(cheia ? "maximizado" : "tela_cheia"); }))
+      return;
     if (cheia) {
       raiz->ativar_modo_maximizado();
     } else {

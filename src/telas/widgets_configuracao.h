@@ -68,13 +68,20 @@ std::string instituicao_da_sessao(const EstadoSessao& sessao);
 // `topo_abaixo(true)` after it (after a cancel too, and whether or not
 // `dono` still lives); then the writability
 // probe (an error box when it fails) and the store. The folder stored, or ""
-// when nothing was stored or `dono` died while the chooser was open. A
-// failing store throws.
+// when nothing was stored (an error box says why when the settings file could
+// not be written) or `dono` died while the chooser was open.
 std::string alterar_pasta_csv(const tk::Vida& dono, const std::function<void(bool)>& topo_abaixo);
+
+// Runs `gravar`, a write of the settings file. When it fails (a read-only
+// file, one holding something other than settings, no data folder) an error
+// box says so and the answer is false: nothing was stored, and the caller
+// must not show the change as made.
+bool gravar_config_ou_avisar(const std::function<void()>& gravar);
 
 // The window-mode card: shows the stored mode on `lbl` and `btn` and makes
 // the button store the other mode, switch the root window to it and show
-// the mode stored again.
+// the mode stored again. When the mode cannot be stored the window keeps its
+// mode.
 void atualizar_cartao_modo(Contexto& app, kit::Rotulo& lbl, kit::Botao& btn);
 // The usage-data card, alike for the usage-data choice.
 void atualizar_cartao_dados_uso(kit::Rotulo& lbl, kit::Botao& btn);

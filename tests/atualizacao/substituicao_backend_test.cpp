@@ -9,8 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <variant>
 
@@ -50,6 +54,29 @@ const std::map<std::string, std::string> INSTALADOS = {
     {"servidor/banco.sqlite", "banco"},
     {"configuracao_instalacao.json", "{\"supabase_url\": \"x\"}"},
 };
+
+// Whether the script `pid` came to wait for the program's end: a child of
+// it blocked reading (the `cat` of its descriptor 3).
+bool esperar_leitura_do_fim(pid_t pid) {
+  for (auto fim = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < fim;
+       std::this_thread::sleep_for(20ms)) {
+    for (const auto& e : fs::directory_iterator("/proc")) {
+      std::ifstream stat(e.path() / "stat");
+      std::string linha;
+      if (!std::getline(stat, linha)) continue;
+      // pid (comm) state ppid ...
+      const size_t fecha = linha.rfind(')');
+      if (fecha == std::string::npos) continue;
+      std::istringstream resto(linha.substr(fecha + 2));
+      char estado = 0;
+      pid_t pai = 0;
+      resto >> estado >> pai;
+      const std::string nome = linha.substr(linha.find('(') + 1, fecha - linha.find('(') - 1);
+      if (pai == pid && nome == "cat" && estado == 'S') return true;
+    }
+  }
+  return false;
+}
 
 class SubstituicaoPrograma : public teste::TesteComBackend {
  protected:
@@ -96,7 +123,7 @@ class SubstituicaoPrograma : public teste::TesteComBackend {
     const auto s = substituir_programa(v, instalacao);
     EXPECT_EQ(s.fim, Substituicao::Fim::iniciada) << s.erro;
     if (s.fim != Substituicao::Fim::iniciada) return "";
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(esperar_leitura_do_fim(s.pid)) << "the script does not wait for the program's end";
     EXPECT_EQ(comum::ler_arquivo(instalacao / "vorelian"), ANTIGA) << "replaced while the program runs";
     ::close(s.aviso_fim);
     int estado = -1;
@@ -253,13 +280,19 @@ TEST_F(SubstituicaoPrograma, ACancelledDownloadStopsWhileTheServerStalls) {
   backend.servidor().injetar_falha("GET", ROTA, {.pausa_entre_partes = 3s});
   const auto inicio = std::chrono::steady_clock::now();
   auto prometido = std::make_shared<std::promise<ErroAtualizacao>>();
+  // The first piece of the body has arrived: the server stalls from here.
+  auto chegou = std::make_shared<std::promise<void>>();
+  auto primeira = std::make_shared<std::once_flag>();
   auto controle = baixar_instalador(
       {.enderecos = {url()}, .nome_arquivo = "a", .chave_publica = chave.publica(),
        .instalacao = pastas.instalacao()},
-      {.progresso = {},
+      {.progresso =
+           [chegou, primeira](const std::string&) {
+             std::call_once(*primeira, [&] { chegou->set_value(); });
+           },
        .concluido = {},
        .erro = [prometido](const ErroAtualizacao& e) { prometido->set_value(e); }});
-  std::this_thread::sleep_for(500ms);
+  ASSERT_EQ(chegou->get_future().wait_for(20s), std::future_status::ready);
   controle->cancelar();
   const ErroAtualizacao erro = prometido->get_future().get();
   EXPECT_EQ(erro.falha(), FalhaAtualizacao::cancelada);

@@ -38,10 +38,20 @@ class HistoricoBackend : public teste::TesteComBackend {
     }
     return backend.ler("historico_experimentos?order=id");
   }
+  std::vector<std::string> sujeitos() {
+    std::vector<std::string> r;
+    for (const Json& l : backend.ler("historico_experimentos?order=id")) r.push_back(l["sujeito"]);
+    return r;
+  }
+  // Queues records as a session end does while the backend cannot be reached.
+  void guardar_sem_backend(std::initializer_list<const char*> nomes) {
+    for (const char* nome : nomes) registrar({"http://127.0.0.1:1", "x"}, registro(nome), pasta);
+  }
+  std::filesystem::path pasta = pastas.raiz();
 };
 
 TEST_F(HistoricoBackend, RegistrarSendsTheRecordAndListarReadsItBack) {
-  registrar(backend.config(), registro("Ana"));
+  registrar(backend.config(), registro("Ana"), pasta);
   const Json linhas = esperar_linhas(1);
   ASSERT_EQ(linhas.size(), 1u);
   EXPECT_EQ(linhas[0]["sujeito"], "Ana");
@@ -85,7 +95,7 @@ TEST_F(HistoricoBackend, ListarNewestFirstWithinTheLimit) {
   EXPECT_EQ(lista[1]["sujeito"], "b");
 }
 
-TEST_F(HistoricoBackend, ListarReportsFailuresButRegistrarSwallowsThem) {
+TEST_F(HistoricoBackend, ListarReportsFailures) {
   backend.servidor().injetar_falha("GET", "/rest/v1/historico_experimentos", {.status = 500});
   EXPECT_THROW(listar(backend.config(), {}), http::ErroHttp);
   backend.servidor().limpar_falhas();
@@ -93,17 +103,30 @@ TEST_F(HistoricoBackend, ListarReportsFailuresButRegistrarSwallowsThem) {
                                    {.corpo_nao_json = true});
   EXPECT_THROW(listar(backend.config(), {}), http::ErroHttp);
   EXPECT_THROW(listar({"http://127.0.0.1:1", "x"}, {}), http::ErroHttp);
-  backend.servidor().limpar_falhas();
+}
 
-  // A failed upload is lost, never resent; the next one arrives.
+TEST_F(HistoricoBackend, RecordsMadeWhileTheBackendIsDownAreSentInOrderOnceItIsBack) {
+  guardar_sem_backend({"primeiro", "segundo"});
+  EXPECT_TRUE(std::filesystem::exists(arquivo_pendentes(pasta)));
+
+  // A failing answer stops the send: nothing is lost or skipped.
   backend.servidor().injetar_falha("POST", "/rest/v1/rpc/registrar_historico",
-                                   {.status = 500, .vezes = 1});
-  registrar(backend.config(), registro("perdido"));
-  std::this_thread::sleep_for(300ms);
-  registrar(backend.config(), registro("enviado"));
-  const Json linhas = esperar_linhas(1);
-  ASSERT_EQ(linhas.size(), 1u);
-  EXPECT_EQ(linhas[0]["sujeito"], "enviado");
+                                   {.status = 503, .vezes = 1});
+  enviar_pendentes(backend.config(), pasta);
+  EXPECT_EQ(sujeitos(), std::vector<std::string>{});
+
+  enviar_pendentes(backend.config(), pasta);
+  EXPECT_EQ(sujeitos(), (std::vector<std::string>{"primeiro", "segundo"}));
+  EXPECT_FALSE(std::filesystem::exists(arquivo_pendentes(pasta)));
+  enviar_pendentes(backend.config(), pasta);  // nothing twice
+  EXPECT_EQ(sujeitos().size(), 2u);
+
+  // A record the backend refuses as such cannot block the ones after it.
+  guardar_sem_backend({"recusado", "terceiro"});
+  backend.servidor().injetar_falha("POST", "/rest/v1/rpc/registrar_historico",
+                                   {.status = 400, .vezes = 1});
+  enviar_pendentes(backend.config(), pasta);
+  EXPECT_EQ(sujeitos(), (std::vector<std::string>{"primeiro", "segundo", "terceiro"}));
 }
 
 TEST_F(HistoricoBackend, EmptyAnswerIsAnEmptyObjectAndAnEmptyList) {

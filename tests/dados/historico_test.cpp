@@ -67,7 +67,9 @@ TEST(Historico, ListQueryScopesByInstitutionFirst) {
 TEST(Historico, NothingHappensWithoutABackend) {
   EXPECT_EQ(req({}, "GET", "historico_experimentos"), std::nullopt);
   EXPECT_EQ(listar({}, {}), Json::array());
-  registrar({}, {});  // returns without a thread or an error
+  const std::filesystem::path pasta = testing::TempDir();
+  registrar({}, {}, pasta);  // returns without a thread or an error
+  EXPECT_FALSE(std::filesystem::exists(arquivo_pendentes(pasta)));
 }
 
 }  // namespace

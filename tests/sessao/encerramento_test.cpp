@@ -40,12 +40,12 @@ class TelaRoteirizada final : public TelaFim {
   void escolher_pasta(std::function<void(std::optional<fs::path>)> r) override {
     pedir("pasta?", pasta, r);
   }
-  void guardar_csv_caminho(const fs::path& c) override {
-    csv_caminho = c;
-    passos.push_back("csv " + c.string());
+  void guardar_csv_caminho(const ArquivoSalvo& salvo) override {
+    csv_caminho = salvo.caminho;
+    passos.push_back("csv " + salvo.caminho.string());
   }
-  void avisar_salvo(const fs::path& c, std::function<void()> s) override {
-    passos.push_back("aviso " + c.string());
+  void avisar_salvo(const ArquivoSalvo& salvo, std::function<void()> s) override {
+    passos.push_back("aviso " + salvo.caminho.string());
     sair = std::move(s);
   }
   void ir_para_encerramento() override { passos.push_back("encerramento"); }
@@ -98,7 +98,8 @@ struct Sessao {
     s.salvar = [this](const std::optional<fs::path>& pasta) {
       salvamentos.push_back(pasta);
       if (falhas_a_dar > 0 && falhas_a_dar--) throw std::runtime_error("disco cheio");
-      return pasta.value_or("/r") / ("s" + std::to_string(salvamentos.size()) + ".csv");
+      return ArquivoSalvo{pasta.value_or("/r") /
+                          ("s" + std::to_string(salvamentos.size()) + ".csv")};
     };
     if (servicos) {
       servicos->registrar_evento = s.registrar_evento;
@@ -121,9 +122,11 @@ struct Sessao {
     tempo.avancar(300);
   }
   void avancar(std::int64_t ms) { tempo.avancar(ms); }
+  // Presses the cell showing `nome`; a picture not shown fails the test.
   void clicar(const std::string& nome) {
     for (int i = 0; i < 9; ++i)
       if (motor->posicoes()[i] == nome) return motor->clicar(i);
+    ADD_FAILURE() << "no cell shows \"" << nome << "\"";
   }
 };
 
@@ -359,7 +362,8 @@ TEST_F(EncerramentoComArquivo, ARetriedSaveStampsTheSessionsEndNotTheRetry) {
   std::ofstream(pasta) << "a file where the folder should be";
   Sessao s(Json::array(), false, ServicosEncerramento{});
   ASSERT_EQ(s.tela.passos, (std::vector<std::string>{"falha?"}));
-  const RelogioParede::time_point fim = s.fim->registro_historico().finalizado_em;
+  // With no phase the session ends when its first phase would have started.
+  const RelogioParede::time_point fim = INICIO + milliseconds(300);
   s.avancar(7000);
   fs::remove(pasta);
   responder(s.tela.falha, EscolhaFalha::tentar_novamente);

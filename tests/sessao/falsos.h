@@ -4,6 +4,8 @@
 // runs an experiment on them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -162,7 +164,9 @@ struct Bancada {
   void ate(std::int64_t ms_desde_inicio) {
     tempo.avancar_ate(inicio + milliseconds(ms_desde_inicio));
   }
-  // Presses the cell that shows `nome` now; -1 when it is not shown.
+  // Presses the cell that shows `nome` now and returns it. A picture not
+  // shown fails the test (a press that never happened proves nothing) and
+  // gives -1.
   int clicar(const std::string& nome) {
     const auto& p = motor->posicoes();
     for (int i = 0; i < 9; ++i)
@@ -170,14 +174,17 @@ struct Bancada {
         motor->clicar(i);
         return i;
       }
+    ADD_FAILURE() << "no cell shows \"" << nome << "\" at " << ms() << " ms";
     return -1;
   }
+  // The same for the first empty cell.
   int clicar_vazia() {
     for (int i = 0; i < 9; ++i)
       if (motor->posicoes()[i].empty()) {
         motor->clicar(i);
         return i;
       }
+    ADD_FAILURE() << "no empty cell at " << ms() << " ms";
     return -1;
   }
 };

@@ -122,6 +122,9 @@ TEST(Ciclo, PosicoesMostramCadaFiguraUmaVez) {
     EXPECT_EQ(b.vista.cores[i],
               b.vista.grade[i].empty() ? SentidoCelula::vazia : SentidoCelula::neutra);
   b.clicar("a");  // the target: CRF pays, no ending criterion
+  EXPECT_EQ(b.motor->pontos(), 1);
+  EXPECT_EQ(b.motor->reforcos_fase(), 1);
+  EXPECT_EQ(b.motor->fase_idx(), 0u);
   b.motor->parar();
   // Only the first nine of eleven figures are shown.
   Bancada c;

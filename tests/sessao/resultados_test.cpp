@@ -215,7 +215,7 @@ TEST_F(Resultados, LongNameIsCutOnACharacterAndStillSaves) {
   EXPECT_TRUE(comum::utf8_valido(nome));
   Bancada b;
   b.iniciar(Json::array());
-  const fs::path caminho = salvar_csv(id, *b.motor, "", std::nullopt, fim);
+  const fs::path caminho = salvar_csv(id, *b.motor, "", std::nullopt, fim).caminho;
   EXPECT_EQ(caminho.filename().string(), nome + ".csv");
 }
 
@@ -250,14 +250,16 @@ TEST_F(Resultados, SaveNeverOverwritesAndStoresTheWholeFile) {
   const fs::path pasta = pastas.raiz() / "r";
   std::vector<std::string> nomes;
   for (int i = 0; i < 3; ++i)
-    nomes.push_back(salvar_csv(id, *b.motor, pasta.string(), std::nullopt, fim).filename());
+    nomes.push_back(salvar_csv(id, *b.motor, pasta.string(), std::nullopt, fim).caminho.filename());
   EXPECT_EQ(nomes, (std::vector<std::string>{"Ana_Bia__1_20240315_143005.csv",
                                              "Ana_Bia__1_20240315_143005_2.csv",
                                              "Ana_Bia__1_20240315_143005_3.csv"}));
   EXPECT_EQ(comum::ler_arquivo(pasta / nomes[0]), gerar_csv(id, *b.motor, fim));
   // A chosen folder wins over the settings.
-  EXPECT_EQ(salvar_csv(id, *b.motor, pasta.string(), pastas.raiz() / "outra", fim).parent_path(),
-            pastas.raiz() / "outra");
+  const ArquivoSalvo escolhido =
+      salvar_csv(id, *b.motor, pasta.string(), pastas.raiz() / "outra", fim);
+  EXPECT_EQ(escolhido.caminho.parent_path(), pastas.raiz() / "outra");
+  EXPECT_TRUE(escolhido.pasta_recusada.empty());
 }
 
 TEST_F(Resultados, FullDiskLeavesNoPartialFileAnywhere) {
@@ -279,9 +281,12 @@ TEST_F(Resultados, UnwritableSettingsFolderFallsBackToTheDefault) {
   Bancada b;
   b.iniciar(Json::array());
   comum::escrever_atomico(pastas.raiz() / "arquivo", "x");
-  const fs::path caminho =
-      salvar_csv(id, *b.motor, (pastas.raiz() / "arquivo" / "r").string(), std::nullopt, fim);
-  EXPECT_EQ(caminho.parent_path(), pastas.home() / "Resultados_Vorelian");
+  const fs::path recusada = pastas.raiz() / "arquivo" / "r";
+  const ArquivoSalvo salvo = salvar_csv(id, *b.motor, recusada.string(), std::nullopt, fim);
+  EXPECT_EQ(salvo.caminho.parent_path(), pastas.home() / "Resultados_Vorelian");
+  EXPECT_EQ(salvo.pasta_recusada, recusada);
+  // With no folder configured the default is no detour.
+  EXPECT_TRUE(salvar_csv(id, *b.motor, "", std::nullopt, fim).pasta_recusada.empty());
   // A chosen folder that cannot be made is an error, not a silent detour.
   EXPECT_THROW(salvar_csv(id, *b.motor, "", pastas.raiz() / "arquivo" / "r", fim),
                std::system_error);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <regex>
+#include <string>
+
 #include "versao.h"
 
 namespace vorelian {
@@ -29,8 +32,9 @@ TEST(Base, DerivedFoldersKeepAccentsAndSpaces) {
   definir_pasta_base(anterior);
 }
 
-TEST(Versao, IsDottedText) {
-  EXPECT_EQ(VERSION, "1.4.2");
+TEST(Versao, IsThreeDecimalNumbersJoinedByPoints) {
+  const std::regex tres_numeros("(0|[1-9][0-9]*)(\\.(0|[1-9][0-9]*)){2}");
+  EXPECT_TRUE(std::regex_match(std::string(VERSION), tres_numeros)) << VERSION;
 }
 
 }  // namespace

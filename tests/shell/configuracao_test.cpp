@@ -25,15 +25,12 @@ TEST_F(Configuracao, FirstWriteCreatesTheDataFolderAndTheFile) {
   EXPECT_EQ(ler_arquivo(caminho_config()), "{\n  \"modo_janela\": \"maximizado\"\n}");
 }
 
-TEST_F(Configuracao, UnusableContentReadsAsEmptyAndTheNextWriteKeepsOnlyItsKey) {
+TEST_F(Configuracao, DamagedContentReadsAsEmptyAndTheNextWriteKeepsOnlyItsKey) {
   const std::string casos[] = {
-      "[1, 2]",
-      "null",
       "{\"idioma\": \"en\"",
       "",
       "\xEF\xBB\xBF{\"idioma\": \"en\"}",
       "{\"idioma\": \"\xE9\"}",
-      "\"tela_cheia\"",
       "{\"sessoes_total\": 1e400}",
       "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
   };
@@ -44,6 +41,28 @@ TEST_F(Configuracao, UnusableContentReadsAsEmptyAndTheNextWriteKeepsOnlyItsKey) 
     alterar_config("sessoes_total", 1);
     EXPECT_EQ(ler_arquivo(caminho_config()), "{\n  \"sessoes_total\": 1\n}");
   }
+}
+
+TEST_F(Configuracao, ValidJsonThatIsNotAnObjectReadsAsEmptyAndIsNeverReplaced) {
+  for (const std::string conteudo : {"[1, 2]", "null", "\"tela_cheia\"", "7"}) {
+    SCOPED_TRACE(conteudo);
+    escrever_atomico(caminho_config(), conteudo);
+    EXPECT_EQ(ler_config(), ordered_json::object());
+    EXPECT_THROW(alterar_config("sessoes_total", 1), std::runtime_error);
+    EXPECT_THROW(salvar_config({{"sessoes_total", 1}}), std::runtime_error);
+    EXPECT_EQ(ler_arquivo(caminho_config()), conteudo);
+  }
+}
+
+TEST_F(Configuracao, AReadOnlyFileIsNeverReplaced) {
+  const std::string antigo = "{\"idioma\": \"es\"}";
+  escrever_atomico(caminho_config(), antigo);
+  fs::permissions(caminho_config(), fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_THROW(alterar_config("modo_janela", "maximizado"), std::system_error);
+  EXPECT_THROW(salvar_config({{"idioma", "pt"}}), std::system_error);
+  EXPECT_EQ(ler_arquivo(caminho_config()), antigo);
+  EXPECT_EQ(fs::status(caminho_config()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read);
 }
 
 TEST_F(Configuracao, WritersKeepOtherMembersInPlaceAndNonAsciiAsText) {

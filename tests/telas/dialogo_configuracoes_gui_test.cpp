@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analytics/coletor.h"
+#include "comum/arquivo.h"
 #include "configuracao.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/apoio/contexto_falso.h"
@@ -92,6 +93,39 @@ TEST_F(Configuracoes, CardsStoreAtOnceAndTheDialogStaysOpen) {
   d.btn_csv.invocar();
   EXPECT_EQ(d.lbl_csv.texto(), escolhida.string());
   EXPECT_TRUE(d.janela.existe());
+}
+
+TEST_F(Configuracoes, ASettingsFileThatCannotBeWrittenIsReportedAndNothingShowsAsStored) {
+  const std::string conteudos[] = {"{\"pasta_csv\": \"/srv/antiga\"}", "[\"feito à mão\"]"};
+  for (const std::string& conteudo : conteudos) {
+    SCOPED_TRACE(conteudo);
+    std::error_code nenhum;  // no file yet on the first turn
+    std::filesystem::permissions(caminho_config(), std::filesystem::perms::owner_all, nenhum);
+    comum::escrever_atomico(caminho_config(), conteudo);
+    if (conteudo.front() == '{') {
+      std::filesystem::permissions(caminho_config(), std::filesystem::perms::owner_read);
+    }
+    auto d = abrir();
+    const std::string csv_antes = d.lbl_csv.texto();
+    const std::string modo_antes = d.lbl_modo_atual.texto();
+    const size_t avisos = roteiro.mensagens().size();
+
+    roteiro->responder_caminho((pastas.raiz() / "nova").string());
+    d.btn_csv.invocar();
+    d.btn_modo.invocar();
+    EXPECT_EQ(d.lbl_csv.texto(), csv_antes);
+    EXPECT_EQ(d.lbl_modo_atual.texto(), modo_antes);
+    EXPECT_EQ(contexto.modo, "tela_cheia");
+    EXPECT_EQ(comum::ler_arquivo(caminho_config()), conteudo);
+    const auto mensagens = roteiro.mensagens();
+    ASSERT_EQ(mensagens.size(), avisos + 2);
+    for (size_t i = avisos; i < mensagens.size(); ++i) {
+      EXPECT_EQ(mensagens[i].icone, tk::Icone::erro);
+      EXPECT_EQ(mensagens[i].mensagem,
+                t("configuracoes.erro_gravar_config", {{"arquivo", caminho_config().string()}}));
+    }
+    d.janela.destroy();
+  }
 }
 
 TEST_F(Configuracoes, DownloadButtonClosesTheDialogThenConfirmsOnlyWhileTheScreenLives) {

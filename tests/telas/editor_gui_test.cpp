@@ -267,6 +267,30 @@ TEST_F(Editor, ListaDeFasesEErros) {
   capturar_tela(app->tk(), "editor_erros");
 }
 
+// A schedule without parameters leaves no blank band beside its menu, and a
+// long list of errors scrolls in its box.
+TEST_F(Editor, SemFaixaVaziaNoCRFEErrosQueRolam) {
+  iniciar_app();
+  TelaEditor& tela = abrir();
+  FaseFrame& fase = *tela.fases_frames()[0];
+  fase.opt_esquema().escolher("CRF");
+  tk::update();
+  const auto altura = [](const kit::Widget& w) {
+    return tk::chamar("winfo", "reqheight", w.tk()).inteiro();
+  };
+  EXPECT_LE(altura(*fase.opt_esquema().pai()), altura(fase.opt_esquema()) + 4);
+
+  tela.mostrar_erro("• um\n• dois\n• três\n• quatro\n• cinco\n• seis");
+  kit::CaixaTexto& caixa = tela.box_erro();
+  ASSERT_NE(caixa.barra(), nullptr);
+  ASSERT_TRUE(rodar_ate([&] { return caixa.barra()->obter().second < 1.0; }))
+      << "six lines fit a box of three";
+  caixa.barra()->comando()({"moveto", 1.0});
+  tk::update();
+  EXPECT_EQ(caixa.barra()->obter().second, 1.0);
+  EXPECT_EQ(tk::chamar(caixa.texto(), "bbox", "6.0").itens().size(), 4u) << "the last line shows";
+}
+
 // While the wheel turns over the form the monitor keeps its lines, through
 // two ticks of its loop; one refresh follows 350 ms after the last turn.
 TEST_F(Editor, MonitorEsperaARodaParar) {

@@ -191,6 +191,34 @@ TEST_F(Experimentos, TechnicianSeesNoLaboratoryButtonAndTheBinRoundTrip) {
   EXPECT_EQ(app->tela_atual(), "perfil");
 }
 
+TEST_F(Experimentos, ALongNameIsCutWithAnEllipsisAndTheDatesStay) {
+  iniciar_app();
+  guardar(std::string(300, 'N'), {{"modificado_em", "2025-03-07T14:05:09"}});
+  TelaExperimentos& t = abrir("professor");
+  ASSERT_EQ(t.itens().size(), 1u);
+  const auto& item = t.itens()[0];
+  ASSERT_NE(item.lbl_datas, nullptr);
+  ASSERT_NE(item.lbl_titulo, nullptr);
+  tk::update();
+  const auto winfo = [](const char* o, const kit::Widget& w) {
+    return tk::chamar("winfo", o, w.tk()).inteiro();
+  };
+  EXPECT_EQ(winfo("width", *item.lbl_datas), winfo("reqwidth", *item.lbl_datas));
+  EXPECT_LE(winfo("x", *item.lbl_titulo) + winfo("width", *item.lbl_titulo),
+            winfo("x", *item.lbl_datas));
+  // What the name's label draws: the start of the name and the ellipsis.
+  std::string desenhado;
+  const tk::Widget& c = item.lbl_titulo->desenho();
+  for (const tk::Obj& id : tk::chamar(c, "find", "all").itens())
+    if (tk::chamar(c, "type", id).texto() == "text")
+      desenhado += tk::chamar(c, "itemcget", id, "-text").texto();
+  EXPECT_GT(desenhado.size(), std::string("…").size() + 10) << desenhado;
+  EXPECT_TRUE(desenhado.ends_with("…")) << desenhado;
+  EXPECT_EQ(desenhado.substr(0, 10), std::string(10, 'N'));
+  EXPECT_EQ(item.lbl_titulo->texto(), std::string(300, 'N'));
+  capturar_tela(app->tk(), "tela_experimentos_nome_longo");
+}
+
 TEST_F(Experimentos, DamagedListShowsItsError) {
   iniciar_app();
   std::ofstream(PASTA_DADOS() / "experimentos_aula.json") << "[{\"id\": ";

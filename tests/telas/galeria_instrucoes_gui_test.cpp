@@ -214,6 +214,44 @@ TEST_F(Textos, ImportReportsEachFileItCouldNotTakeAndTakesTheRest) {
             "está em UTF-8.");
 }
 
+// A file chooser during which the panel is destroyed, as when its screen is
+// left behind the chooser.
+class DestroiDuranteEscolha : public tk::DialogosRoteiro {
+ public:
+  explicit DestroiDuranteEscolha(kit::Widget& painel) : painel_(painel) {}
+  std::vector<std::string> abrir_arquivos(const tk::PedidoArquivo& pedido) override {
+    painel_.destroy();
+    return DialogosRoteiro::abrir_arquivos(pedido);
+  }
+
+ private:
+  kit::Widget& painel_;
+};
+
+TEST_F(Textos, ImportAndNewFileLeaveAPanelDestroyedDuringTheirDialogsAlone) {
+  const fs::path fora = pastas.home() / "fora" / "a.txt";
+  escrever(fora, "a");
+  auto& importa = montar();
+  auto destroi = std::make_unique<DestroiDuranteEscolha>(importa);
+  destroi->responder_arquivos({fora.string()});
+  auto roteiro_antes = tk::trocar_dialogos(std::move(destroi));
+  importa.botao_importar().invocar();
+  tk::trocar_dialogos(std::move(roteiro_antes));
+  EXPECT_FALSE(fs::exists(PASTA_INSTRUCOES() / "a.txt"));
+
+  auto& nova = montar();
+  kit::Widget* painel = &nova;
+  raiz.after(300, [painel] {
+    painel->destroy();
+    const std::string entrada = teste::achar_classe(".", "Entry");
+    ASSERT_FALSE(entrada.empty());
+    tk::chamar(entrada, "insert", "end", "regras");
+    teste::teclar(tk::Widget(entrada), "Return");
+  });
+  nova.botao_nova_instrucao().invocar();
+  EXPECT_FALSE(fs::exists(PASTA_INSTRUCOES() / "regras.txt"));
+}
+
 TEST_F(Textos, NewFileOpensItsEditorAndSavesWhole) {
   auto& g = montar();
   raiz.after(300, [] {
@@ -318,8 +356,30 @@ TEST_F(Textos, ScreenshotInPortuguese) {
   escrever(PASTA_INSTRUCOES() / "boas_vindas.txt", "Bem-vindo!\nClique nas figuras.");
   escrever(PASTA_INSTRUCOES() / "regras.md", "# Regras\nNão fale durante a sessão.");
   fs::create_directories(PASTA_INSTRUCOES() / "Turma A");
-  montar({.texto_salvo = linhas(8, "Linha "), .sh = 768});
+  auto& g = montar({.texto_salvo = linhas(8, "Linha "), .sh = 768});
   teste::capturar_tela(raiz.tk(), "galeria_instrucoes_1366x768");
+
+  // What the picture is for: the catalogue's texts, not their keys, and
+  // every part of the panel whole within the window.
+  EXPECT_EQ(g.botao_importar().texto(), "Importar");
+  EXPECT_EQ(nomes(g), (Nomes{"boas_vindas.txt", "regras.md"}));
+  EXPECT_EQ(linha(g, "regras.md").previa->texto().rfind("# Regras", 0), 0u);
+  const auto dentro = [&](const kit::Widget& w) {
+    const auto n = [&](const tk::Widget& j, const char* o) {
+      return tk::chamar("winfo", o, j).inteiro();
+    };
+    return n(w.tk(), "ismapped") == 1 && n(w.tk(), "rootx") >= n(raiz.tk(), "rootx") &&
+           n(w.tk(), "rootx") + n(w.tk(), "width") <=
+               n(raiz.tk(), "rootx") + n(raiz.tk(), "width") &&
+           n(w.tk(), "rooty") + n(w.tk(), "height") <=
+               n(raiz.tk(), "rooty") + n(raiz.tk(), "height");
+  };
+  for (const kit::Widget* w : {static_cast<const kit::Widget*>(&g.botao_importar()),
+                               static_cast<const kit::Widget*>(&g.botao_nova_instrucao()),
+                               static_cast<const kit::Widget*>(&g.botao_lixeira()),
+                               static_cast<const kit::Widget*>(&g.botao_editar_texto()),
+                               static_cast<const kit::Widget*>(&g.previa())})
+    EXPECT_TRUE(dentro(*w)) << w->caminho();
 }
 
 }  // namespace

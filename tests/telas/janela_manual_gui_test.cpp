@@ -122,7 +122,9 @@ TEST_F(Manual, DamagedManualShowsItsErrorInTheWindowAndTheButtonCloses) {
   ASSERT_NE(m.visor, nullptr);
   ASSERT_TRUE(teste::rodar_ate([&] { return !m.visor->ocupado(); }, 10s));
   ASSERT_NE(m.visor->mensagem(), nullptr);
-  EXPECT_EQ(m.visor->mensagem()->texto().rfind("Erro ao abrir o PDF:\n", 0), 0u);
+  // The program's own words, not the PDF library's.
+  EXPECT_EQ(m.visor->mensagem()->texto(),
+            "Erro ao abrir o PDF:\nO arquivo está danificado ou não é um PDF.");
 
   m.botao.invocar();
   teste::rodar_por(50ms);

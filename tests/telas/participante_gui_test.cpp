@@ -252,6 +252,22 @@ TEST_F(Participante, InstructionsSkipWhenEmptyAndReturnToWhereTheRunWasChosen) {
   EXPECT_TRUE(rodar_ate([&] { return app->tela_atual() == "selecao"; }));
 }
 
+TEST_F(Participante, ALongPseudonymWrapsWithinTheScreen) {
+  iniciar_app();
+  const std::string nome(250, 'P');
+  app->sessao().nome_ficticio = nome;
+  auto& sel = abrir<telas::TelaSelecao>("selecao");
+  ASSERT_NE(sel.lbl_ola(), nullptr);
+  EXPECT_EQ(sel.lbl_ola()->texto(), telas::t("selecao.ola", {{"nome", nome}}));
+  tk::update();
+  const auto largura = tk::chamar("winfo", "reqwidth", sel.lbl_ola()->tk()).inteiro();
+  EXPECT_LE(largura, app->sw()) << "the greeting runs off the screen";
+  EXPECT_GT(tk::chamar("winfo", "reqheight", sel.lbl_ola()->tk()).inteiro(),
+            2 * sel.lbl_ola()->fonte().tamanho)
+      << "the greeting is not wrapped";
+  capturar_tela(app->tk(), "tela_selecao_pseudonimo_longo");
+}
+
 TEST_F(Participante, ClosingScreenRows) {
   iniciar_app();
   app->sessao().nome_ficticio = "Ana";
@@ -269,6 +285,15 @@ TEST_F(Participante, ClosingScreenRows) {
   EXPECT_EQ(fim.linhas()[0].valor.cor_texto(), "gray85");
   EXPECT_EQ(fim.linhas()[2].valor.cor_texto(), "gray55");
   EXPECT_EQ(fim.nome_experimento().texto(), "interno");
+  EXPECT_EQ(fim.aviso_pasta(), nullptr);
+
+  // The file went to the default folder: the refused one is named.
+  app->sessao().pasta_recusada = "/srv/sem_permissao";
+  auto& desviado = abrir<telas::TelaEncerramento>("encerramento");
+  ASSERT_NE(desviado.aviso_pasta(), nullptr);
+  EXPECT_EQ(desviado.aviso_pasta()->texto(),
+            telas::t("encerramento.pasta_recusada", {{"pasta", "/srv/sem_permissao"}}));
+  app->sessao().pasta_recusada.reset();
 
   // A results file that could not be written leaves the participant row alone.
   app->sessao().csv_caminho.reset();

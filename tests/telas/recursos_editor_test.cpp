@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -28,15 +30,31 @@ TEST(RecursosEditor, TextLibrariesLieInTheInstallationFolder) {
   EXPECT_EQ(PASTA_TEXTOS_ENTRE_FASES(), PASTA_BASE() / "textos_entre_fases");
 }
 
-TEST(RecursosEditor, SharedResourcesAreOnePerProcessAndThePoolHasFourWorkers) {
+TEST(RecursosEditor, SharedResourcesAreOnePerProcessAndThePoolRunsFourJobsAtOnce) {
   EXPECT_EQ(&CACHE_THUMBS(), &CACHE_THUMBS());
   EXPECT_EQ(&PLACEHOLDER_CACHE(), &PLACEHOLDER_CACHE());
   auto& pool = THUMB_EXECUTOR();
   EXPECT_EQ(&pool, &THUMB_EXECUTOR());
-  std::atomic<int> feitas = 0;
-  for (int i = 0; i < 12; ++i) pool.submeter([&] { ++feitas; });
-  while (feitas < 12) std::this_thread::yield();
-  EXPECT_LE(pool.trabalhadores(), 4);
+  // Each job stays until four run at once, so fewer workers show as a lower
+  // peak (after the long wait, not a hang) and more as a higher one.
+  std::mutex trava;
+  std::condition_variable mudou;
+  int em_curso = 0, pico = 0, feitas = 0;
+  for (int i = 0; i < 12; ++i) {
+    pool.submeter([&] {
+      std::unique_lock l(trava);
+      pico = std::max(pico, ++em_curso);
+      mudou.notify_all();
+      mudou.wait_for(l, std::chrono::seconds(10), [&] { return pico >= 4; });
+      --em_curso;
+      ++feitas;
+      mudou.notify_all();
+    });
+  }
+  std::unique_lock l(trava);
+  ASSERT_TRUE(mudou.wait_for(l, std::chrono::seconds(60), [&] { return feitas == 12; }));
+  EXPECT_EQ(pico, 4);
+  EXPECT_EQ(pool.trabalhadores(), 4);
 }
 
 // Where the jobs of the child process started by the test of `pid` write.

@@ -8,6 +8,7 @@
 
 #include "configuracao.h"
 #include "telas/apoio/app_teste.h"
+#include "telas/apoio/roteiro_dialogos.h"
 #include "telas/i18n.h"
 #include "telas/seletor.h"
 #include "telas/tela.h"
@@ -102,11 +103,15 @@ TEST_F(Seletor, LanguageThatCannotBeStoredLeavesLanguageAndScreenAlone) {
   fs::remove(caminho_config());
   fs::create_directory(caminho_config());
 
-  testing::internal::CaptureStderr();
+  RoteiroDialogos roteiro;
   clicar(desenho(botoes(seletor).at(2)));  // ES
-  const std::string erro = testing::internal::GetCapturedStderr();
 
-  EXPECT_NE(erro.find("config.json"), std::string::npos) << erro;
+  // The user is told, in the language still in force.
+  const auto mensagens = roteiro.mensagens();
+  ASSERT_EQ(mensagens.size(), 1u);
+  EXPECT_EQ(mensagens[0].icone, tk::Icone::erro);
+  EXPECT_EQ(mensagens[0].mensagem, telas::t("configuracoes.erro_gravar_config",
+                                            {{"arquivo", caminho_config().string()}}));
   EXPECT_EQ(telas::idioma_atual(), "pt");
   EXPECT_EQ(app->tela_atual(), "selecao");
   EXPECT_EQ(app->frame_atual(), antes);

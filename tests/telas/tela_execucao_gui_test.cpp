@@ -2,6 +2,7 @@
 // to the closing screen, and the early endings with scripted answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <chrono>
@@ -15,11 +16,14 @@
 #include "analytics/fila.h"
 #include "base.h"
 #include "comum/arquivo.h"
+#include "configuracao.h"
 #include "dados/gerenciador.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/kit/caixa_texto.h"
 #include "plataforma/tk/dialogos.h"
 #include "telas/apoio/app_teste.h"
+#include "telas/apoio/procurar_tk.h"
+#include "telas/i18n.h"
 #include "telas/tela_execucao.h"
 #include "telas/tela_instrucoes.h"
 #include "telas/tela_selecao.h"
@@ -238,6 +242,56 @@ TEST_F(SessaoNaTela, ThePointsLinePulsesWithoutChangingItsSize) {
   }
   EXPECT_GT(maior, tamanho_inicial);  // the pulse was seen
   EXPECT_EQ(linha.fonte().tamanho, tamanho_inicial);
+}
+
+// Every text the canvases below `caminho` draw, in drawing order.
+std::vector<std::string> textos_desenhados(const std::string& caminho) {
+  std::vector<std::string> telas_desenho, textos;
+  canvases(caminho, telas_desenho);
+  for (const std::string& c : telas_desenho)
+    for (const tk::Obj& item : tk::chamar(c, "find", "all").itens())
+      if (tk::chamar(c, "type", item).texto() == "text")
+        textos.push_back(tk::chamar(c, "itemcget", item, "-text").texto());
+  return textos;
+}
+
+TEST_F(SessaoNaTela, AResultsFolderThatCannotBeWrittenIsNamedWhereTheFileWent) {
+  iniciar_app();
+  comum::escrever_atomico(pastas.home() / "arquivo", "x");
+  const fs::path recusada = pastas.home() / "arquivo" / "resultados";
+  alterar_config("pasta_csv", recusada.string());
+  // A long pseudonym makes a long file name: the notice wraps it.
+  preparar_sessao(Json::array({fase(50, {{"n_segundos", 600}})}));
+  app->sessao().nome_ficticio = std::string(250, 'P');
+  app->navegar("execucao");
+  auto& tela = *dynamic_cast<TelaExecucao*>(app->frame_atual());
+  mostrar(tela.tk());
+  ASSERT_TRUE(rodar_ate([&] { return grade_visivel(tela); }));
+  teclar(app->tk(), "Escape");
+  ASSERT_NE(tela.dialogo_aberto(), nullptr);
+  tela.dialogo_aberto()->botoes()[1]->invocar();  // "Encerrar"
+  ASSERT_TRUE(rodar_ate([&] { return tela.dialogo_aberto() != nullptr; }));
+  DialogoSessaoPtr aviso = tela.dialogo_aberto();
+  mostrar(aviso->tk());
+
+  const fs::path padrao = pastas.home() / "Resultados_Vorelian";
+  ASSERT_TRUE(app->sessao().csv_caminho);
+  EXPECT_EQ(fs::path(*app->sessao().csv_caminho).parent_path(), padrao);
+  EXPECT_EQ(app->sessao().pasta_recusada, recusada.string());
+  // The warning's lines are drawn one by one: its first line and the folder.
+  const std::vector<std::string> textos = textos_desenhados(aviso->caminho());
+  const std::string aviso_texto =
+      telas::t("encerramento.pasta_recusada", {{"pasta", recusada.string()}});
+  for (const std::string& linha :
+       {aviso_texto.substr(0, aviso_texto.find('\n')), recusada.string()}) {
+    EXPECT_NE(std::find(textos.begin(), textos.end(), linha), textos.end())
+        << linha << " in " << testing::PrintToString(textos);
+  }
+  EXPECT_LE(tk::chamar("winfo", "width", aviso->tk()).inteiro(),
+            std::max<int64_t>(560, app->sw() / 3))
+      << "the notice grows with the file name";
+  capturar_tela(aviso->tk(), "execucao_aviso_pasta_recusada");
+  aviso->botoes()[0]->invocar();  // "Sair"
 }
 
 TEST_F(SessaoNaTela, EscapeDialogGoesOnOrEndsThenTheNoticeLeadsBackToTheOrigin) {

@@ -6,6 +6,11 @@
 // included; and the cards whose settings file cannot be written.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <variant>
+#include <vector>
+
 #include "atualizacao/versao_teste.h"
 #include "base.h"
 #include "comum/arquivo.h"
@@ -280,13 +285,23 @@ TEST_F(TecnicoBackend, FolderAndModeCardsStoreNothingWhenTheSettingsCannotBeWrit
   fs::remove_all(pastas.instalacao() / "dados");  // the cards never create it
   const auto escolhida = pastas.raiz() / "escolhida";
   roteiro->responder_caminho(escolhida.string());
-  EXPECT_THROW(tela.btn_csv().invocar(), std::exception);
+  const size_t antes = roteiro->pedidos().size();
+  tela.btn_csv().invocar();
   EXPECT_EQ(tela.lbl_csv().texto(), "/antiga");
   EXPECT_TRUE(contexto.no_topo);
 
-  EXPECT_THROW(tela.btn_modo().invocar(), std::exception);
+  tela.btn_modo().invocar();
   EXPECT_EQ(contexto.modo, "tela_cheia") << "the window keeps its mode";
   EXPECT_FALSE(fs::exists(pastas.instalacao() / "dados"));
+
+  // Each failed store is said, as an error box, and nothing claims success.
+  std::vector<std::string> erros;
+  for (size_t i = antes; i < roteiro->pedidos().size(); ++i)
+    if (const auto* m = std::get_if<tk::PedidoMensagem>(&roteiro->pedidos()[i]))
+      if (m->icone == tk::Icone::erro) erros.push_back(m->mensagem);
+  const std::string esperado =
+      telas::t("configuracoes.erro_gravar_config", {{"arquivo", caminho_config().string()}});
+  EXPECT_EQ(erros, (std::vector<std::string>{esperado, esperado}));
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 // closing the document.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "plataforma/kit/janela.h"
 #include "plataforma/tk/apoio/tk_teste.h"
 #include "suporte/pdf_cru.h"
+#include "telas/i18n.h"
 #include "telas/visor_pdf.h"
 
 namespace vorelian::telas {
@@ -120,6 +122,43 @@ TEST_F(Visor, ZoomMovesInStepsOf24WithinItsLimitsAndKeepsThePage) {
   EXPECT_EQ(mostrado(v), std::pair(std::string("Página 3 de 3"), imagem::Tamanho{4 * 48, 48}));
 }
 
+TEST_F(Visor, APageWiderThanTheViewerScrollsSidewaysToBothEdges) {
+  // 8 inches: 960 pixels at 120 dpi in an 800-pixel window.
+  VisorPDF& v = abrir({{576, 72}});
+  kit::QuadroRolavel& area = v.canvas_frame();
+  const tk::Widget interior = area.interior().tk();
+  const auto largura = [](const tk::Widget& w) {
+    return static_cast<int>(tk::chamar("winfo", "width", w).inteiro());
+  };
+  ASSERT_TRUE(teste::rodar_ate([&] { return largura(interior) >= 960; }))
+      << "the page is cut to " << largura(interior) << " pixels";
+  ASSERT_NE(area.barra_horizontal(), nullptr);
+  ASSERT_TRUE(teste::rodar_ate([&] { return area.xview().second < 1.0; }));
+  EXPECT_EQ(area.xview().first, 0.0);  // the left edge first
+  EXPECT_TRUE(teste::rodar_ate([&] { return area.barra_horizontal()->obter().second < 1.0; }))
+      << "the sideways bar shows no thumb";
+
+  // Shift and the wheel, or the bar, reach the right edge.
+  area.ao_rodar({area.canvas().caminho(), -120, true});
+  EXPECT_GT(area.xview().first, 0.0);
+  area.barra_horizontal()->comando()({"moveto", 1.0});
+  EXPECT_EQ(area.xview().second, 1.0);
+
+  // Zoomed out, the page fits again and sits in the middle.
+  for (int i = 0; i < 3; ++i) {
+    v.btn_menos().invocar();
+    esperar(v);
+  }
+  ASSERT_EQ(v.imagem()->largura_px(), 8 * 48);
+  const auto centro = [&] {
+    return static_cast<int>(tk::chamar("winfo", "x", interior).inteiro()) + largura(interior) / 2;
+  };
+  EXPECT_TRUE(teste::rodar_ate([&] {
+    return area.xview() == std::pair(0.0, 1.0) &&
+           std::abs(centro() - largura(area.canvas()) / 2) <= 2;
+  })) << "centre " << centro() << " of " << largura(area.canvas());
+}
+
 TEST_F(Visor, QuickRequestsShowOnlyTheLast) {
   VisorPDF& v = abrir(TRES);
   v.btn_proxima().invocar();
@@ -144,14 +183,18 @@ TEST_F(Visor, OnePageDocumentIgnoresPageTurns) {
 TEST_F(Visor, FileThatCannotBeOpenedShowsItsError) {
   const auto danificado = pastas.raiz() / "danificado.pdf";
   teste::gravar_pdf(danificado, "%PDF-1.4\nlixo sem objetos\n");
-  for (const auto& caminho : {pastas.raiz() / "nao_existe.pdf", danificado}) {
+  const std::pair<std::filesystem::path, const char*> casos[] = {
+      {pastas.raiz() / "nao_existe.pdf", "visor_pdf.ausente"},
+      {danificado, "visor_pdf.danificado"},
+      {pastas.raiz(), "visor_pdf.ilegivel"},
+  };
+  for (const auto& [caminho, motivo] : casos) {
     SCOPED_TRACE(caminho.filename());
     VisorPDF& v = abrir_arquivo(caminho);
     EXPECT_FALSE(v.doc_aberto());
     ASSERT_TRUE(v.mensagem());
     const std::string texto = v.mensagem()->texto();
-    EXPECT_EQ(texto.rfind("Erro ao abrir o PDF:\n", 0), 0u) << texto;
-    EXPECT_GT(texto.size(), std::string("Erro ao abrir o PDF:\n").size());
+    EXPECT_EQ(texto, "Erro ao abrir o PDF:\n" + t(motivo));
     EXPECT_EQ(v.lbl_pagina().texto(), "");
     // The page buttons do nothing; zoom moves the resolution but shows nothing.
     v.btn_proxima().invocar();
@@ -169,8 +212,8 @@ TEST_F(Visor, PageThatCannotBeRenderedShowsItsErrorAndTheOthersStillShow) {
   v.btn_proxima().invocar();
   esperar(v);
   ASSERT_TRUE(v.mensagem());
-  EXPECT_EQ(v.mensagem()->texto().rfind("Erro ao exibir a página 2:\n", 0), 0u)
-      << v.mensagem()->texto();
+  EXPECT_EQ(v.mensagem()->texto(),
+            "Erro ao exibir a página 2:\n" + t("visor_pdf.pagina_danificada"));
   EXPECT_EQ(v.imagem(), nullptr);
   EXPECT_EQ(v.lbl_pagina().texto(), "Página 2 de 3");
 
@@ -183,7 +226,7 @@ TEST_F(Visor, PageThatCannotBeRenderedShowsItsErrorAndTheOthersStillShow) {
 TEST_F(Visor, FirstPageThatCannotBeRenderedCountsAsAnOpeningError) {
   VisorPDF& v = abrir({{.ciclo = true}, {144, 72}});
   ASSERT_TRUE(v.mensagem());
-  EXPECT_EQ(v.mensagem()->texto().rfind("Erro ao abrir o PDF:\n", 0), 0u);
+  EXPECT_EQ(v.mensagem()->texto(), "Erro ao abrir o PDF:\n" + t("visor_pdf.danificado"));
   EXPECT_EQ(v.lbl_pagina().texto(), "");
 }
 

@@ -9,17 +9,19 @@
 namespace vorelian::kit {
 
 BarraRolagem::BarraRolagem(Widget& pai, const OpcoesBarraRolagem& o)
-    : WidgetDesenhado(&pai, o.largura.value_or(tema().barra_rolagem.largura), 100),
+    : WidgetDesenhado(&pai, o.horizontal ? 100 : o.largura.value_or(tema().barra_rolagem.largura),
+                      o.horizontal ? o.largura.value_or(tema().barra_rolagem.largura) : 100),
       cor_(o.cor.value_or(tema().barra_rolagem.cor)),
       cor_botao_(o.cor_botao.value_or(tema().barra_rolagem.cor_botao)),
       cor_botao_hover_(o.cor_botao_hover.value_or(tema().barra_rolagem.cor_botao_hover)),
-      largura_(o.largura.value_or(tema().barra_rolagem.largura)) {
+      largura_(o.largura.value_or(tema().barra_rolagem.largura)),
+      horizontal_(o.horizontal) {
   const tk::Widget& c = desenho();
   tk::bind(
       c, "<Motion>",
       [this](const tk::Evento& e) {
         auto [a, b] = extensao_botao();
-        const bool sobre = e.y >= a && e.y <= b;
+        const bool sobre = ao_longo(e) >= a && ao_longo(e) <= b;
         if (sobre != sobre_botao_) sobre_botao_ = sobre, agendar_redesenho();
       },
       dono_interno());
@@ -33,20 +35,20 @@ BarraRolagem::BarraRolagem(Widget& pai, const OpcoesBarraRolagem& o)
       c, "<Button-1>",
       [this](const tk::Evento& e) {
         auto [a, b] = extensao_botao();
-        if (e.y < a)
+        if (ao_longo(e) < a)
           pedir({"scroll", -1, "pages"});
-        else if (e.y > b)
+        else if (ao_longo(e) > b)
           pedir({"scroll", 1, "pages"});
         else
-          arraste_ = e.y - a;
+          arraste_ = ao_longo(e) - a;
       },
       dono_interno());
   tk::bind(
       c, "<B1-Motion>",
       [this](const tk::Evento& e) {
-        const int h = altura_px();
+        const double h = comprimento();
         if (!arraste_ || h <= 0) return;
-        pedir({"moveto", std::clamp((e.y - *arraste_) / h, 0.0, 1.0)});
+        pedir({"moveto", std::clamp((ao_longo(e) - *arraste_) / h, 0.0, 1.0)});
       },
       dono_interno());
   tk::bind(
@@ -64,7 +66,7 @@ void BarraRolagem::configurar(const OpcoesBarraRolagem& o) {
   if (o.cor_botao_hover) cor_botao_hover_ = *o.cor_botao_hover;
   if (o.largura) {
     largura_ = *o.largura;
-    tk()("configure", "-width", escalar(largura_));
+    tk()("configure", horizontal_ ? "-height" : "-width", escalar(largura_));
   }
   agendar_redesenho();
 }
@@ -91,8 +93,12 @@ void BarraRolagem::pedir(const std::vector<tk::Obj>& argumentos) {
   }
 }
 
+double BarraRolagem::comprimento() const {
+  return horizontal_ ? largura_px() : altura_px();
+}
+
 std::pair<double, double> BarraRolagem::extensao_botao() const {
-  const double h = altura_px();
+  const double h = comprimento();
   double a = primeiro_ * h, b = ultimo_ * h;
   const double minimo = escalar(tema().barra_rolagem.tamanho_minimo_botao);
   if (b - a < minimo) {
@@ -105,14 +111,19 @@ std::pair<double, double> BarraRolagem::extensao_botao() const {
 
 void BarraRolagem::redesenhar() {
   pintar_fundos(resolver(cor_), resolver(cor_));
-  const double w = largura_px();
+  const double w = horizontal_ ? altura_px() : largura_px();  // across the bar
   auto [a, b] = extensao_botao();
   // Nothing to scroll: no thumb.
   const bool tudo_visivel = primeiro_ <= 0.0 && ultimo_ >= 1.0;
   const double margem = std::max(1.0, w / 5);
-  desenhar_forma("forma", margem, a + margem / 2, w - margem, b - margem / 2, (w - 2 * margem) / 2,
-                 0, "",
-                 tudo_visivel ? "" : (sobre_botao_ || arraste_ ? cor_botao_hover_ : cor_botao_));
+  const double ini = a + margem / 2, fim = b - margem / 2;
+  const std::string cor =
+      tudo_visivel ? "" : (sobre_botao_ || arraste_ ? cor_botao_hover_ : cor_botao_);
+  if (horizontal_) {
+    desenhar_forma("forma", ini, margem, fim, w - margem, (w - 2 * margem) / 2, 0, "", cor);
+  } else {
+    desenhar_forma("forma", margem, ini, w - margem, fim, (w - 2 * margem) / 2, 0, "", cor);
+  }
 }
 
 }  // namespace vorelian::kit

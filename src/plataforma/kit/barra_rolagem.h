@@ -1,4 +1,5 @@
-// A vertical scrollbar drawn as a rounded button on a plain trough.
+// A scrollbar, vertical or horizontal, drawn as a rounded button on a plain
+// trough.
 //
 // It speaks Tk's scrollbar protocol: the scrolled widget reports its view
 // with definir(primeiro, ultimo), and the bar asks for view changes through
@@ -19,7 +20,8 @@ struct OpcoesBarraRolagem {
   std::optional<std::string> cor{};  // trough, or "transparent"
   std::optional<std::string> cor_botao{};
   std::optional<std::string> cor_botao_hover{};
-  std::optional<int> largura{};  // kit pixels
+  std::optional<int> largura{};  // kit pixels, across the bar
+  bool horizontal = false;       // fixed when the bar is made
 };
 
 class BarraRolagem : public WidgetDesenhado {
@@ -46,9 +48,13 @@ class BarraRolagem : public WidgetDesenhado {
   void pedir(const std::vector<tk::Obj>& argumentos);
   // Thumb's extent in pixels along the bar.
   std::pair<double, double> extensao_botao() const;
+  // The bar's length, and an event's position along it.
+  double comprimento() const;
+  double ao_longo(const tk::Evento& e) const { return horizontal_ ? e.x : e.y; }
 
   std::string cor_, cor_botao_, cor_botao_hover_;
   int largura_;
+  bool horizontal_;
   double primeiro_ = 0.0, ultimo_ = 1.0;
   Comando comando_;
   bool sobre_botao_ = false;

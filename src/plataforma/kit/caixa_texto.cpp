@@ -23,6 +23,15 @@ CaixaTexto::CaixaTexto(Widget& pai, const OpcoesCaixaTexto& o)
   texto_ = tk::criar("text", tk(), "-relief", "flat", "-borderwidth", 0, "-highlightthickness", 0,
                      "-width", 1, "-height", 1, "-undo", 0);
   apagar_caracteres_inteiros(texto_, texto_, Editor::texto, dono_interno());
+  if (o.rolagem) {
+    barra_ = std::make_unique<BarraRolagem>(*this, OpcoesBarraRolagem{.cor = TRANSPARENTE});
+    texto_("configure", "-yscrollcommand", barra_->comando_definir());
+    barra_->definir_comando([t = texto_](const std::vector<tk::Obj>& a) {
+      std::vector<tk::Obj> args{t, "yview"};
+      args.insert(args.end(), a.begin(), a.end());
+      tk::chamar_vetor(args);
+    });
+  }
   aplicar_estilo();
 }
 
@@ -49,8 +58,13 @@ void CaixaTexto::aplicar_estilo() {
          quebra_, "-state", estado_ == Estado::normal ? "normal" : "disabled");
   const int borda = escalar(largura_borda_);
   const int folga = std::max(escalar(raio_) / 2, borda) + escalar(3);
-  tk::chamar("place", texto_, "-x", folga, "-y", folga, "-relwidth", 1, "-width", -2 * folga,
-             "-relheight", 1, "-height", -2 * folga);
+  const int barra = barra_ ? escalar(tema().barra_rolagem.largura) : 0;
+  tk::chamar("place", texto_, "-x", folga, "-y", folga, "-relwidth", 1, "-width",
+             -2 * folga - barra, "-relheight", 1, "-height", -2 * folga);
+  if (barra_) {
+    tk::chamar("place", barra_->tk(), "-relx", 1, "-x", -folga, "-y", folga, "-anchor", "ne",
+               "-width", barra, "-relheight", 1, "-height", -2 * folga);
+  }
 }
 
 std::string CaixaTexto::obter(const tk::Obj& inicio, const tk::Obj& fim) const {

@@ -1,4 +1,5 @@
-// Multi-line text boxes: a Tk text widget on a rounded, bordered fill.
+// Multi-line text boxes: a Tk text widget on a rounded, bordered fill, with
+// the kit's scrollbar inside its right edge on request.
 //
 // Indices are Tk's ("1.0", "end", "insert"); obter("1.0", "end") ends with
 // the line break a Tk text always holds. A disabled box is read-only for the
@@ -6,9 +7,11 @@
 // a change.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "plataforma/kit/barra_rolagem.h"
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/desenhado.h"
 #include "plataforma/kit/fonte.h"
@@ -26,6 +29,7 @@ struct OpcoesCaixaTexto {
   std::optional<int> altura{};
   std::optional<std::string> quebra{};  // Tk's -wrap: word, char or none
   std::optional<Estado> estado{};       // desabilitado: read-only
+  bool rolagem = false;                 // a vertical scrollbar; fixed when the box is made
 };
 
 class CaixaTexto : public WidgetDesenhado {
@@ -39,6 +43,8 @@ class CaixaTexto : public WidgetDesenhado {
 
   // The Tk text widget itself.
   const tk::Widget& texto() const { return texto_; }
+  // The scrollbar; null unless asked for.
+  BarraRolagem* barra() const { return barra_.get(); }
   Estado estado() const { return estado_; }
   void focar() override;
 
@@ -50,6 +56,7 @@ class CaixaTexto : public WidgetDesenhado {
   void aplicar_estilo();
 
   tk::Widget texto_;
+  std::unique_ptr<BarraRolagem> barra_;
   std::string cor_, cor_borda_, cor_texto_, quebra_;
   Fonte fonte_;
   int largura_borda_, raio_;

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "comum/utf8.h"
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/tema.h"
+#include "plataforma/tk/fonte.h"
 
 namespace vorelian::kit {
 namespace {
@@ -33,11 +35,33 @@ EstiloTexto WidgetConteudo::estilo(const std::string& cor_texto) const {
   return EstiloTexto{fonte_, cor_texto, justificar_, quebra_ > 0 ? escalar(quebra_) : 0};
 }
 
+std::string WidgetConteudo::texto_visivel() const {
+  if (corte_px_ <= 0 || texto_.find('\n') != std::string::npos) return texto_;
+  const std::string fonte = texto_fonte_tk(fonte_);
+  if (tk::largura_texto(fonte, texto_) <= corte_px_) return texto_;
+  // The longest run of whole characters that still fits with the ellipsis.
+  std::vector<size_t> fins;
+  for (size_t i = 0; i < texto_.size();) {
+    comum::proximo_codigo(texto_, i);
+    fins.push_back(i);
+  }
+  size_t cabem = 0, acima = fins.size();
+  while (cabem + 1 < acima) {
+    const size_t meio = (cabem + acima) / 2;
+    if (tk::largura_texto(fonte, texto_.substr(0, fins[meio - 1]) + "…") <= corte_px_)
+      cabem = meio;
+    else
+      acima = meio;
+  }
+  return (cabem == 0 ? std::string() : texto_.substr(0, fins[cabem - 1])) + "…";
+}
+
 const BlocoTexto& WidgetConteudo::dispor(Disposicao& guardada, const std::string& cor_texto) const {
   const EstiloTexto e = estilo(cor_texto);
-  if (!guardada.bloco || guardada.texto != texto_ || !(guardada.estilo == e)) {
-    guardada.bloco.emplace(texto_, e);
-    guardada.texto = texto_;
+  std::string visivel = texto_visivel();
+  if (!guardada.bloco || guardada.texto != visivel || !(guardada.estilo == e)) {
+    guardada.bloco.emplace(visivel, e);
+    guardada.texto = std::move(visivel);
     guardada.estilo = e;
   }
   return *guardada.bloco;

@@ -36,6 +36,9 @@ class WidgetConteudo : public WidgetDesenhado {
 
   void definir_texto(const std::string& texto) { texto_ = texto; }
   void definir_fonte(const Fonte& fonte) { fonte_ = fonte; }
+  // From now on a one-line text wider than `px` pixels shows cut, with "…"
+  // at its end, within them; 0: never cut.
+  void definir_corte(int px) { corte_px_ = px; }
 
   // Content size in pixels.
   struct Medida {
@@ -52,6 +55,8 @@ class WidgetConteudo : public WidgetDesenhado {
 
  private:
   EstiloTexto estilo(const std::string& cor_texto) const;
+  // The text as shown: texto_, or its cut by corte_px_.
+  std::string texto_visivel() const;
   // The text laid out in `cor_texto`: laid out again only when the text or
   // its style changed since the last call for that colour's slot.
   struct Disposicao {
@@ -68,6 +73,7 @@ class WidgetConteudo : public WidgetDesenhado {
   std::string ancora_;
   std::string justificar_ = "center";
   int quebra_ = 0;
+  int corte_px_ = 0;
   // Sizing lays out in the theme's colour, drawing in the shown one; for
   // plain text both give the same layout.
   mutable Disposicao para_medir_, para_desenhar_;

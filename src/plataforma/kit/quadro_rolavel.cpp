@@ -33,6 +33,15 @@ QuadroRolavel::QuadroRolavel(Widget& pai, const OpcoesQuadroRolavel& o)
                       resolver(cor_), "-yscrollincrement", 1, "-xscrollincrement", 1, "-width", 0,
                       "-height", 0);
   const int folga = std::max(escalar(largura_borda_), escalar(raio_) / 3);
+  if (o.horizontal) {
+    barra_x_ = std::make_unique<BarraRolagem>(
+        *this, OpcoesBarraRolagem{.cor = TRANSPARENTE,
+                                  .cor_botao = o.cor_barra,
+                                  .cor_botao_hover = o.cor_barra_hover,
+                                  .largura = o.largura_barra,
+                                  .horizontal = true});
+    barra_x_->pack({.lado = "bottom", .preencher = "x", .padx = folga, .pady = {0, folga}});
+  }
   barra_->pack({.lado = "right", .preencher = "y", .padx = {0, folga}, .pady = folga});
   tk::chamar("pack", canvas_, "-side", "left", "-fill", "both", "-expand", 1, "-padx",
              tk::Obj::lista({folga, 0}), "-pady", folga);
@@ -54,15 +63,29 @@ QuadroRolavel::QuadroRolavel(Widget& pai, const OpcoesQuadroRolavel& o)
     args.insert(args.end(), a.begin(), a.end());
     tk::chamar_vetor(args);
   });
+  if (barra_x_) {
+    canvas_("configure", "-xscrollcommand", barra_x_->comando_definir());
+    barra_x_->definir_comando([c = canvas_](const std::vector<tk::Obj>& a) {
+      std::vector<tk::Obj> args{c, "xview"};
+      args.insert(args.end(), a.begin(), a.end());
+      tk::chamar_vetor(args);
+    });
+  }
   tk::bind(
       canvas_, "<Configure>",
       [this](const tk::Evento& e) {
-        canvas_("itemconfigure", "interior", "-width", e.largura);
+        posicionar_interior(e.largura);
         ajustar_regiao();
       },
       dono_interno());
   tk::bind(
-      interior_->tk(), "<Configure>", [this](const tk::Evento&) { ajustar_regiao(); },
+      interior_->tk(), "<Configure>",
+      [this](const tk::Evento&) {
+        // Sideways, the inner frame takes its content's width: a new width
+        // moves it.
+        if (barra_x_) posicionar_interior(tk::chamar("winfo", "width", canvas_).inteiro());
+        ajustar_regiao();
+      },
       dono_interno());
   ligar_roda();
 }
@@ -101,6 +124,21 @@ void QuadroRolavel::redesenhar() {
   const int borda = escalar(largura_borda_);
   desenhar_forma("forma", 0, 0, largura_px(), altura_px(), escalar(raio_), borda,
                  borda > 0 ? cor_borda_ : "", resolver(cor_));
+}
+
+void QuadroRolavel::posicionar_interior(int largura) {
+  if (!barra_x_) {
+    canvas_("itemconfigure", "interior", "-width", largura);
+    return;
+  }
+  const auto conteudo = tk::chamar("winfo", "reqwidth", interior_->tk()).inteiro();
+  if (conteudo < largura) {
+    canvas_("coords", "interior", largura / 2, 0);
+    canvas_("itemconfigure", "interior", "-anchor", "n");
+  } else {
+    canvas_("coords", "interior", 0, 0);
+    canvas_("itemconfigure", "interior", "-anchor", "nw");
+  }
 }
 
 void QuadroRolavel::ajustar_regiao() {

@@ -1,8 +1,11 @@
 // Scrollable frames: an inner frame for children, inside a canvas that
-// scrolls vertically, with the kit's scrollbar beside it.
+// scrolls vertically, with the kit's scrollbar beside it, and on request
+// sideways too, with a second bar below.
 //
 // Children made in a QuadroRolavel go into its inner frame, which is as wide
-// as the canvas and as tall as its content. The canvas scrolls one pixel per
+// as the canvas and as tall as its content. A frame that scrolls sideways
+// gives the inner frame its content's own width instead: wider content
+// scrolls, narrower content sits centred. The canvas scrolls one pixel per
 // "units" step. Every live scrollable frame sees every mouse-wheel event of
 // the application (X11 buttons 4 and 5 as a delta of +120 and -120; Tk 8.6
 // cannot bind the sideways buttons 6 and 7) and scrolls only when the event
@@ -28,6 +31,7 @@ struct OpcoesQuadroRolavel {
   std::optional<std::string> cor_barra{};        // the scrollbar's button
   std::optional<std::string> cor_barra_hover{};  // ... under the pointer
   std::optional<int> largura_barra{};
+  bool horizontal = false;  // scrolls sideways too; fixed when the frame is made
 };
 
 // A wheel event as the scrollable frames receive it.
@@ -47,6 +51,8 @@ class QuadroRolavel : public WidgetDesenhado {
   // The scrolling canvas, its scrollbar and the frame that holds the children.
   const tk::Widget& canvas() const { return canvas_; }
   BarraRolagem& barra() { return *barra_; }
+  // The sideways bar; null unless the frame scrolls sideways.
+  BarraRolagem* barra_horizontal() { return barra_x_.get(); }
   Quadro& interior() { return *interior_; }
 
   // The canvas's views as Tk reports them (first, last).
@@ -81,12 +87,15 @@ class QuadroRolavel : public WidgetDesenhado {
 
  private:
   void ligar_roda();
+  // Places the inner frame in a canvas `largura` pixels wide.
+  void posicionar_interior(int largura);
 
   std::string cor_, cor_borda_;
   int largura_borda_, raio_;
   tk::Widget canvas_;
   std::string fundo_canvas_rolavel_;  // as last set on Tk (see pintar_fundos)
   std::unique_ptr<BarraRolagem> barra_;
+  std::unique_ptr<BarraRolagem> barra_x_;  // null unless sideways
   std::unique_ptr<Quadro> interior_;
   // Where children's windows go: the outer frame while the bar is made, the
   // canvas while the inner frame is made, then the inner frame.

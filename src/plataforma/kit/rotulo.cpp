@@ -1,6 +1,8 @@
 // Labels; see rotulo.h.
 #include "plataforma/kit/rotulo.h"
 
+#include <algorithm>
+
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/tema.h"
 
@@ -13,7 +15,8 @@ Rotulo::Rotulo(Widget& pai, const OpcoesRotulo& o)
       cor_texto_(o.cor_texto.value_or(tema().rotulo.cor_texto)),
       raio_(o.raio.value_or(tema().rotulo.raio)),
       largura_(o.largura.value_or(tema().rotulo.largura)),
-      altura_(o.altura.value_or(tema().rotulo.altura)) {
+      altura_(o.altura.value_or(tema().rotulo.altura)),
+      reticencias_(o.reticencias) {
   aplicar(o);
   if (o.cursor) configurar_cursor(*o.cursor);
   pedir_tamanho();
@@ -43,6 +46,11 @@ bool Rotulo::atualizar(std::string_view texto, std::optional<std::string_view> c
 }
 
 void Rotulo::pedir_tamanho() {
+  if (reticencias_) {
+    // Only the height follows the text; the width is what the layout gives.
+    pedir_tamanho_px(escalar(largura_), std::max(escalar(altura_), medir_conteudo().altura));
+    return;
+  }
   // A rounded fill needs room for its corners beside the text.
   pedir_tamanho_para(largura_, altura_, std::min(escalar(raio_), escalar(altura_) / 2), 0);
 }
@@ -52,6 +60,7 @@ void Rotulo::redesenhar() {
   const std::string preenchimento = resolver(cor_);
   desenhar_forma("forma", 0, 0, largura_px(), altura_px(), escalar(raio_), 0, "", preenchimento);
   const double folga = std::min(escalar(raio_), altura_px() / 2);
+  if (reticencias_) definir_corte(std::max(1, static_cast<int>(largura_px() - 2 * folga)));
   desenhar_conteudo(folga, 0, largura_px() - folga, altura_px(), cor_texto_);
 }
 

@@ -18,6 +18,9 @@ struct OpcoesRotulo {
   std::optional<std::string> ancora{};      // where the content sits: center, w, e, n, s, nw...
   std::optional<std::string> justificar{};  // lines: left, center, right
   std::optional<int> quebra{};              // wrap length in kit pixels; 0: none
+  // A one-line text cut with "…" to the width the layout gives the label,
+  // which then asks only for `largura`: pack it to fill. Fixed when made.
+  bool reticencias = false;
   std::optional<std::string> cor{};         // fill, or "transparent"
   std::optional<std::string> cor_texto{};
   std::optional<int> raio{};
@@ -51,6 +54,7 @@ class Rotulo : public WidgetConteudo {
   int raio_;
   int largura_;
   int altura_;
+  bool reticencias_;
 };
 
 }  // namespace vorelian::kit

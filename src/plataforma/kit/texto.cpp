@@ -2,9 +2,10 @@
 //
 // A line is cut into atoms: words (each with the blanks that follow it) and
 // glyph pictures. Wrapping is greedy over atoms; a word wider than the wrap
-// length stands alone on its line. Glyph pictures are RGBA Tk photos, cached
-// for the life of the process by (character, size, colour, line height),
-// which is a few dozen pictures at most.
+// length is broken into pieces that fit, after whole characters. Glyph
+// pictures are RGBA Tk photos, cached for the life of the process by
+// (character, size, colour, line height), which is a few dozen pictures at
+// most.
 #include "plataforma/kit/texto.h"
 
 #include <map>
@@ -65,6 +66,40 @@ std::string texto_fonte_tk(const Fonte& f) {
   return fonte_tk(f).texto();
 }
 
+std::vector<std::string> BlocoTexto::partir_palavra(std::string palavra) const {
+  std::vector<std::string> partes;
+  if (estilo_.quebra_px <= 0) {
+    partes.push_back(std::move(palavra));
+    return partes;
+  }
+  // Breaks after whole characters, as Tk breaks a word longer than a line;
+  // the blanks that end the word stay on its last piece.
+  for (;;) {
+    const size_t fim_letras = palavra.find_last_not_of(' ') + 1;  // 0 for blanks only
+    if (tk::largura_texto(fonte_, palavra.substr(0, fim_letras)) <= estilo_.quebra_px) break;
+    std::vector<size_t> fins;
+    for (size_t i = 0; i < fim_letras;) {
+      comum::proximo_codigo(palavra, i);
+      fins.push_back(i);
+    }
+    if (fins.size() < 2) break;
+    // The most characters that fit, at least one.
+    size_t cabem = 1, acima = fins.size();
+    while (cabem + 1 < acima) {
+      const size_t meio = (cabem + acima) / 2;
+      if (tk::largura_texto(fonte_, palavra.substr(0, fins[meio - 1])) <= estilo_.quebra_px)
+        cabem = meio;
+      else
+        acima = meio;
+    }
+    // The rest keeps at least one character: `cabem` < fins.size().
+    partes.push_back(palavra.substr(0, fins[cabem - 1]));
+    palavra.erase(0, fins[cabem - 1]);
+  }
+  partes.push_back(std::move(palavra));
+  return partes;
+}
+
 BlocoTexto::BlocoTexto(std::string_view texto, const EstiloTexto& estilo)
     : estilo_(estilo), fonte_(texto_fonte_tk(estilo.fonte)), metricas_(tk::metricas_fonte(fonte_)) {
   if (texto.empty()) return;
@@ -98,7 +133,8 @@ BlocoTexto::BlocoTexto(std::string_view texto, const EstiloTexto& estilo)
         size_t j = t.texto.find(' ', i);
         j = j == std::string::npos ? t.texto.size() : t.texto.find_first_not_of(' ', j);
         if (j == std::string::npos) j = t.texto.size();
-        atomos.push_back({t.texto.substr(i, j - i), {}});
+        for (std::string& parte : partir_palavra(t.texto.substr(i, j - i)))
+          atomos.push_back({std::move(parte), {}});
         i = j;
       }
     }

@@ -57,6 +57,10 @@ class BlocoTexto {
     int largura = 0;
   };
 
+  // `palavra` (a word and its trailing blanks) in pieces no wider than the
+  // wrap length, after whole characters; whole when there is no wrap length.
+  std::vector<std::string> partir_palavra(std::string palavra) const;
+
   EstiloTexto estilo_;
   std::string fonte_;  // Tk description
   MetricasFonte metricas_;

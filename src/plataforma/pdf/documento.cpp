@@ -18,14 +18,14 @@ namespace {
 
 constexpr size_t TAMANHO_ERRO = 512;
 
-std::string descrever_errno(int erro) {
+[[noreturn]] void falhar_arquivo(const std::filesystem::path& caminho, int erro) {
   switch (erro) {
     case ENOENT:
-      return "arquivo não encontrado";
+      throw ErroPdf(MotivoPdf::ausente, caminho.string() + ": arquivo não encontrado");
     case EACCES:
-      return "sem permissão de leitura";
+      throw ErroPdf(MotivoPdf::sem_permissao, caminho.string() + ": sem permissão de leitura");
     default:
-      return std::strerror(erro);
+      throw ErroPdf(MotivoPdf::ilegivel, caminho.string() + ": " + std::strerror(erro));
   }
 }
 
@@ -33,18 +33,18 @@ std::string descrever_errno(int erro) {
 // a regular file.
 std::FILE* abrir_arquivo(const std::filesystem::path& caminho) {
   const int fd = ::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw ErroPdf(caminho.string() + ": " + descrever_errno(errno));
+  if (fd < 0) falhar_arquivo(caminho, errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw ErroPdf(caminho.string() + ": não é um arquivo comum");
+    throw ErroPdf(MotivoPdf::ilegivel, caminho.string() + ": não é um arquivo comum");
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* arquivo = ::fdopen(fd, "rb");
   if (!arquivo) {
     const int e = errno;
     ::close(fd);
-    throw ErroPdf(caminho.string() + ": " + descrever_errno(e));
+    falhar_arquivo(caminho, e);
   }
   return arquivo;
 }
@@ -58,7 +58,7 @@ Documento::Documento(const std::filesystem::path& caminho) : arquivo_(abrir_arqu
   if (!doc_ || paginas_ < 0) {
     vpdf_fechar(doc_);
     std::fclose(arquivo_);
-    throw ErroPdf(erro);
+    throw ErroPdf(MotivoPdf::danificado, erro);
   }
 }
 
@@ -72,7 +72,7 @@ imagem::ImagemRgb Documento::renderizar(int indice, double escala) {
   vpdf_pixmap pix{};
   if (vpdf_renderizar(doc_, indice, escala, LIMITES_PAGINA.lado_maximo,
                       LIMITES_PAGINA.pixels_maximos, &pix, erro, sizeof erro) != 0) {
-    throw ErroPdf(erro);
+    throw ErroPdf(MotivoPdf::danificado, erro);
   }
   const std::unique_ptr<unsigned char, decltype(&std::free)> amostras(pix.amostras, &std::free);
   const size_t linha = static_cast<size_t>(pix.largura) * 3;

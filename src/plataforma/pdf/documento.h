@@ -22,11 +22,25 @@ struct vpdf_doc;
 
 namespace vorelian::pdf {
 
-// Any failure: missing or unreadable file, not a PDF, damaged page,
-// cancelled rendering, memory cap reached. what() is a text fit to show.
+// Why a file or a page could not be shown, for a message of the caller's own.
+enum class MotivoPdf {
+  ausente,        // no file at the path
+  sem_permissao,  // the file may not be read
+  ilegivel,       // not a regular file, or reading it failed
+  danificado,     // MuPDF refused it: not a PDF, a damaged page, the memory cap
+                  // reached, or a cancelled rendering
+};
+
+// Any failure. what() describes it for a log (MuPDF's own English wording
+// included); motivo() says which kind it is.
 class ErroPdf : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  ErroPdf(MotivoPdf motivo, const std::string& texto)
+      : std::runtime_error(texto), motivo_(motivo) {}
+  MotivoPdf motivo() const { return motivo_; }
+
+ private:
+  MotivoPdf motivo_;
 };
 
 struct LimitesPagina {

@@ -46,6 +46,9 @@ void LeitorPdf::abrir(std::function<void(Abertura)> pronto) {
     try {
       doc = std::make_unique<Documento>(e->caminho);
       resultado.paginas = doc->paginas();
+    } catch (const ErroPdf& erro) {
+      resultado.erro = erro.what();
+      resultado.motivo = erro.motivo();
     } catch (const std::exception& erro) {
       resultado.erro = erro.what();
     }
@@ -68,9 +71,12 @@ uint64_t LeitorPdf::renderizar(int indice, double escala, std::function<void(Pag
       if (e->fechado || !e->doc) return;
       doc = e->doc.get();  // only this worker frees it, after this job
     }
-    Pagina pagina{.indice = indice, .pedido = pedido, .imagem = {}, .erro = {}};
+    Pagina pagina{.indice = indice, .pedido = pedido};
     try {
       pagina.imagem = std::make_shared<const imagem::ImagemRgb>(doc->renderizar(indice, escala));
+    } catch (const ErroPdf& erro) {
+      pagina.erro = erro.what();
+      pagina.motivo = erro.motivo();
     } catch (const std::exception& erro) {
       pagina.erro = erro.what();
     }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "plataforma/imagem/imagem.h"
+#include "plataforma/pdf/documento.h"
 
 namespace vorelian::pdf {
 
@@ -22,13 +23,15 @@ class LeitorPdf {
  public:
   struct Abertura {
     int paginas = 0;
-    std::string erro;  // empty: the document is open
+    std::string erro;                          // empty: the document is open; else for a log
+    MotivoPdf motivo = MotivoPdf::danificado;  // when `erro` is not empty
   };
   struct Pagina {
     int indice = 0;
     uint64_t pedido = 0;                              // what renderizar() returned for it
     std::shared_ptr<const imagem::ImagemRgb> imagem;  // null on failure
-    std::string erro;
+    std::string erro;                                 // for a log
+    MotivoPdf motivo = MotivoPdf::danificado;         // when `imagem` is null
   };
 
   explicit LeitorPdf(std::filesystem::path caminho);

@@ -15,6 +15,7 @@
 #include "plataforma/kit/rotulo.h"
 #include "plataforma/tk/apoio/tk_teste.h"
 #include "plataforma/tk/interpretador.h"
+#include "plataforma/tk/nucleo.h"
 
 namespace vorelian::kit {
 namespace {
@@ -145,7 +146,9 @@ TEST_F(Redesenho, PartsNoLongerShownAreRemoved) {
 // go back before Tk frees its font tables with it.
 TEST_F(Redesenho, TheRootWindowMayGoBeforeTheInterpreter) {
   desenhado(criar<Rotulo>(raiz, OpcoesRotulo{.texto = "Pontos: 5", .fonte = fonte(19)}));
+  ASSERT_FALSE(tk::nucleo_exigido().fontes.empty()) << "no font was held to begin with";
   tk::chamar("destroy", ".");
+  EXPECT_TRUE(tk::nucleo_exigido().fontes.empty()) << "fonts held past Tk's font tables";
 }
 
 // A cell flashing its feedback colour and back finds every colour it has

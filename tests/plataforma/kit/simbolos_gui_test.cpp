@@ -1,10 +1,15 @@
 // Characters above U+FFFF drawn as glyph pictures, and a sample window with
-// every widget, saved as a screenshot for a person to look at.
+// every widget, each shown whole in its card (and saved as a screenshot for a
+// person to look at).
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <tk.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
 
 #include "plataforma/kit/barra_progresso.h"
 #include "plataforma/kit/botao.h"
@@ -102,32 +107,42 @@ TEST_F(Simbolos, JanelaDeAmostraComTodosOsWidgets) {
   auto& cartao = criar<Quadro>(
       raiz, OpcoesQuadro{.cor = "gray17", .cor_borda = "#2B5EA7", .raio = 20, .largura_borda = 2});
   cartao.pack({.preencher = "both", .expandir = true, .padx = 16, .pady = 16});
-  criar<Rotulo>(cartao, OpcoesRotulo{.texto = "🔒", .fonte = Fonte{.tamanho = 40}})
-      .pack({.pady = {12, 0}});
-  criar<Rotulo>(cartao, OpcoesRotulo{.texto = "Amostra do kit",
-                                     .fonte = fonte(20, Peso::negrito),
-                                     .cor_texto = "gray85"})
+  // Every widget of the sample, to check where it stands.
+  std::vector<Widget*> todos;
+  const auto guardar = [&todos](auto& w) -> auto& {
+    todos.push_back(&w);
+    return w;
+  };
+  auto& cadeado =
+      guardar(criar<Rotulo>(cartao, OpcoesRotulo{.texto = "🔒", .fonte = Fonte{.tamanho = 40}}));
+  cadeado.pack({.pady = {12, 0}});
+  guardar(criar<Rotulo>(cartao, OpcoesRotulo{.texto = "Amostra do kit",
+                                             .fonte = fonte(20, Peso::negrito),
+                                             .cor_texto = "gray85"}))
       .pack();
-  criar<Rotulo>(cartao, OpcoesRotulo{.texto = "Texto longo que quebra em mais de uma linha "
-                                              "quando passa da largura pedida.",
-                                     .justificar = "left",
-                                     .quebra = 300,
-                                     .cor_texto = "gray55"})
+  guardar(criar<Rotulo>(cartao, OpcoesRotulo{.texto = "Texto longo que quebra em mais de uma "
+                                                      "linha quando passa da largura pedida.",
+                                             .justificar = "left",
+                                             .quebra = 300,
+                                             .cor_texto = "gray55"}))
       .pack({.pady = 6});
-  auto& e = criar<Entrada>(cartao, OpcoesEntrada{.placeholder = "Digite aqui", .largura = 280});
+  auto& e =
+      guardar(criar<Entrada>(cartao, OpcoesEntrada{.placeholder = "Digite aqui", .largura = 280}));
   e.pack({.pady = 6});
   auto& linha = criar<Quadro>(cartao, OpcoesQuadro{.cor = TRANSPARENTE});
   linha.pack({.pady = 6});
-  criar<Botao>(linha,
-               OpcoesBotao{.texto = "Cancelar", .cor = "gray30", .cor_hover = "gray20", .raio = 8})
+  guardar(criar<Botao>(
+              linha,
+              OpcoesBotao{.texto = "Cancelar", .cor = "gray30", .cor_hover = "gray20", .raio = 8}))
       .pack({.lado = "left", .padx = {0, 10}});
-  criar<Botao>(linha,
-               OpcoesBotao{.texto = "✔  Confirmar", .fonte = fonte(13, Peso::negrito), .raio = 8})
+  guardar(criar<Botao>(
+              linha,
+              OpcoesBotao{.texto = "✔  Confirmar", .fonte = fonte(13, Peso::negrito), .raio = 8}))
       .pack({.lado = "left"});
-  criar<Botao>(linha, OpcoesBotao{.texto = "Desabilitado", .estado = Estado::desabilitado})
+  guardar(criar<Botao>(linha, OpcoesBotao{.texto = "Desabilitado", .estado = Estado::desabilitado}))
       .pack({.lado = "left", .padx = {10, 0}});
-  auto& lista =
-      criar<QuadroRolavel>(cartao, OpcoesQuadroRolavel{.cor = "gray14", .raio = 10, .altura = 120});
+  auto& lista = guardar(criar<QuadroRolavel>(
+      cartao, OpcoesQuadroRolavel{.cor = "gray14", .raio = 10, .altura = 120}));
   lista.pack({.preencher = "x", .padx = 20, .pady = 6});
   for (int i = 0; i < 8; ++i) {
     criar<Rotulo>(lista, OpcoesRotulo{.texto = "Item " + std::to_string(i + 1), .ancora = "w"})
@@ -135,35 +150,55 @@ TEST_F(Simbolos, JanelaDeAmostraComTodosOsWidgets) {
   }
   auto& opcoes = criar<Quadro>(cartao, OpcoesQuadro{.cor = TRANSPARENTE});
   opcoes.pack({.pady = 6});
-  criar<MenuOpcoes>(
-      opcoes, OpcoesMenuOpcoes{.valores = std::vector<std::string>{"CRF", "FR"}, .largura = 120})
+  guardar(criar<MenuOpcoes>(
+              opcoes,
+              OpcoesMenuOpcoes{.valores = std::vector<std::string>{"CRF", "FR"}, .largura = 120}))
       .pack({.lado = "left", .padx = {0, 10}});
-  auto& marcada = criar<CaixaSelecao>(opcoes, OpcoesMarcacao{.texto = "Sem critério"});
+  auto& marcada = guardar(criar<CaixaSelecao>(opcoes, OpcoesMarcacao{.texto = "Sem critério"}));
   marcada.pack({.lado = "left", .padx = {0, 10}});
   marcada.selecionar();
   tk::chamar("set", "::amostra_radio", "a");
   for (const char* v : {"a", "b"}) {
-    criar<BotaoRadio>(
-        opcoes,
-        OpcoesMarcacao{.texto = std::string("Opção ") + v, .variavel = "amostra_radio", .valor = v})
+    guardar(criar<BotaoRadio>(opcoes, OpcoesMarcacao{.texto = std::string("Opção ") + v,
+                                                     .variavel = "amostra_radio",
+                                                     .valor = v}))
         .pack({.lado = "left", .padx = {0, 10}});
   }
   std::vector<uint8_t> rgb(48 * 32 * 3);
   for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 181, rgb[i + 1] = 137, rgb[i + 2] = 74;
-  criar<Rotulo>(opcoes, OpcoesRotulo{.imagem = std::make_shared<Imagem>(rgb, 48, 32, 48, 32)})
+  guardar(
+      criar<Rotulo>(opcoes, OpcoesRotulo{.imagem = std::make_shared<Imagem>(rgb, 48, 32, 48, 32)}))
       .pack({.lado = "left"});
-  auto& progresso = criar<BarraProgresso>(cartao, OpcoesBarraProgresso{.largura = 360});
+  auto& progresso = guardar(criar<BarraProgresso>(cartao, OpcoesBarraProgresso{.largura = 360}));
   progresso.pack({.pady = 6});
   progresso.definir(0.6);
-  auto& caixa =
-      criar<CaixaTexto>(cartao, OpcoesCaixaTexto{.largura = 400, .altura = 70, .quebra = "word"});
+  auto& caixa = guardar(
+      criar<CaixaTexto>(cartao, OpcoesCaixaTexto{.largura = 400, .altura = 70, .quebra = "word"}));
   caixa.pack({.pady = 6});
   caixa.inserir("1.0",
                 "Caixa de texto com quebra por palavra, somente leitura depois de preenchida.");
   caixa.configurar({.estado = Estado::desabilitado});
   tk::update();
-  const auto arquivo = teste::capturar_tela(raiz.tk(), "kit_amostra");
-  EXPECT_TRUE(std::filesystem::exists(arquivo));
+  teste::capturar_tela(raiz.tk(), "kit_amostra");
+
+  // Each widget is shown whole, inside the card and at its own size.
+  const auto retangulo = [](const Widget& w) {
+    const auto n = [&](const char* o) { return tk::chamar("winfo", o, w.tk()).inteiro(); };
+    return std::array<std::int64_t, 4>{n("rootx"), n("rooty"), n("width"), n("height")};
+  };
+  const auto [cx, cy, cw, ch] = retangulo(cartao);
+  for (const Widget* w : todos) {
+    SCOPED_TRACE(w->caminho());
+    EXPECT_EQ(tk::chamar("winfo", "ismapped", w->tk()).inteiro(), 1);
+    const auto [x, y, largura, altura] = retangulo(*w);
+    EXPECT_GE(x, cx);
+    EXPECT_GE(y, cy);
+    EXPECT_LE(x + largura, cx + cw);
+    EXPECT_LE(y + altura, cy + ch);
+    EXPECT_GE(largura, tk::chamar("winfo", "reqwidth", w->tk()).inteiro());
+    EXPECT_GE(altura, tk::chamar("winfo", "reqheight", w->tk()).inteiro());
+  }
+  EXPECT_EQ(tipos_de_item(cadeado.desenho()), (std::vector<std::string>{"image"}));
 }
 
 }  // namespace

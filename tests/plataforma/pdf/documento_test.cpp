@@ -72,13 +72,14 @@ TEST_F(DocumentoPdf, FilesThatCannotBeOpenedFailWithAMessage) {
   const struct {
     std::filesystem::path caminho;
     const char* trecho;  // part of the message, "" for MuPDF's own wording
+    MotivoPdf motivo;
   } casos[] = {
-      {pastas.raiz() / "nao_existe.pdf", "arquivo não encontrado"},
-      {pastas.raiz(), "não é um arquivo comum"},
-      {fifo, "não é um arquivo comum"},  // must not block
-      {gravar("vazio.pdf", ""), ""},
-      {gravar("texto.pdf", "isto não é um PDF\n"), ""},
-      {gravar("cortado.pdf", bom.substr(0, 9)), ""},
+      {pastas.raiz() / "nao_existe.pdf", "arquivo não encontrado", MotivoPdf::ausente},
+      {pastas.raiz(), "não é um arquivo comum", MotivoPdf::ilegivel},
+      {fifo, "não é um arquivo comum", MotivoPdf::ilegivel},  // must not block
+      {gravar("vazio.pdf", ""), "", MotivoPdf::danificado},
+      {gravar("texto.pdf", "isto não é um PDF\n"), "", MotivoPdf::danificado},
+      {gravar("cortado.pdf", bom.substr(0, 9)), "", MotivoPdf::danificado},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caminho.filename());
@@ -88,6 +89,7 @@ TEST_F(DocumentoPdf, FilesThatCannotBeOpenedFailWithAMessage) {
     } catch (const ErroPdf& e) {
       EXPECT_NE(std::string(e.what()), "");
       EXPECT_NE(std::string(e.what()).find(c.trecho), std::string::npos) << e.what();
+      EXPECT_EQ(e.motivo(), c.motivo);
     }
   }
 }

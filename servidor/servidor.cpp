@@ -254,8 +254,10 @@ void Servidor::responder(const httplib::Request& req, httplib::Response& res) {
   };
 
   try {
-    // A body sent without a length is only known once read.
-    if (req.body.size() > limite_corpo(req)) throw ErroApi(413, "HTTP", "request body too large");
+    // Defence in depth: every body's length was checked before it was read.
+    if (req.body.size() > limite_corpo(req, papel_da_chave(req.get_header_value("apikey")) ==
+                                                Papel::servico))
+      throw ErroApi(413, "HTTP", "request body too large");
     if (caminho.starts_with(RAIZ_REST)) {
       Papel papel = autenticar();
       std::string resto = caminho.substr(RAIZ_REST.size());

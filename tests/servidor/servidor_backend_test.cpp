@@ -636,9 +636,10 @@ TEST_F(Servidor, BodiesOverTheirRoutesCapAreRefusedUnread) {
   const std::string chaves = "apikey: " + backend.config().chave +
                              "\r\nAuthorization: Bearer " + backend.config().chave + "\r\n";
   const size_t antes = memoria_residente();
+  using namespace std::string_literals;
   for (const std::string& rota :
-       {std::string("/rest/v1/eventos_uso"), std::string("/storage/v1/object/experimentos-lab/x")}) {
-    for (const std::string& expectativa : {std::string(), std::string("Expect: 100-continue\r\n")}) {
+       {"/rest/v1/eventos_uso"s, "/storage/v1/object/experimentos-lab/x"s}) {
+    for (const std::string& expectativa : {""s, "Expect: 100-continue\r\n"s}) {
       SCOPED_TRACE(rota + " " + expectativa);
       EXPECT_EQ(enviar_corpo_enorme(porta, "POST " + rota + " HTTP/1.1\r\nHost: x\r\n" + chaves +
                                                expectativa + "Content-Length: 60000000\r\n\r\n"),

@@ -44,7 +44,8 @@ void ler_pedido(int sock) {
   }
   size_t corpo = 0;
   const size_t tamanho = pedido.find("Content-Length: ");
-  if (tamanho != std::string::npos && tamanho < fim) corpo = std::stoul(pedido.substr(tamanho + 16));
+  if (tamanho != std::string::npos && tamanho < fim)
+    corpo = std::stoul(pedido.substr(tamanho + 16));
   for (size_t lido = pedido.size() - fim - 4; lido < corpo;) {
     const ssize_t n = ::recv(sock, bloco, sizeof bloco, 0);
     if (n <= 0) return;

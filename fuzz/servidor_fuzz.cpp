@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t tamanho) {
   std::string resposta;
   char bloco[4096];
   ssize_t n;
-  while ((n = ::recv(sock, bloco, sizeof bloco, 0)) > 0) resposta.append(bloco, static_cast<size_t>(n));
+  while ((n = ::recv(sock, bloco, sizeof bloco, 0)) > 0)
+    resposta.append(bloco, static_cast<size_t>(n));
   ::close(sock);
   if (!resposta.empty() && !resposta.starts_with("HTTP/1.1 ")) std::abort();
   return 0;

@@ -2,10 +2,11 @@
 // library's own read time-out bounds each single wait for bytes, so a client
 // that sends its headers a byte every few seconds holds a worker for as long
 // as it likes, and a handful of such clients starve a pool. Here each
-// connection has a thread of its own, and the request line, headers and body of every request must all arrive within
-// one deadline, counted from the request's first byte; a connection that
-// misses it is closed. A body over its route's cap is refused unread, and
-// the memory a large request took is handed back to the system after it.
+// connection has a thread of its own, and the request line, headers and
+// body of every request must all arrive within one deadline, counted from
+// the request's first byte; a connection that misses it is closed. A body
+// over its route's cap is refused unread, and the memory a large request
+// took is handed back to the system after it.
 #pragma once
 
 #include <httplib.h>

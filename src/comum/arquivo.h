@@ -27,10 +27,11 @@ void escrever_atomico_privado(const std::filesystem::path& caminho, std::string_
 // the content goes to a file without a name in the same folder (a named
 // temporary beside it where the file system makes no such file) that gets
 // its name only when it is whole, so a failed write, or a process killed
-// during it, leaves neither a partial file nor a temporary, and a file, folder or symbolic link (even a dangling one) of
-// that name is neither touched nor followed. Returns false, writing nothing,
-// when the name is taken. Throws std::system_error (what() names the path) on
-// any other failure.
+// during it, leaves neither a partial file nor a temporary, and a file,
+// folder or symbolic link (even a dangling one) of that name is neither
+// touched nor followed. Returns false, writing nothing, when the name is
+// taken. Throws std::system_error (what() names the path) on any other
+// failure.
 [[nodiscard]] bool criar_novo(const std::filesystem::path& caminho, std::string_view conteudo);
 
 // The same with the content of the file `origem`, copied piece by piece and

@@ -198,8 +198,8 @@ Registro Gerenciador::preparar_importacao(const fs::path& caminho_vorx,
     throw ErroLoja(caminho_vorx.string() + ": experimento.json is not an object");
   for (const FiguraNova& figura : figuras_novas(leitor, caminho_vorx, figuras)) {
     const fs::path destino = figuras / figura.nome;
-    if (comum::criar_novo(destino, leitor.ler(figura.entrada, figura.tamanho)) && criadas != nullptr)
-      criadas->push_back(destino);
+    const std::string conteudo = leitor.ler(figura.entrada, figura.tamanho);
+    if (comum::criar_novo(destino, conteudo) && criadas != nullptr) criadas->push_back(destino);
   }
 
   for (Registro* fase : fases_de(documento)) {
@@ -258,7 +258,8 @@ void Gerenciador::verificar_lote(const std::vector<Importacao>& itens) const {
       espaco += espaco_em_disco(figura.tamanho);
     }
   }
-  if (total > LIMITE_TOTAL_LOTE) throw ErroLoja("the packages' pictures are larger than allowed in total");
+  if (total > LIMITE_TOTAL_LOTE)
+    throw ErroLoja("the packages' pictures are larger than allowed in total");
   if (falta_espaco(pastas_.figuras, espaco))
     throw ErroLoja("not enough free space for the packages' pictures");
 }

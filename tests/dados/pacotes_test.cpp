@@ -259,8 +259,8 @@ TEST_F(Pacote, ManyEmptyPhasesAreBoundedByTheDocumentsCap) {
   };
   const std::string grande = documento(LIMITE_DOCUMENTO / 3 + 1);
   ASSERT_GT(grande.size(), LIMITE_DOCUMENTO);
-  EXPECT_THROW(loja.importar(gravar_zip({{.nome = "experimento.json", .conteudo = grande}}), "aula"),
-               ErroZip);
+  const fs::path pacote_grande = gravar_zip({{.nome = "experimento.json", .conteudo = grande}});
+  EXPECT_THROW(loja.importar(pacote_grande, "aula"), ErroZip);
   EXPECT_FALSE(fs::exists(dados() / "experimentos_aula.json"));
 
   const std::string no_limite = documento((LIMITE_DOCUMENTO - 40) / 3);

@@ -642,13 +642,17 @@ TEST_F(Servidor, BodiesOverTheirRoutesCapAreRefusedUnread) {
   const std::string chaves = "apikey: " + backend.config().chave +
                              "\r\nAuthorization: Bearer " + backend.config().chave + "\r\n";
   const size_t antes = memoria_residente();
+  using namespace std::string_literals;
   for (const std::string& rota :
-       {std::string("/rest/v1/eventos_uso"), std::string("/storage/v1/object/experimentos-lab/x")}) {
+       {"/rest/v1/eventos_uso"s, "/storage/v1/object/experimentos-lab/x"s}) {
     // A chunked body announces no length: it is refused as one over the cap.
     for (const std::string& cabecalho :
-         {std::string("Content-Length: 60000000\r\n"),
-          std::string("Expect: 100-continue\r\nContent-Length: 60000000\r\n"),
-          std::string("Transfer-Encoding: chunked\r\n")}) {
+         {"Content-Length: 60000000
+"s, "Expect: 100-continue
+Content-Length: 60000000
+"s,
+          "Transfer-Encoding: chunked
+"s}) {
       SCOPED_TRACE(rota + " " + cabecalho);
       EXPECT_EQ(enviar_corpo_enorme(porta, "POST " + rota + " HTTP/1.1\r\nHost: x\r\n" + chaves +
                                                cabecalho + "\r\n"),

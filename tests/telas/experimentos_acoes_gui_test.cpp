@@ -544,7 +544,8 @@ TEST_F(AcoesExperimentos, CraftedPackagesChangeNothingOrStayInThePictureFolder) 
   t.importar();
   EXPECT_EQ(mensagens().back().icone, tk::Icone::erro);
   EXPECT_EQ(mensagens().back().mensagem,
-            telas::t("experimentos.importar_profundo", {{"n", dados::PROFUNDIDADE_MAXIMA_EXPERIMENTO}}));
+            telas::t("experimentos.importar_profundo",
+                     {{"n", dados::PROFUNDIDADE_MAXIMA_EXPERIMENTO}}));
   EXPECT_EQ(loja().listar("aula").size(), 1u);
 
   // Names that climb out of the picture folder land in it, by base name.

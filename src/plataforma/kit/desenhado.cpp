@@ -23,9 +23,10 @@ using Opcoes = std::vector<std::pair<std::string, std::string>>;
 std::optional<Opcoes> opcoes_mudadas(const Opcoes& antiga, const Opcoes& nova) {
   Opcoes mudadas;
   // No structured binding: clang 14 cannot capture one.
-  for (const auto& velha : antiga)
-    if (std::none_of(nova.begin(), nova.end(), [&](const auto& o) { return o.first == velha.first; }))
-      return std::nullopt;
+  for (const auto& velha : antiga) {
+    const auto mesma = [&](const auto& o) { return o.first == velha.first; };
+    if (std::none_of(nova.begin(), nova.end(), mesma)) return std::nullopt;
+  }
   for (const auto& o : nova)
     if (std::find(antiga.begin(), antiga.end(), o) == antiga.end()) mudadas.push_back(o);
   return mudadas;

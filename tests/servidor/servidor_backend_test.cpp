@@ -647,12 +647,8 @@ TEST_F(Servidor, BodiesOverTheirRoutesCapAreRefusedUnread) {
        {"/rest/v1/eventos_uso"s, "/storage/v1/object/experimentos-lab/x"s}) {
     // A chunked body announces no length: it is refused as one over the cap.
     for (const std::string& cabecalho :
-         {"Content-Length: 60000000
-"s, "Expect: 100-continue
-Content-Length: 60000000
-"s,
-          "Transfer-Encoding: chunked
-"s}) {
+         {"Content-Length: 60000000\r\n"s, "Expect: 100-continue\r\nContent-Length: 60000000\r\n"s,
+          "Transfer-Encoding: chunked\r\n"s}) {
       SCOPED_TRACE(rota + " " + cabecalho);
       EXPECT_EQ(enviar_corpo_enorme(porta, "POST " + rota + " HTTP/1.1\r\nHost: x\r\n" + chaves +
                                                cabecalho + "\r\n"),

@@ -30,6 +30,7 @@
 #include "telas/dialogo_pasta_csv.h"
 #include "telas/i18n.h"
 #include "telas/recursos_editor.h"
+#include "telas/seletor.h"
 #include "telas/tela_splash.h"
 
 namespace vorelian {
@@ -179,6 +180,7 @@ VorelianApp::VorelianApp(ServicosPartida servicos) : servicos_(std::move(servico
   protocolo("WM_DELETE_WINDOW", [this] { navegador_.ao_fechar(); });
   aplicar_icone();
   telas::carregar(telas::idioma_guardado(cfg));
+  telas::aplicar_idioma_dialogos();
   servicos_.importar_exemplos();
   t_inicio_ = segundos_parede();
   navegar("perfil");
@@ -317,24 +319,26 @@ void VorelianApp::navegar(std::string_view nome_tela, const ArgumentosTela& argu
   navegador_.navegar(nome_tela, argumentos);
 }
 
+// The dialogs open over the window change with it, so that they stay above
+// it (see kit::Janela::mudar_moldura).
 void VorelianApp::ativar_modo_fullscreen() {
   alterar_config("modo_janela", "tela_cheia");
   modo_atual_ = "tela_cheia";
-  ocultar();
-  sem_moldura(true);
-  tk::wm_geometry(tk(), geometria_tela_cheia(sw_, sh_));
-  mostrar();
+  mudar_moldura(true, [this] {
+    tk::wm_geometry(tk(), geometria_tela_cheia(sw_, sh_));
+    mostrar();
+  });
 }
 
 void VorelianApp::ativar_modo_maximizado() {
   alterar_config("modo_janela", "maximizado");
   modo_atual_ = "maximizado";
-  ocultar();
   sempre_no_topo(false);
-  sem_moldura(false);
-  redimensionavel(true, true);
-  mostrar();
-  maximizar();
+  mudar_moldura(false, [this] {
+    redimensionavel(true, true);
+    mostrar();
+    maximizar();
+  });
 }
 
 void VorelianApp::destroy() {

@@ -10,7 +10,6 @@ namespace vorelian::telas {
 
 DialogoModal criar_dialogo_modal(Contexto& app, const std::string& titulo, int largura,
                                  int altura, int sw, int sh) {
-  const std::string grab_anterior = tk::grab_current();
   app.sempre_no_topo(false);
   auto& dlg = kit::criar<kit::JanelaDialogo>(app.janela());
   dlg.titulo(titulo);
@@ -20,15 +19,13 @@ DialogoModal criar_dialogo_modal(Contexto& app, const std::string& titulo, int l
   kit::JanelaDialogo* d = &dlg;
   dlg.after(100, [d] { d->capturar(); });
   Contexto* raiz = &app;
-  auto fechar = [raiz, d, vida = dlg.vida(), grab_anterior] {
+  // The dialog beneath takes the grab back as the window closes (the kit's).
+  auto fechar = [raiz, d, vida = dlg.vida()] {
     if (!vida.viva()) return;
     // While the root window is being destroyed (the program's end) its
     // object may be gone already, and its flag no longer matters.
     if (tk::chamar("winfo", "exists", ".").booleano()) raiz->sempre_no_topo(true);
     d->destroy();
-    if (!grab_anterior.empty() && tk::chamar("winfo", "exists", grab_anterior).booleano()) {
-      tk::chamar("grab", "set", grab_anterior);
-    }
   };
   return {dlg, std::move(fechar)};
 }

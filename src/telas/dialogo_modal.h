@@ -2,8 +2,8 @@
 // window stops being topmost before the dialog is made; the dialog is not
 // resizable, topmost, centred on the screen, and takes the input grab 100 ms
 // later. Closing it by any path makes the root window topmost again (in
-// either window mode), destroys it and gives the grab back to the window
-// that held it when the dialog opened (a dialog it was opened from).
+// either window mode) and destroys it; the modal dialog beneath, if any,
+// then takes the grab back (the kit's windows do that for every dialog).
 #pragma once
 
 #include <functional>

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/tema.h"
+#include "plataforma/tk/dialogos.h"
 #include "telas/i18n.h"
 #include "telas/tabela_telas.h"
 #include "telas/widgets_configuracao.h"
@@ -40,8 +42,45 @@ kit::Quadro& criar_seletor(kit::Widget& pai, Contexto& app, int font_size) {
   return quadro;
 }
 
+void aplicar_idioma_dialogos() {
+  // The chooser's own texts and our keys for them.
+  static constexpr std::pair<const char*, const char*> TEXTOS[] = {
+      {"Location", "escolhedor.local"},
+      {"Filter", "escolhedor.filtro"},
+      {"Name", "escolhedor.nome"},
+      {"Size", "escolhedor.tamanho"},
+      {"Date", "escolhedor.data"},
+      {"Permissions", "escolhedor.permissoes"},
+      {"Owner", "escolhedor.dono"},
+      {"Group", "escolhedor.grupo"},
+      {"Folder", "escolhedor.pasta"},
+      {"Sorting", "escolhedor.ordenar"},
+      {"Reverse", "escolhedor.inverter"},
+      {"Short View", "escolhedor.vista_curta"},
+      {"Detailed View", "escolhedor.vista_detalhada"},
+      {"Show Hidden Files", "escolhedor.mostrar_ocultos"},
+      {"Separate Folders", "escolhedor.separar_pastas"},
+      {"By Name", "escolhedor.por_nome"},
+      {"By Date", "escolhedor.por_data"},
+      {"By Size", "escolhedor.por_tamanho"},
+      {"Folders First", "escolhedor.pastas_primeiro"},
+      {"New Folder", "escolhedor.nova_pasta"},
+      {"Create new folder in", "escolhedor.criar_pasta_em"},
+      {"Cancel", "escolhedor.cancelar"},
+      {"OK", "escolhedor.ok"},
+      {"Open", "escolhedor.abrir"},
+      {"Save", "escolhedor.salvar"},
+      {"Save As", "escolhedor.salvar_como"},
+      {"All files", "escolhedor.todos_arquivos"},
+  };
+  tk::TextosEscolhedor textos;
+  for (const auto& [original, chave] : TEXTOS) textos.emplace_back(original, t(chave));
+  tk::idioma_dialogos(idioma_atual(), std::move(textos));
+}
+
 void trocar_idioma(std::string_view idioma, Contexto& app) {
   if (!gravar_config_ou_avisar([idioma] { definir_idioma(idioma); })) return;
+  aplicar_idioma_dialogos();
   // Before the first screen the window is on its splash, which the table
   // cannot rebuild.
   const std::string nome = tela_existe(app.tela_atual()) ? app.tela_atual() : "perfil";

@@ -18,6 +18,9 @@ namespace vorelian::telas {
 // pack further widgets into the returned frame.
 kit::Quadro& criar_seletor(kit::Widget& pai, Contexto& app, int font_size = 13);
 
+// Tk's own dialogs (message boxes, choosers) in the current language.
+void aplicar_idioma_dialogos();
+
 // What a selector button does: definir_idioma(idioma), then navigates to the
 // current screen's name (to "perfil" while no screen of the table is shown),
 // without named arguments. When the language cannot be stored an error box

@@ -1,8 +1,9 @@
 // Whole roads through the real program as its users walk them: the staged
-// executable on an X server of its own, every screen found by the colours a
-// user sees, every step taken with real X clicks and key presses, and the
-// road's result read back from what the program stored. Nothing in these
-// tests raises, maps or focuses a window, or reads the program's widgets.
+// executable on an X server of its own, bare and under a window manager,
+// every screen found by the colours a user sees, every step taken with real
+// X clicks and key presses, and the road's result read back from what the
+// program stored. Nothing in these tests raises, maps or focuses a window,
+// or reads the program's widgets.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -50,6 +51,8 @@ struct Cor {
 constexpr Cor VERDE_PARTICIPANTE{{0x4A, 0x8C, 0x4A}, {0x2E, 0x6B, 0x2E}};  // and its Continue
 constexpr Cor VERDE_PESQUISADOR{{0x1B, 0x5E, 0x20}, {0x0F, 0x3D, 0x13}};   // and its Confirm
 constexpr Cor CINZA_TECNICO{{0x54, 0x6E, 0x7A}, {0x37, 0x47, 0x4F}};       // and its Confirm
+constexpr Cor AZUL_PROFESSOR{{0x1A, 0x4F, 0xA8}, {0x0F, 0x32, 0x72}};
+constexpr Cor AZUL_CLARO{{0x5B, 0x9C, 0xF6}, {0x3A, 0x7D, 0xE0}};  // the professor's Confirm
 constexpr Cor AZUL{{0x2B, 0x5E, 0xA7}, {0x1E, 0x45, 0x80}};  // Continue, Finish, New, Save
 constexpr Cor VERDE_INICIAR{{0x2E, 0x7D, 0x32}, {0x1B, 0x5E, 0x20}};  // Start; window-mode switch
 constexpr Cor CINZA_BOTAO{{0x4D, 0x4D, 0x4D}, {0x33, 0x33, 0x33}};    // gray30 buttons
@@ -72,17 +75,15 @@ constexpr int TOLERANCIA_FIGURA = 12;  // a JPEG and its scaling move a plain co
 constexpr auto PARTIDA = 120s;
 constexpr auto PASSO = 30s;
 
-class Caminho : public ::testing::Test {
+// The window manager the road runs under; empty: a bare X server.
+class Caminho : public ::testing::TestWithParam<const char*> {
  protected:
-  // On a bare X server, or under the window manager `gerenciador`.
-  explicit Caminho(const std::string& gerenciador = {})
-      : x(pastas, 1920, 1080, gerenciador), pasta_base_anterior_(PASTA_BASE()) {
+  Caminho() : x(pastas, 1920, 1080, GetParam()), pasta_base_anterior_(PASTA_BASE()) {
     // The test seeds the staged installation through the program's own stores.
     definir_pasta_base(pastas.instalacao());
     recarregar_configuracao_instalacao();
     alterar_config("pasta_csv", resultados().string());
     alterar_config("exemplos_importados", true);
-    alterar_config("analytics_consent_shown", true);  // the usage-data question was answered
     alterar_config("analytics_consent_shown", true);  // no usage-data question
   }
   ~Caminho() override {
@@ -95,8 +96,12 @@ class Caminho : public ::testing::Test {
     recarregar_configuracao_instalacao();
   }
 
+  // "Suite_Test_openbox": a file name.
   static std::string nome_do_teste() {
-    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string nome = std::string(info->test_suite_name()) + "_" + info->name();
+    std::replace(nome.begin(), nome.end(), '/', '_');
+    return nome;
   }
   fs::path resultados() const { return pastas.home() / "resultados"; }
 
@@ -107,10 +112,17 @@ class Caminho : public ::testing::Test {
               dados::SenhaSalva::so_nesta_maquina);
   }
 
+  // Adds `valor` under `chave` to the installation's settings.
+  void configurar_instalacao(const std::string& chave, const Json& valor) {
+    Json cfg = Json::object();
+    if (fs::exists(caminho_configuracao_instalacao()))
+      cfg = Json::parse(comum::ler_arquivo(caminho_configuracao_instalacao()));
+    cfg[chave] = valor;
+    comum::escrever_atomico(caminho_configuracao_instalacao(), comum::json_indentado(cfg));
+  }
   void usar_backend(const BackendTeste& backend) {
-    comum::escrever_atomico(caminho_configuracao_instalacao(),
-                            comum::json_indentado({{"supabase_url", backend.url()},
-                                                   {"supabase_key", BackendTeste::CHAVE_ANONIMA}}));
+    configurar_instalacao("supabase_url", backend.url());
+    configurar_instalacao("supabase_key", BackendTeste::CHAVE_ANONIMA);
   }
 
   // Starts the program and waits for the profile screen, the splash gone.
@@ -149,15 +161,65 @@ class Caminho : public ::testing::Test {
   }
 
   // A staff login from the profile screen: the profile's button, then the
-  // password typed and sent with Return.
-  void entrar(Cor perfil, const std::string& senha_digitada) {
+  // password typed and sent with Return on the login screen, whose Confirm
+  // has the colour `confirmar` (the profile's own by default).
+  void entrar(Cor perfil, const std::string& senha_digitada, std::optional<Cor> confirmar = {}) {
     const auto botao = esperar_botao(x.tela(), perfil);
     ASSERT_TRUE(botao);
     x.clicar(*botao);
     ASSERT_NO_FATAL_FAILURE(esperar_sumir(VERDE_PARTICIPANTE));
-    ASSERT_TRUE(esperar_botao(x.tela(), perfil)) << "no login screen";
+    ASSERT_TRUE(esperar_botao(x.tela(), confirmar.value_or(perfil))) << "no login screen";
     x.digitar(senha_digitada);
     x.tecla("Return");
+  }
+
+  // The default password's warning, on top with its blue OK, answered.
+  void responder_aviso_senha_padrao() {
+    std::optional<Retangulo> ok;
+    ASSERT_TRUE(esperar_ate(
+        [&] {
+          const auto abertos = x.dialogos();
+          if (abertos.size() != 1) return false;
+          const auto azuis = botoes(abertos[0], AZUL, 1500);
+          if (!azuis.empty()) ok = azuis.front();
+          return ok.has_value();
+        },
+        PASSO))
+        << "the default password's warning is not on top";
+    x.clicar(*ok);
+    ASSERT_TRUE(esperar_ate([&] { return x.dialogos().empty(); }, PASSO))
+        << "the warning's OK did not answer";
+  }
+
+  // The experiments screen's options menu, opened by a click on Options (the
+  // plain button just left of New): the menu's rectangle.
+  std::optional<Retangulo> abrir_menu_opcoes() {
+    const auto novo = esperar_botao(rodape(), AZUL);
+    EXPECT_TRUE(novo) << "not on the experiments screen";
+    if (!novo) return std::nullopt;
+    std::optional<Retangulo> opcoes;
+    for (const Retangulo& b : botoes(rodape(), CINZA_BOTAO, 2000)) {
+      const bool na_linha = std::abs((b.y + b.altura / 2) - (novo->y + novo->altura / 2)) < 8;
+      if (na_linha && b.direita() <= novo->x && (!opcoes || b.x > opcoes->x)) opcoes = b;
+    }
+    EXPECT_TRUE(opcoes) << "no Options button left of New";
+    if (!opcoes) return std::nullopt;
+    x.clicar(*opcoes);
+    // The menu opens just above the button, at least as wide (a window is
+    // mapped before it takes its place: only then is it looked at).
+    std::optional<Retangulo> menu;
+    EXPECT_TRUE(esperar_ate(
+        [&] {
+          const auto abertos = x.dialogos();
+          if (abertos.size() != 1) return false;
+          const Retangulo& m = abertos[0];
+          if (m.largura >= opcoes->largura && m.baixo() <= opcoes->y && m.baixo() > opcoes->y - 12)
+            menu = m;
+          return menu.has_value();
+        },
+        PASSO))
+        << "the options menu did not open above its button";
+    return menu;
   }
 
   // The bottom strip of the screen, where the screens keep their buttons.
@@ -279,7 +341,7 @@ class CaminhoParticipante : public Caminho {
   }
 };
 
-TEST_F(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
+TEST_P(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
   ASSERT_NO_FATAL_FAILURE(ate_a_sessao());
 
   // Each display: a press on another picture (until one is seen to come
@@ -316,7 +378,7 @@ TEST_F(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
   ASSERT_TRUE(primeira_grade) << "the session never showed its grid";
   const double segundos_vistos =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - *primeira_grade).count();
-  x.fotografar("caminho_participante_fim");
+  x.fotografar("caminho_participante_fim_" + nome_do_teste());
   ASSERT_TRUE(encerrou) << "the session never reached the closing screen";
   // A press that came as the grid went blank earns nothing, so a slow test
   // may press more than three times; a phase that ended before its third
@@ -339,7 +401,7 @@ TEST_F(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
   EXPECT_EQ(arquivos[0].extension(), ".csv");
 
   // Kept beside the screenshots for a person to look at.
-  fs::copy_file(arquivos[0], pasta_artefatos() / "caminho_participante.csv",
+  fs::copy_file(arquivos[0], pasta_artefatos() / ("caminho_participante_" + nome_do_teste() + ".csv"),
                 fs::copy_options::overwrite_existing);
 
   // Well formed: a byte-order mark, CR LF after every row.
@@ -406,7 +468,7 @@ TEST_F(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
 // A picture gone from the disk is named over the session screen before the
 // session starts; the question takes the keyboard, and its default answer
 // leads back to the experiment list with nothing recorded.
-TEST_F(CaminhoParticipante, AMissingPictureIsNamedBeforeTheSessionAndReturnGoesBack) {
+TEST_P(CaminhoParticipante, AMissingPictureIsNamedBeforeTheSessionAndReturnGoesBack) {
   fs::remove(PASTA_FIGURAS() / TERCEIRA.nome);
   ASSERT_NO_FATAL_FAILURE(ate_a_sessao());
   ASSERT_TRUE(esperar_ate([&] { return x.dialogos().size() == 1; }, PASSO))
@@ -423,16 +485,19 @@ TEST_F(CaminhoParticipante, AMissingPictureIsNamedBeforeTheSessionAndReturnGoesB
 
 // --- The technician's road ------------------------------------------------------
 
-TEST_F(Caminho, TechnicianLogsInAndSwitchesTheWindowModeWithARealClick) {
-  ASSERT_NO_FATAL_FAILURE(senha("tecnico", "Tec#2026"));
+// A staff road into a new installation: its default password, typed into the
+// login of the full-screen window, and the warning that follows it.
+TEST_P(Caminho, TechnicianLogsInWithTheDefaultPasswordAndSwitchesTheWindowMode) {
+  configurar_instalacao("senha_padrao_perfis", "2957");
   ASSERT_NO_FATAL_FAILURE(iniciar());
-  ASSERT_NO_FATAL_FAILURE(entrar(CINZA_TECNICO, "Tec#2026"));
+  ASSERT_NO_FATAL_FAILURE(entrar(CINZA_TECNICO, "2957"));
+  ASSERT_NO_FATAL_FAILURE(responder_aviso_senha_padrao());
 
   // The technician's screen: its three password buttons.
   const auto senhas = [&] { return botoes(x.tela(), {CINZA_SENHAS, {0x26, 0x32, 0x38}}, 3000); };
   ASSERT_TRUE(esperar_ate([&] { return senhas().size() == 3; }, PASSO))
       << "the password did not open the technician's screen";
-  x.fotografar("caminho_tecnico");
+  x.fotografar("caminho_tecnico_" + nome_do_teste());
 
   // The window-mode card, in the right-hand column: full screen now.
   const Retangulo t = x.tela();
@@ -446,10 +511,127 @@ TEST_F(Caminho, TechnicianLogsInAndSwitchesTheWindowModeWithARealClick) {
                           PASSO))
       << "the click stored nothing";
   // The card now offers the way back, and the screen is still the technician's.
-  EXPECT_TRUE(esperar_ate([&] { return !botoes(direita, AZUL, 3000).empty(); }, PASSO));
+  const auto voltar = esperar_botao(direita, AZUL);
+  ASSERT_TRUE(voltar);
   EXPECT_TRUE(botoes(direita, VERDE_INICIAR, 3000).empty());
   EXPECT_EQ(senhas().size(), 3u);
-  x.fotografar("caminho_tecnico_maximizado");
+  x.fotografar("caminho_tecnico_maximizado_" + nome_do_teste());
+  x.clicar(*voltar);
+  ASSERT_TRUE(esperar_ate([] { return ler_config().value("modo_janela", Json()) == "tela_cheia"; },
+                          PASSO));
+  EXPECT_TRUE(esperar_botao(direita, VERDE_INICIAR)) << "the window did not come back";
+  EXPECT_TRUE(esperar_ate([&] { return senhas().size() == 3; }, PASSO));
+  EXPECT_TRUE(x.programa_vivo());
+}
+
+// --- A professor's first login -------------------------------------------------
+
+// The default password's warning and the usage-data question open together:
+// each in turn is on top and answers, and then so does the screen beneath.
+TEST_P(Caminho, FirstProfessorLoginAnswersBothQuestionsAndTheScreenStillAnswers) {
+  configurar_instalacao("senha_padrao_perfis", "2957");
+  alterar_config("analytics_consent_shown", false);
+  ASSERT_NO_FATAL_FAILURE(iniciar());
+  ASSERT_NO_FATAL_FAILURE(entrar(AZUL_PROFESSOR, "2957", AZUL_CLARO));
+
+  // The question is the taller of the two; it opens last, so it is on top.
+  std::vector<Retangulo> abertos;
+  ASSERT_TRUE(esperar_ate([&] { return (abertos = x.dialogos()).size() == 2; }, PASSO))
+      << "the warning and the question did not both open";
+  const Retangulo pergunta = abertos[0].altura > abertos[1].altura ? abertos[0] : abertos[1];
+  const auto aceitar = esperar_botao(pergunta, AZUL);
+  ASSERT_TRUE(aceitar) << "the question is not on top";
+  x.fotografar("caminho_primeiro_login_" + nome_do_teste());
+  x.clicar(*aceitar);
+  ASSERT_TRUE(esperar_ate([] { return ler_config().value("analytics", Json()) == true; }, PASSO))
+      << "the click on Accept was lost";
+
+  // The warning is back on top, and its OK answers.
+  ASSERT_NO_FATAL_FAILURE(responder_aviso_senha_padrao());
+  ASSERT_NO_FATAL_FAILURE(abrir_menu_opcoes());
+  EXPECT_TRUE(x.programa_vivo());
+}
+
+// --- The settings dialog's window mode --------------------------------------------
+
+// Started in a window: the settings dialog switches to full screen and back,
+// staying open and on top with its card showing the mode, and then closes.
+TEST_P(Caminho, SettingsDialogSwitchesToFullScreenAndBackAndStillCloses) {
+  alterar_config("modo_janela", "maximizado");
+  ASSERT_NO_FATAL_FAILURE(senha("professor", "Prof 7"));
+  ASSERT_NO_FATAL_FAILURE(iniciar());
+  ASSERT_NO_FATAL_FAILURE(entrar(AZUL_PROFESSOR, "Prof 7", AZUL_CLARO));
+
+  // Settings: the plain button right of New.
+  const auto novo = esperar_botao(rodape(), AZUL);
+  ASSERT_TRUE(novo) << "the password did not open the experiments screen";
+  std::optional<Retangulo> cfg;
+  for (const Retangulo& b : botoes(rodape(), CINZA_BOTAO, 2000)) {
+    const bool na_linha = std::abs((b.y + b.altura / 2) - (novo->y + novo->altura / 2)) < 8;
+    if (na_linha && b.x >= novo->direita() && (!cfg || b.x < cfg->x)) cfg = b;
+  }
+  ASSERT_TRUE(cfg) << "no Settings button right of New";
+  x.clicar(*cfg);
+
+  std::vector<Retangulo> abertos;
+  ASSERT_TRUE(esperar_ate([&] { return (abertos = x.dialogos()).size() == 1; }, PASSO))
+      << "the settings dialog did not open";
+  // Down the dialog to the window-mode card: its switch is the only green
+  // button, or, in full screen, the blue one above the blue OK.
+  const auto card = [&](Cor cor) -> std::optional<Retangulo> {
+    for (int giro = 0; giro < 20; ++giro) {
+      const auto d = x.dialogos();
+      if (d.size() != 1) return std::nullopt;
+      auto achados = botoes(d[0], cor, 2000);
+      if (cor.normal.g == AZUL.normal.g && achados.size() >= 2) return achados.front();
+      if (cor.normal.g != AZUL.normal.g && !achados.empty()) return achados.front();
+      x.rolar(d[0].x + d[0].largura / 2, d[0].y + d[0].altura / 2, 2);
+      std::this_thread::sleep_for(300ms);
+    }
+    return std::nullopt;
+  };
+  // The experiments screen stands below the dialog: its New button.
+  const auto tela_sob_o_dialogo = [&] {
+    const auto d = x.dialogos();
+    if (d.size() != 1) return false;
+    const Retangulo t = x.tela();
+    return !botoes({0, d[0].baixo() + 1, t.largura, t.altura - d[0].baixo() - 1}, AZUL, 3000)
+                .empty();
+  };
+  std::optional<Retangulo> usar_tela_cheia;
+  ASSERT_TRUE(esperar_ate([&] { return (usar_tela_cheia = card(AZUL)).has_value(); }, PASSO))
+      << "no switch to full screen in the settings";
+  x.clicar(*usar_tela_cheia);
+  ASSERT_TRUE(esperar_ate([] { return ler_config().value("modo_janela", Json()) == "tela_cheia"; },
+                          PASSO));
+  // The dialog is still open, on top, its card offering the way back.
+  std::optional<Retangulo> usar_janela;
+  ASSERT_TRUE(esperar_ate([&] { return (usar_janela = card(VERDE_INICIAR)).has_value(); }, PASSO))
+      << "the settings dialog is not on top after the switch to full screen";
+  EXPECT_TRUE(esperar_ate(tela_sob_o_dialogo, PASSO)) << "the window is gone in full screen";
+  x.fotografar("caminho_configuracoes_tela_cheia_" + nome_do_teste());
+  x.clicar(*usar_janela);
+  ASSERT_TRUE(esperar_ate([] { return ler_config().value("modo_janela", Json()) == "maximizado"; },
+                          PASSO));
+  ASSERT_TRUE(esperar_ate([&] { return card(AZUL).has_value(); }, PASSO))
+      << "the settings dialog is not on top after the switch back";
+  EXPECT_TRUE(esperar_ate(tela_sob_o_dialogo, PASSO)) << "the window is gone in a window";
+
+  // Its OK, the lowest blue button, closes it, and the screen answers.
+  std::optional<Retangulo> ok;
+  ASSERT_TRUE(esperar_ate(
+      [&] {
+        const auto d = x.dialogos();
+        if (d.size() != 1) return false;
+        const auto azuis = botoes(d[0], AZUL, 2000);
+        for (const Retangulo& b : azuis)
+          if (!ok || b.y > ok->y) ok = b;
+        return ok.has_value();
+      },
+      PASSO));
+  x.clicar(*ok);
+  ASSERT_TRUE(esperar_ate([&] { return x.dialogos().empty(); }, PASSO)) << "OK did not close it";
+  ASSERT_NO_FATAL_FAILURE(abrir_menu_opcoes());
   EXPECT_TRUE(x.programa_vivo());
 }
 
@@ -481,7 +663,7 @@ class CaminhoComBackend : public Caminho {
   BackendTeste backend;
 };
 
-TEST_F(CaminhoComBackend, ResearcherReachesTheHistoryThroughTheOptionsMenuAndSeesTheSessions) {
+TEST_P(CaminhoComBackend, ResearcherReachesTheHistoryThroughTheOptionsMenuAndSeesTheSessions) {
   semear("P01", 1, true);
   semear("P02", 2, true);
   semear("P03", 3, false);
@@ -489,34 +671,10 @@ TEST_F(CaminhoComBackend, ResearcherReachesTheHistoryThroughTheOptionsMenuAndSee
   ASSERT_NO_FATAL_FAILURE(iniciar());
   ASSERT_NO_FATAL_FAILURE(entrar(VERDE_PESQUISADOR, "Pesq 42"));
 
-  // The experiments screen: New in the footer, Options the plain button
-  // just left of it.
-  const auto novo = esperar_botao(rodape(), AZUL);
-  ASSERT_TRUE(novo) << "the password did not open the experiments screen";
-  std::optional<Retangulo> opcoes;
-  for (const Retangulo& b : botoes(rodape(), CINZA_BOTAO, 2000)) {
-    const bool na_linha = std::abs((b.y + b.altura / 2) - (novo->y + novo->altura / 2)) < 8;
-    if (na_linha && b.direita() <= novo->x && (!opcoes || b.x > opcoes->x)) opcoes = b;
-  }
-  ASSERT_TRUE(opcoes) << "no Options button left of New";
-  x.clicar(*opcoes);
-
-  // The menu opens just above the button, at least as wide (a window is
-  // mapped before it takes its place: only then is it looked at); the
-  // history is its last entry. Its entries share the height above a bottom
-  // margin of two 6-pixel gaps.
-  std::optional<Retangulo> menu;
-  ASSERT_TRUE(esperar_ate(
-      [&] {
-        const auto abertos = x.dialogos();
-        if (abertos.size() != 1) return false;
-        const Retangulo& m = abertos[0];
-        if (m.largura >= opcoes->largura && m.baixo() <= opcoes->y && m.baixo() > opcoes->y - 12)
-          menu = m;
-        return menu.has_value();
-      },
-      PASSO))
-      << "the options menu did not open above its button";
+  // The options menu; the history is its last entry. Its entries share the
+  // height above a bottom margin of two 6-pixel gaps.
+  const std::optional<Retangulo> menu = abrir_menu_opcoes();
+  ASSERT_TRUE(menu);
   constexpr int ENTRADAS = 5, VAO = 6;
   const int faixa = (menu->altura - 2 * VAO) / ENTRADAS;
   // A user clicks the entry once its label shows: the window stands on the
@@ -528,7 +686,7 @@ TEST_F(CaminhoComBackend, ResearcherReachesTheHistoryThroughTheOptionsMenuAndSee
       },
       PASSO))
       << "the history entry never showed its label";
-  x.fotografar("caminho_historico_menu");
+  x.fotografar("caminho_historico_menu_" + nome_do_teste());
   x.clicar(menu->x + menu->largura / 2, menu->baixo() - 2 * VAO - faixa / 2 + VAO / 2);
   ASSERT_TRUE(esperar_ate([&] { return x.dialogos().empty(); }, PASSO))
       << "the click on the history entry left the menu open";
@@ -554,7 +712,7 @@ TEST_F(CaminhoComBackend, ResearcherReachesTheHistoryThroughTheOptionsMenuAndSee
       },
       PASSO))
       << "the history did not show the three seeded sessions";
-  x.fotografar("caminho_historico");
+  x.fotografar("caminho_historico_" + nome_do_teste());
   ASSERT_LT(linhas[0].y, linhas[1].y);
   ASSERT_LT(linhas[1].y, linhas[2].y);
   // Newest first: P01 and P02 finished, P03 did not. The tick is thin green
@@ -570,7 +728,7 @@ TEST_F(CaminhoComBackend, ResearcherReachesTheHistoryThroughTheOptionsMenuAndSee
 
 // --- The researcher's road to a new experiment --------------------------------
 
-TEST_F(Caminho, ResearcherCreatesAnExperimentInTheEditorAndItIsStored) {
+TEST_P(Caminho, ResearcherCreatesAnExperimentInTheEditorAndItIsStored) {
   // One picture in the library for the phase to show.
   constexpr Rgb8 MAGENTA{200, 40, 200};
   fs::create_directories(PASTA_FIGURAS());
@@ -619,7 +777,7 @@ TEST_F(Caminho, ResearcherCreatesAnExperimentInTheEditorAndItIsStored) {
   ASSERT_TRUE(esperar_ate([&] { return x.manchas(t, MAGENTA, 1000, TOLERANCIA_FIGURA).size() == 2; },
                           PASSO))
       << "the click did not add the picture to the phase";
-  x.fotografar("caminho_editor");
+  x.fotografar("caminho_editor_" + nome_do_teste());
 
   const auto salvar = esperar_botao(rodape(), AZUL);
   ASSERT_TRUE(salvar);
@@ -627,7 +785,7 @@ TEST_F(Caminho, ResearcherCreatesAnExperimentInTheEditorAndItIsStored) {
   // Saving leaves the editor for the experiments screen, where the new
   // experiment's card has a Test button of the same yellow.
   ASSERT_NO_FATAL_FAILURE(esperar_sumir(AMARELO_PRE_TESTE, 2000, rodape()));
-  x.fotografar("caminho_editor_salvo");
+  x.fotografar("caminho_editor_salvo_" + nome_do_teste());
   dados::Gerenciador loja({PASTA_DADOS(), PASTA_FIGURAS()});
   const auto lista = loja.listar("pesquisa");
   ASSERT_EQ(lista.size(), 1u);
@@ -668,12 +826,8 @@ class ChaveVersao {
 
 // The new version: this build with its version text changed, as a build of
 // 1.4.3 would differ, made into a signed release by the release script.
-class CaminhoAtualizacao : private ChaveVersao,
-                           public Caminho,
-                           public ::testing::WithParamInterface<const char*> {
+class CaminhoAtualizacao : private ChaveVersao, public Caminho {
  protected:
-  CaminhoAtualizacao() : Caminho(GetParam()) {}
-
   // The release archive's path.
   fs::path publicar_versao() {
     const fs::path build = fs::path(std::getenv("VORELIAN_TESTE_BUILD")) / "src";
@@ -757,9 +911,6 @@ TEST_P(CaminhoAtualizacao, TechnicianInstallsTheOfferedVersionAndItStartsWithThe
     comum::escrever_atomico(pastas.instalacao() / nome, conteudo);
   }
   ASSERT_NO_FATAL_FAILURE(senha("tecnico", "Tec#2026"));
-  // Under a window manager the full-screen window does not get the keyboard
-  // yet; the maximised window does.
-  if (GetParam()[0]) alterar_config("modo_janela", "maximizado");
   ASSERT_NO_FATAL_FAILURE(iniciar());
   ASSERT_NO_FATAL_FAILURE(entrar(CINZA_TECNICO, "Tec#2026"));
   ASSERT_TRUE(esperar_ate(
@@ -832,8 +983,15 @@ TEST_P(CaminhoAtualizacao, TechnicianInstallsTheOfferedVersionAndItStartsWithThe
   encerrar_nova();
 }
 
-INSTANTIATE_TEST_SUITE_P(Telas, CaminhoAtualizacao, ::testing::Values("", "openbox"),
-                         [](const auto& info) { return std::string(info.param[0] ? "openbox" : "nu"); });
+std::string nome_do_gerenciador(const ::testing::TestParamInfo<const char*>& info) {
+  return info.param[0] ? info.param : "nu";
+}
+#define EM_CADA_SERVIDOR(suite) \
+  INSTANTIATE_TEST_SUITE_P(X, suite, ::testing::Values("", "openbox"), nome_do_gerenciador)
+EM_CADA_SERVIDOR(Caminho);
+EM_CADA_SERVIDOR(CaminhoParticipante);
+EM_CADA_SERVIDOR(CaminhoComBackend);
+EM_CADA_SERVIDOR(CaminhoAtualizacao);
 
 }  // namespace
 }  // namespace vorelian::teste

@@ -140,7 +140,7 @@ TEST_F(Manual, MissingManualShowsOnlyTheNotice) {
     EXPECT_EQ(m.visor, nullptr);
     ASSERT_EQ(janelas(), std::vector<std::string>{m.janela.caminho()});
     ASSERT_TRUE(teste::rodar_ate([&] { return tk::grab_current() == m.janela.caminho(); }, 2s));
-    EXPECT_EQ(wm("title", m.janela), "");
+    EXPECT_EQ(wm("title", m.janela), wm("title", app->janela()));  // the program's name
     EXPECT_EQ(wm("resizable", m.janela), "0 0");
     // 360 x 130, or more where its text needs it.
     EXPECT_GE(m.janela.largura_atual(), 360);

@@ -2,6 +2,7 @@
 #include "plataforma/kit/janela.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -25,10 +26,16 @@ std::string ou_tema(const std::string& cor) {
   return cor.empty() ? tema().dialogo.fundo : cor;
 }
 
+struct DialogoAberto {
+  JanelaDialogo* janela;
+  tk::Vida vida;
+  bool modal = false;  // it took the input grab once
+};
+
 // Every dialog made and not yet destroyed, oldest first: the order they are
 // stacked in above their owners.
-std::vector<std::pair<JanelaDialogo*, tk::Vida>>& dialogos_abertos() {
-  static auto* d = new std::vector<std::pair<JanelaDialogo*, tk::Vida>>;
+std::vector<DialogoAberto>& dialogos_abertos() {
+  static auto* d = new std::vector<DialogoAberto>;
   return *d;
 }
 
@@ -36,18 +43,37 @@ std::vector<std::pair<JanelaDialogo*, tk::Vida>>& dialogos_abertos() {
 // input grab, so the dialog the user must answer ends on top.
 void levantar_dialogos() {
   auto& abertos = dialogos_abertos();
-  std::erase_if(abertos, [](const auto& d) { return !d.second.viva(); });
+  std::erase_if(abertos, [](const DialogoAberto& d) { return !d.vida.viva(); });
   const std::string grab = tk::grab_current();
   JanelaDialogo* com_grab = nullptr;
-  for (const auto& [dialogo, vida] : std::vector(abertos)) {
-    if (!vida.viva() || !tk::winfo_viewable(dialogo->tk())) continue;
-    if (dialogo->caminho() == grab) {
-      com_grab = dialogo;
+  for (const DialogoAberto& d : std::vector(abertos)) {
+    if (!d.vida.viva() || !tk::winfo_viewable(d.janela->tk())) continue;
+    if (d.janela->caminho() == grab) {
+      com_grab = d.janela;
       continue;
     }
-    tk::lift(dialogo->tk());
+    tk::lift(d.janela->tk());
   }
   if (com_grab) tk::lift(com_grab->tk());
+}
+
+// A dialog has closed. When no window holds the input grab any more, the
+// newest modal dialog still open takes it back, on top, with the keyboard
+// focus where it last was in it; in every case the dialogs are stacked
+// again, so the one holding the grab is the visible one on top.
+void devolver_a_anterior() {
+  auto& abertos = dialogos_abertos();
+  std::erase_if(abertos, [](const DialogoAberto& d) { return !d.vida.viva(); });
+  if (tk::grab_current().empty()) {
+    for (auto it = abertos.rbegin(); it != abertos.rend(); ++it) {
+      if (!it->modal) continue;
+      JanelaDialogo& anterior = *it->janela;
+      anterior.capturar();
+      anterior.forcar_foco();
+      return;
+    }
+  }
+  levantar_dialogos();
 }
 
 // Gives `dlg` at least the size its content asks for, keeping its centre and
@@ -74,7 +100,14 @@ JanelaBase::JanelaBase(Widget* pai, tk::Widget janela, std::string fundo)
 }
 
 void JanelaBase::titulo(const std::string& texto) {
-  if (existe()) tk::wm_title(tk(), texto);
+  if (!existe()) return;
+  // A window manager lists a window without a title as unnamed: a dialog
+  // without one of its own goes by the program's.
+  if (texto.empty() && caminho() != ".") {
+    tk::wm_title(tk(), tk::chamar("wm", "title", ".").texto());
+    return;
+  }
+  tk::wm_title(tk(), texto);
 }
 
 void JanelaBase::geometria(int largura, int altura, std::optional<int> x, std::optional<int> y) {
@@ -143,10 +176,13 @@ void JanelaBase::levantar() {
   levantar_dialogos();
 }
 void JanelaBase::forcar_foco() {
-  if (existe()) tk::focus_force(tk());
+  // Into the widget that last had it there, as Tk gives it back to a window.
+  if (existe()) tk::focus_force(tk::Widget(tk::chamar("focus", "-lastfor", tk()).texto()));
 }
 void JanelaBase::capturar() {
   if (!existe()) return;
+  for (DialogoAberto& d : dialogos_abertos())
+    if (d.janela == this && d.vida.viva()) d.modal = true;
   tk::grab_set(tk());
   levantar_dialogos();
 }
@@ -169,18 +205,95 @@ int JanelaBase::altura_tela() const {
 
 Janela::Janela() : JanelaBase(nullptr, tk::raiz(), tema().janela.fundo) {}
 
+namespace {
+
+constexpr int kIntervaloSoltaMs = 10;
+constexpr int kTentativasSolta = 300;  // a window manager that never lets go: 3 s
+
+}  // namespace
+
+struct TrocaMoldura {
+  bool sem;
+  std::function<void()> mostrar;
+  std::vector<DialogoAberto> dialogos;  // the ones that were on screen, oldest first
+  std::string grab;                     // the window that held the grab; empty: none
+};
+
+namespace {
+
+// The windows are hidden: their new form, and the root window and the
+// dialogs shown again, the dialog that held the grab on top with the focus.
+void remontar(Janela& raiz, const TrocaMoldura& troca) {
+  raiz.sem_moldura(troca.sem);
+  for (const DialogoAberto& d : dialogos_abertos())
+    if (d.vida.viva()) d.janela->sem_moldura(troca.sem);
+  troca.mostrar();
+  JanelaDialogo* com_grab = nullptr;
+  for (const DialogoAberto& d : troca.dialogos) {
+    if (!d.vida.viva()) continue;
+    d.janela->mostrar();
+    if (d.janela->caminho() == troca.grab) com_grab = d.janela;
+  }
+  if (com_grab) {
+    com_grab->capturar();
+    com_grab->forcar_foco();
+  } else {
+    raiz.levantar();
+    raiz.forcar_foco();
+  }
+}
+
+}  // namespace
+
+void Janela::mudar_moldura(bool sem, std::function<void()> mostrar) {
+  tk::cancelar(espera_moldura_);
+  auto troca = std::make_shared<TrocaMoldura>(
+      TrocaMoldura{
+          .sem = sem, .mostrar = std::move(mostrar), .dialogos = {}, .grab = tk::grab_current()});
+  for (const DialogoAberto& d : dialogos_abertos())
+    if (d.vida.viva() && tk::winfo_viewable(d.janela->tk())) troca->dialogos.push_back(d);
+  ocultar();
+  for (const DialogoAberto& d : troca->dialogos) d.janela->ocultar();
+  esperar_moldura(std::move(troca), kTentativasSolta);
+}
+
+void Janela::esperar_moldura(std::shared_ptr<TrocaMoldura> troca, int restantes) {
+  const bool soltas = tk::wm_solta(tk()) &&
+                      std::all_of(troca->dialogos.begin(), troca->dialogos.end(),
+                                  [](const DialogoAberto& d) {
+                                    return !d.vida.viva() || tk::wm_solta(d.janela->tk());
+                                  });
+  if (!soltas && restantes > 0) {
+    espera_moldura_ = after(kIntervaloSoltaMs, [this, troca, restantes] {
+      esperar_moldura(troca, restantes - 1);
+    });
+    return;
+  }
+  espera_moldura_ = {};
+  remontar(*this, *troca);
+}
+
 JanelaDialogo::JanelaDialogo(JanelaBase& dona, const OpcoesDialogo& o)
     : JanelaBase(&dona, novo_toplevel(dona, ou_tema(o.fundo)), ou_tema(o.fundo)) {
   if (dona.sem_moldura()) sem_moldura(true);  // before it is first mapped
-  dialogos_abertos().emplace_back(this, vida());
-  // A toplevel also sees the <Map> of each of its children.
+  titulo("");
+  dialogos_abertos().push_back({this, vida()});
+  // A toplevel also sees the <Map> and <Destroy> of each of its children.
   bind("<Map>", [this](const tk::Evento& e) {
     if (e.widget != caminho()) return;
     tk::lift(tk());
-    // Tk keeps the old position when asked to move a window it is mapping.
-    tk::after_idle(vida(), [this] { ajustar_ao_conteudo(*this); });
+    ajustar_depois();
+  });
+  // Once Tk has let go of its grab; owned by the root window, which outlives it.
+  bind("<Destroy>", [this](const tk::Evento& e) {
+    if (e.widget == caminho()) tk::after_idle(tk::raiz().vida(), devolver_a_anterior);
   });
   if (gancho_dialogo()) gancho_dialogo()(*this);
+}
+
+void JanelaDialogo::ajustar_depois() {
+  // Tk keeps the old position when asked to move a window it is mapping.
+  if (!tk::pendente(ajuste_)) ajuste_ = tk::after_idle(vida(), [this] { ajustar_ao_conteudo(*this); });
 }
 
 void definir_gancho_dialogo(std::function<void(JanelaDialogo&)> gancho) {
@@ -195,18 +308,7 @@ JanelaPopup::JanelaPopup(JanelaBase& dona, const OpcoesDialogo& o)
   // the focus has settled.
   bind("<FocusOut>", [this](const tk::Evento&) {
     after(0, [this] {
-      const std::string foco = tk::chamar("focus").texto();
-      if (contem(foco)) return;
-      // With no window manager Tk lends the focus to the window the pointer
-      // enters, and takes it back when the pointer leaves: on the pointer's
-      // way from the owner into this popup the focus goes nowhere until the
-      // popup's <Enter> is read, which a busy machine delivers late. That is
-      // no loss.
-      if (foco.empty() && contem(janela_sob_ponteiro())) {
-        forcar_foco();
-        return;
-      }
-      destroy();
+      if (!contem(tk::chamar("focus").texto())) destroy();
     });
   });
 }
@@ -214,12 +316,6 @@ JanelaPopup::JanelaPopup(JanelaBase& dona, const OpcoesDialogo& o)
 bool JanelaPopup::contem(const std::string& janela) const {
   const std::string& eu = caminho();
   return janela == eu || janela.starts_with(eu + ".");
-}
-
-std::string JanelaPopup::janela_sob_ponteiro() const {
-  const std::vector<tk::Obj> xy = tk::chamar("winfo", "pointerxy", tk()).itens();
-  if (xy.size() != 2) return {};
-  return tk::chamar("winfo", "containing", "-displayof", tk(), xy[0], xy[1]).texto();
 }
 
 }  // namespace vorelian::kit

@@ -8,12 +8,16 @@
 // screen. The root window may be borderless (override-redirect), and a
 // window manager cannot stack a window it manages above one it does not
 // manage; so a dialog of a borderless window is borderless too, is raised
-// whenever it is mapped, and is raised again when its owner is. A dialog
-// also grows to what its content asks for when its given size is smaller,
-// keeping its centre.
+// whenever it is mapped, and is raised again when its owner is. The dialog
+// holding the input grab is raised last, so it is the one on top; when a
+// dialog closes and leaves no grab, the newest modal dialog still open
+// takes the grab, the top and the keyboard focus back. A dialog also grows
+// to what its content asks for when its given size is smaller, keeping its
+// centre, as it maps.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,8 +25,11 @@
 
 namespace vorelian::kit {
 
+struct TrocaMoldura;
+
 class JanelaBase : public Widget {
  public:
+  // "" gives a dialog the root window's title (a dialog has it at first).
   void titulo(const std::string& texto);
   // Size in kit pixels (scaled) and, when given, the position on the screen.
   void geometria(int largura, int altura, std::optional<int> x = {}, std::optional<int> y = {});
@@ -46,6 +53,8 @@ class JanelaBase : public Widget {
   void mostrar();
   // Raises the window, then the dialogs that stand above it.
   void levantar();
+  // Forces the keyboard focus into the window, to the widget that last had
+  // it there (the window itself at first).
   void forcar_foco();
   // Takes the program's input grab for this window; when the window is not
   // yet viewable the runtime keeps trying until it is.
@@ -70,6 +79,22 @@ class JanelaBase : public Widget {
 class Janela : public JanelaBase {
  public:
   Janela();
+
+  // Makes the window and every dialog open over it borderless or framed, so
+  // that the dialogs stay above it. A window takes the change only while it
+  // is unmapped, and a window manager lets go of a withdrawn window a
+  // moment later: each window on screen is hidden, and once none is held
+  // any more `mostrar` shows the root window again in its new form; the
+  // dialogs follow, the one holding the input grab on top, with the
+  // keyboard focus. Without a window manager all of it happens at once.
+  void mudar_moldura(bool sem, std::function<void()> mostrar);
+
+ private:
+  // Polls every 10 ms, `restantes` times at most, until no window manager
+  // holds the hidden windows of `troca`, then shows them in their new form.
+  void esperar_moldura(std::shared_ptr<TrocaMoldura> troca, int restantes);
+
+  tk::IdTimer espera_moldura_{};  // pending while the windows are held
 };
 
 struct OpcoesDialogo {
@@ -80,6 +105,12 @@ struct OpcoesDialogo {
 class JanelaDialogo : public JanelaBase {
  public:
   explicit JanelaDialogo(JanelaBase& dona, const OpcoesDialogo& opcoes = {});
+
+ private:
+  // Fits the dialog to its content at the next idle moment, once.
+  void ajustar_depois();
+
+  tk::IdTimer ajuste_{};  // the pending fit; empty when none
 };
 
 // Called at the end of every dialog window's construction, for the whole
@@ -96,8 +127,6 @@ class JanelaPopup : public JanelaBase {
  private:
   // `janela` is this popup or one of its children.
   bool contem(const std::string& janela) const;
-  // The program's window under the pointer; empty over none.
-  std::string janela_sob_ponteiro() const;
 };
 
 }  // namespace vorelian::kit

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -104,6 +106,16 @@ class DialogosRoteiro : public Dialogos {
   std::deque<Resposta> respostas_;
   std::vector<Pedido> pedidos_;
 };
+
+// The chooser's own texts ("Location") and what the program's language
+// shows for each.
+using TextosEscolhedor = std::vector<std::pair<std::string, std::string>>;
+
+// The language of Tk's own dialogs (message boxes, choosers) from the
+// program's language code ("pt", "en", "es"): Tk's message catalogues follow
+// it, those already loaded included, and the choosers show `textos`, which
+// the program's catalogues give in every language it offers. UI thread only.
+void idioma_dialogos(std::string_view idioma, TextosEscolhedor textos);
 
 // The dialogs the program uses.
 Dialogos& dialogos();

@@ -43,12 +43,29 @@ constexpr const char* kTemaEscuro = R"tcl(
   ttk::fsdialog preferences details 1
 )tcl";
 
+// The choosers' texts in the current language; empty until it is set.
+TextosEscolhedor& textos_escolhedor() {
+  static auto* t = new TextosEscolhedor;
+  return *t;
+}
+
+// Over the chooser's own catalogue, which is read when the chooser loads.
+void aplicar_textos_escolhedor() {
+  const Obj localidade = chamar("::msgcat::mclocale");
+  for (const auto& [original, traduzido] : textos_escolhedor()) {
+    chamar("namespace", "eval", "::ttk::fsdialog",
+           Obj::lista({"::msgcat::mcset", localidade, original, traduzido}));
+  }
+}
+
 void preparar() {
-  if (chamar("namespace", "exists", "::ttk::fsdialog").booleano()) return;
+  // Its namespace may hold our texts already: the command tells it is loaded.
+  if (!chamar("info", "commands", "::ttk::fsdialog::tk_chooseDirectory").texto().empty()) return;
   Tcl_Interp* interp = interp_da_interface();
   if (Tcl_Eval(interp, kTemaEscuro) != TCL_OK) {
     throw ErroTcl("file dialogs unavailable: " + Obj::de(Tcl_GetObjResult(interp)).texto());
   }
+  aplicar_textos_escolhedor();
 }
 
 Obj tipos_tk(const std::vector<TipoArquivo>& tipos) {
@@ -180,6 +197,15 @@ const char* nome_botoes(Botoes b) {
 
 }  // namespace
 
+void idioma_dialogos(std::string_view idioma, TextosEscolhedor textos) {
+  // The program's Portuguese is Brazil's; Tk's "pt" catalogue is found from it.
+  const std::string localidade = idioma == "pt" ? "pt_br" : std::string(idioma);
+  chamar("package", "require", "msgcat");
+  chamar("::msgcat::mclocale", localidade);
+  textos_escolhedor() = std::move(textos);
+  aplicar_textos_escolhedor();
+}
+
 std::vector<std::string> DialogosTk::abrir_arquivos(const PedidoArquivo& pedido) {
   preparar();
   sobre_a_dona_arquivo(pedido);
@@ -207,24 +233,47 @@ std::string DialogosTk::salvar_arquivo(const PedidoArquivo& pedido) {
   return chamar_vetor(a).texto();
 }
 
+namespace {
+
+// The folder chooser's OK button takes the folder shown in the list, not the
+// one typed in its folder box; made to take a typed folder first, as Return
+// in the box does. A typed name that is no folder is left to the box, which
+// says so, and the chooser stays open.
+void ok_le_a_caixa(const Widget& dlg) {
+  const Widget ok(dlg.caminho() + ".buttonbar.ok");
+  const Widget caixa(dlg.caminho() + ".toolbar.dir");
+  if (!ok.exists() || !caixa.exists()) return;
+  const Obj concluir = ok.cget("-command");
+  ok("configure", "-command", comando(ok, [caixa, concluir] {
+       const std::string digitada = caixa("get").texto();
+       if (!digitada.empty()) {
+         const Obj pasta = chamar("file", "normalize", digitada);
+         chamar("event", "generate", caixa, "<<MatchSelected>>");
+         if (!chamar("file", "isdirectory", pasta).booleano()) return;
+       }
+       chamar("uplevel", "#0", concluir);
+     }));
+}
+
+}  // namespace
+
 std::string DialogosTk::escolher_pasta(const PedidoPasta& pedido) {
   preparar();
   const Widget pai = pai_ou_raiz(pedido.pai);
   const Widget dlg = dialogo_de(pai, "__ttk_dirdialog");
   sobre_a_dona(pai, dlg, Posicao::centrada);
-  const std::string inicial = pasta_existente(pedido.pasta_inicial);
-  if (!inicial.empty()) {
-    // The folder chooser ignores -initialdir and opens on the working
-    // directory; once it is built (the first idle moment of its own loop),
-    // its folder box is given the folder, as if the user had typed it.
-    std::string caixa = dlg.caminho() + ".toolbar.dir";
-    after_idle(pai, [caixa, pasta = inicial] {
-      Widget w(caixa);
-      if (!w.exists()) return;
-      w("set", pasta);
-      chamar("event", "generate", w, "<<MatchSelected>>");
-    });
-  }
+  // Once it is built (the first idle moment of its own loop): the chooser
+  // ignores -title and -initialdir (it opens on the working directory), so
+  // it is given its title, and its folder box the folder, as if typed.
+  after_idle(pai, [dlg, titulo = pedido.titulo, pasta = pasta_existente(pedido.pasta_inicial)] {
+    if (!dlg.exists()) return;
+    chamar("wm", "title", dlg, titulo);
+    ok_le_a_caixa(dlg);
+    const Widget caixa(dlg.caminho() + ".toolbar.dir");
+    if (pasta.empty() || !caixa.exists()) return;
+    caixa("set", pasta);
+    chamar("event", "generate", caixa, "<<MatchSelected>>");
+  });
   return chamar("ttk::fsdialog::tk_chooseDirectory", "-title", pedido.titulo, "-parent", pai)
       .texto();
 }

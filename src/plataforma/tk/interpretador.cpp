@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "plataforma/tk/foco.h"
 #include "plataforma/tk/metodo_entrada.h"
 #include "plataforma/tk/nucleo.h"
 
@@ -154,10 +155,12 @@ Interpretador::Interpretador() {
   abrir_fonte_de_prazos();
   abrir_correio(n->thread);
   ligar_metodo_entrada_so_no_teclado(interp_);
+  ligar_foco_sem_moldura(interp_);
 }
 
 Interpretador::~Interpretador() {
   Nucleo* n = g_nucleo;
+  desligar_foco_sem_moldura();
   desligar_metodo_entrada();
   fechar_correio();
   fechar_fontes(*n);

@@ -1,6 +1,10 @@
 // Window manager and winfo operations; see janela.h.
 #include "plataforma/tk/janela.h"
 
+#include <tk.h>
+
+#include <utility>
+
 #include "plataforma/tk/comandos.h"
 #include "plataforma/tk/foto.h"
 #include "plataforma/tk/timers.h"
@@ -81,6 +85,26 @@ void wm_transient(const Widget& janela, const Widget& dona) {
 }
 void wm_withdraw(const Widget& janela) {
   chamar("wm", "withdraw", janela);
+}
+bool wm_solta(const Widget& janela) {
+  Tcl_Interp* interp = interp_da_interface();
+  const Tk_Window w = Tk_NameToWindow(interp, janela.caminho().c_str(), Tk_MainWindow(interp));
+  if (w == nullptr) {
+    Tcl_ResetResult(interp);
+    return true;
+  }
+  if (Tk_WindowId(w) == None) return true;
+  // The window, Tk's wrapper around it, and what holds the wrapper.
+  const auto pai = [&](Window filho) {
+    Window raiz = None, p = None, *filhos = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(Tk_Display(w), filho, &raiz, &p, &filhos, &n)) return std::pair{raiz, raiz};
+    if (filhos) XFree(filhos);
+    return std::pair{raiz, p};
+  };
+  const auto [raiz, moldura] = pai(Tk_WindowId(w));
+  if (moldura == raiz) return true;  // never mapped: no wrapper yet
+  return pai(moldura).second == raiz;
 }
 void wm_deiconify(const Widget& janela) {
   chamar("wm", "deiconify", janela);

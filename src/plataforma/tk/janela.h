@@ -29,6 +29,11 @@ void wm_overrideredirect(const Widget& janela, bool sem_moldura);
 bool wm_overrideredirect(const Widget& janela);
 void wm_transient(const Widget& janela, const Widget& dona);
 void wm_withdraw(const Widget& janela);
+// Whether no window manager holds the top-level window `janela` any more:
+// one lets go of a window withdrawn from it only once it has read the
+// withdrawal, and a window mapped while still held can end up unmapped.
+// True for a window never mapped and on a server without a window manager.
+bool wm_solta(const Widget& janela);
 void wm_deiconify(const Widget& janela);
 // Runs `fn` on the window manager's `protocolo` ("WM_DELETE_WINDOW") in
 // place of the default; owned by the window.

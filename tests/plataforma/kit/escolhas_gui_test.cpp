@@ -186,60 +186,32 @@ TEST_F(Escolhas, PopupFechaQuandoOFocoSai) {
   EXPECT_TRUE(teste::rodar_ate([&] { return !popup.viva(); }));
 }
 
-// Turns the loop over only the kinds of events in `tipos` until none is left.
-void rodar_somente(int tipos) {
-  while (Tcl_DoOneEvent(tipos | TCL_DONT_WAIT) != 0) {
-  }
-}
+// A borderless popup holds the X focus itself, as it must under a window
+// manager, which gives such a window none: the pointer wandering off does not
+// close it (no focus lent by the pointer is taken back), a press in its
+// borderless owner, which then takes the focus, does.
+TEST_F(Escolhas, PopupGuardaOFocoAteUmCliqueNaDona) {
+  raiz.sem_moldura(true);
+  raiz.geometria(400, 300, 0, 0);
+  teste::mostrar(raiz.tk());
+  const auto foco = [] { return tk::chamar("focus").texto(); };
+  auto& p = criar<JanelaPopup>(raiz);
+  criar<Rotulo>(p, OpcoesRotulo{.texto = "menu"}).pack();
+  p.geometria(120, 60, 10, 10);
+  teste::mostrar(p.tk());
+  p.forcar_foco();
+  tk::update();
+  ASSERT_EQ(foco(), p.caminho());
+  const tk::Vida popup = p.vida();
 
-// Moves the pointer to (x, y) of the root window's screen and waits until the
-// crossing events it caused have come and been handled, timers held back.
-void apontar(int x, int y, const std::function<bool()>& chegou) {
-  tk::chamar("event", "generate", ".", "<Motion>", "-warp", 1, "-x", x, "-y", y);
-  const auto limite = std::chrono::steady_clock::now() + 5s;
-  do {
-    rodar_somente(TCL_WINDOW_EVENTS | TCL_IDLE_EVENTS);
-  } while (!chegou() && std::chrono::steady_clock::now() < limite);
-}
+  tk::chamar("event", "generate", ".", "<Motion>", "-warp", 1, "-x", 900, "-y", 700);
+  teste::rodar_por(300ms);
+  ASSERT_TRUE(popup.viva()) << "the pointer leaving closed the popup";
+  EXPECT_EQ(foco(), p.caminho());
 
-// With no window manager Tk lends the focus to the window the pointer
-// enters and takes it back when the pointer leaves. Leaving the owner for the
-// popup sends the focus nowhere until the popup's <Enter> is read: read late,
-// the popup must not take it for a loss. Leaving for anywhere else is one.
-TEST_F(Escolhas, PopupSobreviveAoFocoEmprestadoPeloPonteiro) {
-  for (const bool para_o_popup : {true, false}) {
-    SCOPED_TRACE(para_o_popup ? "pointer goes to the popup" : "pointer goes elsewhere");
-    raiz.geometria(400, 300, 0, 0);
-    teste::mostrar(raiz.tk());
-    const auto foco = [] { return tk::chamar("focus").texto(); };
-    apontar(300, 250, [&] { return foco() == "."; });
-    ASSERT_EQ(foco(), ".") << "the owner did not take the focus from the pointer";
-
-    auto& p = criar<JanelaPopup>(raiz);
-    criar<Rotulo>(p, OpcoesRotulo{.texto = "menu"}).pack();
-    p.geometria(120, 60, 10, 10);
-    teste::mostrar(p.tk());
-    p.forcar_foco();
-    tk::update();
-    ASSERT_EQ(foco(), p.caminho());
-    const tk::Vida popup = p.vida();
-
-    // The owner's <Leave> comes alone; the popup's decision waits on a timer.
-    apontar(900, 700, [&] { return foco().empty(); });
-    ASSERT_EQ(foco(), "");
-    if (para_o_popup) {
-      tk::chamar("event", "generate", ".", "<Motion>", "-warp", 1, "-x", 50, "-y", 30);
-      rodar_somente(TCL_IDLE_EVENTS);  // the warp, and nothing read from the server
-    }
-    rodar_somente(TCL_TIMER_EVENTS);
-    tk::update();
-    EXPECT_EQ(popup.viva(), para_o_popup);
-    if (para_o_popup) {
-      EXPECT_EQ(foco(), p.caminho());
-      p.destroy();
-    }
-    tk::update();
-  }
+  tk::chamar("event", "generate", ".", "<ButtonPress-1>", "-x", 300, "-y", 250);
+  EXPECT_TRUE(teste::rodar_ate([&] { return !popup.viva(); }));
+  EXPECT_TRUE(teste::rodar_ate([&] { return foco() == "."; }));
 }
 
 TEST_F(Escolhas, DialogoPassaPeloGanchoECapturaQuandoAparece) {

@@ -117,6 +117,63 @@ TEST_F(DialogosNaTela, EscolhedoresDeArquivoEPasta) {
   EXPECT_EQ(dialogos().salvar_arquivo({.titulo = "Salvar", .pasta_inicial = pasta}), "");
 }
 
+// A folder typed in the chooser's folder box is the one OK gives; a typed
+// name that is no folder keeps the chooser open. It bears its title.
+TEST_F(DialogosNaTela, EscolhedorDePastaDevolveAPastaDigitadaEOTitulo) {
+  const auto pasta = pasta_estavel("dialogos_digitada");
+  const auto outra = pasta_estavel("dialogos_digitada_outra");
+  std::string titulo;
+  bool aberto_apos_nome_ruim = false;
+  quando_visivel(".__ttk_dirdialog", [&] {
+    titulo = chamar("wm", "title", ".__ttk_dirdialog").texto();
+    const Widget caixa(".__ttk_dirdialog.toolbar.dir");
+    caixa("set", (outra / "nao_existe").string());
+    chamar(".__ttk_dirdialog.buttonbar.ok", "invoke");
+    aberto_apos_nome_ruim = caixa.exists();
+    // The box's complaint is a window of its own: closed before going on.
+    after(raiz(), 200, [caixa, outra] {
+      for (const Obj& filho : chamar("winfo", "children", ".__ttk_dirdialog").itens())
+        if (chamar("winfo", "toplevel", filho).texto() == filho.texto()) Widget(filho.texto()).destroy();
+      caixa("set", outra.string());
+      chamar(".__ttk_dirdialog.buttonbar.ok", "invoke");
+    });
+  });
+  EXPECT_EQ(dialogos().escolher_pasta({.titulo = "Pasta dos resultados", .pasta_inicial = pasta}),
+            outra.string());
+  EXPECT_TRUE(aberto_apos_nome_ruim);
+  EXPECT_EQ(titulo, "Pasta dos resultados");
+}
+
+// Tk's own dialogs speak the program's language, a language chosen later
+// included.
+TEST_F(DialogosNaTela, DialogosDoTkFalamOIdiomaDoPrograma) {
+  struct Caso {
+    const char* idioma;
+    const char* sim;
+    const char* cancelar;  // the chooser's, as the program's catalogue gives it
+  };
+  for (const Caso& c : {Caso{"pt", "Sim", "Cancelar"}, Caso{"es", "Sí", "Cancelar"},
+                        Caso{"en", "Yes", "Cancel"}}) {
+    SCOPED_TRACE(c.idioma);
+    idioma_dialogos(c.idioma, {{"Cancel", c.cancelar}});
+    std::string sim;
+    quando_visivel(".__tk__messagebox", [&] {
+      sim = chamar(".__tk__messagebox.yes", "cget", "-text").texto();
+      chamar(".__tk__messagebox.yes", "invoke");
+    });
+    dialogos().mensagem({.titulo = "Vorelian", .mensagem = "?", .botoes = Botoes::sim_nao});
+    EXPECT_EQ(sim, c.sim);
+    std::string cancelar;
+    quando_visivel(".__ttk_dirdialog", [&] {
+      cancelar = chamar(".__ttk_dirdialog.buttonbar.cancel", "cget", "-text").texto();
+      chamar(".__ttk_dirdialog.buttonbar.cancel", "invoke");
+    });
+    dialogos().escolher_pasta({.titulo = "Pasta", .pasta_inicial = pasta_estavel("dialogos_idioma")});
+    EXPECT_EQ(cancelar, c.cancelar);
+  }
+  idioma_dialogos("en", {});
+}
+
 // A default folder that does not exist yet: the chooser opens on its nearest
 // existing ancestor, centred over the window that asked.
 TEST_F(DialogosNaTela, EscolhedorDePastaAbreNaPastaExistenteMaisProximaSobreADona) {

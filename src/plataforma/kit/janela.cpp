@@ -284,11 +284,18 @@ JanelaDialogo::JanelaDialogo(JanelaBase& dona, const OpcoesDialogo& o)
     tk::lift(tk());
     ajustar_depois();
   });
-  // Once Tk has let go of its grab; owned by the root window, which outlives it.
-  bind("<Destroy>", [this](const tk::Evento& e) {
-    if (e.widget == caminho()) tk::after_idle(tk::raiz().vida(), devolver_a_anterior);
-  });
   if (gancho_dialogo()) gancho_dialogo()(*this);
+}
+
+JanelaDialogo::~JanelaDialogo() {
+  // Once Tk has let go of this dialog's grab; owned by the root window, which
+  // outlives it. Not from a <Destroy> binding: the window's commands are gone
+  // before Tk reports its destruction. Nothing is left to hand back once the
+  // interpreter itself has gone.
+  try {
+    tk::after_idle(tk::raiz().vida(), devolver_a_anterior);
+  } catch (...) {
+  }
 }
 
 void JanelaDialogo::ajustar_depois() {

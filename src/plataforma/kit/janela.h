@@ -105,6 +105,8 @@ struct OpcoesDialogo {
 class JanelaDialogo : public JanelaBase {
  public:
   explicit JanelaDialogo(JanelaBase& dona, const OpcoesDialogo& opcoes = {});
+  // Hands the grab and the top back to the dialog beneath, once Tk is idle.
+  ~JanelaDialogo() override;
 
  private:
   // Fits the dialog to its content at the next idle moment, once.

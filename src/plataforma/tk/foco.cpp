@@ -87,8 +87,9 @@ void devolver_foco(Tk_Window top) {
       return;
     }
   }
+  // None while the main window itself is being destroyed.
   const Tk_Window raiz = Tk_MainWindow(g_interp);
-  if (raiz != top && Tk_IsMapped(raiz)) dar_foco(raiz);
+  if (raiz != nullptr && raiz != top && Tk_IsMapped(raiz)) dar_foco(raiz);
 }
 
 int ao_evento(ClientData, XEvent* evento) {

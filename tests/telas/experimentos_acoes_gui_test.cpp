@@ -52,6 +52,12 @@ std::string janela_titulada(const std::string& titulo) {
   return "";
 }
 
+// The toplevel on screen that has no title of its own: it goes by the
+// program's.
+std::string janela_sem_titulo() {
+  return janela_titulada(tk::chamar("wm", "title", ".").texto());
+}
+
 // A fake context whose navigation to the screens named in `recusar` fails as
 // the program's does for a screen that cannot be built (after noting it).
 struct ContextoRecusa : ContextoFalso {
@@ -622,8 +628,8 @@ TEST_F(AcoesExperimentos, OptionsMenuPerProfileRunsTheChosenEntryOnceAfterClosin
   const tk::Vida aberto = menu.janela.vida();
   clicar(menu.entradas[3]->desenho());  // export all: the environment is empty
   EXPECT_FALSE(aberto.viva());
-  EXPECT_TRUE(janela_titulada("").empty());
-  ASSERT_TRUE(rodar_ate([] { return !janela_titulada("").empty(); }, 1s));
+  EXPECT_TRUE(janela_sem_titulo().empty());
+  ASSERT_TRUE(rodar_ate([] { return !janela_sem_titulo().empty(); }, 1s));
   rodar_por(200ms);
   std::vector<std::string> avisos;
   for (const tk::Obj& filho : tk::chamar("winfo", "children", ".").itens())
@@ -675,8 +681,8 @@ TEST_F(AcoesExperimentos, PictureImportFillsTheGalleryTopFolderAndReportsWhatFai
   // Every file came in: into the top folder, past the taken name, then the
   // result dialog over a root window that is no longer topmost.
   importar_figuras_pelo_menu(t, 2);
-  ASSERT_TRUE(rodar_ate([] { return !janela_titulada("").empty(); }, 30s));
-  const std::string dlg = janela_titulada("");
+  ASSERT_TRUE(rodar_ate([] { return !janela_sem_titulo().empty(); }, 30s));
+  const std::string dlg = janela_sem_titulo();
   const auto winfo = [&](const char* o) { return tk::chamar("winfo", o, dlg).inteiro(); };
   EXPECT_EQ(winfo("width"), 480);
   EXPECT_EQ(winfo("height"), 160);
@@ -691,7 +697,7 @@ TEST_F(AcoesExperimentos, PictureImportFillsTheGalleryTopFolderAndReportsWhatFai
   EXPECT_TRUE(mensagens().empty());
   ASSERT_TRUE(rodar_ate([&] { return tk::grab_current() == dlg; }, 2s));
   clicar_item(dlg, 2);
-  EXPECT_TRUE(janela_titulada("").empty());
+  EXPECT_TRUE(janela_sem_titulo().empty());
   EXPECT_TRUE(ctx.no_topo);
 
   // A folder with a damaged picture: what came in and the first failure are
@@ -706,7 +712,7 @@ TEST_F(AcoesExperimentos, PictureImportFillsTheGalleryTopFolderAndReportsWhatFai
   EXPECT_TRUE(fs::exists(PASTA_FIGURAS() / "foto_3.jpg"));  // foto.gif, then foto.png
   EXPECT_TRUE(fs::exists(PASTA_FIGURAS() / "foto_4.jpg"));
   rodar_por(200ms);
-  EXPECT_TRUE(janela_titulada("").empty());
+  EXPECT_TRUE(janela_sem_titulo().empty());
   EXPECT_TRUE(ctx.no_topo);
 }
 

@@ -57,6 +57,14 @@ bool tem_o_foco(Tk_Window top, Window alvo) {
   return foco == alvo || foco == Tk_WindowId(top);
 }
 
+// Whether the X focus is in a window of this program.
+bool foco_x_no_programa(Display* display) {
+  Window foco = None;
+  int volta = 0;
+  XGetInputFocus(display, &foco, &volta);
+  return foco != None && foco != PointerRoot && Tk_IdToWindow(display, foco) != nullptr;
+}
+
 // Gives `top` the X focus when it is on screen and lacks it.
 void dar_foco(Tk_Window top) {
   const Window alvo = moldura(top);
@@ -102,8 +110,14 @@ int ao_evento(ClientData, XEvent* evento) {
   switch (tipo) {
     case FocusIn:
       // Only the events Tk makes when its own focus moves (X's come with
-      // the focus already there).
-      if (evento->xfocus.send_event) dar_foco(top);
+      // the focus already there), and only while the X focus is outside the
+      // program: inside it, Tk moves the X focus itself, and answering its
+      // events too made two borderless windows (the full-screen root and the
+      // splash) pass the focus back and forth for ever.
+      if (evento->xfocus.send_event && !foco_x_no_programa(Tk_Display(top))) {
+        const Tk_Window foco = janela_do_comando("focus");
+        if (foco != nullptr && toplevel_de(foco) == top) dar_foco(top);
+      }
       break;
     case ButtonPress:
       if (!fora_do_grab(top)) dar_foco(top);

@@ -12,13 +12,13 @@
 
 #include "atualizacao/instalados.h"
 #include "atualizacao/pacotes.h"
-#include "base.h"
 #include "comum/arquivo.h"
 #include "comum/json.h"
-#include "config_backend.h"
 #include "pasta_temporaria.h"
 #include "plataforma/http/backend.h"
 #include "servidor/servidor.h"
+#include "shell/base.h"
+#include "shell/config_backend.h"
 
 using namespace vorelian;
 namespace fs = std::filesystem;

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "comum/arquivo.h"
-#include "figuras_partida.h"
 #include "pasta_temporaria.h"
+#include "shell/figuras_partida.h"
 
 using namespace vorelian;
 

@@ -16,12 +16,12 @@
 #include <thread>
 
 #include "atualizacao/verificar.h"
-#include "base.h"
 #include "comum/arquivo.h"
 #include "comum/json.h"
-#include "config_backend.h"
 #include "dados/historico.h"
 #include "pasta_temporaria.h"
+#include "shell/base.h"
+#include "shell/config_backend.h"
 #include "sync/indice.h"
 
 using namespace vorelian;

@@ -16,13 +16,13 @@
 #include <cstdlib>
 #include <exception>
 
-#include "base.h"
 #include "plataforma/kit/fonte.h"
 #include "plataforma/sistema/fontes.h"
 #include "plataforma/tk/interpretador.h"
-#include "registro_crash.h"
-#include "telas/recursos_editor.h"
-#include "vorelian_app.h"
+#include "shell/base.h"
+#include "shell/registro_crash.h"
+#include "shell/vorelian_app.h"
+#include "telas/quadro/recursos_editor.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "base.h"
-#include "config_backend.h"
-#include "configuracao.h"
-#include "vorelian_app.h"
+#include "shell/base.h"
+#include "shell/config_backend.h"
+#include "shell/configuracao.h"
+#include "shell/vorelian_app.h"
 
 namespace vorelian::bench {
 

@@ -42,9 +42,9 @@
 #include "plataforma/tk/interpretador.h"
 #include "plataforma/tk/timers.h"
 #include "plataforma/tk/vida.h"
-#include "telas/recursos_editor.h"
-#include "telas/tela_execucao.h"
-#include "vorelian_app.h"
+#include "shell/vorelian_app.h"
+#include "telas/execucao/tela_execucao.h"
+#include "telas/quadro/recursos_editor.h"
 
 namespace fs = std::filesystem;
 namespace tk = vorelian::tk;

@@ -12,12 +12,12 @@
 #include <string>
 #include <thread>
 
-#include "base.h"
 #include "comum/arquivo.h"
 #include "comum/json.h"
-#include "config_backend.h"
 #include "dados/gerenciador.h"
 #include "servidor/servidor.h"
+#include "shell/base.h"
+#include "shell/config_backend.h"
 #include "sync/indice.h"
 #include "sync/maquina.h"
 #include "sync/sincronizador.h"

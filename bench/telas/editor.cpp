@@ -29,17 +29,17 @@
 #include <string>
 #include <vips/vips8>
 
-#include "base.h"
 #include "laco.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
 #include "plataforma/tk/interpretador.h"
 #include "plataforma/tk/timers.h"
+#include "shell/base.h"
 #include "telas/apoio/contexto_falso.h"
-#include "telas/recursos_editor.h"
-#include "telas/tela_editor.h"
-#include "telas/utils.h"
+#include "telas/editor/tela_editor.h"
+#include "telas/quadro/recursos_editor.h"
+#include "telas/quadro/utils.h"
 
 namespace fs = std::filesystem;
 namespace kit = vorelian::kit;

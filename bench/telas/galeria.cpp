@@ -43,7 +43,6 @@
 #include <vips/vips8>
 
 #include "../apoio/foto_camera.h"
-#include "base.h"
 #include "laco.h"
 #include "plataforma/imagem/cache_miniaturas.h"
 #include "plataforma/imagem/imagem.h"
@@ -51,8 +50,9 @@
 #include "plataforma/kit/janela.h"
 #include "plataforma/tk/interpretador.h"
 #include "plataforma/tk/timers.h"
-#include "telas/galeria_estimulos.h"
-#include "telas/recursos_editor.h"
+#include "shell/base.h"
+#include "telas/galerias/galeria_estimulos.h"
+#include "telas/quadro/recursos_editor.h"
 
 namespace fs = std::filesystem;
 namespace kit = vorelian::kit;

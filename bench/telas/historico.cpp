@@ -21,15 +21,15 @@
 #include <functional>
 #include <string>
 
-#include "base.h"
 #include "laco.h"
 #include "plataforma/kit/janela.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
 #include "plataforma/tk/interpretador.h"
 #include "plataforma/tk/timers.h"
+#include "shell/base.h"
 #include "telas/apoio/contexto_falso.h"
-#include "telas/tela_historico.h"
+#include "telas/historico/tela_historico.h"
 
 namespace fs = std::filesystem;
 namespace kit = vorelian::kit;

@@ -27,8 +27,8 @@
 #include "plataforma/kit/janela.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/tk/interpretador.h"
-#include "telas/importacao_figuras_tela.h"
-#include "telas/recursos_editor.h"
+#include "telas/galerias/importacao_figuras_tela.h"
+#include "telas/quadro/recursos_editor.h"
 
 namespace fs = std::filesystem;
 namespace kit = vorelian::kit;

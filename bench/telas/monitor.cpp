@@ -20,7 +20,7 @@
 #include "plataforma/kit/janela.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/tk/interpretador.h"
-#include "telas/painel_monitor.h"
+#include "telas/execucao/painel_monitor.h"
 
 namespace kit = vorelian::kit;
 namespace tk = vorelian::tk;

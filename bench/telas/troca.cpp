@@ -21,7 +21,7 @@
 #include "../apoio/maquina.h"
 #include "plataforma/tk/interpretador.h"
 #include "plataforma/tk/widget.h"
-#include "vorelian_app.h"
+#include "shell/vorelian_app.h"
 
 namespace fs = std::filesystem;
 namespace tk = vorelian::tk;

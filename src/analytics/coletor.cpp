@@ -9,9 +9,9 @@
 #include "analytics/fila.h"
 #include "comum/python.h"
 #include "comum/tempo.h"
-#include "configuracao.h"
-#include "instalacao.h"
-#include "versao.h"
+#include "shell/configuracao.h"
+#include "shell/instalacao.h"
+#include "shell/versao.h"
 
 namespace vorelian::analytics::coletor {
 

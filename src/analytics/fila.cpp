@@ -1,7 +1,7 @@
 // The usage-event queue: the shared queue file under the data folder.
 #include "analytics/fila.h"
 
-#include "base.h"
+#include "shell/base.h"
 
 namespace vorelian::analytics::fila {
 

@@ -23,13 +23,13 @@
 
 #include "atualizacao/instalados.h"
 #include "atualizacao/pacotes.h"
-#include "base.h"
 #include "comum/arquivo.h"
 #include "comum/python.h"
 #include "dados/gerenciador.h"
 #include "plataforma/http/cliente.h"
 #include "plataforma/sistema/pasta_temporaria.h"
 #include "plataforma/zip/zip.h"
+#include "shell/base.h"
 
 namespace vorelian::atualizacao::pacotes {
 

@@ -23,9 +23,9 @@
 #include "atualizacao/versao_programa.h"
 #include "comum/cifra.h"
 #include "comum/python.h"
-#include "config_backend.h"
 #include "plataforma/http/cliente.h"
 #include "plataforma/sistema/pasta_temporaria.h"
+#include "shell/config_backend.h"
 
 namespace vorelian::atualizacao {
 

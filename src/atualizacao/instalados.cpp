@@ -4,10 +4,10 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "base.h"
 #include "comum/arquivo.h"
 #include "comum/json.h"
 #include "comum/python.h"
+#include "shell/base.h"
 
 namespace vorelian::atualizacao::pacotes {
 

@@ -13,9 +13,9 @@
 #include "atualizacao/destacado.h"
 #include "comum/json.h"
 #include "comum/python.h"
-#include "config_backend.h"
 #include "plataforma/http/backend.h"
-#include "versao.h"
+#include "shell/config_backend.h"
+#include "shell/versao.h"
 
 namespace vorelian::atualizacao {
 

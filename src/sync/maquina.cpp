@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <optional>
 
-#include "base.h"
 #include "comum/arquivo.h"
 #include "comum/json.h"
 #include "comum/tempo.h"
 #include "comum/uuid.h"
 #include "plataforma/sistema/maquina.h"
 #include "plataforma/sistema/usuario.h"
+#include "shell/base.h"
 #include "sync/backend_lab.h"
 
 namespace vorelian::sync {

@@ -6,8 +6,8 @@
 #include <system_error>
 #include <thread>
 
-#include "base.h"
 #include "dados/gerenciador.h"
+#include "shell/base.h"
 #include "sync/cripto.h"
 #include "sync/indice.h"
 

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "comum/resumo.h"
-#include "config_backend.h"
 #include "dados/gerenciador.h"
+#include "shell/config_backend.h"
 #include "sync/cripto.h"
 #include "sync/indice.h"
 #include "sync/maquina.h"

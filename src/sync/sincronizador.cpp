@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "base.h"
 #include "comum/arquivo.h"
 #include "comum/resumo.h"
 #include "dados/gerenciador.h"
 #include "plataforma/sistema/pasta_temporaria.h"
+#include "shell/base.h"
 #include "sync/indice.h"
 #include "sync/maquina.h"
 

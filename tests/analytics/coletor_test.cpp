@@ -7,7 +7,7 @@
 
 #include "analytics/fila.h"
 #include "comum/arquivo.h"
-#include "configuracao.h"
+#include "shell/configuracao.h"
 #include "shell/instalacao_teste.h"
 
 namespace vorelian::analytics {

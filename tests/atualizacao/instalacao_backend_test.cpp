@@ -8,11 +8,11 @@
 
 #include "atualizacao/instalados.h"
 #include "atualizacao/pacotes.h"
-#include "base.h"
 #include "comum/arquivo.h"
 #include "dados/gerenciador.h"
 #include "plataforma/zip/zip.h"
 #include "shell/backend_instalado_teste.h"
+#include "shell/base.h"
 #include "suporte/zip_cru.h"
 
 namespace vorelian::atualizacao::pacotes {

@@ -1,5 +1,5 @@
 // Early work handed to continuations: who runs them, when, and in what order.
-#include "adiantado.h"
+#include "shell/adiantado.h"
 
 #include <gtest/gtest.h>
 

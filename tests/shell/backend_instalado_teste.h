@@ -8,7 +8,7 @@
 
 #include "comum/arquivo.h"
 #include "comum/json.h"
-#include "config_backend.h"
+#include "shell/config_backend.h"
 #include "shell/instalacao_teste.h"
 #include "suporte/servidor_teste.h"
 

@@ -1,4 +1,4 @@
-#include "base.h"
+#include "shell/base.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "versao.h"
+#include "shell/versao.h"
 
 namespace vorelian {
 namespace {

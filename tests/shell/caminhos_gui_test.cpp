@@ -22,15 +22,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base.h"
 #include "comum/arquivo.h"
 #include "comum/json.h"
-#include "config_backend.h"
-#include "configuracao.h"
 #include "dados/gerenciador.h"
 #include "dados/historico.h"
 #include "dados/senhas.h"
 #include "plataforma/imagem/imagem.h"
+#include "shell/base.h"
+#include "shell/config_backend.h"
+#include "shell/configuracao.h"
 #include "suporte/programa_x.h"
 #include "suporte/servidor_teste.h"
 #include "sync/maquina.h"

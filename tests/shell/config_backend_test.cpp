@@ -1,4 +1,4 @@
-#include "config_backend.h"
+#include "shell/config_backend.h"
 
 #include <gtest/gtest.h>
 

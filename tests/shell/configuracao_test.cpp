@@ -1,4 +1,4 @@
-#include "configuracao.h"
+#include "shell/configuracao.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,10 +1,10 @@
-#include "exemplos.h"
+#include "shell/exemplos.h"
 
 #include <gtest/gtest.h>
 
 #include "comum/arquivo.h"
-#include "configuracao.h"
 #include "plataforma/zip/zip.h"
+#include "shell/configuracao.h"
 #include "shell/instalacao_teste.h"
 
 namespace vorelian {

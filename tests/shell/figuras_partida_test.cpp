@@ -1,6 +1,6 @@
 // The start-up pictures' own decoding gives what the general picture library
 // gives, for the files it takes itself and for those it hands on.
-#include "figuras_partida.h"
+#include "shell/figuras_partida.h"
 
 #include <gtest/gtest.h>
 

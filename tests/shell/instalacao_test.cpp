@@ -1,4 +1,4 @@
-#include "instalacao.h"
+#include "shell/instalacao.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // settings read afresh from there. Restores both afterwards.
 #pragma once
 
-#include "base.h"
-#include "config_backend.h"
+#include "shell/base.h"
+#include "shell/config_backend.h"
 #include "suporte/pastas_teste.h"
 
 namespace vorelian::teste {

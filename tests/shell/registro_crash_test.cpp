@@ -5,7 +5,7 @@
 #include <string>
 
 #include "comum/python.h"
-#include "registro_crash.h"
+#include "shell/registro_crash.h"
 
 namespace vorelian {
 namespace {

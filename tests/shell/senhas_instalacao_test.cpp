@@ -1,9 +1,9 @@
-#include "senhas_instalacao.h"
+#include "shell/senhas_instalacao.h"
 
 #include <gtest/gtest.h>
 
 #include "comum/arquivo.h"
-#include "config_backend.h"
+#include "shell/config_backend.h"
 #include "shell/instalacao_teste.h"
 
 namespace vorelian {

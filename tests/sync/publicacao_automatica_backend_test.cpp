@@ -4,10 +4,10 @@
 // published, and nothing is published when the index cannot be read.
 #include <gtest/gtest.h>
 
-#include "base.h"
 #include "comum/arquivo.h"
 #include "comum/cifra.h"
 #include "dados/gerenciador.h"
+#include "shell/base.h"
 #include "sync/cripto.h"
 #include "sync/indice.h"
 #include "sync/laboratorio_teste.h"

@@ -11,14 +11,14 @@
 
 #include <thread>
 
-#include "base.h"
-#include "comum/resumo.h"
-#include "config_backend.h"
-#include "dados/senhas.h"
-#include "exemplos.h"
 #include "comum/arquivo.h"
 #include "comum/json.h"
+#include "comum/resumo.h"
 #include "dados/gerenciador.h"
+#include "dados/senhas.h"
+#include "shell/base.h"
+#include "shell/config_backend.h"
+#include "shell/exemplos.h"
 #include "sync/cripto.h"
 #include "sync/indice.h"
 #include "sync/laboratorio_teste.h"

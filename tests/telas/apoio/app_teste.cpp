@@ -1,8 +1,8 @@
 #include "telas/apoio/app_teste.h"
 
-#include "base.h"
-#include "config_backend.h"
-#include "configuracao.h"
+#include "shell/base.h"
+#include "shell/config_backend.h"
+#include "shell/configuracao.h"
 
 namespace vorelian::teste {
 

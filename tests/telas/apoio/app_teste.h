@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "plataforma/tk/apoio/tk_teste.h"
-#include "vorelian_app.h"
+#include "shell/vorelian_app.h"
 
 namespace vorelian::teste {
 

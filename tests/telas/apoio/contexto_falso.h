@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plataforma/kit/janela.h"
-#include "telas/contexto.h"
+#include "telas/quadro/contexto.h"
 
 namespace vorelian::teste {
 

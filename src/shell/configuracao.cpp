@@ -1,0 +1,57 @@
+// Settings file reading and writing over the shared JSON and atomic-write
+// rules, so that a reader on another thread never meets a half-written file.
+#include "shell/configuracao.h"
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "comum/arquivo.h"
+#include "comum/json.h"
+#include "shell/base.h"
+
+namespace vorelian {
+
+namespace fs = std::filesystem;
+
+fs::path caminho_config() {
+  return PASTA_DADOS() / "config.json";
+}
+
+nlohmann::ordered_json ler_config() {
+  nlohmann::ordered_json cfg =
+      comum::ler_json_ou(caminho_config(), nlohmann::ordered_json::object());
+  return cfg.is_object() ? cfg : nlohmann::ordered_json::object();
+}
+
+namespace {
+
+// A file holding valid JSON other than an object was put there by hand or by
+// another program, not damaged by us: it is left as it is, not replaced.
+void recusar_valor_alheio(const fs::path& caminho) {
+  const comum::LeituraJson lido = comum::ler_json(caminho);
+  if (lido.estado == comum::EstadoLeitura::ok && !lido.valor.is_object())
+    throw std::runtime_error("\"" + caminho.string() + "\" holds JSON that is not an object");
+}
+
+void escrever_config(const nlohmann::ordered_json& cfg, CriarPasta criar) {
+  if (!cfg.is_object()) throw std::invalid_argument("the settings must be a JSON object");
+  const fs::path caminho = caminho_config();
+  if (criar == CriarPasta::sim) fs::create_directories(caminho.parent_path());
+  recusar_valor_alheio(caminho);
+  comum::escrever_atomico(caminho, comum::json_indentado(cfg));
+}
+
+}  // namespace
+
+void salvar_config(const nlohmann::ordered_json& cfg) {
+  escrever_config(cfg, CriarPasta::sim);
+}
+
+void alterar_config(std::string_view chave, nlohmann::ordered_json valor, CriarPasta criar) {
+  nlohmann::ordered_json cfg = ler_config();
+  cfg[std::string(chave)] = std::move(valor);
+  escrever_config(cfg, criar);
+}
+
+}  // namespace vorelian

@@ -1,0 +1,90 @@
+// The chooser of a picture's new folder (see mover_figura.h).
+#include "telas/galerias/mover_figura.h"
+
+#include <algorithm>
+
+#include "plataforma/kit/botao.h"
+#include "plataforma/kit/rotulo.h"
+#include "telas/galerias/galeria_comum.h"
+#include "telas/quadro/i18n.h"
+#include "telas/quadro/utils.h"
+
+namespace vorelian::telas {
+
+int altura_escolha_destino(int n) {
+  return std::min(420, 46 * n + 60);
+}
+
+namespace {
+
+kit::JanelaDialogo& dialogo(kit::JanelaBase& dona, const std::string& titulo, int altura) {
+  auto& dlg = kit::criar<kit::JanelaDialogo>(dona);
+  dlg.titulo(titulo);
+  dlg.geometria(320, altura);
+  dlg.redimensionavel(false, false);
+  return dlg;
+}
+
+void avisar_sem_destino(kit::JanelaBase& dona) {
+  auto& dlg = dialogo(dona, "", 120);
+  kit::criar<kit::Rotulo>(dlg, kit::OpcoesRotulo{.texto = t("editor.mover_sem_destino"),
+                                                 .fonte = kit::fonte(13),
+                                                 .quebra = 280})
+      .pack({.expandir = true, .pady = 20});
+  kit::JanelaDialogo* d = &dlg;
+  kit::criar<kit::Botao>(dlg, kit::OpcoesBotao{.texto = "OK",
+                                               .largura = 100,
+                                               .comando = [d] { d->destroy(); }})
+      .pack({.pady = {0, 16}});
+  dlg.capturar();
+  dlg.sempre_no_topo(true);
+}
+
+}  // namespace
+
+kit::JanelaDialogo* escolher_destino(kit::Widget& painel, const std::vector<std::string>& destinos,
+                                     std::function<void(const std::string&)> mover) {
+  kit::JanelaBase* dona = janela_de(painel);
+  if (!dona) return nullptr;
+  if (destinos.empty()) {
+    avisar_sem_destino(*dona);
+    return nullptr;
+  }
+  auto& dlg = dialogo(*dona, t("editor.mover_titulo"),
+                      altura_escolha_destino(static_cast<int>(destinos.size())));
+  kit::JanelaDialogo* d = &dlg;
+  dlg.after(100, [d] { d->capturar(); });
+  dlg.sempre_no_topo(true);
+  kit::criar<kit::Rotulo>(dlg, kit::OpcoesRotulo{.texto = t("editor.mover_escolher"),
+                                                 .fonte = kit::fonte(13, kit::Peso::negrito)})
+      .pack({.pady = {16, 8}});
+  // Cancel keeps the bottom edge while the list takes the rest and scrolls.
+  auto& cancelar = kit::criar<kit::Botao>(dlg, kit::OpcoesBotao{.texto = t("comum.cancelar"),
+                                                                .cor = "gray30",
+                                                                .cor_hover = "gray20",
+                                                                .largura = 100,
+                                                                .comando = [d] { d->destroy(); }});
+  cancelar.pack({.lado = "bottom", .pady = {0, 12}});
+  auto& lista = kit::criar<ScrollRapido>(dlg, kit::OpcoesQuadroRolavel{.cor = kit::TRANSPARENTE});
+  lista.pack({.preencher = "both", .expandir = true, .padx = 16, .pady = {0, 8}});
+  const tk::Vida viva = painel.vida();
+  for (const std::string& destino : destinos) {
+    kit::criar<kit::Botao>(lista, kit::OpcoesBotao{.texto = destino.empty() ? "Geral" : destino,
+                                                   .fonte = kit::fonte(12),
+                                                   .ancora = "w",
+                                                   .cor = "gray25",
+                                                   .cor_hover = GALERIA_AZUL,
+                                                   .raio = 8,
+                                                   .altura = 34,
+                                                   .comando =
+                                                       [d, viva, mover, destino] {
+                                                         if (!viva.viva()) return;
+                                                         mover(destino);
+                                                         d->destroy();
+                                                       }})
+        .pack({.preencher = "x", .pady = 3});
+  }
+  return &dlg;
+}
+
+}  // namespace vorelian::telas

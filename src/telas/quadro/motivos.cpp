@@ -1,0 +1,64 @@
+// Failure reasons in the user's language; see motivos.h.
+#include "telas/quadro/motivos.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include "plataforma/imagem/imagem.h"
+#include "telas/quadro/i18n.h"
+
+namespace vorelian::telas {
+
+namespace {
+
+std::string motivo_da_imagem(imagem::MotivoImagem motivo, const std::exception& erro) {
+  switch (motivo) {
+    case imagem::MotivoImagem::ilegivel:
+      return t("editor.motivo_ilegivel");
+    case imagem::MotivoImagem::formato:
+      return t("editor.motivo_formato");
+    case imagem::MotivoImagem::danificada:
+      return t("editor.motivo_danificada");
+    case imagem::MotivoImagem::grande:
+      return t("editor.motivo_grande");
+    case imagem::MotivoImagem::estreita:
+      return t("editor.motivo_estreita");
+    case imagem::MotivoImagem::outro:
+      break;
+  }
+  return t("editor.motivo_outro", {{"erro", erro.what()}});
+}
+
+}  // namespace
+
+std::string motivo_do_erro(const std::exception& erro) {
+  if (const auto* figura = dynamic_cast<const imagem::ErroImagem*>(&erro))
+    return motivo_da_imagem(figura->motivo(), erro);
+  const auto* sistema = dynamic_cast<const std::system_error*>(&erro);
+  if (!sistema) return t("editor.motivo_outro", {{"erro", erro.what()}});
+  const std::error_code codigo = sistema->code();
+  if (codigo.category() != std::generic_category() && codigo.category() != std::system_category())
+    return t("editor.motivo_outro", {{"erro", codigo.message()}});
+  switch (codigo.value()) {
+    case EACCES:
+    case EPERM:
+      return t("editor.motivo_permissao");
+    case ELOOP:
+      return t("editor.motivo_ligacao");
+    case ENOENT:
+      return t("editor.motivo_nao_existe");
+    case EINVAL:
+    case EISDIR:
+      return t("editor.motivo_nao_comum");
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return t("editor.motivo_disco_cheio");
+    case EROFS:
+      return t("editor.motivo_somente_leitura");
+    default:
+      return t("editor.motivo_outro", {{"erro", codigo.message()}});
+  }
+}
+
+}  // namespace vorelian::telas

@@ -1,8 +1,0 @@
-#include "telas/tela.h"
-
-namespace vorelian::telas {
-
-Tela::Tela(Contexto& app)
-    : kit::Quadro(app.janela(), kit::OpcoesQuadro{.cor = "gray10", .raio = 0}), app(app) {}
-
-}  // namespace vorelian::telas

@@ -1,0 +1,296 @@
+// The laboratory on the experiments screen, two machines of one group against
+// one stand-in backend (each with its installation folder and per-user
+// folder; the program switches between them while nothing runs in the
+// background): publishing from a card's dialog, the card states each
+// machine sees, the banner and the received experiment on the other
+// machine, the synchronise button, automatic publishing, the visibility
+// dialog and the recycle-bin statuses; and results that arrive after the
+// screen or the dialog is gone.
+#include <gtest/gtest.h>
+
+#include "comum/arquivo.h"
+#include "comum/json.h"
+#include "dados/gerenciador.h"
+#include "plataforma/sistema/usuario.h"
+#include "shell/backend_instalado_teste.h"
+#include "shell/base.h"
+#include "shell/config_backend.h"
+#include "shell/configuracao.h"
+#include "suporte/servidor_teste.h"
+#include "sync/cripto.h"
+#include "sync/indice.h"
+#include "sync/laboratorio_teste.h"
+#include "sync/maquina.h"
+#include "sync/sincronizador.h"
+#include "telas/apoio/app_teste.h"
+#include "telas/experimentos/partes_programa.h"
+#include "telas/experimentos/tela_experimentos.h"
+#include "telas/quadro/i18n.h"
+
+namespace vorelian::teste {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using telas::TelaExperimentos;
+
+const std::string GRUPO = "Lab";  // the fake start-up services' institution
+
+class Laboratorio : public TesteComApp {
+ protected:
+  Laboratorio() {
+    const fs::path b = pastas.raiz() / "b" / "instalacao" / "dados";
+    fs::create_directories(b);
+    fs::copy(PASTA_DADOS() / "idiomas", b / "idiomas", fs::copy_options::recursive);
+    for (char m : {'b', 'a'}) {
+      usar(m);
+      alterar_config("analytics_consent_shown", true);  // no usage-data question
+      instalar_backend(backend.url(), BackendTeste::CHAVE_ANONIMA);
+      sync::setup_k1("senha", GRUPO);
+      backend.inserir("maquinas_ativas",
+                      Json{{"fingerprint", GRUPO}, {"machine_id", sync::obter_machine_id()},
+                           {"ultimo_acesso", sync::data_corte_ativas(std::chrono::system_clock::now())},
+                           {"hostname", std::string("maquina-") + m}});
+    }
+  }
+
+  // Makes machine `m` ('a' or 'b') the running one. Nothing may run in the
+  // background meanwhile.
+  void usar(char m) {
+    outra_.reset();
+    if (m == 'a') {
+      definir_pasta_base(pastas.instalacao());
+    } else {
+      definir_pasta_base(pastas.raiz() / "b" / "instalacao");
+      outra_ = std::make_unique<OutraMaquina>(pastas.raiz() / "b" / "usuario");
+    }
+    recarregar_configuracao_instalacao();
+  }
+
+  dados::Gerenciador loja() { return dados::Gerenciador({PASTA_DADOS(), PASTA_FIGURAS()}); }
+
+  TelaExperimentos& abrir(const char* perfil = "professor") {
+    if (!app) iniciar_app();
+    app->sessao().perfil = perfil;
+    app->sessao().ambiente = "aula";
+    app->sessao().instalacao = {{"instituicao", GRUPO}, {"fingerprint", "f00d"}};
+    app->navegar("experimentos");
+    return tela();
+  }
+  TelaExperimentos& tela() { return dynamic_cast<TelaExperimentos&>(*app->frame_atual()); }
+  telas::LaboratorioExperimentos& lab() {
+    return *dynamic_cast<telas::PartesPrograma&>(tela().partes()).laboratorio();
+  }
+
+  // The lab button text of the card named `nome`; "" when there is no such card.
+  std::string estado(const std::string& nome) {
+    for (const auto& item : tela().itens())
+      if (item.experimento["nome"] == nome) return item.botoes.lab ? item.botoes.lab->texto() : "-";
+    return "";
+  }
+  kit::Botao* botao_lab(const std::string& nome) {
+    for (const auto& item : tela().itens())
+      if (item.experimento["nome"] == nome) return item.botoes.lab;
+    return nullptr;
+  }
+  // Clicks the lab button of the card named `nome`. A late refresh may rebuild
+  // the list: the button is looked up and pressed in one turn of the loop.
+  void clicar_lab(const std::string& nome) {
+    tk::update();
+    kit::Botao* botao = botao_lab(nome);
+    ASSERT_NE(botao, nullptr) << nome;
+    clicar_sem_rodar(botao->desenho());
+    tk::update();
+  }
+  // Waits until the card named `nome` shows `texto`.
+  bool ate_estado(const std::string& nome, const std::string& texto) {
+    if (rodar_ate([&] { return estado(nome) == texto; }, 20s)) return true;
+    ADD_FAILURE() << nome << " shows " << estado(nome);
+    return false;
+  }
+  // Waits until the pass of the running machine has ended.
+  static bool passe_terminado() { return rodar_ate([] { return sync::obter_resultado().has_value(); }, 20s); }
+
+  std::string status_index(const std::string& id) {
+    const Json l = backend.ler("experimentos_index?uuid=eq." + id);
+    return l.empty() ? "" : l[0]["status"].get<std::string>();
+  }
+
+  BackendTeste backend;
+
+ private:
+  std::unique_ptr<OutraMaquina> outra_;
+};
+
+TEST_F(Laboratorio, PublishedOnOneMachineReceivedAndHiddenOnTheOther) {
+  // Machine a: what it holds when the screen opens is published at once...
+  const Json outro = loja().criar("aula", "Outro");
+  TelaExperimentos* t = &abrir();
+  EXPECT_EQ(estado("Outro"), "☁ Publicar\nno Lab de Aula");
+  ASSERT_TRUE(ate_estado("Outro", "⏳ Aguardando\n1 máquina"));
+  EXPECT_EQ(status_index(outro["id"]), sync::ATIVO_VISIVEL);
+  ASSERT_TRUE(passe_terminado());
+  // ... and what is made afterwards is offered on its card.
+  const Json treino = loja().criar("aula", "Treino");
+  t->renderizar_lista();
+  EXPECT_EQ(estado("Treino"), "☁ Publicar\nno Lab de Aula");
+  rodar_por(100ms);
+  capturar_tela(app->tk(), "laboratorio_nao_publicado");
+
+  // A slow upload keeps the dialog up for a look.
+  backend.servidor().injetar_falha("POST", "/storage/v1/object/experimentos-lab/" + GRUPO + "/aula/" +
+                                               treino["id"].get<std::string>() + ".vorx",
+                                   {.atraso = 1500ms, .vezes = 1});
+  ASSERT_NO_FATAL_FAILURE(clicar_lab("Treino"));
+  telas::LaboratorioExperimentos::DialogoPublicacao dlg = lab().dialogo_publicacao();
+  ASSERT_NE(dlg.janela, nullptr);
+  EXPECT_EQ(dlg.rotulo->texto(), "Publicando...");
+  rodar_por(400ms);
+  EXPECT_EQ(dlg.janela->geometria(), "480x160+720+460");
+  capturar_tela(dlg.janela->tk(), "laboratorio_publicando");
+  // Published, the dialog closes by itself and the card waits for machine b.
+  ASSERT_TRUE(rodar_ate([&] { return lab().dialogo_publicacao().janela == nullptr; }, 20s));
+  ASSERT_TRUE(ate_estado("Treino", "⏳ Aguardando\n1 máquina"));
+  EXPECT_EQ(status_index(treino["id"]), sync::ATIVO_VISIVEL);
+  for (const auto& item : tela().itens())
+    if (item.experimento["nome"] == "Treino") {
+      ASSERT_NE(item.lbl_aviso, nullptr);
+      EXPECT_EQ(item.lbl_aviso->texto(), "⚠ Faltando receber: maquina-b");
+    }
+  capturar_tela(app->tk(), "laboratorio_aguardando");
+  ASSERT_TRUE(passe_terminado());
+
+  // Machine b: its own experiment is published when the screen opens, and
+  // the pass brings Treino, announced in the banner.
+  usar('b');
+  const Json local_b = loja().criar("aula", "Local B");
+  t = &abrir();
+  ASSERT_TRUE(rodar_ate([&] { return t->banner_sync().gerenciado(); }, 20s));
+  EXPECT_EQ(t->lbl_sync().texto(), "Experimento(s) recebido(s) de outra máquina: 2 novos");
+  ASSERT_TRUE(ate_estado("Local B", "⏳ Aguardando\n1 máquina"));
+  EXPECT_EQ(status_index(local_b["id"]), sync::ATIVO_VISIVEL);
+
+  // The synchronise button is held for 4 s, then the list shows what arrived.
+  clicar(t->btn_sync().desenho());
+  EXPECT_EQ(t->btn_sync().texto(), "⏳ " + telas::t("experimentos.sincronizando"));
+  EXPECT_EQ(t->btn_sync().estado(), kit::Estado::desabilitado);
+  rodar_por(3500ms);
+  EXPECT_EQ(t->btn_sync().estado(), kit::Estado::desabilitado);
+  ASSERT_TRUE(rodar_ate([&] { return t->btn_sync().estado() == kit::Estado::normal; }, 2s));
+  EXPECT_EQ(t->btn_sync().texto(), "🔄 " + telas::t("experimentos.sincronizar"));
+  ASSERT_TRUE(ate_estado("Treino", "✓ Disponível\npara Alunos"));
+  capturar_tela(app->tk(), "laboratorio_recebido_disponivel");
+
+  // Hidden from b's visibility dialog: the flag at once, the index and the card after.
+  ASSERT_NO_FATAL_FAILURE(clicar_lab("Treino"));
+  telas::LaboratorioExperimentos::DialogoVisibilidade vis = lab().dialogo_visibilidade();
+  ASSERT_NE(vis.janela, nullptr);
+  EXPECT_EQ(vis.nome->texto(), "\"Treino\"");
+  EXPECT_EQ(vis.acao->texto(), "◉ Ocultar dos Alunos");
+  rodar_por(400ms);
+  EXPECT_EQ(vis.janela->geometria(), "384x160+768+460");
+  EXPECT_EQ(vis.acao->largura_requerida(), 324);
+  capturar_tela(vis.janela->tk(), "laboratorio_dialogo_visibilidade");
+  clicar(vis.acao->desenho());
+  EXPECT_EQ(lab().dialogo_visibilidade().janela, nullptr);
+  for (const Json& r : loja().listar("aula"))
+    if (r["nome"] == "Treino") EXPECT_EQ(r["disponivel"], false);
+  ASSERT_TRUE(ate_estado("Treino", "◉ Oculto\ndos Alunos"));
+  EXPECT_EQ(status_index(treino["id"]), sync::ATIVO_OCULTO);
+  capturar_tela(app->tk(), "laboratorio_oculto");
+
+  // Shown again, then the recycle-bin actions reach the index.
+  ASSERT_NO_FATAL_FAILURE(clicar_lab("Treino"));
+  ASSERT_NE(lab().dialogo_visibilidade().janela, nullptr);
+  EXPECT_EQ(lab().dialogo_visibilidade().acao->texto(), "✓ Tornar visível para Alunos");
+  rodar_por(400ms);
+  clicar(lab().dialogo_visibilidade().acao->desenho());
+  ASSERT_TRUE(ate_estado("Treino", "✓ Disponível\npara Alunos"));
+  const std::string id = treino["id"];
+  t->excluir(id);
+  ASSERT_TRUE(rodar_ate([&] { return status_index(id) == sync::LIXEIRA; }, 10s));
+  t->restaurar(id);
+  ASSERT_TRUE(rodar_ate([&] { return status_index(id) == sync::ATIVO_OCULTO; }, 10s));
+  t->excluir(id);
+  t->excluir_permanente(id);
+  ASSERT_TRUE(rodar_ate([&] { return status_index(id) == sync::DELETADO; }, 10s));
+  ASSERT_TRUE(passe_terminado());
+  app->navegar("perfil");
+  usar('a');
+}
+
+TEST_F(Laboratorio, FailedPublicationShowsItsMessageAndLateResultsDoNothing) {
+  const std::string id = loja().criar("aula", "Falha")["id"];
+  backend.servidor().injetar_falha(
+      "POST", "/storage/v1/object/experimentos-lab/" + GRUPO + "/aula/" + id + ".vorx", {.status = 500});
+  abrir();
+  ASSERT_TRUE(passe_terminado());
+  // The status worker may render the cards again at any time: the dialog is
+  // opened as its card's button would.
+  const Json falha = loja().listar("aula")[0];
+  lab().publicar(falha);
+  ASSERT_TRUE(rodar_ate([&] { return lab().dialogo_publicacao().fechar != nullptr; }, 20s));
+  const auto dlg = lab().dialogo_publicacao();
+  EXPECT_EQ(dlg.rotulo->texto(), telas::t("experimentos.lab_inalcancavel_publicar"));
+  EXPECT_EQ(dlg.rotulo->cor_texto(), "#EF9A9A");
+  rodar_por(300ms);
+  capturar_tela(dlg.janela->tk(), "laboratorio_publicacao_falhou");
+  clicar(dlg.fechar->desenho());
+  EXPECT_EQ(lab().dialogo_publicacao().janela, nullptr);
+  EXPECT_EQ(estado("Falha"), "☁ Publicar\nno Lab de Aula");
+
+  // Slow publications: the dialog closed by hand drops its outcome; the
+  // screen left while the other runs closes its dialog, and the outcome and
+  // the status refresh find nothing to touch.
+  backend.servidor().limpar_falhas();
+  backend.servidor().limpar_requisicoes();
+  backend.servidor().injetar_falha("GET", "/rest/v1/experimentos_index", {.atraso = 800ms});
+  lab().publicar(falha);
+  lab().dialogo_publicacao().janela->destroy();
+  lab().publicar(falha);
+  ASSERT_NE(lab().dialogo_publicacao().janela, nullptr);
+  const tk::Vida dialogo = lab().dialogo_publicacao().janela->vida();
+  app->navegar("perfil");
+  EXPECT_FALSE(dialogo.viva());
+  const auto acks = [&] {
+    size_t n = 0;
+    for (const auto& r : backend.servidor().requisicoes())
+      n += r.metodo == "POST" && r.caminho == "/rest/v1/experimentos_acks";
+    return n;
+  };
+  ASSERT_TRUE(rodar_ate([&] { return acks() == 2; }, 20s));
+  rodar_por(500ms);
+  EXPECT_EQ(app->tela_atual(), "perfil");
+  EXPECT_EQ(status_index(id), sync::ATIVO_VISIVEL);
+}
+
+TEST_F(Laboratorio, UnreachableLaboratoryKeepsTheLastStatesAndAMachineWithoutKeySaysSo) {
+  loja().criar("aula", "Treino");
+  abrir();
+  ASSERT_TRUE(ate_estado("Treino", "⏳ Aguardando\n1 máquina"));
+
+  // The laboratory cannot be reached: the cards keep what was last known,
+  // and the banner says why.
+  backend.servidor().injetar_falha("GET", "/rest/v1/experimentos_index", {.status = 503});
+  app->navegar("perfil");
+  abrir();
+  ASSERT_TRUE(rodar_ate(
+      [&] { return tela().lbl_sync().texto() == telas::t("experimentos.lab_inalcancavel"); }, 20s));
+  EXPECT_TRUE(tela().banner_sync().gerenciado());
+  EXPECT_EQ(estado("Treino"), "⏳ Aguardando\n1 máquina");
+
+  // Without the institution key nothing goes out, and the screen says so.
+  backend.servidor().limpar_falhas();
+  ASSERT_TRUE(passe_terminado());
+  fs::remove(sistema::pasta_usuario() / "inst_key.bin");
+  loja().criar("aula", "Novo");
+  app->navegar("perfil");
+  abrir();
+  ASSERT_TRUE(rodar_ate(
+      [&] { return tela().lbl_sync().texto() == telas::t("experimentos.lab_sem_chave"); }, 20s));
+  EXPECT_EQ(estado("Novo"), "☁ Publicar\nno Lab de Aula");
+  EXPECT_EQ(backend.ler("experimentos_index").size(), 1u);
+}
+
+}  // namespace
+}  // namespace vorelian::teste

@@ -1,0 +1,158 @@
+// The technician screen on a fake context: its sizes, the cards' first state,
+// the window-mode and usage-data switches, the way back, and the password and
+// institution dialogs' checks.
+#include <gtest/gtest.h>
+
+#include "analytics/coletor.h"
+#include "shell/configuracao.h"
+#include "telas/apoio/app_teste.h"
+#include "telas/apoio/contexto_falso.h"
+#include "telas/quadro/i18n.h"
+#include "telas/tecnico/cartoes_configuracao.h"
+#include "telas/tecnico/dialogo_instituicao.h"
+#include "telas/tecnico/dialogo_senha.h"
+#include "telas/tecnico/tela_tecnico.h"
+
+namespace vorelian::teste {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using telas::TelaTecnico;
+
+class Tecnico : public TesteComApp {
+ protected:
+  TelaTecnico& abrir() {
+    auto& tela = kit::criar<TelaTecnico>(contexto);
+    tela.pack({.preencher = "both", .expandir = true});
+    return tela;
+  }
+  ContextoFalso contexto{1920, 1080};
+};
+
+TEST(TecnicoMedidas, FollowTheScreenHeight) {
+  EXPECT_EQ(telas::medidas_tecnico(1080), (telas::MedidasTecnico{25, 18, 16, 15, 45, 180}));
+  EXPECT_EQ(telas::medidas_tecnico(768), (telas::MedidasTecnico{18, 14, 13, 12, 40, 180}));
+  EXPECT_EQ(telas::medidas_tecnico(1440).btn_w, 205);
+  EXPECT_EQ(telas::medidas_tecnico(1440).btn_h, 60);
+}
+
+TEST_F(Tecnico, CardsShowTheStoredSettingsAndTheSession) {
+  contexto.estado.instalacao = Json{{"instituicao", "Lab Central"}, {"fingerprint", "ab"}};
+  auto& tela = abrir();
+  EXPECT_EQ(tela.lbl_csv().texto(), (pastas.home() / "resultados").string());
+  EXPECT_EQ(tela.lbl_inst_nome().texto(), "Lab Central");
+  EXPECT_EQ(tela.lbl_status_upd().texto(), telas::t("configuracoes.update_aguardando"));
+  EXPECT_FALSE(tela.btn_baixar_upd().gerenciado());
+  EXPECT_EQ(tela.lbl_modo_atual().cor_texto(), "#5b9cf6");
+  EXPECT_EQ(tela.btn_modo().cor(), "#2E7D32");
+  EXPECT_EQ(tela.lbl_status_an().cor_texto(), "#43A047");
+  mostrar(tela.tk());
+  capturar_tela(tela.tk(), "tela_tecnico");
+
+  contexto.estado.instalacao = Json::object();
+  alterar_config("pasta_csv", nullptr);
+  auto& vazia = abrir();
+  EXPECT_EQ(vazia.lbl_inst_nome().texto(), "—");
+  EXPECT_EQ(vazia.lbl_csv().texto(), "—");
+}
+
+TEST_F(Tecnico, ModeAndUsageSwitchesStoreThenShowWhatWasStored) {
+  auto& tela = abrir();
+  tela.btn_modo().invocar();
+  EXPECT_EQ(ler_config()["modo_janela"], "maximizado");
+  EXPECT_EQ(contexto.modo, "maximizado");
+  EXPECT_EQ(tela.lbl_modo_atual().cor_texto(), "#43A047");
+  EXPECT_EQ(tela.btn_modo().cor(), "#2B5EA7");
+  tela.btn_modo().invocar();
+  EXPECT_EQ(ler_config()["modo_janela"], "tela_cheia");
+  EXPECT_EQ(contexto.modo, "tela_cheia");
+
+  tela.btn_toggle().invocar();
+  EXPECT_FALSE(analytics::coletor::analytics_ativo());
+  EXPECT_EQ(tela.lbl_status_an().texto(), "○ " + telas::t("analytics.status_inativo"));
+  EXPECT_EQ(tela.btn_toggle().cor(), "#2E7D32");
+  tela.btn_toggle().invocar();
+  EXPECT_TRUE(analytics::coletor::analytics_ativo());
+  EXPECT_EQ(tela.btn_toggle().cor(), "#B71C1C");
+
+  tela.btn_voltar().invocar();
+  EXPECT_EQ(contexto.navegacoes, std::vector<std::string>{"perfil"});
+}
+
+TEST_F(Tecnico, OnlyTheTechniciansOwnPasswordAsksForTheCurrentOne) {
+  for (const char* perfil : {"tecnico", "professor", "pesquisador"}) {
+    const telas::DialogoSenha d = telas::abrir_dialogo_senha(contexto, perfil,
+                                                             perfil == std::string("tecnico"),
+                                                             1920, 1080);
+    EXPECT_EQ(d.atual != nullptr, perfil == std::string("tecnico")) << perfil;
+    EXPECT_FALSE(contexto.no_topo);
+    d.cancelar.invocar();
+    EXPECT_TRUE(contexto.no_topo);
+  }
+}
+
+TEST_F(Tecnico, PasswordDialogRefusesBeforeStoringAndSaysWhereItStored) {
+  const telas::DialogoSenha d = telas::abrir_dialogo_senha(contexto, "professor", false, 1920, 1080);
+  // Each press answers from a worker: "..." and a disabled Save until then.
+  auto salvar = [&] {
+    d.salvar.invocar();
+    EXPECT_EQ(d.mensagem.texto(), "...");
+    EXPECT_EQ(d.salvar.estado(), kit::Estado::desabilitado);
+    d.salvar.invocar();  // a second press meanwhile starts nothing
+    EXPECT_TRUE(rodar_ate([&] { return d.salvar.estado() == kit::Estado::normal; }));
+  };
+  d.nova.inserir(0, "abc");
+  d.confirmar.inserir(0, "abc");
+  salvar();
+  EXPECT_EQ(d.mensagem.texto(), telas::t("senha.erro_curta"));
+  d.nova.inserir("end", "d");
+  d.confirmar.inserir("end", "D");
+  salvar();
+  EXPECT_EQ(d.mensagem.texto(), telas::t("senha.erro_confirmar"));
+  EXPECT_EQ(d.confirmar.obter(), "");
+  d.confirmar.inserir(0, "abcd");
+  salvar();
+  // No institution: stored on this machine only.
+  EXPECT_EQ(d.mensagem.texto(), telas::t("senha.sucesso"));
+  EXPECT_EQ(d.mensagem.cor_texto(), "#43A047");
+}
+
+TEST(TecnicoRegras, NewPasswordAndInstitutionChecks) {
+  using telas::ErroSenhaNova;
+  EXPECT_EQ(telas::validar_senha_nova("", ""), ErroSenhaNova::curta);
+  EXPECT_EQ(telas::validar_senha_nova("abc", "abc"), ErroSenhaNova::curta);
+  EXPECT_EQ(telas::validar_senha_nova("    ", "    "), ErroSenhaNova::nenhum);
+  EXPECT_EQ(telas::validar_senha_nova("ãéíõ", "ãéíõ"), ErroSenhaNova::nenhum);
+  EXPECT_EQ(telas::validar_senha_nova("abcd", "ABCD"), ErroSenhaNova::diferente);
+  using telas::ErroNomeInstituicao;
+  EXPECT_EQ(telas::validar_nome_instituicao("", "Lab"), ErroNomeInstituicao::vazio);
+  EXPECT_EQ(telas::validar_nome_instituicao("ab", ""), ErroNomeInstituicao::curto);
+  EXPECT_EQ(telas::validar_nome_instituicao("ção", ""), ErroNomeInstituicao::nenhum);
+  EXPECT_EQ(telas::validar_nome_instituicao("Lab", "Lab"), ErroNomeInstituicao::igual);
+  EXPECT_EQ(telas::validar_nome_instituicao("lab", "Lab"), ErroNomeInstituicao::nenhum);
+}
+
+TEST(TecnicoRegras, UpdateStatusForEachAnswer) {
+  using telas::ResultadoUpdate;
+  const auto status = [](ResultadoUpdate r) { return telas::status_update(r, "1.4.2"); };
+  EXPECT_EQ(status({std::nullopt, true}).fundo, "#3E1A1A");
+  EXPECT_EQ(status({std::nullopt, false}).texto,
+            telas::t("configuracoes.update_atual", {{"versao", "1.4.2"}}));
+  for (const char* nova : {"1.4.10", "1.5", "1.4.2.1"}) {
+    const telas::StatusUpdate s = status({Json{{"versao_atual", nova}}, false});
+    EXPECT_TRUE(s.mais_nova) << nova;
+    EXPECT_EQ(s.fundo, "#3E2800");
+    EXPECT_EQ(s.versao, nova);
+    EXPECT_EQ(s.url, "");
+  }
+  const telas::StatusUpdate antiga = status({Json{{"versao_atual", "1.4"}}, false});
+  EXPECT_FALSE(antiga.mais_nova);
+  EXPECT_EQ(antiga.texto, telas::t("configuracoes.update_atual", {{"versao", "1.4"}}));
+  EXPECT_EQ(status({Json{{"versao_atual", nullptr}}, false}).texto,
+            telas::t("configuracoes.update_atual", {{"versao", "1.4.2"}}));
+  EXPECT_EQ(status({Json{{"versao_atual", "9"}, {"url_download", "https://x/v.AppImage"}}, false}).url,
+            "https://x/v.AppImage");
+}
+
+}  // namespace
+}  // namespace vorelian::teste

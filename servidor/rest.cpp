@@ -104,15 +104,15 @@ void exigir_filtro(const Consulta& consulta) {
 // this one request could change every institution's rows at once.
 void exigir_um_grupo(const Tabela& tabela, const Consulta& consulta, Papel papel) {
   if (papel != Papel::anonimo) return;
-  for (const auto& [nome, coluna] : colunas_de_grupo()) {
-    if (nome != tabela.nome) continue;
-    const bool nomeia = std::any_of(consulta.filtros.begin(), consulta.filtros.end(),
-                                    [&](const Filtro& f) {
-                                      return f.coluna == coluna && f.operador == Operador::eq;
-                                    });
+  for (const ColunaDeGrupo& grupo : colunas_de_grupo()) {
+    if (grupo.tabela != tabela.nome) continue;
+    const bool nomeia = std::any_of(
+        consulta.filtros.begin(), consulta.filtros.end(),
+        [&](const Filtro& f) { return f.coluna == grupo.coluna && f.operador == Operador::eq; });
     if (!nomeia)
-      throw ErroApi(400, "21000", "a change of " + nome + " must name one group (" + coluna +
-                                      "=eq.)");
+      throw ErroApi(
+          400, "21000",
+          "a change of " + grupo.tabela + " must name one group (" + grupo.coluna + "=eq.)");
   }
 }
 

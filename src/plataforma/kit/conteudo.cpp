@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "comum/utf8.h"
 #include "plataforma/kit/escala.h"
@@ -24,6 +26,30 @@ std::pair<double, double> ancorar(const std::string& ancora, double x0, double y
   return {std::floor(x), std::floor(y)};
 }
 
+// Byte offset of each character of `s`, then s.size().
+std::vector<size_t> inicios_caracteres(const std::string& s) {
+  std::vector<size_t> inicios{0};
+  for (size_t i = 0; i < s.size();) {
+    comum::proximo_codigo(s, i);
+    inicios.push_back(i);
+  }
+  return inicios;
+}
+
+// The largest k below `acima` for which `cabe(k)` holds, 0 when none above
+// 0 does; `cabe` holds for every k up to some point and for none after it.
+size_t mais_que_cabe(size_t acima, const std::function<bool(size_t)>& cabe) {
+  size_t cabem = 0;
+  while (cabem + 1 < acima) {
+    const size_t meio = (cabem + acima) / 2;
+    if (cabe(meio))
+      cabem = meio;
+    else
+      acima = meio;
+  }
+  return cabem;
+}
+
 }  // namespace
 
 WidgetConteudo::WidgetConteudo(Widget& pai, int largura, int altura, std::string ancora_padrao)
@@ -35,34 +61,54 @@ EstiloTexto WidgetConteudo::estilo(const std::string& cor_texto) const {
   return EstiloTexto{fonte_, cor_texto, justificar_, quebra_ > 0 ? escalar(quebra_) : 0};
 }
 
-std::string WidgetConteudo::texto_visivel() const {
+std::string WidgetConteudo::texto_visivel(const EstiloTexto& e) const {
+  if (linhas_max_ > 0 && e.quebra_px > 0) return limitar_linhas(e);
   if (corte_px_ <= 0 || texto_.find('\n') != std::string::npos) return texto_;
   const std::string fonte = texto_fonte_tk(fonte_);
   if (tk::largura_texto(fonte, texto_) <= corte_px_) return texto_;
   // The longest run of whole characters that still fits with the ellipsis.
-  std::vector<size_t> fins;
-  for (size_t i = 0; i < texto_.size();) {
-    comum::proximo_codigo(texto_, i);
-    fins.push_back(i);
+  const std::vector<size_t> inicios = inicios_caracteres(texto_);
+  const size_t cabem = mais_que_cabe(inicios.size() - 1, [&](size_t k) {
+    return tk::largura_texto(fonte, texto_.substr(0, inicios[k]) + "…") <= corte_px_;
+  });
+  return texto_.substr(0, inicios[cabem]) + "…";
+}
+
+std::string WidgetConteudo::limitar_linhas(const EstiloTexto& e) const {
+  const auto cabe = [&](const std::string& s) {
+    return BlocoTexto(s, e).num_linhas() <= static_cast<size_t>(linhas_max_);
+  };
+  std::string visivel;
+  for (size_t inicio = 0;;) {
+    const size_t fim = std::min(texto_.find('\n', inicio), texto_.size());
+    const std::string linha = texto_.substr(inicio, fim - inicio);
+    if (cabe(linha)) {
+      visivel += linha;
+    } else {
+      // Half of what fits from the start, half from the end: where a path or
+      // a name says the most.
+      const std::vector<size_t> inicios = inicios_caracteres(linha);
+      const size_t n = inicios.size() - 1;
+      const auto cortada = [&](size_t k) {
+        return linha.substr(0, inicios[(k + 1) / 2]) + "…" + linha.substr(inicios[n - k / 2]);
+      };
+      visivel += cortada(mais_que_cabe(n, [&](size_t k) { return cabe(cortada(k)); }));
+    }
+    if (fim == texto_.size()) return visivel;
+    visivel += '\n';
+    inicio = fim + 1;
   }
-  size_t cabem = 0, acima = fins.size();
-  while (cabem + 1 < acima) {
-    const size_t meio = (cabem + acima) / 2;
-    if (tk::largura_texto(fonte, texto_.substr(0, fins[meio - 1]) + "…") <= corte_px_)
-      cabem = meio;
-    else
-      acima = meio;
-  }
-  return (cabem == 0 ? std::string() : texto_.substr(0, fins[cabem - 1])) + "…";
 }
 
 const BlocoTexto& WidgetConteudo::dispor(Disposicao& guardada, const std::string& cor_texto) const {
   const EstiloTexto e = estilo(cor_texto);
-  std::string visivel = texto_visivel();
-  if (!guardada.bloco || guardada.texto != visivel || !(guardada.estilo == e)) {
-    guardada.bloco.emplace(visivel, e);
-    guardada.texto = std::move(visivel);
+  if (!guardada.bloco || guardada.texto != texto_ || !(guardada.estilo == e) ||
+      guardada.corte_px != corte_px_ || guardada.linhas_max != linhas_max_) {
+    guardada.bloco.emplace(texto_visivel(e), e);
+    guardada.texto = texto_;
     guardada.estilo = e;
+    guardada.corte_px = corte_px_;
+    guardada.linhas_max = linhas_max_;
   }
   return *guardada.bloco;
 }

@@ -39,6 +39,10 @@ class WidgetConteudo : public WidgetDesenhado {
   // From now on a one-line text wider than `px` pixels shows cut, with "…"
   // at its end, within them; 0: never cut.
   void definir_corte(int px) { corte_px_ = px; }
+  // From now on, with a wrap length, each line of the text wraps onto at most
+  // `n` lines: a longer one shows its start and its end around "…"; 0: no
+  // limit.
+  void definir_linhas_max(int n) { linhas_max_ = n; }
 
   // Content size in pixels.
   struct Medida {
@@ -55,13 +59,18 @@ class WidgetConteudo : public WidgetDesenhado {
 
  private:
   EstiloTexto estilo(const std::string& cor_texto) const;
-  // The text as shown: texto_, or its cut by corte_px_.
-  std::string texto_visivel() const;
-  // The text laid out in `cor_texto`: laid out again only when the text or
-  // its style changed since the last call for that colour's slot.
+  // The text as shown in style `e`: texto_, or its cut by linhas_max_ or
+  // corte_px_.
+  std::string texto_visivel(const EstiloTexto& e) const;
+  // texto_ with each of its lines cut to linhas_max_ wrapped lines.
+  std::string limitar_linhas(const EstiloTexto& e) const;
+  // The text laid out in `cor_texto`: cut and laid out again only when the
+  // text, its style or its cut changed since the last call for that colour's
+  // slot.
   struct Disposicao {
-    std::string texto;
+    std::string texto;  // texto_ as it was
     EstiloTexto estilo;
+    int corte_px = 0, linhas_max = 0;
     std::optional<BlocoTexto> bloco;
   };
   const BlocoTexto& dispor(Disposicao& guardada, const std::string& cor_texto) const;
@@ -74,6 +83,7 @@ class WidgetConteudo : public WidgetDesenhado {
   std::string justificar_ = "center";
   int quebra_ = 0;
   int corte_px_ = 0;
+  int linhas_max_ = 0;
   // Sizing lays out in the theme's colour, drawing in the shown one; for
   // plain text both give the same layout.
   mutable Disposicao para_medir_, para_desenhar_;

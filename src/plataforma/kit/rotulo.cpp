@@ -18,6 +18,7 @@ Rotulo::Rotulo(Widget& pai, const OpcoesRotulo& o)
       altura_(o.altura.value_or(tema().rotulo.altura)),
       reticencias_(o.reticencias) {
   aplicar(o);
+  definir_linhas_max(o.linhas_max);
   if (o.cursor) configurar_cursor(*o.cursor);
   pedir_tamanho();
 }

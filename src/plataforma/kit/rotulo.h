@@ -21,6 +21,9 @@ struct OpcoesRotulo {
   // A one-line text cut with "…" to the width the layout gives the label,
   // which then asks only for `largura`: pack it to fill. Fixed when made.
   bool reticencias = false;
+  // With `quebra`: each line of the text wraps onto at most this many lines,
+  // a longer one cut in its middle with "…"; 0: no limit. Fixed when made.
+  int linhas_max = 0;
   std::optional<std::string> cor{};         // fill, or "transparent"
   std::optional<std::string> cor_texto{};
   std::optional<int> raio{};

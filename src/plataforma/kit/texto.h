@@ -40,6 +40,7 @@ class BlocoTexto {
 
   int largura() const { return largura_; }
   int altura() const { return altura_; }
+  size_t num_linhas() const { return linhas_.size(); }
 
   // The canvas items of the block with its top-left corner at (x, y),
   // appended to `itens`.

@@ -14,6 +14,9 @@ using kit::Peso;
 
 // How long after appearing a dialog takes the input grab.
 constexpr int ESPERA_GRAB_MS = 100;
+// Lines a folder or a file name of the saved-data notice wraps onto at most,
+// its middle cut beyond them: the notice stays within a small screen.
+constexpr int LINHAS_MAX_CAMINHO = 4;
 
 kit::OpcoesBotao botao(std::string texto, int fonte, int largura, int altura, std::string cor,
                        std::string hover) {
@@ -174,6 +177,7 @@ class AvisoSalvo final : public DialogoSessao {
                                    .fonte = kit::fonte(std::max(12, sh / 70)),
                                    .justificar = "left",
                                    .quebra = w - 48,
+                                   .linhas_max = LINHAS_MAX_CAMINHO,
                                    .cor_texto = "#FFB74D"})
           .pack({.padx = 24, .pady = {0, std::max(10, sh / 80)}, .ancora = "w"});
     }
@@ -181,12 +185,14 @@ class AvisoSalvo final : public DialogoSessao {
                                                      .fonte = kit::fonte(std::max(12, sh / 70)),
                                                      .justificar = "left",
                                                      .quebra = w - 48,
+                                                     .linhas_max = LINHAS_MAX_CAMINHO,
                                                      .cor_texto = "gray55"})
         .pack({.padx = 24, .ancora = "w"});
     kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = "Arquivo:  " + nome_arq,
                                                      .fonte = kit::fonte(std::max(14, sh / 60)),
                                                      .justificar = "left",
                                                      .quebra = w - 48,
+                                                     .linhas_max = LINHAS_MAX_CAMINHO,
                                                      .cor_texto = "gray85"})
         .pack({.padx = 24, .pady = {6, 0}, .ancora = "w"});
     auto& botao_sair = adicionar_botao(

@@ -53,8 +53,9 @@ DialogoSessao& abrir_pergunta_salvar(kit::JanelaBase& dona,
 
 // "Dados salvos com sucesso" with the folder and the file name of the saved
 // file (both empty for an empty path), a warning naming the configured folder
-// when it was refused, and "Sair", which, as the close button, closes it and
-// calls `sair`. The root window stays lowered.
+// when it was refused, a long folder or name cut in its middle, and "Sair",
+// which, as the close button, closes it and calls `sair`. The root window
+// stays lowered.
 DialogoSessao& abrir_aviso_salvo(kit::JanelaBase& dona, const sessao::ArquivoSalvo& salvo,
                                  std::function<void()> sair);
 

@@ -14,6 +14,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Lines a long value (a pseudonym, a deep folder) wraps onto at most, its
+// middle cut beyond them: the screen keeps room for its button.
+constexpr int LINHAS_MAX = 3;
+
 }  // namespace
 
 LinhaEncerramento linha_encerramento(kit::Widget& pai, const std::string& rotulo,
@@ -35,6 +39,7 @@ LinhaEncerramento linha_encerramento(kit::Widget& pai, const std::string& rotulo
                                .ancora = "w",
                                .justificar = "left",
                                .quebra = 500,
+                               .linhas_max = LINHAS_MAX,
                                .cor_texto = cor_valor});
   v.pack({.lado = "left", .padx = {8, 0}});
   kit::criar<kit::Quadro>(pai, kit::OpcoesQuadro{.cor = "gray20", .raio = 0, .altura = 1})
@@ -87,6 +92,7 @@ TelaEncerramento::TelaEncerramento(Contexto& app) : Tela(app) {
                    .fonte = kit::fonte(font_texto),
                    .justificar = "left",
                    .quebra = sw - 2 * pad_h,
+                   .linhas_max = LINHAS_MAX,
                    .cor_texto = "#FFB74D"});
     aviso_pasta_->pack({.padx = pad_h, .pady = {0, sh / 30}, .ancora = "w"});
   }

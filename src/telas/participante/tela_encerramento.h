@@ -20,7 +20,8 @@ struct LinhaEncerramento {
 };
 
 // Adds to the card `pai` one row, `rotulo` then `valor` (bold, in
-// `cor_valor`, wrapped beyond 500 pixels), with a 1-pixel separator under it;
+// `cor_valor`, wrapped beyond 500 pixels onto at most 3 lines, a longer one
+// cut in its middle), with a 1-pixel separator under it;
 // `sh` sets the gap above the row and above the separator.
 LinhaEncerramento linha_encerramento(kit::Widget& pai, const std::string& rotulo,
                                      const std::string& valor, int font_size, int sh,

@@ -5,6 +5,10 @@
 #include <X11/Xutil.h>
 #include <tk.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/caixa_texto.h"
 #include "plataforma/kit/entrada.h"
@@ -146,6 +150,45 @@ TEST_F(Kit, BackspaceEDeleteApagamUmEmojiInteiro) {
   t.texto()("mark", "set", "insert", "1.3");
   teclar(t.texto(), "Delete");
   EXPECT_EQ(t.obter("1.0", "end-1c"), "Olá!");
+}
+
+// The lines a label draws, top to bottom: its text items joined by height.
+std::vector<std::string> linhas_desenhadas(const Rotulo& r) {
+  std::map<double, std::string> por_altura;
+  for (const tk::Obj& item : r.desenho()("find", "withtag", "conteudo").itens()) {
+    if (r.desenho()("type", item).texto() != "text") continue;
+    por_altura[r.desenho()("coords", item).itens().at(1).real()] +=
+        r.desenho()("itemcget", item, "-text").texto();
+  }
+  std::vector<std::string> linhas;
+  for (auto& [y, linha] : por_altura) linhas.push_back(linha);
+  return linhas;
+}
+
+// A line that wraps onto more lines than allowed keeps its start and its end
+// around "…", after whole characters; the lines that fit stay as they are.
+TEST_F(Kit, RotuloCortaNoMeioALinhaQuePassaDoLimite) {
+  std::string longa = "/início";
+  for (int i = 0; i < 30; ++i) longa += "/pasta_çº_" + std::to_string(i);
+  const std::string texto = "Pasta:\n" + longa + "\nok";
+  auto& livre = criar<Rotulo>(raiz, OpcoesRotulo{.texto = texto, .quebra = 200});
+  auto& limitado =
+      criar<Rotulo>(raiz, OpcoesRotulo{.texto = texto, .quebra = 200, .linhas_max = 2});
+  livre.pack();
+  limitado.pack();
+  tk::update();
+  livre.redesenhar_ja();
+  limitado.redesenhar_ja();
+  ASSERT_GT(linhas_desenhadas(livre).size(), 4u);
+  const std::vector<std::string> linhas = linhas_desenhadas(limitado);
+  ASSERT_EQ(linhas.size(), 4u) << testing::PrintToString(linhas);
+  EXPECT_EQ(linhas.front(), "Pasta:");
+  EXPECT_EQ(linhas.back(), "ok");
+  const std::string meio = linhas[1] + linhas[2];
+  EXPECT_TRUE(meio.starts_with("/início/pasta_çº_0")) << meio;
+  EXPECT_TRUE(meio.ends_with("/pasta_çº_29")) << meio;
+  EXPECT_NE(meio.find("…"), std::string::npos) << meio;
+  EXPECT_LT(limitado.altura_requerida(), livre.altura_requerida());
 }
 
 class Rolagem : public Kit {

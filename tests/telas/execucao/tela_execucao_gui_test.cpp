@@ -244,21 +244,13 @@ TEST_F(SessaoNaTela, ThePointsLinePulsesWithoutChangingItsSize) {
   EXPECT_EQ(linha.fonte().tamanho, tamanho_inicial);
 }
 
-// Every text the canvases below `caminho` draw, in drawing order.
-std::vector<std::string> textos_desenhados(const std::string& caminho) {
-  std::vector<std::string> telas_desenho, textos;
-  canvases(caminho, telas_desenho);
-  for (const std::string& c : telas_desenho)
-    for (const tk::Obj& item : tk::chamar(c, "find", "all").itens())
-      if (tk::chamar(c, "type", item).texto() == "text")
-        textos.push_back(tk::chamar(c, "itemcget", item, "-text").texto());
-  return textos;
-}
-
 TEST_F(SessaoNaTela, AResultsFolderThatCannotBeWrittenIsNamedWhereTheFileWent) {
   iniciar_app();
   comum::escrever_atomico(pastas.home() / "arquivo", "x");
-  const fs::path recusada = pastas.home() / "arquivo" / "resultados";
+  // A deep folder with long, non-ASCII names.
+  fs::path recusada = pastas.home() / "arquivo";
+  for (int i = 0; i < 12; ++i)
+    recusada /= "resultados_de_condicionamento_operante_nº_" + std::to_string(i);
   alterar_config("pasta_csv", recusada.string());
   // A long pseudonym makes a long file name: the notice wraps it.
   preparar_sessao(Json::array({fase(50, {{"n_segundos", 600}})}));
@@ -278,18 +270,29 @@ TEST_F(SessaoNaTela, AResultsFolderThatCannotBeWrittenIsNamedWhereTheFileWent) {
   ASSERT_TRUE(app->sessao().csv_caminho);
   EXPECT_EQ(fs::path(*app->sessao().csv_caminho).parent_path(), padrao);
   EXPECT_EQ(app->sessao().pasta_recusada, recusada.string());
-  // The warning's lines are drawn one by one: its first line and the folder.
+  // The warning's lines are drawn one by one: its first line, the folder
+  // with its middle cut, its last line.
   const std::vector<std::string> textos = textos_desenhados(aviso->caminho());
   const std::string aviso_texto =
       telas::t("encerramento.pasta_recusada", {{"pasta", recusada.string()}});
-  for (const std::string& linha :
-       {aviso_texto.substr(0, aviso_texto.find('\n')), recusada.string()}) {
-    EXPECT_NE(std::find(textos.begin(), textos.end(), linha), textos.end())
-        << linha << " in " << testing::PrintToString(textos);
-  }
+  const auto primeira =
+      std::find(textos.begin(), textos.end(), aviso_texto.substr(0, aviso_texto.find('\n')));
+  const auto ultima =
+      std::find(primeira, textos.end(), aviso_texto.substr(aviso_texto.rfind('\n') + 1));
+  ASSERT_NE(ultima, textos.end()) << testing::PrintToString(textos);
+  std::string pasta;
+  for (auto linha = primeira + 1; linha != ultima; ++linha) pasta += *linha;
+  EXPECT_LE(ultima - primeira - 1, 4) << pasta;
+  const std::string inicio = recusada.string().substr(0, 40);
+  EXPECT_TRUE(pasta.starts_with(inicio)) << pasta;
+  EXPECT_TRUE(pasta.ends_with("/resultados_de_condicionamento_operante_nº_11")) << pasta;
+  EXPECT_NE(pasta.find("…"), std::string::npos) << pasta;
   EXPECT_LE(tk::chamar("winfo", "width", aviso->tk()).inteiro(),
             std::max<int64_t>(560, app->sw() / 3))
       << "the notice grows with the file name";
+  std::vector<std::string> fora;
+  fora_da_tela(aviso->caminho(), app->sw(), app->sh(), fora);
+  EXPECT_EQ(fora, std::vector<std::string>{});
   capturar_tela(aviso->tk(), "execucao_aviso_pasta_recusada");
   aviso->botoes()[0]->invocar();  // "Sair"
 }

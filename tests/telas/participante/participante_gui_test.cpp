@@ -8,6 +8,8 @@
 #include "dados/gerenciador.h"
 #include "shell/base.h"
 #include "telas/apoio/app_teste.h"
+#include "telas/apoio/contexto_falso.h"
+#include "telas/apoio/procurar_tk.h"
 #include "telas/participante/tela_encerramento.h"
 #include "telas/participante/tela_identificacao.h"
 #include "telas/participante/tela_instrucoes.h"
@@ -303,6 +305,41 @@ TEST_F(Participante, ClosingScreenRows) {
   EXPECT_EQ(sem_arquivo.nome_experimento().texto(), "Experimento");
   clicar_botao(sem_arquivo.btn_encerrar());
   EXPECT_TRUE(rodar_ate([&] { return app->tela_atual() == "selecao"; }));
+}
+
+// A deep results folder with long, non-ASCII names and a long pseudonym:
+// every row, the refused-folder warning and the button stay whole on the
+// screen; the long texts are cut in their middle, keeping both ends.
+TEST_F(Participante, ClosingScreenWithLongPathsFitsTheScreen) {
+  telas::carregar("pt");
+  std::string pasta = "/home/usuário";
+  for (int i = 0; i < 12; ++i)
+    pasta += "/resultados_de_condicionamento_operante_nº_" + std::to_string(i);
+  const std::string nome(250, 'P');
+  for (auto [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
+    SCOPED_TRACE(std::to_string(sw) + "x" + std::to_string(sh));
+    ContextoFalso contexto{sw, sh};
+    contexto.raiz.geometria(sw, sh, 0, 0);
+    contexto.estado.nome_ficticio = nome;
+    contexto.estado.csv_caminho = pasta + "/" + nome + "_20250307_140509.csv";
+    contexto.estado.pasta_recusada = pasta + "/recusada";
+    auto& fim = kit::criar<telas::TelaEncerramento>(contexto);
+    fim.pack({.preencher = "both", .expandir = true});
+    mostrar(fim.tk());
+    rodar_por(100ms);
+    std::vector<std::string> fora;
+    fora_da_tela(fim.tk().caminho(), sw, sh, fora);
+    EXPECT_EQ(fora, std::vector<std::string>{});
+    const std::vector<std::string> linhas = textos_desenhados(fim.linhas()[2].valor.caminho());
+    ASSERT_FALSE(linhas.empty());
+    EXPECT_TRUE(linhas.front().starts_with("/home/usuário/")) << linhas.front();
+    EXPECT_TRUE(linhas.back().ends_with("operante_nº_11")) << linhas.back();
+    std::string junto;
+    for (const std::string& linha : linhas) junto += linha;
+    EXPECT_NE(junto.find("…"), std::string::npos) << junto;
+    capturar_tela(fim.tk(), "tela_encerramento_caminho_longo_" + std::to_string(sw));
+    fim.destroy();
+  }
 }
 
 }  // namespace

@@ -297,9 +297,7 @@ JanelaDialogo::JanelaDialogo(JanelaBase& dona, const OpcoesDialogo& o)
     : JanelaBase(&dona, novo_toplevel(dona, ou_tema(o.fundo)), ou_tema(o.fundo)) {
   if (dona.sem_moldura()) sem_moldura(true);  // before it is first mapped
   titulo("");
-  const TemaDialogo& t = tema().dialogo;
-  tk()("configure", "-highlightthickness", escalar(t.largura_moldura), "-highlightbackground",
-       t.cor_moldura, "-highlightcolor", t.cor_moldura);
+  desenhar_moldura();
   dialogos_abertos().push_back({this, vida()});
   // A toplevel also sees the <Map>, <Configure> and <Destroy> of each of its
   // children.
@@ -327,10 +325,30 @@ JanelaDialogo::~JanelaDialogo() {
   }
 }
 
+void JanelaDialogo::desenhar_moldura() {
+  // Placed lines over the edges: they take no room from the content.
+  const TemaDialogo& t = tema().dialogo;
+  const int l = escalar(t.largura_moldura);
+  const std::initializer_list<std::initializer_list<tk::Obj>> bordas = {
+      {"-relwidth", 1, "-height", l},
+      {"-relwidth", 1, "-height", l, "-rely", 1, "-y", -l},
+      {"-relheight", 1, "-width", l},
+      {"-relheight", 1, "-width", l, "-relx", 1, "-x", -l}};
+  for (const auto& lugar : bordas) {
+    const tk::Widget borda = tk::criar("frame", tk(), "-background", t.cor_moldura,
+                                       "-borderwidth", 0, "-highlightthickness", 0);
+    std::vector<tk::Obj> args{"place", borda};
+    args.insert(args.end(), lugar.begin(), lugar.end());
+    tk::chamar_vetor(args);
+    moldura_.push_back(borda);
+  }
+}
+
 void JanelaDialogo::ajustar_depois() {
   // Tk keeps the old position when asked to move a window it is mapping.
   if (tk::pendente(ajuste_)) return;
   ajuste_ = tk::after_idle(vida(), [this] {
+    for (const tk::Widget& borda : moldura_) tk::chamar("raise", borda);  // over the content
     const GeometriaTk dada = geometria_de(*this);
     ajustar_ao_conteudo(*this);
     if (redimensionavel()) return;

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plataforma/kit/widget.h"
 
@@ -122,8 +123,11 @@ class JanelaDialogo : public JanelaBase {
   void ajustar_depois();
   // A dialog that Tk has sized to its content again keeps its centre.
   void manter_centro();
+  // The dialog's own frame, in the theme's colour.
+  void desenhar_moldura();
 
   tk::IdTimer ajuste_{}, centro_{};  // the pending fit and centring; empty when none
+  std::vector<tk::Widget> moldura_;  // its four edges
   GeometriaTk visto_{};              // the geometry last seen; zero before the first
 };
 

@@ -4,7 +4,6 @@
 
 #include "plataforma/kit/janela.h"
 #include "plataforma/kit/quadro.h"
-#include "plataforma/kit/tema.h"
 #include "plataforma/tk/apoio/tk_teste.h"
 #include "plataforma/tk/janela.h"
 
@@ -50,7 +49,6 @@ TEST_F(Dialogos, DialogOfAFramedOwnerKeepsItsFrame) {
 }
 
 TEST_F(Dialogos, GrowToTheirContentAroundTheSameCentre) {
-  const int moldura = 2 * tema().dialogo.largura_moldura;  // drawn inside the window
   auto& d = criar<JanelaDialogo>(raiz);
   d.ocultar();
   d.redimensionavel(false, false);
@@ -59,17 +57,17 @@ TEST_F(Dialogos, GrowToTheirContentAroundTheSameCentre) {
   d.mostrar();
   tk::update();
   EXPECT_EQ(d.largura_atual(), 200);
-  EXPECT_EQ(d.altura_atual(), 300 + moldura);
+  EXPECT_EQ(d.altura_atual(), 300);
   EXPECT_EQ(d.x_raiz(), 500);
-  EXPECT_EQ(d.y_raiz(), 400 - (200 + moldura) / 2);  // as much more on each side
+  EXPECT_EQ(d.y_raiz(), 300);  // 100 px more on each side
 
   // Content that grows once the dialog is on screen grows it again, since
   // the user cannot.
   const int centro = d.y_raiz() + d.altura_atual() / 2;
   criar<Quadro>(d, OpcoesQuadro{.largura = 260, .altura = 100}).pack();
   tk::update();
-  EXPECT_EQ(d.largura_atual(), 260 + moldura);
-  EXPECT_EQ(d.altura_atual(), 400 + moldura);
+  EXPECT_EQ(d.largura_atual(), 260);
+  EXPECT_EQ(d.altura_atual(), 400);
   EXPECT_EQ(d.y_raiz() + d.altura_atual() / 2, centro);
 
   // Content that fits leaves the given size alone.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +21,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr Rgb8 AZUL_CONFIRMAR{0x2B, 0x5E, 0xA7};
+constexpr Rgb8 FUNDO{0x1A, 0x1A, 0x1A};  // gray10: the screens' and the dialogs' background
 
 struct Caso {
   int largura, altura;
@@ -40,23 +42,53 @@ nlohmann::json config(const fs::path& instalacao) {
   return nlohmann::json::parse(f, nullptr, false);
 }
 
+// Whether the window `principal` was restacked (or moved) after the last
+// top-level window other than it and `pergunta` left the screen.
+bool levantada_depois_da_saida(const std::vector<ProgramaX::MudancaPilha>& mudancas,
+                               unsigned long principal, unsigned long pergunta) {
+  bool depois = false;
+  for (const auto& m : mudancas) {
+    if (m.tipo == ProgramaX::Mudanca::saiu && m.id != principal && m.id != pergunta) {
+      depois = false;
+    } else if (m.tipo == ProgramaX::Mudanca::configurada && m.id == principal) {
+      depois = true;
+    }
+  }
+  return depois;
+}
+
 TEST_P(PrimeiraPartida, QuestionIsOnScreenAboveTheFullScreenWindowAndTakesARealClick) {
   const Caso caso = GetParam();
   ProgramaX x(pastas, caso.largura, caso.altura, caso.gerenciador);
   x.iniciar();
 
-  const auto pergunta = x.esperar_janela("Vorelian™ — Configuração Inicial", 90s);
-  ASSERT_TRUE(pergunta) << "the first-run question never appeared";
+  const std::string titulo = "Vorelian™ — Configuração Inicial";
+  ASSERT_TRUE(x.esperar_janela(titulo, 90s)) << "the first-run question never appeared";
+  unsigned long principal = 0, pergunta = 0;
+  for (const auto& j : x.pilha()) {
+    if (j.classe == "Vorelian") principal = j.id;
+    if (j.titulo == titulo) pergunta = j.id;
+  }
+  ASSERT_NE(principal, 0u);
+  ASSERT_NE(pergunta, 0u);
   // The splash goes away after the question appeared, and the full-screen
   // window is raised again then: the question must stay above it.
-  const auto inicio = std::chrono::steady_clock::now();
-  while (x.dialogos_visiveis() > 1 && std::chrono::steady_clock::now() - inicio < 60s) {
-    std::this_thread::sleep_for(100ms);
-  }
-  ASSERT_EQ(x.dialogos_visiveis(), 1) << "the splash never closed";
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(esperar_ate(
+      [&] {
+        return x.dialogos_visiveis() == 1 &&
+               levantada_depois_da_saida(x.mudancas(), principal, pergunta);
+      },
+      60s))
+      << "the splash never closed, or the full-screen window was not raised after it";
+  ASSERT_TRUE(esperar_ate(
+      [&] {
+        const auto pilha = x.pilha();
+        return !pilha.empty() && pilha.back().id == pergunta;
+      },
+      20s))
+      << "the question is not above the full-screen window";
 
-  const auto agora = x.esperar_janela("Vorelian™ — Configuração Inicial", 1s);
+  const auto agora = x.esperar_janela(titulo, 1s);
   ASSERT_TRUE(agora);
   int pixels = 0;
   const auto botao = x.procurar_cor(*agora, AZUL_CONFIRMAR, &pixels);
@@ -64,9 +96,19 @@ TEST_P(PrimeiraPartida, QuestionIsOnScreenAboveTheFullScreenWindowAndTakesARealC
                (caso.gerenciador[0] ? caso.gerenciador : "nu"));
   ASSERT_TRUE(botao) << "the question's pixels are not on the screen";
   EXPECT_GT(pixels, 2000);
-  // The whole button inside the question, with its margin below it.
+  // The whole button inside the question, with its margin below it; and the
+  // question's edge seen all around it: it has the screen's own dark
+  // background, so without a frame of its own nothing shows where it ends.
   EXPECT_LT(botao->baixo(), agora->baixo() - 4) << "the button is cut by the lower edge";
   EXPECT_GT(botao->y, agora->y);
+  const auto fundo = [](Rgb8 c) { return c.r == FUNDO.r && c.g == FUNDO.g && c.b == FUNDO.b; };
+  for (const Retangulo& borda : {Retangulo{agora->x, agora->y, agora->largura, 1},
+                                 Retangulo{agora->x, agora->baixo() - 1, agora->largura, 1},
+                                 Retangulo{agora->x, agora->y, 1, agora->altura},
+                                 Retangulo{agora->direita() - 1, agora->y, 1, agora->altura}}) {
+    EXPECT_EQ(x.contar(borda, fundo), 0) << "no frame at " << borda.x << "," << borda.y << " "
+                                         << borda.largura << "x" << borda.altura;
+  }
 
   x.clicar(botao->x + botao->largura / 2, botao->y + botao->altura / 2);
   const auto ate = std::chrono::steady_clock::now() + 20s;

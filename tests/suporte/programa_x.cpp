@@ -164,6 +164,8 @@ void ProgramaX::preparar(int largura, int altura, const std::string& gerenciador
   display_ = XOpenDisplay(nome_display_.c_str());
   if (!display_) throw std::runtime_error("cannot open " + nome_display_);
   XSetErrorHandler(ignorar_erro);
+  // The windows on the root, told from the start: `mudancas`.
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
   // Accented letters missing from the keymap are bound before the program
   // starts, so it reads them with its first keymap; as many as there are
   // spare key codes for.
@@ -264,6 +266,46 @@ std::vector<Retangulo> ProgramaX::dialogos() {
     if (classe.res_class) XFree(classe.res_class);
   });
   return achados;
+}
+
+std::vector<ProgramaX::JanelaPilha> ProgramaX::pilha() {
+  Window raiz = 0, pai = 0, *filhos = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(display_, DefaultRootWindow(display_), &raiz, &pai, &filhos, &n)) return {};
+  const std::vector<Window> ordem(filhos, filhos + n);  // bottom to top
+  if (filhos) XFree(filhos);
+  std::vector<JanelaPilha> achadas;
+  for (Window topo : ordem) {
+    if (!visivel(display_, topo)) continue;
+    // The window itself, or the one a window manager's frame holds.
+    std::optional<JanelaPilha> dentro;
+    const auto examinar = [&](Window w) {
+      XClassHint classe{};
+      if (dentro || !XGetClassHint(display_, w, &classe)) return;
+      dentro = JanelaPilha{topo, propriedade_texto(display_, w, "_NET_WM_NAME", "UTF8_STRING"),
+                           classe.res_class ? classe.res_class : ""};
+      if (classe.res_name) XFree(classe.res_name);
+      if (classe.res_class) XFree(classe.res_class);
+    };
+    examinar(topo);
+    percorrer(display_, topo, examinar);
+    if (dentro) achadas.push_back(*dentro);
+  }
+  return achadas;
+}
+
+const std::vector<ProgramaX::MudancaPilha>& ProgramaX::mudancas() {
+  while (XPending(display_) > 0) {
+    XEvent e;
+    XNextEvent(display_, &e);
+    if (e.type == UnmapNotify || e.type == DestroyNotify) {
+      mudancas_.push_back({e.type == UnmapNotify ? e.xunmap.window : e.xdestroywindow.window,
+                           Mudanca::saiu});
+    } else if (e.type == ConfigureNotify) {
+      mudancas_.push_back({e.xconfigure.window, Mudanca::configurada});
+    }
+  }
+  return mudancas_;
 }
 
 std::vector<Rgb8> ProgramaX::capturar(const Retangulo& area) {

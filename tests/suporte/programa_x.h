@@ -67,6 +67,26 @@ class ProgramaX {
   std::vector<Retangulo> dialogos();
   int dialogos_visiveis() { return static_cast<int>(dialogos().size()); }
 
+  // A top-level window as the X server stacks it: the outermost window on
+  // the root (a window manager's frame), with the title (_NET_WM_NAME) and
+  // class of the program window it holds.
+  struct JanelaPilha {
+    unsigned long id = 0;
+    std::string titulo, classe;
+  };
+  // The viewable top-level windows that hold a window with a class, bottom
+  // to top.
+  std::vector<JanelaPilha> pilha();
+  // What the X server has reported of the top-level windows since it
+  // started, oldest first, by the windows' ids in `pilha`: one left the
+  // screen, or was restacked, moved or resized.
+  enum class Mudanca { saiu, configurada };
+  struct MudancaPilha {
+    unsigned long id = 0;
+    Mudanca tipo = Mudanca::saiu;
+  };
+  const std::vector<MudancaPilha>& mudancas();
+
   // The smallest rectangle inside `area` holding every screen pixel of
   // colour `cor`, and how many there are; nothing when none.
   std::optional<Retangulo> procurar_cor(const Retangulo& area, Rgb8 cor, int* quantos = nullptr);
@@ -126,6 +146,7 @@ class ProgramaX {
   // Spare key codes bound so far, by keysym; never unbound, so the program
   // never reads a key code while its binding changes.
   std::map<unsigned long, int> codigos_extras_;
+  std::vector<MudancaPilha> mudancas_;  // read from the X server so far
 };
 
 }  // namespace vorelian::teste

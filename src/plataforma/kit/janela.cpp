@@ -2,6 +2,7 @@
 #include "plataforma/kit/janela.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -76,19 +77,34 @@ void devolver_a_anterior() {
   levantar_dialogos();
 }
 
+// Where the window manager has `dlg` (its frame, when it has one), as Tk
+// gives and takes positions.
+GeometriaTk geometria_de(const JanelaDialogo& dlg) {
+  GeometriaTk g;
+  std::sscanf(dlg.geometria().c_str(), "%dx%d+%d+%d", &g.largura, &g.altura, &g.x, &g.y);
+  return g;
+}
+
+// The place of a window of `largura` x `altura` that was `antes` (a
+// geometry) and keeps its centre, kept on the screen.
+std::string posicao_centrada(const JanelaDialogo& dlg, const GeometriaTk& antes, int largura,
+                             int altura) {
+  const int x = std::clamp(antes.x - (largura - antes.largura) / 2, 0,
+                           std::max(0, dlg.largura_tela() - largura));
+  const int y = std::clamp(antes.y - (altura - antes.altura) / 2, 0,
+                           std::max(0, dlg.altura_tela() - altura));
+  return "+" + std::to_string(x) + "+" + std::to_string(y);
+}
+
 // Gives `dlg` at least the size its content asks for, keeping its centre and
 // keeping it on the screen.
 void ajustar_ao_conteudo(JanelaDialogo& dlg) {
-  const int largura = dlg.largura_atual(), altura = dlg.altura_atual();
-  const int pedida_l = std::max(largura, dlg.largura_requerida());
-  const int pedida_a = std::max(altura, dlg.altura_requerida());
-  if (pedida_l == largura && pedida_a == altura) return;
-  const int x = std::clamp(dlg.x_raiz() - (pedida_l - largura) / 2, 0,
-                           std::max(0, dlg.largura_tela() - pedida_l));
-  const int y = std::clamp(dlg.y_raiz() - (pedida_a - altura) / 2, 0,
-                           std::max(0, dlg.altura_tela() - pedida_a));
-  tk::wm_geometry(dlg.tk(), std::to_string(pedida_l) + "x" + std::to_string(pedida_a) + "+" +
-                                std::to_string(x) + "+" + std::to_string(y));
+  const GeometriaTk g = geometria_de(dlg);
+  const int pedida_l = std::max(g.largura, dlg.largura_requerida());
+  const int pedida_a = std::max(g.altura, dlg.altura_requerida());
+  if (pedida_l == g.largura && pedida_a == g.altura) return;
+  tk::wm_geometry(dlg.tk(), std::to_string(pedida_l) + "x" + std::to_string(pedida_a) +
+                                posicao_centrada(dlg, g, pedida_l, pedida_a));
 }
 
 }  // namespace
@@ -126,6 +142,10 @@ std::string JanelaBase::geometria() const {
 
 void JanelaBase::redimensionavel(bool largura, bool altura) {
   if (existe()) tk::wm_resizable(tk(), largura, altura);
+}
+
+bool JanelaBase::redimensionavel() const {
+  return existe() && tk::wm_resizable(tk());
 }
 
 void JanelaBase::tamanho_minimo(int largura, int altura) {
@@ -277,12 +297,19 @@ JanelaDialogo::JanelaDialogo(JanelaBase& dona, const OpcoesDialogo& o)
     : JanelaBase(&dona, novo_toplevel(dona, ou_tema(o.fundo)), ou_tema(o.fundo)) {
   if (dona.sem_moldura()) sem_moldura(true);  // before it is first mapped
   titulo("");
+  desenhar_moldura();
   dialogos_abertos().push_back({this, vida()});
-  // A toplevel also sees the <Map> and <Destroy> of each of its children.
+  // A toplevel also sees the <Map>, <Configure> and <Destroy> of each of its
+  // children.
   bind("<Map>", [this](const tk::Evento& e) {
     if (e.widget != caminho()) return;
     tk::lift(tk());
     ajustar_depois();
+  });
+  bind("<Configure>", [this](const tk::Evento& e) {
+    // Tk drops a move asked for while it is still placing the window.
+    if (e.widget == caminho() && !tk::pendente(centro_))
+      centro_ = tk::after_idle(vida(), [this] { manter_centro(); });
   });
   if (gancho_dialogo()) gancho_dialogo()(*this);
 }
@@ -298,9 +325,47 @@ JanelaDialogo::~JanelaDialogo() {
   }
 }
 
+void JanelaDialogo::desenhar_moldura() {
+  // Placed lines over the edges: they take no room from the content.
+  const TemaDialogo& t = tema().dialogo;
+  const int l = escalar(t.largura_moldura);
+  const std::initializer_list<std::initializer_list<tk::Obj>> bordas = {
+      {"-relwidth", 1, "-height", l},
+      {"-relwidth", 1, "-height", l, "-rely", 1, "-y", -l},
+      {"-relheight", 1, "-width", l},
+      {"-relheight", 1, "-width", l, "-relx", 1, "-x", -l}};
+  for (const auto& lugar : bordas) {
+    const tk::Widget borda = tk::criar("frame", tk(), "-background", t.cor_moldura,
+                                       "-borderwidth", 0, "-highlightthickness", 0);
+    std::vector<tk::Obj> args{"place", borda};
+    args.insert(args.end(), lugar.begin(), lugar.end());
+    tk::chamar_vetor(args);
+    moldura_.push_back(borda);
+  }
+}
+
 void JanelaDialogo::ajustar_depois() {
   // Tk keeps the old position when asked to move a window it is mapping.
-  if (!tk::pendente(ajuste_)) ajuste_ = tk::after_idle(vida(), [this] { ajustar_ao_conteudo(*this); });
+  if (tk::pendente(ajuste_)) return;
+  ajuste_ = tk::after_idle(vida(), [this] {
+    for (const tk::Widget& borda : moldura_) tk::chamar("raise", borda);  // over the content
+    const GeometriaTk dada = geometria_de(*this);
+    ajustar_ao_conteudo(*this);
+    if (redimensionavel()) return;
+    // Content may ask for more room later (a longer text, a row shown on an
+    // error): from now on Tk sizes the window to it, never below the size
+    // given.
+    tk::wm_minsize(tk(), dada.largura, dada.altura);
+    tk::wm_geometry(tk(), "");
+  });
+}
+
+void JanelaDialogo::manter_centro() {
+  const GeometriaTk antes = visto_, agora = geometria_de(*this);
+  visto_ = agora;
+  if (antes.largura == 0 || redimensionavel() || !tk::winfo_viewable(tk())) return;
+  if (agora.largura == antes.largura && agora.altura == antes.altura) return;
+  tk::wm_geometry(tk(), posicao_centrada(*this, antes, agora.largura, agora.altura));
 }
 
 void definir_gancho_dialogo(std::function<void(JanelaDialogo&)> gancho) {

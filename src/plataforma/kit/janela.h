@@ -13,13 +13,16 @@
 // dialog closes and leaves no grab, the newest modal dialog still open
 // takes the grab, the top and the keyboard focus back. A dialog also grows
 // to what its content asks for when its given size is smaller, keeping its
-// centre, as it maps.
+// centre, as it maps; one the user cannot resize does so whenever its
+// content grows later too. Every dialog draws its own thin frame: no window
+// manager frames a borderless one, and its background is the screen's.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plataforma/kit/widget.h"
 
@@ -36,6 +39,7 @@ class JanelaBase : public Widget {
   // Tk's geometry text as it stands ("1920x1080+0+0").
   std::string geometria() const;
   void redimensionavel(bool largura, bool altura);
+  bool redimensionavel() const;  // in either direction
   // The smallest size the user may give the window, in kit pixels (scaled).
   void tamanho_minimo(int largura, int altura);
   void sempre_no_topo(bool ligado);
@@ -97,6 +101,11 @@ class Janela : public JanelaBase {
   tk::IdTimer espera_moldura_{};  // pending while the windows are held
 };
 
+// A window's size and place as Tk's geometry text has them.
+struct GeometriaTk {
+  int largura = 0, altura = 0, x = 0, y = 0;
+};
+
 struct OpcoesDialogo {
   std::string fundo{};  // empty: the theme's dialog background
 };
@@ -109,10 +118,17 @@ class JanelaDialogo : public JanelaBase {
   ~JanelaDialogo() override;
 
  private:
-  // Fits the dialog to its content at the next idle moment, once.
+  // Fits the dialog to its content at the next idle moment, once; from then
+  // on Tk sizes one the user cannot resize to its content.
   void ajustar_depois();
+  // A dialog that Tk has sized to its content again keeps its centre.
+  void manter_centro();
+  // The dialog's own frame, in the theme's colour.
+  void desenhar_moldura();
 
-  tk::IdTimer ajuste_{};  // the pending fit; empty when none
+  tk::IdTimer ajuste_{}, centro_{};  // the pending fit and centring; empty when none
+  std::vector<tk::Widget> moldura_;  // its four edges
+  GeometriaTk visto_{};              // the geometry last seen; zero before the first
 };
 
 // Called at the end of every dialog window's construction, for the whole

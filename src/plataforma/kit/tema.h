@@ -118,6 +118,10 @@ struct TemaBarraProgresso {
 
 struct TemaDialogo {
   std::string fundo = "gray10";
+  // The dialog's own edge: a borderless dialog has no window manager's frame,
+  // and its background is the screen's.
+  std::string cor_moldura = "gray35";
+  int largura_moldura = 1;
 };
 
 struct Tema {

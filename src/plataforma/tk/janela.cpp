@@ -56,6 +56,11 @@ void wm_title(const Widget& janela, std::string_view titulo) {
 void wm_resizable(const Widget& janela, bool largura, bool altura) {
   chamar("wm", "resizable", janela, largura, altura);
 }
+bool wm_resizable(const Widget& janela) {
+  for (const Obj& sentido : chamar("wm", "resizable", janela).itens())
+    if (sentido.booleano()) return true;
+  return false;
+}
 void wm_minsize(const Widget& janela, int largura, int altura) {
   chamar("wm", "minsize", janela, largura, altura);
 }

@@ -19,6 +19,7 @@ std::string wm_geometry(const Widget& janela);
 void wm_geometry(const Widget& janela, std::string_view geometria);  // "WxH+X+Y"
 void wm_title(const Widget& janela, std::string_view titulo);
 void wm_resizable(const Widget& janela, bool largura, bool altura);
+bool wm_resizable(const Widget& janela);  // in either direction
 void wm_minsize(const Widget& janela, int largura, int altura);
 void wm_topmost(const Widget& janela, bool ligado);
 bool wm_topmost(const Widget& janela);

@@ -51,6 +51,7 @@ TEST_F(Dialogos, DialogOfAFramedOwnerKeepsItsFrame) {
 TEST_F(Dialogos, GrowToTheirContentAroundTheSameCentre) {
   auto& d = criar<JanelaDialogo>(raiz);
   d.ocultar();
+  d.redimensionavel(false, false);
   d.geometria(200, 100, 500, 400);
   criar<Quadro>(d, OpcoesQuadro{.largura = 160, .altura = 300}).pack();
   d.mostrar();
@@ -59,6 +60,15 @@ TEST_F(Dialogos, GrowToTheirContentAroundTheSameCentre) {
   EXPECT_EQ(d.altura_atual(), 300);
   EXPECT_EQ(d.x_raiz(), 500);
   EXPECT_EQ(d.y_raiz(), 300);  // 100 px more on each side
+
+  // Content that grows once the dialog is on screen grows it again, since
+  // the user cannot.
+  const int centro = d.y_raiz() + d.altura_atual() / 2;
+  criar<Quadro>(d, OpcoesQuadro{.largura = 260, .altura = 100}).pack();
+  tk::update();
+  EXPECT_EQ(d.largura_atual(), 260);
+  EXPECT_EQ(d.altura_atual(), 400);
+  EXPECT_EQ(d.y_raiz() + d.altura_atual() / 2, centro);
 
   // Content that fits leaves the given size alone.
   auto& pequeno = criar<JanelaDialogo>(raiz);

@@ -168,6 +168,29 @@ TEST_F(PastaCsv, ChooserAnswersAreProbedAndOnlyAUsableFolderIsTaken) {
   EXPECT_EQ(ler_config()["pasta_csv"], boa.string());
 }
 
+// A chosen folder too long for the question's given height: the question
+// grows, and Confirm stays whole inside it with its margin below.
+TEST_F(PastaCsv, ALongChosenFolderGrowsTheQuestion) {
+  iniciar_app();
+  telas::DialogoPasta d = telas::verificar_pasta_csv(*app);
+  ASSERT_NE(d.dlg, nullptr);
+  ASSERT_TRUE(rodar_ate([&] { return tk::winfo_viewable(d.dlg->tk()); }));
+  fs::path longa = pastas.home();
+  for (int i = 0; i < 16; ++i) longa /= "uma_pasta_de_nome_longo_" + std::to_string(i);
+  roteiro->responder_caminho(longa.string());
+  d.alterar->invocar();
+  ASSERT_EQ(d.pasta->texto(), longa.string());
+  const auto abaixo_do_botao = [&] {
+    const int fim = std::stoi(tk::chamar("winfo", "y", d.confirmar->tk()).texto()) +
+                    d.confirmar->altura_atual();
+    return d.dlg->altura_atual() - fim;
+  };
+  EXPECT_TRUE(rodar_ate([&] {
+    return d.confirmar->altura_atual() == d.confirmar->altura_requerida() &&
+           abaixo_do_botao() >= 24;
+  })) << d.dlg->geometria();
+}
+
 TEST_F(PastaCsv, AFailedStoreIsShownAndTheDialogStays) {
   iniciar_app();
   telas::DialogoPasta d = telas::verificar_pasta_csv(*app);

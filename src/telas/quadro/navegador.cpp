@@ -74,7 +74,9 @@ void Navegador::fechar_splash() {
 void Navegador::recuperar_foco() {
   try {
     raiz_.levantar();
-    raiz_.forcar_foco();
+    // A window opened since the splash closed (a dialog, the manual) keeps
+    // the focus it took.
+    if (tk::chamar("focus").texto().empty()) raiz_.forcar_foco();
     if (raiz_.sem_moldura()) raiz_.sempre_no_topo(true);
   } catch (const std::exception&) {
   }

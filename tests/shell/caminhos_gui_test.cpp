@@ -702,7 +702,7 @@ TEST_P(CaminhoComBackend, ResearcherReachesTheHistoryThroughTheOptionsMenuAndSee
   };
   constexpr Rgb8 GRAY12{0x1F, 0x1F, 0x1F}, GRAY11{0x1C, 0x1C, 0x1C};
   std::vector<Retangulo> linhas;
-  ASSERT_TRUE(esperar_ate(
+  const bool mostrou = esperar_ate(
       [&] {
         linhas = faixas(GRAY12);
         const auto impares = faixas(GRAY11);
@@ -710,8 +710,9 @@ TEST_P(CaminhoComBackend, ResearcherReachesTheHistoryThroughTheOptionsMenuAndSee
         linhas.insert(linhas.begin() + 1, impares[0]);
         return true;
       },
-      PASSO))
-      << "the history did not show the three seeded sessions";
+      PASSO);
+  if (!mostrou) x.fotografar("caminho_historico_falhou_" + nome_do_teste());
+  ASSERT_TRUE(mostrou) << "the history did not show the three seeded sessions";
   x.fotografar("caminho_historico_" + nome_do_teste());
   ASSERT_LT(linhas[0].y, linhas[1].y);
   ASSERT_LT(linhas[1].y, linhas[2].y);

@@ -120,7 +120,13 @@ int ao_evento(ClientData, XEvent* evento) {
       }
       break;
     case ButtonPress:
-      if (!fora_do_grab(top)) dar_foco(top);
+      if (fora_do_grab(top)) break;
+      // Tk's focus already there and the X focus in the program: Tk routes
+      // the keys to it, and moving the X focus would first report the focus
+      // leaving it (an open menu closed on that before its entry ran).
+      if (foco_x_no_programa(Tk_Display(top)) && toplevel_de(janela_do_comando("focus")) == top)
+        break;
+      dar_foco(top);
       break;
     case DestroyNotify:
       // Tk tells a window's handlers before it destroys the X window.

@@ -8,7 +8,8 @@
 // - when Tk's focus enters a widget of a borderless window (Tk moves its
 //   focus only while it holds the X focus, or when forced);
 // - when the user presses a mouse button in a borderless window that the
-//   input grab does not shut out;
+//   input grab does not shut out (unless Tk's focus is in it already and
+//   the X focus in the program: Tk routes the keys there itself);
 // - before a borderless window that holds the X focus is destroyed, to the
 //   window Tk's focus went back to (else the grab's, else the root window):
 //   the X server would hand the focus to the screen, and a window manager

@@ -214,6 +214,34 @@ TEST_F(Escolhas, PopupGuardaOFocoAteUmCliqueNaDona) {
   EXPECT_TRUE(teste::rodar_ate([&] { return foco() == "."; }));
 }
 
+// The program opens a menu by forcing the focus into it before it shows, so
+// the X focus stays in the owner and Tk routes the keys. A press on an entry
+// must not move the X focus: the move reports the focus leaving the menu
+// first, and a busy machine closed the menu before the focus came back and
+// before the entry's command ran.
+TEST_F(Escolhas, UmCliqueNoPopupNaoLheTiraOFoco) {
+  raiz.sem_moldura(true);
+  raiz.geometria(400, 300, 0, 0);
+  teste::mostrar(raiz.tk());
+  raiz.forcar_foco();
+  tk::update();
+  auto& p = criar<JanelaPopup>(raiz);
+  auto& r = criar<Rotulo>(p, OpcoesRotulo{.texto = "entrada"});
+  r.pack();
+  p.geometria(120, 60, 10, 10);
+  p.forcar_foco();
+  teste::mostrar(p.tk());
+  tk::update();
+  const tk::Vida popup = p.vida();
+  tk::chamar("set", "::saidas_popup", 0);
+  tk::chamar("bind", p.caminho(), "<FocusOut>", "+incr ::saidas_popup");
+
+  tk::chamar("event", "generate", r.caminho(), "<ButtonPress-1>", "-x", 5, "-y", 5);
+  teste::rodar_por(300ms);
+  EXPECT_EQ(tk::chamar("set", "::saidas_popup").inteiro(), 0) << "the press took the focus away";
+  EXPECT_TRUE(popup.viva());
+}
+
 TEST_F(Escolhas, DialogoPassaPeloGanchoECapturaQuandoAparece) {
   int dialogos = 0;
   definir_gancho_dialogo([&](JanelaDialogo& d) {

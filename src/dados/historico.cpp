@@ -111,18 +111,18 @@ void enviar_pendentes(const http::ConfigBackend& backend, const fs::path& pasta_
   try {
     std::lock_guard bloqueio(um_envio_por_vez);
     comum::FilaArquivo& fila = comum::fila_em(arquivo_pendentes(pasta_dados), LIMITE_PENDENTES);
-    for (;;) {
-      const comum::FilaArquivo::Leitura lidos = fila.ler_todos();
-      if (lidos.registros.empty()) return;
+    // Records queued meanwhile wait for the send their own registration starts.
+    const comum::FilaArquivo::Leitura lidos = fila.ler_todos();
+    for (std::size_t i = 0; i < lidos.registros.size(); ++i) {
       const http::Resposta resposta = http::chamar_backend(
-          backend, chamada_rest("POST", "rpc/registrar_historico", lidos.registros.front(), {}));
+          backend, chamada_rest("POST", "rpc/registrar_historico", lidos.registros[i], {}));
       if (recusado(resposta.status)) {
         std::cerr << "Vorelian: history record refused by the backend (status " << resposta.status
                   << "), dropped\n";
       } else if (!resposta.sucesso()) {
         return;
       }
-      fila.limpar(lidos.primeiros(1));
+      fila.limpar(lidos.primeiros(i + 1));
     }
   } catch (const std::exception&) {
     // No connection or the time-out: everything queued waits for the next send.

@@ -81,10 +81,10 @@ inline constexpr std::size_t LIMITE_PENDENTES = 500;
 void registrar(const http::ConfigBackend& backend, const RegistroHistorico& registro,
                const std::filesystem::path& pasta_dados);
 
-// Posts the queued records in order, one request each, and removes each one
-// the backend stored. The first that fails to reach it (no connection, the
-// time-out, any status but 400 and 422) stops the send: it and those after it
-// wait for the next one. A record the backend refuses as such (400, 422)
+// Posts the records queued as it starts (one read of the queue), in order,
+// one request each, and removes each one the backend stored. The first that
+// fails to reach it (no connection, the time-out, any status but 400 and
+// 422) stops the send: it and those after it wait for the next one. A record the backend refuses as such (400, 422)
 // would block the rest for ever: it is dropped, with a line on the standard
 // error stream. Sends never overlap. Blocks: worker threads only. Never
 // throws.

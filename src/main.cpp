@@ -1,5 +1,8 @@
-// Entry point. In this order: every error that escapes start-up or the event
-// loop is caught here and recorded as a crash; the program's own fonts are
+// Entry point. In this order: an update of the program files that is due, or
+// that a crash cut short, is finished before any module or data file is read
+// (which may restart the process as the version now installed); every error
+// that escapes start-up or the event loop is caught here and recorded as a
+// crash; the program's own fonts are
 // registered for this process; fonts made without a family become "Inter";
 // the root window runs the start-up; the event loop runs until that window
 // is destroyed. The toolkit starts before any other thread does: opening the
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "atualizacao/partida.h"
 #include "plataforma/kit/fonte.h"
 #include "plataforma/sistema/fontes.h"
 #include "plataforma/tk/interpretador.h"
@@ -47,11 +51,12 @@ void carregar_fontes() {
 
 }  // namespace
 
-int main() {
+int main(int /*argc*/, char** argv) {
   if (std::getenv("DISPLAY") == nullptr) {
     std::fputs("Vorelian needs a graphical display (DISPLAY is not set).\n", stderr);
     return 1;
   }
+  atualizacao::retomar_na_partida(PASTA_BASE(), argv);
   try {
     tk::Interpretador interpretador;  // first: see above
     ServicosPartida servicos = servicos_padrao();  // starts work that needs no toolkit

@@ -25,6 +25,7 @@
 #include "comum/python.h"
 #include "plataforma/http/cliente.h"
 #include "plataforma/sistema/pasta_temporaria.h"
+#include "shell/base.h"
 #include "shell/config_backend.h"
 
 namespace vorelian::atualizacao {
@@ -112,6 +113,21 @@ std::string nome_arquivo_download(std::string_view url, std::string_view padrao)
   return std::string(nome_simples(nome) ? nome : padrao);
 }
 
+PedidoDownload pedido_atualizacao(const std::string& url_download, const std::string& versao,
+                                  TelaOferta tela) {
+  PedidoDownload pedido{
+      .enderecos = {url_download},
+      .nome_arquivo = nome_arquivo_download(
+          url_download, tela == TelaOferta::tecnico ? "Vorelian_update.exe" : "Instalador_Vorelian.exe"),
+      .versao = versao,
+      .chave_publica = chave_publica_atualizacao(),
+      .instalacao = PASTA_BASE()};
+  const std::string backend = SUPABASE_URL();
+  if (tela == TelaOferta::tecnico && !backend.empty())
+    pedido.enderecos.push_back(backend + "/storage/v1/object/public/releases/Vorelian_latest.exe");
+  return pedido;
+}
+
 std::string url_assinatura(std::string_view url) {
   const std::size_t consulta = url.find('?');
   std::string saida(url.substr(0, consulta));
@@ -128,11 +144,10 @@ std::string texto_progresso(std::uint64_t recebidos, std::uint64_t total) {
   return std::to_string(pct) + "%  (" + megabytes(recebidos) + "/" + megabytes(total) + " MB)";
 }
 
-VersaoPreparada::Pastas::~Pastas() {
+VersaoPreparada::Pasta::~Pasta() {
   if (manter) return;
   std::error_code ignorado;
-  std::filesystem::remove_all(pasta, ignorado);
-  std::filesystem::remove_all(temporaria, ignorado);
+  std::filesystem::remove_all(caminho, ignorado);
 }
 
 std::string decodificar_chave_atualizacao(std::string_view chave_publica) {
@@ -173,7 +188,7 @@ class TrabalhoDownload {
         if (controle_->cancelado()) break;
         try {
           const fs::path pasta = tentar(endereco, arquivo, chave);
-          avisar(r_->concluido, VersaoPreparada(pasta, temporaria.manter()));
+          avisar(r_->concluido, VersaoPreparada(pasta));
           return;
         } catch (const ErroAtualizacao& erro) {
           if (erro.falha() >= relatada.falha()) relatada = erro;
@@ -219,7 +234,7 @@ class TrabalhoDownload {
       assinatura = resposta.corpo;
     });
     verificar_assinatura(arquivo, assinatura, chave);
-    return desempacotar_versao(arquivo, pedido_.instalacao);
+    return desempacotar_versao(arquivo, pedido_.instalacao, pedido_.versao);
   }
 
   http::Requisicao requisicao(const std::string& url, std::uint64_t limite) const {

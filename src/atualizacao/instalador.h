@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorelian::atualizacao {
@@ -64,19 +65,29 @@ enum class FalhaAtualizacao {
   grande_demais,        // the file or its signature is over its cap
   assinatura_invalida,  // the signature does not verify over the whole file
   pacote_invalido,      // verified, but not a release of the program files
+  versao_recusada,      // a release, but not newer or not the version offered
   disco,                // writing or unpacking on this machine failed
 };
 
-// A failure of an update: its kind and, in what(), the client's or the
-// file system's own description (may be empty).
+// What a release was refused for, told to the user: a translation key and
+// the values of its placeholders. An empty key: the kind of failure says it.
+struct MotivoRecusa {
+  std::string chave;
+  std::vector<std::pair<std::string, std::string>> valores;
+};
+
+// A failure of an update: its kind; in what(), the client's or the file
+// system's own description (may be empty); and, for a refused release, why.
 class ErroAtualizacao : public std::runtime_error {
  public:
-  ErroAtualizacao(FalhaAtualizacao falha, const std::string& detalhe)
-      : std::runtime_error(detalhe), falha_(falha) {}
+  ErroAtualizacao(FalhaAtualizacao falha, const std::string& detalhe, MotivoRecusa motivo = {})
+      : std::runtime_error(detalhe), falha_(falha), motivo_(std::move(motivo)) {}
   FalhaAtualizacao falha() const { return falha_; }
+  const MotivoRecusa& motivo() const { return motivo_; }
 
  private:
   FalhaAtualizacao falha_;
+  MotivoRecusa motivo_;
 };
 
 // The raw key of `chave_publica` (the setting's form). Throws
@@ -91,37 +102,49 @@ std::string decodificar_chave_atualizacao(std::string_view chave_publica);
 void verificar_assinatura(const std::filesystem::path& arquivo, std::string_view assinatura,
                           std::string_view chave);
 
-// A release whose signature verified, unpacked into a folder of its own
-// inside the installation folder (so that it replaces files by renames).
-// Copies share that folder and a private temporary one; both are removed
-// when the last copy goes, unless the replacement took them over.
+// A release whose signature and version verified, unpacked into a
+// preparation folder of its own inside the installation folder (see
+// versao_programa.h). Copies share that folder; it is removed when the last
+// copy goes, unless the replacement took it over.
 class VersaoPreparada {
  public:
-  // The release's program files, laid out as in the installation folder.
-  const std::filesystem::path& pasta() const { return pastas_->pasta; }
-  // A private temporary folder for the replacement's log and script.
-  const std::filesystem::path& temporaria() const { return pastas_->temporaria; }
-  // The folders now belong to the replacement step: they are kept.
-  void entregar() const { pastas_->manter = true; }
+  // The preparation folder.
+  const std::filesystem::path& pasta() const { return pasta_->caminho; }
+  // The folder now belongs to the replacement step: it is kept.
+  void entregar() const { pasta_->manter = true; }
 
  private:
-  struct Pastas {
-    std::filesystem::path pasta, temporaria;
+  struct Pasta {
+    std::filesystem::path caminho;
     bool manter = false;
-    ~Pastas();
+    ~Pasta();
   };
-  VersaoPreparada(std::filesystem::path pasta, std::filesystem::path temporaria)
-      : pastas_(new Pastas{std::move(pasta), std::move(temporaria)}) {}  // never a temporary Pastas
+  explicit VersaoPreparada(std::filesystem::path pasta)
+      : pasta_(new Pasta{std::move(pasta)}) {}  // never a temporary Pasta
   friend class TrabalhoDownload;
-  std::shared_ptr<Pastas> pastas_;
+  std::shared_ptr<Pasta> pasta_;
 };
 
 struct PedidoDownload {
   std::vector<std::string> enderecos;  // tried in this order, one attempt each
   std::string nome_arquivo;            // a plain name (nome_arquivo_download)
+  std::string versao;                  // the version offered, which the archive must hold
   std::string chave_publica;           // as the installation setting holds it
   std::filesystem::path instalacao;    // the installation folder to unpack beside
 };
+
+// The screen an offer is downloaded from: the technician's tries the
+// backend's public copy of the newest release when the offered address
+// fails; the experiments screen's notice tries the offered address alone.
+enum class TelaOferta { tecnico, experimentos };
+
+// The download of the release offered at `url_download` as version
+// `versao` (the backend row's `url_download` and `versao_atual`): the
+// addresses to try, the file name (nome_arquivo_download of the offered
+// address, "Vorelian_update.exe" or "Instalador_Vorelian.exe" by screen),
+// the installation's update key and its folder (PASTA_BASE).
+PedidoDownload pedido_atualizacao(const std::string& url_download, const std::string& versao,
+                                  TelaOferta tela);
 
 struct RetornosDownload {
   // Each change of the progress text while the body arrives.
@@ -150,9 +173,10 @@ class Download {
 // address is fetched with its signature (url_assinatura) and must answer
 // 2xx with a body as long as its Content-Length, within the caps above and
 // 120 s for connecting and for each wait for data, a signature that
-// verifies, and an archive that unpacks; redirects are followed to http and
+// verifies, and an archive that unpacks (desempacotar_versao); redirects are followed to http and
 // https only. An address that fails leaves no file behind and the next one
-// is tried. Exactly one of `concluido` and `erro` is called; `erro` on the
+// is tried; so is one whose archive holds another version than `versao`.
+// Exactly one of `concluido` and `erro` is called; `erro` on the
 // caller's thread when no thread can start. Exceptions thrown by the
 // callbacks are written to standard error.
 std::shared_ptr<Download> baixar_instalador(PedidoDownload pedido, RetornosDownload retornos);

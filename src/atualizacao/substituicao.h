@@ -1,14 +1,15 @@
-// Replacing the installed program by a prepared release (instalador.h). A
-// fixed bash script, given every path only as an argument, waits until this
-// process has ended (no module or data file of the old version is read
-// after a new one is in place), then moves each file of the release over
-// its counterpart in the installation folder by a rename, so that no file
-// is ever half written, keeping a hard link to each old file; when one move
-// fails, the files already moved are put back. Everything else in the
-// folder, the user's data among it, is left as it is. Then the program is
-// started again from the installation folder: the new version, or the old
-// one when the replacement was undone. Each step, here and in the script,
-// is appended to "vorelian_update.log" in the release's temporary folder.
+// Handing a prepared release (instalador.h) over to the replacement of the
+// installed program. The release is marked due in its preparation folder
+// (troca.h), and a fixed bash script, given every path only as an
+// argument, waits until no program of the installation runs (the exclusive
+// hold of instancia.h, which this process keeps shared until it ends), then
+// starts the program from the installation folder, its output going to the
+// program's log: that start replaces the program files, all or nothing,
+// before it reads any of them (partida.h). Whichever program of the
+// installation starts first does it; the script then finds nothing due and
+// starts nothing. Each step, here and in the script, is appended to the
+// program's log (registro.h); the script lies in the preparation folder
+// and goes with it.
 #pragma once
 
 #include <sys/types.h>
@@ -22,23 +23,24 @@ namespace vorelian::atualizacao {
 
 struct Substituicao {
   enum class Fim {
-    erro_script,  // the script could not be written
-    erro_inicio,  // bash could not be started
-    iniciada,     // the script runs and waits for this process to end
+    erro_script,  // the script or the mark could not be written
+    erro_inicio,  // bash could not be started, or the installation not held
+    iniciada,     // the script runs and waits for the installation's programs to end
   };
   Fim fim = Fim::erro_script;
   std::string erro;            // erro_script, erro_inicio: what failed
-  std::filesystem::path log;   // the log file
+  std::filesystem::path log;   // the log file; empty when there is none
   pid_t pid = -1;              // iniciada: the script's process
-  // iniciada: the writing end of the pipe the script waits on; it replaces
-  // nothing until every copy is closed. The program leaves it open, so it
-  // closes when the process ends; a test closes it to stand for that end.
-  int aviso_fim = -1;
+  // iniciada: other programs of the installation run; the replacement
+  // waits until they end too.
+  bool outras_instancias = false;
 };
 
 // Starts the replacement of the program files of the installation folder
-// `instalacao` (absolute, where `novo` was prepared) by `novo`. Never
-// throws for a failure it can report.
+// `instalacao` (absolute, where `novo` was prepared) by `novo`. Takes this
+// process's hold on the installation when it has none. On a failure the
+// release is not due and stays `novo`'s. Never throws for a failure it can
+// report.
 Substituicao substituir_programa(const VersaoPreparada& novo, const std::filesystem::path& instalacao);
 
 }  // namespace vorelian::atualizacao

@@ -1,15 +1,19 @@
-// A release served by the stand-in backend replaces the program files of an
-// installation folder only when it arrives whole, within its caps, its
-// signature verifies and it holds program files only; the replacement waits
-// for the program's end, leaves the user's data alone, undoes itself when a
-// file cannot be moved, and is not fooled by hostile paths. A failure names
-// what explains it.
+// A release served by the stand-in backend is prepared beside an
+// installation only when it arrives whole, within its caps, its signature
+// verifies, it is the newer version offered and it holds program files
+// only; handed over, it waits until no program of the installation runs,
+// then the program is started, and its start replaces the program files
+// leaving the user's data alone; hostile paths fool no step. A failure
+// names what explains it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -19,9 +23,14 @@
 #include <variant>
 
 #include "atualizacao/instalador.h"
+#include "atualizacao/instancia.h"
+#include "atualizacao/registro.h"
 #include "atualizacao/substituicao.h"
+#include "atualizacao/troca.h"
+#include "atualizacao/versao_programa.h"
 #include "atualizacao/versao_teste.h"
 #include "comum/arquivo.h"
+#include "shell/versao.h"
 #include "suporte/chave_assinatura.h"
 #include "suporte/servidor_teste.h"
 
@@ -31,8 +40,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* OBJETO = "releases/Vorelian-9.9.zip";
-constexpr const char* ROTA = "/storage/v1/object/public/releases/Vorelian-9.9.zip";
+constexpr const char* OBJETO = "releases/Vorelian-99.9.zip";
+constexpr const char* ROTA = "/storage/v1/object/public/releases/Vorelian-99.9.zip";
 // Each program leaves its mark beside itself when started.
 constexpr const char* NOVA = "#!/bin/sh\ntouch \"$0.nova-iniciada\"\n";
 constexpr const char* ANTIGA = "#!/bin/sh\ntouch \"$0.antiga-iniciada\"\n";
@@ -40,12 +49,14 @@ constexpr const char* ANTIGA = "#!/bin/sh\ntouch \"$0.antiga-iniciada\"\n";
 using Desfecho = std::variant<VersaoPreparada, ErroAtualizacao>;
 
 // What an installation holds: its program files, then the user's data.
-const std::map<std::string, std::string> INSTALADOS = {
+const std::map<std::string, std::string> PROGRAMA = {
     {"vorelian", ANTIGA},
     {"libvorelian-http.so", "modulo antiga"},
     {"dados/idiomas/pt.json", "{\"versao\": \"antiga\"}"},
     {"manual/Manual_Vorelian.pdf", "manual antiga"},
-    {"icone.png", "icone antigo"},  // not in the release: stays
+    {"icone.png", "icone antigo"},  // not in the release
+};
+const std::map<std::string, std::string> DADOS_USUARIO = {
     {"dados/config.json", "{\"idioma\": \"pt\"}"},
     {"dados/experimentos/aula/exp.json", "{}"},
     {"figuras/a.jpg", "jpeg"},
@@ -55,31 +66,38 @@ const std::map<std::string, std::string> INSTALADOS = {
     {"configuracao_instalacao.json", "{\"supabase_url\": \"x\"}"},
 };
 
-// Whether the script `pid` came to wait for the program's end: a child of
-// it blocked reading (the `cat` of its descriptor 3).
-bool esperar_leitura_do_fim(pid_t pid) {
-  for (auto fim = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < fim;
-       std::this_thread::sleep_for(20ms)) {
-    for (const auto& e : fs::directory_iterator("/proc")) {
-      std::ifstream stat(e.path() / "stat");
-      std::string linha;
-      if (!std::getline(stat, linha)) continue;
-      // pid (comm) state ppid ...
-      const size_t fecha = linha.rfind(')');
-      if (fecha == std::string::npos) continue;
-      std::istringstream resto(linha.substr(fecha + 2));
-      char estado = 0;
-      pid_t pai = 0;
-      resto >> estado >> pai;
-      const std::string nome = linha.substr(linha.find('(') + 1, fecha - linha.find('(') - 1);
-      if (pai == pid && nome == "cat" && estado == 'S') return true;
-    }
+// Whether the script `pid` waits for the installation's programs to end: a
+// child of it asleep in flock(1).
+bool esperando_a_trava(pid_t pid) {
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    std::ifstream stat(e.path() / "stat");
+    std::string linha;
+    if (!std::getline(stat, linha)) continue;
+    // pid (comm) state ppid ...
+    const size_t fecha = linha.rfind(')');
+    if (fecha == std::string::npos) continue;
+    std::istringstream resto(linha.substr(fecha + 2));
+    char estado = 0;
+    pid_t pai = 0;
+    resto >> estado >> pai;
+    const std::string nome = linha.substr(linha.find('(') + 1, fecha - linha.find('(') - 1);
+    if (pai == pid && nome == "flock" && estado == 'S') return true;
   }
+  return false;
+}
+
+// Polls `condicao` for up to 20 s; whether it held.
+bool esperar(const std::function<bool()>& condicao) {
+  for (auto fim = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < fim;
+       std::this_thread::sleep_for(20ms))
+    if (condicao()) return true;
   return false;
 }
 
 class SubstituicaoPrograma : public teste::TesteComBackend {
  protected:
+  ~SubstituicaoPrograma() override { instancia::sair(); }
+
   std::string url(const std::string& rota = ROTA) const { return backend.url() + rota; }
 
   std::string versao(const std::vector<teste::ArquivoVersao>& arquivos) {
@@ -92,21 +110,23 @@ class SubstituicaoPrograma : public teste::TesteComBackend {
     if (!assinatura.empty()) backend.enviar_objeto(objeto + ".sig", assinatura);
   }
 
-  // The installation at `pasta`, as INSTALADOS says.
+  // The installation at `pasta`: its program files and the user's data.
   void instalar(const fs::path& pasta) {
-    for (const auto& [nome, conteudo] : INSTALADOS) {
-      fs::create_directories((pasta / nome).parent_path());
-      comum::escrever_atomico(pasta / nome, conteudo);
-    }
+    for (const auto& mapa : {PROGRAMA, DADOS_USUARIO})
+      for (const auto& [nome, conteudo] : mapa) {
+        fs::create_directories((pasta / nome).parent_path());
+        comum::escrever_atomico(pasta / nome, conteudo);
+      }
     fs::permissions(pasta / "vorelian", static_cast<fs::perms>(0755));
   }
 
   Desfecho baixar(std::vector<std::string> enderecos, const fs::path& instalacao,
-                  const std::string& chave_publica) {
+                  const std::string& chave_publica, const std::string& oferecida = teste::VERSAO_TESTE) {
     auto prometido = std::make_shared<std::promise<Desfecho>>();
     auto futuro = prometido->get_future();
     baixar_instalador({.enderecos = std::move(enderecos),
                        .nome_arquivo = "Vorelian.zip",
+                       .versao = oferecida,
                        .chave_publica = chave_publica,
                        .instalacao = instalacao},
                       {.progresso = {},
@@ -118,37 +138,16 @@ class SubstituicaoPrograma : public teste::TesteComBackend {
     return baixar(std::move(enderecos), pastas.instalacao(), chave.publica());
   }
 
-  // Runs the replacement as if the program ended now; its log.
-  std::string substituir(const VersaoPreparada& v, const fs::path& instalacao) {
-    const auto s = substituir_programa(v, instalacao);
-    EXPECT_EQ(s.fim, Substituicao::Fim::iniciada) << s.erro;
-    if (s.fim != Substituicao::Fim::iniciada) return "";
-    EXPECT_TRUE(esperar_leitura_do_fim(s.pid)) << "the script does not wait for the program's end";
-    EXPECT_EQ(comum::ler_arquivo(instalacao / "vorelian"), ANTIGA) << "replaced while the program runs";
-    ::close(s.aviso_fim);
-    int estado = -1;
-    EXPECT_EQ(::waitpid(s.pid, &estado, 0), s.pid);
-    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
-    return comum::ler_arquivo(s.log);
-  }
-
   static void sem_preparacao(const fs::path& instalacao) {
     for (const auto& e : fs::directory_iterator(instalacao))
-      EXPECT_FALSE(e.path().filename().string().starts_with(".vorelian")) << e.path();
+      EXPECT_FALSE(e.path().filename().string().starts_with(PREFIXO_PREPARACAO)) << e.path();
   }
 
   teste::TmpdirTeste tmpdir{pastas.raiz() / "tmp"};
   teste::ChaveAssinatura chave;
 };
 
-bool esperar_arquivo(const fs::path& caminho) {
-  for (auto fim = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < fim;
-       std::this_thread::sleep_for(20ms))
-    if (fs::exists(caminho)) return true;
-  return false;
-}
-
-TEST_F(SubstituicaoPrograma, AVerifiedReleaseReplacesTheProgramFilesOnlyAfterTheProgramEndsThenStartsIt) {
+TEST_F(SubstituicaoPrograma, AVerifiedReleaseIsReplacedOnlyOnceNoProgramOfTheInstallationRuns) {
   const std::string hostis[] = {"com espaço", "aspas ' e \"", "$(touch pwned)", "`touch pwned`",
                                 "linha\nnova", "-traço", ";rm -rf x;"};
   fs::path instalacao = pastas.raiz() / "instalacoes";
@@ -163,51 +162,55 @@ TEST_F(SubstituicaoPrograma, AVerifiedReleaseReplacesTheProgramFilesOnlyAfterThe
   EXPECT_EQ(v.pasta().parent_path(), instalacao);
   const fs::path cwd = fs::current_path();
 
-  const std::string log = substituir(v, instalacao);
+  // Another program of the installation runs beside this one.
+  const int outro = ::open((instalacao / instancia::ARQUIVO_INSTANCIA).c_str(),
+                           O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(outro, 0);
+  ASSERT_EQ(::flock(outro, LOCK_SH), 0);
+  const Substituicao s = substituir_programa(v, instalacao);
+  ASSERT_EQ(s.fim, Substituicao::Fim::iniciada) << s.erro;
+  EXPECT_TRUE(s.outras_instancias);
+  EXPECT_EQ(s.log.parent_path().filename(), "Vorelian");
+  ASSERT_TRUE(esperar([&] { return esperando_a_trava(s.pid); })) << "the script does not wait";
+  instancia::sair();  // this program ends; the other one still runs
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(esperando_a_trava(s.pid)) << "the script went on under the other program";
+  EXPECT_EQ(comum::ler_arquivo(instalacao / "vorelian"), ANTIGA) << "replaced while a program runs";
+
+  ::close(outro);  // the last program ends
+  int estado = -1;
+  EXPECT_EQ(::waitpid(s.pid, &estado, 0), s.pid);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+  // It started the program (the old one: a stand-in that replaces nothing),
+  // whose start replaces the program files as this does.
+  EXPECT_TRUE(esperar([&] { return fs::exists(instalacao / "vorelian.antiga-iniciada"); }))
+      << comum::ler_arquivo(s.log);
+  fs::remove(instalacao / "vorelian.antiga-iniciada");
+  EXPECT_EQ(concluir_substituicoes(instalacao, Registro(s.log)).aplicadas, 1);
+
+  const std::string log = comum::ler_arquivo(s.log);
   EXPECT_NE(log.find("substituição OK"), std::string::npos) << log;
   EXPECT_EQ(log.find("ERRO"), std::string::npos) << log;
   for (const auto& a : teste::versao_minima(NOVA))
     EXPECT_EQ(comum::ler_arquivo(instalacao / a.nome), a.conteudo) << a.nome;
-  EXPECT_EQ(fs::status(instalacao / "vorelian").permissions(), static_cast<fs::perms>(0755));
-  for (const auto& [nome, conteudo] : INSTALADOS)
-    if (nome != "vorelian" && nome != "libvorelian-http.so" && !nome.starts_with("dados/idiomas") &&
-        !nome.starts_with("manual")) {
-      EXPECT_EQ(comum::ler_arquivo(instalacao / nome), conteudo) << nome << " was touched";
-    }
-  EXPECT_TRUE(esperar_arquivo(instalacao / "vorelian.nova-iniciada")) << "the new version was not started";
+  EXPECT_FALSE(fs::exists(instalacao / "icone.png")) << "a program file the release does not carry";
+  for (const auto& [nome, conteudo] : DADOS_USUARIO)
+    EXPECT_EQ(comum::ler_arquivo(instalacao / nome), conteudo) << nome << " was touched";
   sem_preparacao(instalacao);
   EXPECT_FALSE(fs::exists(cwd / "pwned"));
 }
 
-TEST_F(SubstituicaoPrograma, AFileThatCannotBeReplacedUndoesTheWholeReplacementAndTheOldProgramStarts) {
-  const fs::path instalacao = pastas.instalacao();
-  instalar(instalacao);
-  // A folder where the release has a file: that move fails, wherever it
-  // falls among the others.
-  fs::remove(instalacao / "manual" / "Manual_Vorelian.pdf");
-  fs::create_directories(instalacao / "manual" / "Manual_Vorelian.pdf" / "dentro");
-  auto arquivos = teste::versao_minima(NOVA);
-  arquivos.push_back({"exemplos/novo.vorx", "novo"});
-  const std::string z = versao(arquivos);
-  publicar(OBJETO, z, chave.assinar(z));
-  const Desfecho d = baixar({url()});
-  ASSERT_TRUE(std::holds_alternative<VersaoPreparada>(d)) << std::get<ErroAtualizacao>(d).what();
-
-  const std::string log = substituir(std::get<VersaoPreparada>(d), instalacao);
-  EXPECT_NE(log.find("ERRO ao substituir"), std::string::npos) << log;
-  for (const auto& [nome, conteudo] : INSTALADOS)
-    if (nome != "manual/Manual_Vorelian.pdf") {
-      EXPECT_EQ(comum::ler_arquivo(instalacao / nome), conteudo) << nome;
-    }
-  EXPECT_FALSE(fs::exists(instalacao / "exemplos" / "novo.vorx"));
-  EXPECT_TRUE(esperar_arquivo(instalacao / "vorelian.antiga-iniciada")) << "the old version was not started";
-  sem_preparacao(instalacao);
-}
-
 TEST_F(SubstituicaoPrograma, NothingIsPreparedUnlessTheWholeReleaseVerifiesAndTheFailureSaysWhy) {
-  fs::create_directories(pastas.instalacao());
+  instalar(pastas.instalacao());
   const std::string boa = versao(teste::versao_minima(NOVA));
-  const std::string sem_programa = versao({{"manual/m.pdf", "x"}});
+  const std::string sem_programa = versao({{"versao.txt", "99.0"}, {"manual/m.pdf", "x"}});
+  // Signed by the project's key, but older or the running version, served
+  // under the offered version's name.
+  const std::string antiga = versao(teste::versao_minima(NOVA, "antiga", "1.0.0"));
+  const std::string atual = versao(teste::versao_minima(NOVA, "atual", std::string(VERSION)));
+  auto com_link = teste::versao_minima(NOVA);
+  com_link.push_back({"manual/leia-me", "/etc/passwd", false, teste::ArquivoVersao::Tipo::link});
+  const std::string link = versao(com_link);
   const teste::ChaveAssinatura outra;
   const struct {
     const char* caso;
@@ -224,6 +227,10 @@ TEST_F(SubstituicaoPrograma, NothingIsPreparedUnlessTheWholeReleaseVerifiesAndTh
       {"interrupted download", boa, chave.assinar(boa), true, FalhaAtualizacao::conexao},
       {"signed, but no program", sem_programa, chave.assinar(sem_programa), false,
        FalhaAtualizacao::pacote_invalido},
+      {"signed, with a link", link, chave.assinar(link), false, FalhaAtualizacao::pacote_invalido},
+      {"signed, but older", antiga, chave.assinar(antiga), false, FalhaAtualizacao::versao_recusada},
+      {"signed, but the running version", atual, chave.assinar(atual), false,
+       FalhaAtualizacao::versao_recusada},
   };
   int n = 0;
   for (const auto& c : casos) {
@@ -237,6 +244,8 @@ TEST_F(SubstituicaoPrograma, NothingIsPreparedUnlessTheWholeReleaseVerifiesAndTh
     EXPECT_TRUE(fs::is_empty(tmpdir.pasta())) << c.caso;
     sem_preparacao(pastas.instalacao());
   }
+  for (const auto& [nome, conteudo] : PROGRAMA)
+    EXPECT_EQ(comum::ler_arquivo(pastas.instalacao() / nome), conteudo) << nome;
 }
 
 TEST_F(SubstituicaoPrograma, WithoutAUsableKeyNothingIsFetched) {

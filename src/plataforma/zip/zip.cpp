@@ -42,6 +42,18 @@ std::string texto_erro(::zip* arquivo) {
   return arquivo;
 }
 
+// The Unix type bits sit in the high half of the external attributes; the
+// MS-DOS attributes in the low byte, 0x10 marking a folder.
+TipoEntrada tipo_entrada(std::string_view nome, bool unix_, zip_uint32_t atributos) {
+  constexpr zip_uint32_t TIPO = 0170000, REGULAR = 0100000, PASTA = 0040000, LINK = 0120000;
+  const zip_uint32_t modo = unix_ ? (atributos >> 16) & TIPO : 0;
+  if (modo == LINK) return TipoEntrada::link;
+  if (modo == PASTA) return TipoEntrada::pasta;
+  if (modo != 0 && modo != REGULAR) return TipoEntrada::outro;
+  if (nome.ends_with('/') || (!unix_ && (atributos & 0x10) != 0)) return TipoEntrada::pasta;
+  return TipoEntrada::arquivo;
+}
+
 }  // namespace
 
 LeitorZip::LeitorZip(const std::filesystem::path& caminho)
@@ -78,7 +90,8 @@ LeitorZip::LeitorZip(const std::filesystem::path& caminho)
                        sistema == ZIP_OPSYS_UNIX;
     entradas_.push_back({comum::utf8_reparado(estado.name),
                          (estado.valid & ZIP_STAT_SIZE) ? estado.size : 0,
-                         unix_ && ((atributos >> 16) & 0111) != 0});
+                         unix_ && ((atributos >> 16) & 0111) != 0,
+                         tipo_entrada(estado.name, unix_, atributos)});
   }
 }
 

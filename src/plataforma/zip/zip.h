@@ -36,10 +36,16 @@ class ErroZip : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What an entry stands for, as the archive records it: a Unix file type when
+// the entry was stored from Unix, else the MS-DOS folder flag or a name
+// ending in "/"; an entry that records neither is a file.
+enum class TipoEntrada { arquivo, pasta, link, outro };
+
 struct EntradaZip {
   std::string nome;      // UTF-8, as the archive stores it ("/" separated)
   uint64_t tamanho = 0;  // uncompressed size the archive declares
   bool executavel = false;  // stored from a Unix file with an execute bit set
+  TipoEntrada tipo = TipoEntrada::arquivo;
 };
 
 // Read access to one archive file. The entries keep the archive's order.

@@ -3,7 +3,6 @@
 
 #include "atualizacao/verificar.h"
 #include "comum/python.h"
-#include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/post.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/quadro/i18n.h"
@@ -18,7 +17,6 @@ constexpr const char* VERDE = "#2E7D32";
 constexpr const char* VERDE_HOVER = "#1B5E20";
 constexpr const char* VERDE_CLARO = "#66BB6A";
 constexpr int PASSO_PISCAR_MS = 600;
-constexpr int ESPERA_INICIO_MS = 1500;
 
 // A field of the offered row as text; "" when it is missing or null.
 std::string campo(const Json& linha, const char* nome) {
@@ -28,9 +26,17 @@ std::string campo(const Json& linha, const char* nome) {
 
 }  // namespace
 
-AtualizacaoExperimentos::~AtualizacaoExperimentos() {
-  if (download_) download_->cancelar();  // nothing is left to receive it
-}
+AtualizacaoExperimentos::AtualizacaoExperimentos(TelaExperimentos& tela)
+    : tela_(tela),
+      controle_(tela, atualizacao::TelaOferta::experimentos,
+                {.botao = [&tela] { return tela.btn_cfg(); },
+                 .travar =
+                     [this](bool travar) {
+                       if (travar) parar_piscar();
+                       travar_nav(travar);
+                     },
+                 .restaurar = [this](kit::Botao& botao) { restaurar(botao); },
+                 .texto_pronto = "atualizacao.pronto"}) {}
 
 void AtualizacaoExperimentos::verificar() {
   atualizacao::verificar_async([vida = tela_.vida(), this](const atualizacao::Oferta& oferta) {
@@ -64,11 +70,9 @@ void AtualizacaoExperimentos::parar_piscar() {
 }
 
 std::optional<ConfirmacaoUpdate> AtualizacaoExperimentos::confirmar() {
-  const OfertaUpdate& oferta = tela_.oferta_update();
-  if (oferta.url_download.empty()) return std::nullopt;
+  if (tela_.oferta_update().url_download.empty()) return std::nullopt;
   parar_piscar();
-  return abrir_confirmacao_update(tela_.app, tela_.vida(), oferta.versao_update,
-                                  [this] { iniciar_download(); });
+  return controle_.confirmar(tela_.oferta_update());
 }
 
 void AtualizacaoExperimentos::travar_nav(bool travar) {
@@ -78,51 +82,14 @@ void AtualizacaoExperimentos::travar_nav(bool travar) {
     b->configurar({.estado = estado});
 }
 
-void AtualizacaoExperimentos::iniciar_download() {
-  const std::string url = tela_.oferta_update().url_download;
-  if (url.empty() || download_em_andamento_) return;
-  download_em_andamento_ = true;
-  parar_piscar();
-  travar_nav(true);
-  if (kit::Botao* b = tela_.btn_cfg())
-    b->configurar({.texto = t("atualizacao.baixando"), .estado = kit::Estado::desabilitado});
-  download_ = iniciar_download_update(
-      tela_.vida(), {url}, "Instalador_Vorelian.exe",
-      {.progresso = [this](const std::string& texto) {
-         if (kit::Botao* b = tela_.btn_cfg()) b->configurar({.texto = texto});
-       },
-       .concluido = [this](const atualizacao::VersaoPreparada& v) { download_concluido(v); },
-       .erro = [this](const std::string& erro) { download_erro(erro); }});
-}
+void AtualizacaoExperimentos::iniciar_download() { controle_.iniciar(tela_.oferta_update()); }
 
-// The button stays disabled and the navigation locked until the start.
-void AtualizacaoExperimentos::download_concluido(const atualizacao::VersaoPreparada& versao) {
-  download_em_andamento_ = false;
-  if (kit::Botao* b = tela_.btn_cfg()) b->configurar({.texto = t("atualizacao.pronto")});
-  tela_.after(ESPERA_INICIO_MS, [this, versao] {
-    // A start that was refused has said why in its own box.
-    if (!executar_instalador(tela_.app, versao)) restaurar();
-  });
-}
-
-void AtualizacaoExperimentos::download_erro(const std::string& erro) {
-  download_em_andamento_ = false;
-  restaurar();
-  tk::dialogos().mensagem({.titulo = "Vorelian™",
-                           .mensagem = t("atualizacao.erro_download") + ":\n" + erro,
-                           .icone = tk::Icone::erro,
-                           .botoes = tk::Botoes::ok,
-                           .pai = {}});
-}
-
-void AtualizacaoExperimentos::restaurar() {
-  travar_nav(false);
-  kit::Botao* b = tela_.btn_cfg();
-  if (b == nullptr || tela_.oferta_update().versao_update.empty()) return;
-  b->configurar({.texto = t("experimentos.configuracoes_update"),
-                 .cor = VERDE,
-                 .cor_hover = VERDE_HOVER,
-                 .estado = kit::Estado::normal});
+void AtualizacaoExperimentos::restaurar(kit::Botao& botao) {
+  if (tela_.oferta_update().versao_update.empty()) return;
+  botao.configurar({.texto = t("experimentos.configuracoes_update"),
+                    .cor = VERDE,
+                    .cor_hover = VERDE_HOVER,
+                    .estado = kit::Estado::normal});
 }
 
 }  // namespace vorelian::telas

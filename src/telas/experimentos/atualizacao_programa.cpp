@@ -1,8 +1,10 @@
-// The confirmation dialog, the download's hand-over to the user-interface
-// thread, and the replacement step's notices.
+// The confirmation dialog, the replacement step's notices and the controller
+// of the update flow (see atualizacao_programa.h).
 #include "telas/experimentos/atualizacao_programa.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <utility>
 
 #include "atualizacao/substituicao.h"
@@ -20,6 +22,31 @@ namespace {
 constexpr int LARGURA = 440;
 constexpr int ALTURA = 250;
 constexpr int MARGEM = 24;
+constexpr int ESPERA_INICIO_MS = 1500;  // from a verified release to its start
+
+// What the user reads of each failure: what happened (the download did not
+// come, it came and was refused, or it could not be installed) and why, as
+// translation keys; and whether the client's or file system's own words add
+// to it.
+struct TextosFalha {
+  atualizacao::FalhaAtualizacao falha;
+  const char* oque;
+  const char* razao;
+  bool detalhe;
+};
+using atualizacao::FalhaAtualizacao;
+constexpr TextosFalha TEXTOS_FALHA[] = {
+    {FalhaAtualizacao::cancelada, "atualizacao.erro_download", "atualizacao.falha_conexao", true},
+    {FalhaAtualizacao::conexao, "atualizacao.erro_download", "atualizacao.falha_conexao", true},
+    {FalhaAtualizacao::sem_assinatura, "atualizacao.erro_download", "atualizacao.falha_sem_assinatura", true},
+    {FalhaAtualizacao::grande_demais, "atualizacao.erro_download", "atualizacao.falha_grande_demais", true},
+    {FalhaAtualizacao::assinatura_invalida, "atualizacao.erro_recusada", "atualizacao.falha_assinatura", false},
+    {FalhaAtualizacao::pacote_invalido, "atualizacao.erro_recusada", "atualizacao.falha_pacote", false},
+    {FalhaAtualizacao::versao_recusada, "atualizacao.erro_recusada", "atualizacao.falha_versao", false},
+    {FalhaAtualizacao::sem_chave, "atualizacao.erro_instalar", "atualizacao.falha_sem_chave", false},
+    {FalhaAtualizacao::chave_invalida, "atualizacao.erro_instalar", "atualizacao.falha_chave_invalida", false},
+    {FalhaAtualizacao::disco, "atualizacao.erro_instalar", "atualizacao.falha_disco", true},
+};
 
 void caixa(const std::string& titulo, const std::string& texto, tk::Icone icone) {
   tk::dialogos().mensagem(
@@ -86,53 +113,19 @@ ConfirmacaoUpdate abrir_confirmacao_update(Contexto& app, const tk::Vida& dono,
   return {top, ok, cancelar};
 }
 
-std::shared_ptr<atualizacao::Download> iniciar_download_update(
-    const tk::Vida& dono, std::vector<std::string> enderecos, const std::string& nome_padrao,
-    RetornosUpdate retornos) {
-  atualizacao::PedidoDownload pedido{
-      .enderecos = std::move(enderecos),
-      .nome_arquivo = "",
-      .chave_publica = atualizacao::chave_publica_atualizacao(),
-      .instalacao = PASTA_BASE()};
-  pedido.nome_arquivo = atualizacao::nome_arquivo_download(
-      pedido.enderecos.empty() ? "" : pedido.enderecos.front(), nome_padrao);
-  auto r = std::make_shared<RetornosUpdate>(std::move(retornos));
-  return atualizacao::baixar_instalador(
-      std::move(pedido),
-      {.progresso = [dono, r](const std::string& texto) {
-         tk::post(dono, [r, texto] {
-           if (r->progresso) r->progresso(texto);
-         });
-       },
-       .concluido = [dono, r](const atualizacao::VersaoPreparada& versao) {
-         tk::post(dono, [r, versao] {
-           if (r->concluido) r->concluido(versao);
-         });
-       },
-       .erro = [dono, r](const atualizacao::ErroAtualizacao& erro) {
-         // Translated here, on the user-interface thread.
-         tk::post(dono, [r, erro] {
-           if (r->erro) r->erro(texto_erro_update(erro));
-         });
-       }});
-}
-
 std::string texto_erro_update(const atualizacao::ErroAtualizacao& erro) {
-  using atualizacao::FalhaAtualizacao;
-  const char* chave = "atualizacao.falha_conexao";
-  switch (erro.falha()) {
-    case FalhaAtualizacao::cancelada:
-    case FalhaAtualizacao::conexao: chave = "atualizacao.falha_conexao"; break;
-    case FalhaAtualizacao::sem_chave: chave = "atualizacao.falha_sem_chave"; break;
-    case FalhaAtualizacao::chave_invalida: chave = "atualizacao.falha_chave_invalida"; break;
-    case FalhaAtualizacao::sem_assinatura: chave = "atualizacao.falha_sem_assinatura"; break;
-    case FalhaAtualizacao::grande_demais: chave = "atualizacao.falha_grande_demais"; break;
-    case FalhaAtualizacao::assinatura_invalida: chave = "atualizacao.falha_assinatura"; break;
-    case FalhaAtualizacao::pacote_invalido: chave = "atualizacao.falha_pacote"; break;
-    case FalhaAtualizacao::disco: chave = "atualizacao.falha_disco"; break;
+  const auto textos = std::find_if(std::begin(TEXTOS_FALHA), std::end(TEXTOS_FALHA),
+                                   [&](const TextosFalha& f) { return f.falha == erro.falha(); });
+  if (textos == std::end(TEXTOS_FALHA)) return t("atualizacao.erro_download");
+  std::string texto = t(textos->oque) + ":\n" + t(textos->razao);
+  const atualizacao::MotivoRecusa& motivo = erro.motivo();
+  if (!motivo.chave.empty()) {
+    ValoresNomeados valores;
+    for (const auto& [nome, valor] : motivo.valores) valores.emplace_back(nome, valor);
+    return texto + "\n" + t(motivo.chave, valores);
   }
   const std::string detalhe = erro.what();
-  return t(chave) + (detalhe.empty() ? "" : " (" + detalhe + ")");
+  return texto + (textos->detalhe && !detalhe.empty() ? " (" + detalhe + ")" : "");
 }
 
 bool executar_instalador(Contexto& app, const atualizacao::VersaoPreparada& versao) {
@@ -155,11 +148,70 @@ bool executar_instalador(Contexto& app, const atualizacao::VersaoPreparada& vers
     case atualizacao::Substituicao::Fim::iniciada:
       break;
   }
-  // s.aviso_fim stays open: the script goes on when this process ends.
-  caixa("Vorelian", "Atualização em andamento.\nO app será reaberto em instantes.\n\nLog: " + log,
+  const std::string outras = s.outras_instancias ? "\n\n" + t("atualizacao.aguarda_instancias") : "";
+  caixa("Vorelian", "Atualização em andamento.\nO app será reaberto em instantes." + outras +
+                        "\n\nLog: " + log,
         tk::Icone::info);
   app.destroy();
   return true;
+}
+
+// --- The controller --------------------------------------------------------
+
+ControleAtualizacao::~ControleAtualizacao() {
+  if (download_) download_->cancelar();  // nothing is left to receive it
+}
+
+std::optional<ConfirmacaoUpdate> ControleAtualizacao::confirmar(const OfertaUpdate& oferta) {
+  if (oferta.url_download.empty()) return std::nullopt;
+  return abrir_confirmacao_update(tela_.app, tela_.vida(), oferta.versao_update,
+                                  [this, oferta] { iniciar(oferta); });
+}
+
+void ControleAtualizacao::configurar(const kit::OpcoesBotao& opcoes) {
+  if (kit::Botao* b = face_.botao ? face_.botao() : nullptr) b->configurar(opcoes);
+}
+
+void ControleAtualizacao::iniciar(const OfertaUpdate& oferta) {
+  if (oferta.url_download.empty() || em_andamento_) return;
+  em_andamento_ = true;
+  if (face_.travar) face_.travar(true);
+  configurar({.texto = t("atualizacao.baixando"), .estado = kit::Estado::desabilitado});
+  // The worker's calls reach the screen on its thread, and only while it lives.
+  const tk::Vida dono = tela_.vida();
+  download_ = atualizacao::baixar_instalador(
+      atualizacao::pedido_atualizacao(oferta.url_download, oferta.versao_update, origem_),
+      {.progresso = [this, dono](const std::string& texto) {
+         tk::post(dono, [this, texto] { configurar({.texto = texto}); });
+       },
+       .concluido = [this, dono](const atualizacao::VersaoPreparada& versao) {
+         tk::post(dono, [this, versao] { concluido(versao); });
+       },
+       .erro = [this, dono](const atualizacao::ErroAtualizacao& erro) {
+         tk::post(dono, [this, erro] { falhou(erro); });
+       }});
+}
+
+// The button stays disabled and the navigation locked until the start.
+void ControleAtualizacao::concluido(const atualizacao::VersaoPreparada& versao) {
+  em_andamento_ = false;
+  if (!face_.texto_pronto.empty()) configurar({.texto = t(face_.texto_pronto)});
+  tela_.after(ESPERA_INICIO_MS, [this, versao] {
+    // A start that was refused has said why in its own box.
+    if (!executar_instalador(tela_.app, versao)) devolver();
+  });
+}
+
+void ControleAtualizacao::falhou(const atualizacao::ErroAtualizacao& erro) {
+  em_andamento_ = false;
+  devolver();
+  caixa("Vorelian™", texto_erro_update(erro), tk::Icone::erro);
+}
+
+void ControleAtualizacao::devolver() {
+  if (face_.travar) face_.travar(false);
+  kit::Botao* b = face_.botao ? face_.botao() : nullptr;
+  if (b != nullptr && face_.restaurar) face_.restaurar(*b);
 }
 
 }  // namespace vorelian::telas

@@ -1,12 +1,16 @@
 // The user's side of a program update, shared by the screens that offer one
 // (the technician screen and the experiments screen): the confirmation
-// dialog before a download, the download's start with the offer's addresses,
-// the failure told in the user's language, and the start of the replacement
-// step once a verified release is prepared, which closes the program.
+// dialog before a download, and one controller that runs the rest the same
+// way on both: the download of the offer (atualizacao::pedido_atualizacao
+// decides the addresses and the file name), its progress on the screen's
+// button, the start of the replacement step once a verified release is
+// prepared, which closes the program, and a failure told in the user's
+// language with the screen given back.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "atualizacao/instalador.h"
@@ -14,6 +18,8 @@
 #include "plataforma/kit/janela.h"
 #include "plataforma/tk/vida.h"
 #include "telas/quadro/contexto.h"
+#include "telas/quadro/tela.h"
+#include "telas/tecnico/dialogo_configuracoes.h"
 
 namespace vorelian::telas {
 
@@ -31,31 +37,69 @@ ConfirmacaoUpdate abrir_confirmacao_update(Contexto& app, const tk::Vida& dono,
                                            const std::string& versao,
                                            std::function<void()> ao_confirmar);
 
-// What a screen hands to the download's worker; the callbacks run on the
-// user-interface thread, and only while `dono` lives.
-struct RetornosUpdate {
-  std::function<void(const std::string& texto)> progresso;
-  std::function<void(const atualizacao::VersaoPreparada& versao)> concluido;
-  // The failure as texto_erro_update gives it.
-  std::function<void(const std::string& erro)> erro;
-};
-
-// The user's text for a failed update: what went wrong, in the active
-// language, then the client's or file system's own description in brackets
-// when there is one.
+// The user's text for a failed update: what happened (the download did not
+// come, it came and was refused, or it could not be installed), a colon and
+// a line break, why, in the active language; then what was refused, or the
+// client's or file system's own description in brackets when there is one
+// and nothing more telling.
 std::string texto_erro_update(const atualizacao::ErroAtualizacao& erro);
 
-// Starts downloading the release from `enderecos` (tried in order) under a
-// name taken from the first one (`nome_padrao` when it gives none), checked
-// with the installation's update key and prepared in the installation folder.
-std::shared_ptr<atualizacao::Download> iniciar_download_update(
-    const tk::Vida& dono, std::vector<std::string> enderecos, const std::string& nome_padrao,
-    RetornosUpdate retornos);
-
 // Starts the replacement of the installed program by `versao` and closes
-// the program once the user has read the notice. When the prepared release
+// the program once the user has read the notice (which says so when other
+// programs of the installation must end first). When the prepared release
 // is gone, or when the step cannot start, a message box says so and the
 // program stays open; false then.
 bool executar_instalador(Contexto& app, const atualizacao::VersaoPreparada& versao);
+
+// What differs between the screens that offer an update.
+struct FaceAtualizacao {
+  // The button that carries the download's texts; null when the screen has
+  // none. Asked again at every change.
+  std::function<kit::Botao*()> botao;
+  // Locks (true) or unlocks the screen's navigation around a download; may
+  // be empty.
+  std::function<void(bool travar)> travar;
+  // Makes the button usable again after a failure.
+  std::function<void(kit::Botao& botao)> restaurar;
+  // Translation key of the button's text once the release is ready; empty:
+  // the last progress text stays.
+  std::string texto_pronto;
+};
+
+// One screen's update flow. It belongs to `tela`: the 1.5 s wait before the
+// replacement starts is the screen's timer, the download's results reach
+// it only while the screen lives, and its end cancels a running download.
+// States of the button: offered → downloading (disabled, "Baixando...",
+// then the progress; navigation locked) → ready (disabled; texto_pronto)
+// → the program closes; or → after a failure (restaurar, navigation
+// unlocked, the error box). A press while a download runs changes nothing.
+class ControleAtualizacao {
+ public:
+  ControleAtualizacao(Tela& tela, atualizacao::TelaOferta origem, FaceAtualizacao face)
+      : tela_(tela), origem_(origem), face_(std::move(face)) {}
+  ~ControleAtualizacao();
+  ControleAtualizacao(const ControleAtualizacao&) = delete;
+  ControleAtualizacao& operator=(const ControleAtualizacao&) = delete;
+
+  // The confirmation for `oferta`, whose OK downloads it; none when the
+  // offer has no address.
+  std::optional<ConfirmacaoUpdate> confirmar(const OfertaUpdate& oferta);
+  // Downloads `oferta`; nothing while a download runs or without an address.
+  void iniciar(const OfertaUpdate& oferta);
+  bool em_andamento() const { return em_andamento_; }
+
+ private:
+  void configurar(const kit::OpcoesBotao& opcoes);
+  void concluido(const atualizacao::VersaoPreparada& versao);
+  void falhou(const atualizacao::ErroAtualizacao& erro);
+  // The navigation unlocked and the button usable again.
+  void devolver();
+
+  Tela& tela_;
+  atualizacao::TelaOferta origem_;
+  FaceAtualizacao face_;
+  bool em_andamento_ = false;
+  std::shared_ptr<atualizacao::Download> download_;  // the last one started
+};
 
 }  // namespace vorelian::telas

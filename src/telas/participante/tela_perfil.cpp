@@ -57,7 +57,7 @@ std::string texto_atualizacao(const Json& info) {
   if (versao != info.end() && !versao->is_null()) {
     texto = versao->is_string() ? versao->get<std::string>() : comum::py_str(*versao);
   }
-  return "⬆ v" + texto + "  update disponível";
+  return t("perfil.update_disponivel", {{"versao", texto}});
 }
 
 TelaPerfil::TelaPerfil(Contexto& app) : Tela(app) {
@@ -138,7 +138,7 @@ TelaPerfil::TelaPerfil(Contexto& app) : Tela(app) {
     }
   }
 
-  // The technician button and the badge go into the selector's row, before
+  // The badge and the technician button go into the selector's row, before
   // its first language button.
   kit::Quadro& seletor = criar_seletor(*this, app, font_tec);
   const std::vector<tk::Obj> idiomas =
@@ -153,15 +153,18 @@ TelaPerfil::TelaPerfil(Contexto& app) : Tela(app) {
                                 .altura = h_tec,
                                 .comando = [this] { selecionar("tecnico"); }});
   botoes_["tecnico"] = &btn_tec;
-  btn_tec.pack({.lado = "left", .padx = {0, 10}});
+  // The row grows to the left from the screen's corner: the badge goes left
+  // of the technician button, so that its text, which may come late, never
+  // moves the button under a pointer on its way to it.
   lbl_upd_ = &kit::criar<kit::Rotulo>(
       seletor,
       kit::OpcoesRotulo{
           .texto = "", .fonte = kit::fonte(font_tec, kit::Peso::negrito), .cor_texto = "#E8A820"});
   lbl_upd_->pack({.lado = "left", .padx = {0, 8}});
+  btn_tec.pack({.lado = "left", .padx = {0, 10}});
   if (!idiomas.empty()) {
     for (const kit::Widget* w :
-         {static_cast<const kit::Widget*>(&btn_tec), static_cast<const kit::Widget*>(lbl_upd_)}) {
+         {static_cast<const kit::Widget*>(lbl_upd_), static_cast<const kit::Widget*>(&btn_tec)}) {
       tk::chamar("pack", "configure", w->caminho(), "-before", idiomas.front());
     }
   }

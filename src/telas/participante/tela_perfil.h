@@ -18,8 +18,9 @@
 
 namespace vorelian::telas {
 
-// The update badge's text for the version row `info`: "⬆ v", its
-// `versao_atual` ("" when missing), "  update disponível".
+// The update badge's text for the version row `info`: the active language's
+// "perfil.update_disponivel" ("⬆ v{versao}  atualização disponível") with
+// its `versao_atual` ("" when missing).
 std::string texto_atualizacao(const nlohmann::ordered_json& info);
 
 class TelaPerfil : public Tela {

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "plataforma/tk/dialogos.h"
-#include "shell/config_backend.h"
-#include "telas/experimentos/atualizacao_programa.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/utils.h"
 #include "telas/tecnico/dialogo_instituicao.h"
@@ -51,7 +48,15 @@ TelaTecnico::TelaTecnico(Contexto& app)
               .margem_externa = 0,
               .margem = 14,
               .topo_titulo = 10,
-              .abaixo = std::max(10, sh_ / 80)} {
+              .abaixo = std::max(10, sh_ / 80)},
+      controle_(*this, atualizacao::TelaOferta::tecnico,
+                {.botao = [this] { return upd_.btn_baixar_upd; },
+                 .travar = {},
+                 .restaurar =
+                     [](kit::Botao& b) {
+                       b.configurar({.texto = t("atualizacao.baixar_instalar"), .estado = kit::Estado::normal});
+                     },
+                 .texto_pronto = ""}) {
   criar_titulo_marca(*this, std::max(26, sh_ / 22), kit::Margem{sh_ / 40, 0});
   kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = t("perfil.tecnico"),
                                                    .fonte = kit::fonte(m_.font_titulo, Peso::negrito),
@@ -93,10 +98,6 @@ TelaTecnico::TelaTecnico(Contexto& app)
                                .altura = altura_voltar,
                                .comando = [raiz] { raiz->navegar("perfil"); }});
   btn_voltar_->pack({.lado = "left"});
-}
-
-TelaTecnico::~TelaTecnico() {
-  if (download_) download_->cancelar();  // nothing is left to receive it
 }
 
 void TelaTecnico::criar_update(kit::Widget& coluna) {
@@ -195,54 +196,12 @@ DialogoInstituicao TelaTecnico::alterar_instituicao() {
 
 void TelaTecnico::verificar_update() {
   telas::verificar_update(upd_, *upd_.frame_status_upd, [this](const StatusUpdate& s) {
-    url_download_ = s.url;
-    versao_update_ = s.versao;
+    oferta_ = {.url_download = s.url, .versao_update = s.versao};
   });
 }
 
-void TelaTecnico::confirmar_update() {
-  if (url_download_.empty()) return;
-  abrir_confirmacao_update(app, vida(), versao_update_, [this] { iniciar_download(); });
-}
+void TelaTecnico::confirmar_update() { controle_.confirmar(oferta_); }
 
-void TelaTecnico::iniciar_download() {
-  if (url_download_.empty() || download_em_andamento_) return;
-  download_em_andamento_ = true;
-  upd_.btn_baixar_upd->configurar({.texto = t("atualizacao.baixando"), .estado = kit::Estado::desabilitado});
-  std::vector<std::string> enderecos = {url_download_};
-  const std::string backend = SUPABASE_URL();
-  if (!backend.empty())
-    enderecos.push_back(backend + "/storage/v1/object/public/releases/Vorelian_latest.exe");
-  download_ = iniciar_download_update(
-      vida(), std::move(enderecos), "Vorelian_update.exe",
-      {.progresso = [this](const std::string& texto) { upd_.btn_baixar_upd->configurar({.texto = texto}); },
-       .concluido = [this](const atualizacao::VersaoPreparada& v) { download_concluido(v); },
-       .erro = [this](const std::string& erro) { download_erro(erro); }});
-}
-
-// The button keeps its last progress text and stays disabled until the
-// replacement starts; a start that was refused has said why in its own box
-// and gives the button back.
-void TelaTecnico::download_concluido(const atualizacao::VersaoPreparada& versao) {
-  download_em_andamento_ = false;
-  after(1500, [this, versao] {
-    if (!executar_instalador(app, versao)) restaurar_download();
-  });
-}
-
-void TelaTecnico::restaurar_download() {
-  upd_.btn_baixar_upd->configurar(
-      {.texto = t("atualizacao.baixar_instalar"), .estado = kit::Estado::normal});
-}
-
-void TelaTecnico::download_erro(const std::string& erro) {
-  download_em_andamento_ = false;
-  restaurar_download();
-  tk::dialogos().mensagem({.titulo = "Vorelian™",
-                           .mensagem = t("atualizacao.erro_download") + ":\n" + erro,
-                           .icone = tk::Icone::erro,
-                           .botoes = tk::Botoes::ok,
-                           .pai = {}});
-}
+void TelaTecnico::iniciar_download() { controle_.iniciar(oferta_); }
 
 }  // namespace vorelian::telas

@@ -3,20 +3,19 @@
 // update, staff passwords, results folder, window mode, institution, usage
 // data) and a way back to the profile screen. Every change is stored at once.
 //
-// The update check and the download of an offered release run on worker
-// threads and post their results to this screen, which drops them once the
-// screen is gone; leaving the screen cancels a running download.
+// The update check runs on a worker thread and posts its result to this
+// screen, which drops it once the screen is gone; the download of an offered
+// release is the update controller's (atualizacao_programa.h), which tries
+// the backend's public copy when the offered address fails.
 #pragma once
 
-#include <memory>
 #include <string>
-
-#include "atualizacao/instalador.h"
 
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/quadro_rolavel.h"
 #include "plataforma/kit/rotulo.h"
+#include "telas/experimentos/atualizacao_programa.h"
 #include "telas/quadro/tela.h"
 #include "telas/tecnico/cartoes_configuracao.h"
 #include "telas/tecnico/dialogo_instituicao.h"
@@ -33,7 +32,6 @@ MedidasTecnico medidas_tecnico(int sh);
 class TelaTecnico : public Tela {
  public:
   explicit TelaTecnico(Contexto& app);
-  ~TelaTecnico() override;
 
   // The card operations, as the buttons run them.
   void verificar_update();
@@ -45,7 +43,7 @@ class TelaTecnico : public Tela {
   // starts the replacement of the running program 1.5 s after it verified.
   void confirmar_update();
   void iniciar_download();
-  bool download_em_andamento() const { return download_em_andamento_; }
+  bool download_em_andamento() const { return controle_.em_andamento(); }
 
   kit::Botao& btn_verificar_upd() { return *upd_.btn_verificar_upd; }
   kit::Botao& btn_baixar_upd() { return *upd_.btn_baixar_upd; }
@@ -62,8 +60,8 @@ class TelaTecnico : public Tela {
   kit::Botao& btn_toggle() { return *btn_toggle_; }
   kit::Botao& btn_voltar() { return *btn_voltar_; }
   // The offer of the last check that found a newer version ("" before).
-  const std::string& versao_update() const { return versao_update_; }
-  const std::string& url_download() const { return url_download_; }
+  const std::string& versao_update() const { return oferta_.versao_update; }
+  const std::string& url_download() const { return oferta_.url_download; }
 
  private:
   void criar_update(kit::Widget& coluna);
@@ -72,19 +70,13 @@ class TelaTecnico : public Tela {
   void criar_modo(kit::Widget& coluna);
   void criar_instituicao(kit::Widget& coluna);
   void criar_dados_uso(kit::Widget& coluna);
-  void download_concluido(const atualizacao::VersaoPreparada& versao);
-  void download_erro(const std::string& erro);
-  // The download button offers the download again.
-  void restaurar_download();
 
   int sh_, sw_;
   MedidasTecnico m_;
   EstiloCartoes estilo_;
-  std::string url_download_;   // installer address of the offer; "" before one
-  std::string versao_update_;  // its version; "" before one
-  bool download_em_andamento_ = false;
-  std::shared_ptr<atualizacao::Download> download_;  // the last one started
+  OfertaUpdate oferta_;  // of the last check that found a newer version; empty before one
   CartaoUpdate upd_;
+  ControleAtualizacao controle_;
   kit::Botao* btn_senhas_[3] = {};  // tecnico, professor, pesquisador
   kit::Rotulo* lbl_csv_ = nullptr;
   kit::Botao* btn_csv_ = nullptr;

@@ -173,14 +173,15 @@ struct CasoFalha {
   bool assinada;         // a signature by the installation's key
   bool outra_assinatura; // a signature by another key
   bool cortada;          // the body stops half-way
+  const char* oque;      // the key of what happened
   const char* razao;     // the key of the reason told
 };
 
 TEST_F(AtualizacaoTela, AFailedDownloadGivesTheScreenBackAndSaysWhy) {
   const CasoFalha casos[] = {
-      {"bad signature", false, true, false, "atualizacao.falha_assinatura"},
-      {"no signature", false, false, false, "atualizacao.falha_sem_assinatura"},
-      {"body cut half-way", true, false, true, "atualizacao.falha_conexao"},
+      {"bad signature", false, true, false, "atualizacao.erro_recusada", "atualizacao.falha_assinatura"},
+      {"no signature", false, false, false, "atualizacao.erro_download", "atualizacao.falha_sem_assinatura"},
+      {"body cut half-way", true, false, true, "atualizacao.erro_download", "atualizacao.falha_conexao"},
   };
   TelaExperimentos& tela = abrir();
   int n = 0;
@@ -198,13 +199,32 @@ TEST_F(AtualizacaoTela, AFailedDownloadGivesTheScreenBackAndSaysWhy) {
     ASSERT_EQ(mensagens().size(), antes + 1);
     const tk::PedidoMensagem m = mensagens().back();
     EXPECT_EQ(m.titulo, "Vorelian™");
-    EXPECT_TRUE(m.mensagem.starts_with(t("atualizacao.erro_download") + ":\n" + t(caso.razao)))
-        << m.mensagem;
+    EXPECT_TRUE(m.mensagem.starts_with(t(caso.oque) + ":\n" + t(caso.razao))) << m.mensagem;
     esperar_devolvida(tela);
     EXPECT_TRUE(fs::is_empty(tmpdir.pasta()));
     EXPECT_TRUE(preparadas().empty());
   }
   EXPECT_EQ(contexto.fechamentos, 0);
+}
+
+// A signed archive that is no release of this program: the user reads, in
+// the active language, that it came and why it was refused.
+TEST_F(AtualizacaoTela, ARefusedReleaseIsToldInTheUsersLanguage) {
+  const fs::path z = pastas.raiz() / "hostil.zip";
+  auto arquivos = versao_minima("#!/bin/sh\nexit 0\n");
+  arquivos.push_back({"../x", "x"});
+  gravar_versao(z, arquivos);
+  release = comum::ler_arquivo(z);
+  publicar(chave.assinar(release));
+  TelaExperimentos& tela = abrir();
+  atualizacao(tela).marcar(linha_oferta());
+  baixar(tela);
+  ASSERT_EQ(mensagens().size(), 1u);
+  EXPECT_EQ(mensagens()[0].mensagem, t("atualizacao.erro_recusada") + ":\n" + t("atualizacao.falha_pacote") +
+                                         "\n" + t("atualizacao.recusa_entrada", {{"nome", "../x"}}));
+  EXPECT_EQ(mensagens()[0].mensagem.find("refused"), std::string::npos);
+  esperar_devolvida(tela);
+  EXPECT_TRUE(preparadas().empty());
 }
 
 // The prepared release gone before its start: the user is told, and the

@@ -9,7 +9,6 @@
 #include "telas/participante/nome_experimento.h"
 #include "telas/participante/tela_identificacao.h"
 #include "telas/participante/tela_instrucoes.h"
-#include "telas/participante/tela_perfil.h"
 #include "telas/participante/tela_selecao.h"
 
 namespace vorelian::telas {
@@ -101,11 +100,6 @@ TEST(Instrucoes, ShownTextIsTrimmedAndCutAfterTwentyFiveLines) {
   std::string vinte_cinco;
   for (int i = 1; i <= 25; ++i) vinte_cinco += (i > 1 ? "\n" : "") + ("linha " + std::to_string(i));
   EXPECT_EQ(texto_instrucoes("\n\n" + trinta), vinte_cinco);
-}
-
-TEST(Perfil, UpdateBadgeText) {
-  EXPECT_EQ(texto_atualizacao({{"versao_atual", "2.1.0"}}), "⬆ v2.1.0  update disponível");
-  EXPECT_EQ(texto_atualizacao({{"url_download", "x"}}), "⬆ v  update disponível");
 }
 
 }  // namespace

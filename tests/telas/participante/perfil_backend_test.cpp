@@ -1,7 +1,8 @@
 // The profile screen's update badge against the stand-in backend: a newer
 // version found earlier shows at once, one found while the screen is up
-// reaches the badge through the interface thread, and one found after the
-// screen has gone touches nothing.
+// reaches the badge through the interface thread without moving the
+// technician's button beside it, and one found after the screen has gone
+// touches nothing.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -21,7 +22,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* ROTA = "/rest/v1/config_sistema";
-constexpr const char* TEXTO = "⬆ v99.1  update disponível";
+constexpr const char* TEXTO = "⬆ v99.1  atualização disponível";
 
 class BadgePerfil : public TesteComApp {
  protected:
@@ -57,6 +58,7 @@ TEST_F(BadgePerfil, RememberedOfferShowsAtOnceWithoutANewRequest) {
   backend.servidor().limpar_requisicoes();
   app->navegar("perfil");
   EXPECT_EQ(perfil().lbl_upd().texto(), TEXTO);
+  EXPECT_EQ(telas::texto_atualizacao({{"url_download", "x"}}), "⬆ v  atualização disponível");
   rodar_por(300ms);
   // Start-up sends usage events and presence on its own; only a version check counts here.
   for (const auto& requisicao : backend.servidor().requisicoes())
@@ -70,7 +72,14 @@ TEST_F(BadgePerfil, LateAnswerFillsTheBadgeOnlyWhileTheScreenLives) {
   backend.servidor().injetar_falha("GET", ROTA, {.atraso = 300ms});
   app->navegar("perfil");
   EXPECT_EQ(perfil().lbl_upd().texto(), "");
+  // The technician's button stays where a returning user is about to click.
+  const auto x_tecnico = [&] {
+    tk::chamar("update", "idletasks");
+    return tk::chamar("winfo", "rootx", perfil().botao_perfil("tecnico").caminho()).inteiro();
+  };
+  const int64_t antes = x_tecnico();
   EXPECT_TRUE(rodar_ate([&] { return perfil().lbl_upd().texto() == TEXTO; }));
+  EXPECT_EQ(x_tecnico(), antes);
 
   // Forget the offer, then leave the screen while a slow check runs.
   backend.servidor().limpar_falhas();

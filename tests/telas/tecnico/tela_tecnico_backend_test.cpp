@@ -139,7 +139,7 @@ TEST_F(TecnicoBackend, AFailureTellsWhatExplainsItAndGivesTheButtonBackAtOnce) {
   tela.iniciar_download();
   ASSERT_TRUE(rodar_ate([&] { return !mensagens().empty(); }, 20s));
   EXPECT_EQ(mensagens()[0].mensagem,
-            t("atualizacao.erro_download") + ":\n" + t("atualizacao.falha_assinatura"));
+            t("atualizacao.erro_recusada") + ":\n" + t("atualizacao.falha_assinatura"));
   EXPECT_EQ(tela.btn_baixar_upd().estado(), kit::Estado::normal);
   EXPECT_EQ(tela.btn_baixar_upd().texto(), t("atualizacao.baixar_instalar"));
   EXPECT_TRUE(fs::is_empty(tmpdir.pasta()));

@@ -24,6 +24,7 @@
 
 #include "atualizacao/instalador.h"
 #include "atualizacao/instancia.h"
+#include "atualizacao/processo_teste.h"
 #include "atualizacao/registro.h"
 #include "atualizacao/substituicao.h"
 #include "atualizacao/troca.h"
@@ -132,6 +133,10 @@ class SubstituicaoPrograma : public teste::TesteComBackend {
                       {.progresso = {},
                        .concluido = [prometido](const VersaoPreparada& v) { prometido->set_value(v); },
                        .erro = [prometido](const ErroAtualizacao& e) { prometido->set_value(e); }});
+    if (futuro.wait_for(60s) != std::future_status::ready) {
+      ADD_FAILURE() << "the download did not end";
+      return ErroAtualizacao(FalhaAtualizacao::cancelada, "did not end");
+    }
     return futuro.get();
   }
   Desfecho baixar(std::vector<std::string> enderecos) {
@@ -178,9 +183,9 @@ TEST_F(SubstituicaoPrograma, AVerifiedReleaseIsReplacedOnlyOnceNoProgramOfTheIns
   EXPECT_EQ(comum::ler_arquivo(instalacao / "vorelian"), ANTIGA) << "replaced while a program runs";
 
   ::close(outro);  // the last program ends
-  int estado = -1;
-  EXPECT_EQ(::waitpid(s.pid, &estado, 0), s.pid);
-  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+  const std::optional<int> estado = teste::esperar_filho(s.pid, 20s);
+  ASSERT_TRUE(estado) << "the script did not end";
+  EXPECT_TRUE(WIFEXITED(*estado) && WEXITSTATUS(*estado) == 0);
   // It started the program (the old one: a stand-in that replaces nothing),
   // whose start replaces the program files as this does.
   EXPECT_TRUE(esperar([&] { return fs::exists(instalacao / "vorelian.antiga-iniciada"); }))
@@ -303,7 +308,9 @@ TEST_F(SubstituicaoPrograma, ACancelledDownloadStopsWhileTheServerStalls) {
        .erro = [prometido](const ErroAtualizacao& e) { prometido->set_value(e); }});
   ASSERT_EQ(chegou->get_future().wait_for(20s), std::future_status::ready);
   controle->cancelar();
-  const ErroAtualizacao erro = prometido->get_future().get();
+  auto futuro = prometido->get_future();
+  ASSERT_EQ(futuro.wait_for(20s), std::future_status::ready) << "the cancelled download did not end";
+  const ErroAtualizacao erro = futuro.get();
   EXPECT_EQ(erro.falha(), FalhaAtualizacao::cancelada);
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, 10s);  // the body takes 27 s
   EXPECT_TRUE(fs::is_empty(tmpdir.pasta()));

@@ -21,6 +21,7 @@
 
 #include "atualizacao/instancia.h"
 #include "atualizacao/partida.h"
+#include "atualizacao/processo_teste.h"
 #include "atualizacao/versao_programa.h"
 #include "atualizacao/versao_teste.h"
 #include "comum/arquivo.h"
@@ -137,9 +138,9 @@ class Troca : public teste::TesteComPastas {
       });
       ::_exit(0);
     }
-    int estado = 0;
-    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
-    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << "the run ended before step " << k;
+    const std::optional<int> estado = teste::esperar_filho(filho, std::chrono::seconds(30));
+    ASSERT_TRUE(estado) << "the run did not end";
+    ASSERT_TRUE(WIFSIGNALED(*estado) && WTERMSIG(*estado) == SIGKILL) << "the run ended before step " << k;
   }
 };
 
@@ -218,9 +219,9 @@ class PartidaAtualizacao : public Troca {
       retomar_na_partida(inst(), argv);
       ::_exit(instancia::outras_instancias() ? 3 : 4);  // still this process
     }
-    int estado = 0;
-    ::waitpid(filho, &estado, 0);
-    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    const std::optional<int> estado = teste::esperar_filho(filho, std::chrono::seconds(30));
+    EXPECT_TRUE(estado) << "the start did not end";
+    return estado && WIFEXITED(*estado) ? WEXITSTATUS(*estado) : -1;
   }
 };
 

@@ -22,15 +22,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "atualizacao/processo_teste.h"
+#include "atualizacao/registro.h"
+#include "atualizacao/troca.h"
+#include "atualizacao/versao_programa.h"
 #include "comum/arquivo.h"
 #include "comum/json.h"
+#include "comum/python.h"
 #include "dados/gerenciador.h"
 #include "dados/historico.h"
 #include "dados/senhas.h"
 #include "plataforma/imagem/imagem.h"
+#include "plataforma/zip/zip.h"
 #include "shell/base.h"
 #include "shell/config_backend.h"
 #include "shell/configuracao.h"
+#include "shell/versao.h"
 #include "suporte/programa_x.h"
 #include "suporte/servidor_teste.h"
 #include "sync/maquina.h"
@@ -825,35 +832,52 @@ class ChaveVersao {
   fs::path pasta_;
 };
 
+// A version above `atual` of the same length, so that the executable's text
+// can be changed in place: its last digit below 9, plus one ("1.4.2" gives
+// "1.4.3", "1.4.9" gives "1.5.9").
+std::string versao_seguinte(std::string atual) {
+  for (auto c = atual.rbegin(); c != atual.rend(); ++c)
+    if (*c >= '0' && *c < '9') {
+      ++*c;
+      return atual;
+    }
+  throw std::runtime_error("no version of the same length above " + atual);
+}
+
 // The new version: this build with its version text changed, as a build of
-// 1.4.3 would differ, made into a signed release by the release script.
+// the next version would differ, made into a signed release by the release
+// script.
 class CaminhoAtualizacao : private ChaveVersao, public Caminho {
  protected:
+  const std::string atual{VERSION};
+  const std::string nova = versao_seguinte(atual);
+
   // The release archive's path.
   fs::path publicar_versao() {
     const fs::path build = fs::path(std::getenv("VORELIAN_TESTE_BUILD")) / "src";
-    const fs::path nova = pastas.raiz() / "nova";
-    fs::create_directories(nova);
+    const fs::path pasta_nova = pastas.raiz() / "nova";
+    fs::create_directories(pasta_nova);
     std::string programa = comum::ler_arquivo(build / "vorelian");
-    const std::string antiga("1.4.2\0", 6), atual("1.4.3\0", 6);
+    const std::string de(atual + '\0'), para(nova + '\0');
     int trocas = 0;
-    for (size_t i = programa.find(antiga); i != std::string::npos; i = programa.find(antiga, i + 1)) {
-      programa.replace(i, antiga.size(), atual);
+    for (size_t i = programa.find(de); i != std::string::npos; i = programa.find(de, i + 1)) {
+      programa.replace(i, de.size(), para);
       ++trocas;
     }
     EXPECT_GT(trocas, 0) << "no version text in the executable";
-    comum::escrever_atomico(nova / "vorelian", programa);
-    fs::permissions(nova / "vorelian", static_cast<fs::perms>(0755));
+    comum::escrever_atomico(pasta_nova / "vorelian", programa);
+    fs::permissions(pasta_nova / "vorelian", static_cast<fs::perms>(0755));
     // Without its debugging sections, as a release is built; the test build
     // would not fit the stand-in's upload cap otherwise.
-    EXPECT_TRUE(rodar_programa({"strip", "--strip-debug", (nova / "vorelian").string()}));
+    EXPECT_TRUE(rodar_programa({"strip", "--strip-debug", (pasta_nova / "vorelian").string()}));
     for (const auto& e : fs::directory_iterator(build))
-      if (e.path().extension() == ".so") fs::copy_file(e.path(), nova / e.path().filename());
+      if (e.path().extension() == ".so") fs::copy_file(e.path(), pasta_nova / e.path().filename());
     const fs::path saida = pastas.raiz() / "versao";
     EXPECT_TRUE(rodar_programa({(pasta_fontes() / "scripts" / "publicar-versao").string(),
-                                privada().string(), saida.string(), (nova / "vorelian").string()},
+                                privada().string(), saida.string(), (pasta_nova / "vorelian").string(),
+                                nova},
                                pastas.raiz() / "publicar.log"));
-    return saida / "Vorelian-1.4.2.zip";  // named after the sources' version
+    return saida / ("Vorelian-" + nova + ".zip");
   }
 
   // Events of the usage data that carry `versao`, sent or still queued.
@@ -865,6 +889,17 @@ class CaminhoAtualizacao : private ChaveVersao, public Caminho {
     if (!fs::exists(fila, erro)) return false;
     return comum::ler_arquivo(fila).find("\"versao\": \"" + versao + "\"") != std::string::npos ||
            comum::ler_arquivo(fila).find("\"versao\":\"" + versao + "\"") != std::string::npos;
+  }
+
+  // Whether a program runs from the installed executable file, not from
+  // one replaced under it.
+  bool nova_rodando() {
+    const fs::path exe = pastas.instalacao() / "vorelian";
+    for (const auto& p : fs::directory_iterator("/proc")) {
+      std::error_code erro;
+      if (fs::read_symlink(p.path() / "exe", erro) == exe && !erro) return true;
+    }
+    return false;
   }
 
   // Ends the program the update started (not a child of the test), found
@@ -891,12 +926,13 @@ TEST_P(CaminhoAtualizacao, TechnicianInstallsTheOfferedVersionAndItStartsWithThe
 
   const fs::path arquivo = publicar_versao();
   ASSERT_TRUE(fs::exists(arquivo)) << comum::ler_arquivo(pastas.raiz() / "publicar.log");
-  backend.enviar_objeto("releases/Vorelian-1.4.3.zip", comum::ler_arquivo(arquivo));
-  backend.enviar_objeto("releases/Vorelian-1.4.3.zip.sig", comum::ler_arquivo(arquivo.string() + ".sig"));
+  const std::string objeto = "releases/Vorelian-" + nova + ".zip";
+  backend.enviar_objeto(objeto, comum::ler_arquivo(arquivo));
+  backend.enviar_objeto(objeto + ".sig", comum::ler_arquivo(arquivo.string() + ".sig"));
   backend.inserir("config_sistema",
                   {{"id", 1},
-                   {"versao_atual", "1.4.3"},
-                   {"url_download", backend.url() + "/storage/v1/object/public/releases/Vorelian-1.4.3.zip"}});
+                   {"versao_atual", nova},
+                   {"url_download", backend.url() + "/storage/v1/object/public/" + objeto}});
 
   // The user's data, which the update must leave as it is.
   alterar_config("marca_do_teste", "mantida");
@@ -951,36 +987,92 @@ TEST_P(CaminhoAtualizacao, TechnicianInstallsTheOfferedVersionAndItStartsWithThe
   x.clicar(*confirmar);
 
   // The download, its check and its unpacking beside the installation;
-  // then the notice, whose default button Return presses, and the program
-  // closes.
+  // then the notice, a message box on top titled "Vorelian", whose OK
+  // closes the program.
   const auto preparada = [&] {
     for (const auto& e : fs::directory_iterator(pastas.instalacao()))
       if (e.path().filename().string().starts_with(".vorelian-atualizacao")) return true;
     return false;
   };
   ASSERT_TRUE(esperar_ate(preparada, PASSO)) << "the release was not prepared";
-  bool fechou = false;
-  for (int vez = 0; vez < 30 && !fechou; ++vez) {
-    if (vez == 2) x.fotografar(std::string("atualizacao_aviso_") + (GetParam()[0] ? "openbox" : "nu"));
-    if (vez > 0) x.tecla("Return");
-    fechou = esperar_ate([&] { return !x.programa_vivo(); }, 1s);
-  }
-  ASSERT_TRUE(fechou) << "the program did not close for the update";
+  const auto aviso = x.esperar_janela("Vorelian", PASSO);
+  ASSERT_TRUE(aviso) << "no closing notice";
+  ASSERT_TRUE(esperar_ate(
+      [&] {
+        const auto pilha = x.pilha();
+        return !pilha.empty() && pilha.back().titulo == "Vorelian" && pilha.back().classe == "Dialog";
+      },
+      PASSO))
+      << "the notice is not the message box on top";
+  // Its one button, OK, is the default one: the toolkit frames it in black.
+  std::optional<Retangulo> ok;
+  const Retangulo baixo{aviso->x, aviso->y + aviso->altura / 2, aviso->largura, aviso->altura / 2};
+  ASSERT_TRUE(esperar_ate(
+      [&] {
+        ok = x.procurar_cor(baixo, {0, 0, 0});
+        return ok && ok->largura > 40 && ok->altura > 15;
+      },
+      PASSO))
+      << "the notice has no OK";
+  x.fotografar(std::string("atualizacao_aviso_") + (GetParam()[0] ? "openbox" : "nu"));
+  x.clicar(*ok);
+  ASSERT_TRUE(esperar_ate([&] { return !x.programa_vivo(); }, PASSO))
+      << "the program did not close for the update";
   const fs::path programa = pastas.instalacao() / "vorelian";
 
   // The new version starts from the installation and reports its version.
-  ASSERT_TRUE(esperar_ate([&] { return evento_da_versao("1.4.3"); }, PARTIDA))
+  ASSERT_TRUE(esperar_ate([&] { return evento_da_versao(nova); }, PARTIDA))
       << "the new version did not start";
   EXPECT_TRUE(x.esperar_janela("Vorelian™", PARTIDA));
   EXPECT_EQ(comum::ler_arquivo(programa), comum::ler_arquivo(pastas.raiz() / "nova" / "vorelian"));
+  EXPECT_TRUE(esperar_ate([&] { return nova_rodando(); }, PASSO)) << "the program running is not the installed one";
   for (const auto& [nome, conteudo] : dados_usuario)
     EXPECT_EQ(comum::ler_arquivo(pastas.instalacao() / nome), conteudo) << nome;
   EXPECT_EQ(ler_config().value("marca_do_teste", Json()), "mantida");
   EXPECT_EQ(Json::parse(comum::ler_arquivo(caminho_configuracao_instalacao()))["supabase_url"],
             backend.url());
   for (const auto& e : fs::directory_iterator(pastas.instalacao()))
-    EXPECT_FALSE(e.path().filename().string().starts_with(".vorelian")) << e.path();
+    EXPECT_FALSE(e.path().filename().string().starts_with(".vorelian-atualizacao")) << e.path();
+  EXPECT_EQ(comum::ler_arquivo(pastas.instalacao() / "versao.txt"), nova + "\n");
+  const std::string log = comum::ler_arquivo(pastas.dados_usuario() / "Vorelian" / "vorelian.log");
+  EXPECT_NE(log.find("substituição OK"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ERRO"), std::string::npos) << log;
   x.fotografar(std::string("atualizacao_nova_") + (GetParam()[0] ? "openbox" : "nu"));
+  encerrar_nova();
+}
+
+// A replacement cut short (a power cut, a logout's SIGKILL) half-way through
+// the program files: the next start finishes it before it reads any of
+// them, and the program that runs is the new version, whole.
+TEST_P(CaminhoAtualizacao, AReplacementKilledHalfWayIsFinishedByTheNextStart) {
+  const fs::path arquivo = publicar_versao();
+  ASSERT_TRUE(fs::exists(arquivo)) << comum::ler_arquivo(pastas.raiz() / "publicar.log");
+  const fs::path preparada = atualizacao::desempacotar_versao(arquivo, pastas.instalacao(), nova);
+  atualizacao::marcar_devida(preparada);
+  const auto lista = comum::py_splitlines(comum::ler_arquivo(preparada / atualizacao::ARQUIVO_LISTA));
+  const pid_t filho = fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    size_t passos = 0;
+    atualizacao::concluir_substituicoes(pastas.instalacao(), atualizacao::Registro({}), [&] {
+      if (++passos == lista.size()) raise(SIGKILL);
+    });
+    _exit(0);
+  }
+  const std::optional<int> estado = esperar_filho(filho, PASSO);
+  ASSERT_TRUE(estado) << "the replacement did not end";
+  ASSERT_TRUE(WIFSIGNALED(*estado)) << "the replacement was not cut short";
+
+  ASSERT_NO_FATAL_FAILURE(iniciar());
+  EXPECT_TRUE(esperar_ate([&] { return nova_rodando(); }, PASSO))
+      << "the program running is not the installed one";
+  EXPECT_TRUE(esperar_ate([&] { return evento_da_versao(nova); }, PASSO)) << "not the new version";
+  const plataforma::zip::LeitorZip zip(arquivo);
+  for (const std::string& rel : lista)
+    EXPECT_EQ(comum::ler_arquivo(pastas.instalacao() / rel), zip.ler(*zip.localizar(rel), 1ull << 30))
+        << rel;
+  for (const auto& e : fs::directory_iterator(pastas.instalacao()))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".vorelian-atualizacao")) << e.path();
   encerrar_nova();
 }
 

@@ -115,13 +115,13 @@ std::string nome_arquivo_download(std::string_view url, std::string_view padrao)
 
 PedidoDownload pedido_atualizacao(const std::string& url_download, const std::string& versao,
                                   TelaOferta tela) {
-  PedidoDownload pedido{
-      .enderecos = {url_download},
-      .nome_arquivo = nome_arquivo_download(
-          url_download, tela == TelaOferta::tecnico ? "Vorelian_update.exe" : "Instalador_Vorelian.exe"),
-      .versao = versao,
-      .chave_publica = chave_publica_atualizacao(),
-      .instalacao = PASTA_BASE()};
+  PedidoDownload pedido{.enderecos = {url_download},
+                        .nome_arquivo = nome_arquivo_download(
+                            url_download, tela == TelaOferta::tecnico ? "Vorelian_update.exe"
+                                                                      : "Instalador_Vorelian.exe"),
+                        .versao = versao,
+                        .chave_publica = chave_publica_atualizacao(),
+                        .instalacao = PASTA_BASE()};
   const std::string backend = SUPABASE_URL();
   if (tela == TelaOferta::tecnico && !backend.empty())
     pedido.enderecos.push_back(backend + "/storage/v1/object/public/releases/Vorelian_latest.exe");

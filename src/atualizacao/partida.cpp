@@ -23,8 +23,10 @@ namespace fs = std::filesystem;
 // Whether the running executable is the file installed at `executavel`
 // (after a replacement it is the old one, no longer reachable by name).
 bool e_o_instalado(const fs::path& executavel) {
-  struct stat meu {}, instalado {};
-  if (::stat("/proc/self/exe", &meu) != 0 || ::stat(executavel.c_str(), &instalado) != 0) return true;
+  struct stat meu {
+  }, instalado{};
+  if (::stat("/proc/self/exe", &meu) != 0 || ::stat(executavel.c_str(), &instalado) != 0)
+    return true;
   return meu.st_dev == instalado.st_dev && meu.st_ino == instalado.st_ino;
 }
 

@@ -27,9 +27,11 @@ void Registro::operator()(const std::string& msg) const {
   const std::time_t agora = std::time(nullptr);
   std::tm local{};
   char hora[16] = "??:??:??";
-  if (::localtime_r(&agora, &local) != nullptr) std::strftime(hora, sizeof hora, "%H:%M:%S", &local);
+  if (::localtime_r(&agora, &local) != nullptr)
+    std::strftime(hora, sizeof hora, "%H:%M:%S", &local);
   const std::string linha = "[" + std::string(hora) + "] " + msg + "\n";
-  const int fd = ::open(caminho_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd =
+      ::open(caminho_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return;
   [[maybe_unused]] const ssize_t escrito = ::write(fd, linha.data(), linha.size());
   ::close(fd);

@@ -31,7 +31,8 @@ namespace fs = std::filesystem;
 
 // Paths arrive only as the arguments $1-$4 and are always quoted, so no
 // character in a path changes what a command does.
-constexpr const char* SCRIPT = R"SH(# Starts the program again once no program of its installation runs; that
+constexpr const char* SCRIPT =
+    R"SH(# Starts the program again once no program of its installation runs; that
 # start replaces the program files by the release due in its preparation
 # folder. Arguments: the log file, the installation's lock file, the
 # program's executable and the due release's journal, all absolute.
@@ -120,10 +121,10 @@ Substituicao substituir_programa(const VersaoPreparada& novo, const fs::path& in
     desmarcar(novo.pasta());
     return s;
   }
-  const pid_t pid = iniciar_script(script, saida,
-                                   {saida.string(), (instalacao / instancia::ARQUIVO_INSTANCIA).string(),
-                                    (instalacao / EXECUTAVEL_PROGRAMA).string(),
-                                    (novo.pasta() / ARQUIVO_ESTADO).string()});
+  const pid_t pid = iniciar_script(
+      script, saida,
+      {saida.string(), (instalacao / instancia::ARQUIVO_INSTANCIA).string(),
+       (instalacao / EXECUTAVEL_PROGRAMA).string(), (novo.pasta() / ARQUIVO_ESTADO).string()});
   if (pid < 0) {
     desmarcar(novo.pasta());
     s.fim = Substituicao::Fim::erro_inicio;

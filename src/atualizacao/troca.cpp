@@ -51,7 +51,8 @@ class Troca {
  public:
   Troca(fs::path instalacao, fs::path preparada, const std::function<void()>& passo)
       : instalacao_(std::move(instalacao)), preparada_(std::move(preparada)), passo_(passo) {
-    for (const std::string& linha : comum::py_splitlines(comum::ler_arquivo(preparada_ / ARQUIVO_LISTA)))
+    for (const std::string& linha :
+         comum::py_splitlines(comum::ler_arquivo(preparada_ / ARQUIVO_LISTA)))
       if (!linha.empty()) lista_.push_back(linha);
   }
 
@@ -93,7 +94,8 @@ class Troca {
     if (!existe(anterior)) return;
     std::vector<fs::path> guardados;
     for (const auto& e : fs::recursive_directory_iterator(anterior))
-      if (e.is_symlink() || !e.is_directory()) guardados.push_back(e.path().lexically_relative(anterior));
+      if (e.is_symlink() || !e.is_directory())
+        guardados.push_back(e.path().lexically_relative(anterior));
     for (const fs::path& rel : guardados) mover(anterior / rel, instalacao_ / rel);
   }
 
@@ -109,7 +111,8 @@ class Troca {
   // files in program folders only, never a folder of the user's data.
   std::vector<std::string> sobras(const std::set<std::string>& da_versao) const {
     std::vector<std::string> r;
-    for (auto it = fs::recursive_directory_iterator(instalacao_, fs::directory_options::skip_permission_denied);
+    for (auto it = fs::recursive_directory_iterator(instalacao_,
+                                                    fs::directory_options::skip_permission_denied);
          it != fs::recursive_directory_iterator(); ++it) {
       const std::string rel = it->path().lexically_relative(instalacao_).string();
       if (it->is_directory() && !it->is_symlink()) {
@@ -222,7 +225,8 @@ ResultadoTroca concluir_substituicoes(const fs::path& instalacao, const Registro
     for (const auto& e : fs::directory_iterator(instalacao)) {
       if (!e.path().filename().string().starts_with(PREFIXO_PREPARACAO)) continue;
       std::error_code erro;
-      const std::string estado = e.is_directory(erro) && !e.is_symlink(erro) ? ler_estado(e.path()) : "";
+      const std::string estado =
+          e.is_directory(erro) && !e.is_symlink(erro) ? ler_estado(e.path()) : "";
       if (estado == APLICAR || estado == DESFAZER)
         devidas.emplace_back(fs::last_write_time(e.path() / ARQUIVO_ESTADO, erro), e.path());
       else

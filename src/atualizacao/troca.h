@@ -39,10 +39,10 @@ void marcar_devida(const std::filesystem::path& preparada);
 void desmarcar(const std::filesystem::path& preparada);
 
 struct ResultadoTroca {
-  int movidos = 0;       // files renamed, forwards or backwards
-  int aplicadas = 0;     // releases now in place
-  int desfeitas = 0;     // releases undone after a failed step
-  int pendentes = 0;     // preparation folders that could not be finished
+  int movidos = 0;    // files renamed, forwards or backwards
+  int aplicadas = 0;  // releases now in place
+  int desfeitas = 0;  // releases undone after a failed step
+  int pendentes = 0;  // preparation folders that could not be finished
 };
 
 // Finishes every due replacement of `instalacao`, in the order they became

@@ -117,7 +117,8 @@ bool arquivo_e_pasta(const std::set<std::string>& vistos, std::string_view nome)
   const std::string pasta = std::string(nome) + "/";
   const auto depois = vistos.lower_bound(pasta);
   if (depois != vistos.end() && depois->starts_with(pasta)) return true;
-  for (size_t barra = nome.find('/'); barra != std::string_view::npos; barra = nome.find('/', barra + 1))
+  for (size_t barra = nome.find('/'); barra != std::string_view::npos;
+       barra = nome.find('/', barra + 1))
     if (vistos.count(std::string(nome.substr(0, barra))) > 0) return true;
   return false;
 }
@@ -136,9 +137,11 @@ std::vector<size_t> julgar(const LeitorZip& leitor, const fs::path& instalacao) 
     recusar(FalhaAtualizacao::pacote_invalido, "too many entries", "");
   const size_t parte_max = maior_parte(instalacao);
   // The deepest place a file goes: the preparation folder's "anterior".
-  const size_t prefixo = (instalacao / (std::string(PREFIXO_PREPARACAO) + "-XXXXXX") / PASTA_ANTERIOR)
-                             .string()
-                             .size() + 1;
+  const size_t prefixo =
+      (instalacao / (std::string(PREFIXO_PREPARACAO) + "-XXXXXX") / PASTA_ANTERIOR)
+          .string()
+          .size() +
+      1;
   std::vector<size_t> arquivos;
   std::set<std::string> vistos;  // folded
   uint64_t total = 0;

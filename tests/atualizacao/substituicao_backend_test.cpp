@@ -5,8 +5,8 @@
 // then the program is started, and its start replaces the program files
 // leaving the user's data alone; hostile paths fool no step. A failure
 // names what explains it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,17 +122,19 @@ class SubstituicaoPrograma : public teste::TesteComBackend {
   }
 
   Desfecho baixar(std::vector<std::string> enderecos, const fs::path& instalacao,
-                  const std::string& chave_publica, const std::string& oferecida = teste::VERSAO_TESTE) {
+                  const std::string& chave_publica,
+                  const std::string& oferecida = teste::VERSAO_TESTE) {
     auto prometido = std::make_shared<std::promise<Desfecho>>();
     auto futuro = prometido->get_future();
-    baixar_instalador({.enderecos = std::move(enderecos),
-                       .nome_arquivo = "Vorelian.zip",
-                       .versao = oferecida,
-                       .chave_publica = chave_publica,
-                       .instalacao = instalacao},
-                      {.progresso = {},
-                       .concluido = [prometido](const VersaoPreparada& v) { prometido->set_value(v); },
-                       .erro = [prometido](const ErroAtualizacao& e) { prometido->set_value(e); }});
+    baixar_instalador(
+        {.enderecos = std::move(enderecos),
+         .nome_arquivo = "Vorelian.zip",
+         .versao = oferecida,
+         .chave_publica = chave_publica,
+         .instalacao = instalacao},
+        {.progresso = {},
+         .concluido = [prometido](const VersaoPreparada& v) { prometido->set_value(v); },
+         .erro = [prometido](const ErroAtualizacao& e) { prometido->set_value(e); }});
     if (futuro.wait_for(60s) != std::future_status::ready) {
       ADD_FAILURE() << "the download did not end";
       return ErroAtualizacao(FalhaAtualizacao::cancelada, "did not end");
@@ -224,7 +226,8 @@ TEST_F(SubstituicaoPrograma, NothingIsPreparedUnlessTheWholeReleaseVerifiesAndTh
     bool truncado;
     FalhaAtualizacao falha;
   } casos[] = {
-      {"signed by another key", boa, outra.assinar(boa), false, FalhaAtualizacao::assinatura_invalida},
+      {"signed by another key", boa, outra.assinar(boa), false,
+       FalhaAtualizacao::assinatura_invalida},
       {"tampered", boa + "x", chave.assinar(boa), false, FalhaAtualizacao::assinatura_invalida},
       {"no signature", boa, "", false, FalhaAtualizacao::sem_assinatura},
       {"signature over its cap", boa, std::string(LIMITE_ASSINATURA + 1, 's'), false,
@@ -233,7 +236,8 @@ TEST_F(SubstituicaoPrograma, NothingIsPreparedUnlessTheWholeReleaseVerifiesAndTh
       {"signed, but no program", sem_programa, chave.assinar(sem_programa), false,
        FalhaAtualizacao::pacote_invalido},
       {"signed, with a link", link, chave.assinar(link), false, FalhaAtualizacao::pacote_invalido},
-      {"signed, but older", antiga, chave.assinar(antiga), false, FalhaAtualizacao::versao_recusada},
+      {"signed, but older", antiga, chave.assinar(antiga), false,
+       FalhaAtualizacao::versao_recusada},
       {"signed, but the running version", atual, chave.assinar(atual), false,
        FalhaAtualizacao::versao_recusada},
   };
@@ -309,7 +313,8 @@ TEST_F(SubstituicaoPrograma, ACancelledDownloadStopsWhileTheServerStalls) {
   ASSERT_EQ(chegou->get_future().wait_for(20s), std::future_status::ready);
   controle->cancelar();
   auto futuro = prometido->get_future();
-  ASSERT_EQ(futuro.wait_for(20s), std::future_status::ready) << "the cancelled download did not end";
+  ASSERT_EQ(futuro.wait_for(20s), std::future_status::ready)
+      << "the cancelled download did not end";
   const ErroAtualizacao erro = futuro.get();
   EXPECT_EQ(erro.falha(), FalhaAtualizacao::cancelada);
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, 10s);  // the body takes 27 s

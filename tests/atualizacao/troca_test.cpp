@@ -104,9 +104,11 @@ class Troca : public teste::TesteComPastas {
   // preparation folders; and whether any of those is left.
   Arvore arvore() const {
     Arvore a;
-    for (auto it = fs::recursive_directory_iterator(inst()); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(inst());
+         it != fs::recursive_directory_iterator(); ++it) {
       const std::string rel = it->path().lexically_relative(inst()).string();
-      if (rel.starts_with(PREFIXO_PREPARACAO)) it.disable_recursion_pending();
+      if (rel.starts_with(PREFIXO_PREPARACAO))
+        it.disable_recursion_pending();
       else if (it->is_regular_file() && rel != instancia::ARQUIVO_INSTANCIA)
         a[rel] = comum::ler_arquivo(it->path());
     }
@@ -140,7 +142,8 @@ class Troca : public teste::TesteComPastas {
     }
     const std::optional<int> estado = teste::esperar_filho(filho, std::chrono::seconds(30));
     ASSERT_TRUE(estado) << "the run did not end";
-    ASSERT_TRUE(WIFSIGNALED(*estado) && WTERMSIG(*estado) == SIGKILL) << "the run ended before step " << k;
+    ASSERT_TRUE(WIFSIGNALED(*estado) && WTERMSIG(*estado) == SIGKILL)
+        << "the run ended before step " << k;
   }
 };
 
@@ -227,7 +230,8 @@ class PartidaAtualizacao : public Troca {
 
 TEST_F(PartidaAtualizacao, WithAnotherProgramOfTheInstallationRunningNothingIsReplacedUnderIt) {
   preparar(nova());
-  const int outro = ::open((inst() / instancia::ARQUIVO_INSTANCIA).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int outro =
+      ::open((inst() / instancia::ARQUIVO_INSTANCIA).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(outro, 0);
   ASSERT_EQ(::flock(outro, LOCK_SH), 0);
   EXPECT_EQ(iniciar(), 3) << "the start did not go on as itself beside the other program";

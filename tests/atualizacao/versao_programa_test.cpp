@@ -20,26 +20,30 @@ using teste::ArquivoVersao;
 using Tipo = teste::ArquivoVersao::Tipo;
 
 TEST(ArquivoDePrograma, ProgramFilesOnlyNeverTheUsersDataOrAnEscapeWhateverTheCase) {
-  for (const char* nome : {"vorelian", "libvorelian-http.so", "icone.png", "dados/idiomas/pt.json",
-                           "dados/fontes/Inter-Regular.otf", "DADOS/Idiomas/pt.json",
-                           "manual/Manual_Vorelian.pdf", "exemplos/aula/demo.vorx", "exemplos/figuras.zip",
-                           "versao.txt"})
+  for (const char* nome :
+       {"vorelian", "libvorelian-http.so", "icone.png", "dados/idiomas/pt.json",
+        "dados/fontes/Inter-Regular.otf", "DADOS/Idiomas/pt.json", "manual/Manual_Vorelian.pdf",
+        "exemplos/aula/demo.vorx", "exemplos/figuras.zip", "versao.txt"})
     EXPECT_TRUE(arquivo_de_programa(nome)) << nome;
   for (const char* nome :
        {"", "/etc/passwd", "../vorelian", "manual/../../x", "a//b", "./vorelian", "manual/.",
-        "a\\b", "linha\nnova", "dados/config.json", "dados/experimentos/aula/x.json", "dados/idiomas",
-        "figuras/a.jpg", "instrucoes/x.png", "textos_entre_fases/t.txt", "servidor/banco.sqlite",
-        "configuracao_instalacao.json", ".vorelian-atualizacao-abc/vorelian", ".vorelian-instancia",
+        "a\\b", "linha\nnova", "dados/config.json", "dados/experimentos/aula/x.json",
+        "dados/idiomas", "figuras/a.jpg", "instrucoes/x.png", "textos_entre_fases/t.txt",
+        "servidor/banco.sqlite", "configuracao_instalacao.json",
+        ".vorelian-atualizacao-abc/vorelian", ".vorelian-instancia",
         // What a case-insensitive file system takes for the user's data.
-        "Figuras/a.jpg", "DADOS/config.json", "Configuracao_instalacao.json", "Servidor/banco.sqlite",
-        "INSTRUCOES/x.png", "Textos_Entre_Fases/t.txt", "dados/Experimentos/x.json",
-        "\xC5\xBF" "ervidor/banco.sqlite",  // "ſervidor": upper-cased, SERVIDOR
+        "Figuras/a.jpg", "DADOS/config.json", "Configuracao_instalacao.json",
+        "Servidor/banco.sqlite", "INSTRUCOES/x.png", "Textos_Entre_Fases/t.txt",
+        "dados/Experimentos/x.json",
+        "\xC5\xBF"
+        "ervidor/banco.sqlite",  // "ſervidor": upper-cased, SERVIDOR
         ".Vorelian-Instancia"})
     EXPECT_FALSE(arquivo_de_programa(nome)) << nome;
 
   for (const char* pasta : {"dados", "Dados", "dados/idiomas", "manual", "exemplos/aula"})
     EXPECT_TRUE(pasta_de_programa(pasta)) << pasta;
-  for (const char* pasta : {"figuras", "Figuras", "dados/experimentos", ".vorelian-atualizacao-x", ".."})
+  for (const char* pasta :
+       {"figuras", "Figuras", "dados/experimentos", ".vorelian-atualizacao-x", ".."})
     EXPECT_FALSE(pasta_de_programa(pasta)) << pasta;
 }
 
@@ -97,7 +101,8 @@ TEST_F(Desempacotar, TheProgramFilesLandInAPreparationFolderWithTheirModesAndLis
   EXPECT_EQ(modo(novos / "dados" / "idiomas" / "pt.json"), static_cast<fs::perms>(0644));
   EXPECT_EQ(comum::ler_arquivo(novos / "manual" / "Manual_Vorelian.pdf"), "manual nova");
   EXPECT_EQ(comum::ler_arquivo(pasta / ARQUIVO_LISTA),
-            "versao.txt\nvorelian\nlibvorelian-http.so\ndados/idiomas/pt.json\nmanual/Manual_Vorelian.pdf\n");
+            "versao.txt\nvorelian\nlibvorelian-http.so\ndados/idiomas/pt.json\nmanual/"
+            "Manual_Vorelian.pdf\n");
   EXPECT_EQ(comum::ler_arquivo(instalacao() / "vorelian"), "antigo");  // nothing replaced yet
 }
 
@@ -111,20 +116,27 @@ TEST_F(Desempacotar, AnythingButAReleaseOfProgramFilesIsRefusedWholeAndSaysWhat)
     const char* motivo;  // the key the user reads; "" for none
   } casos[] = {
       {"the user's settings", com({"dados/config.json", "{}"}), "atualizacao.recusa_entrada"},
-      {"the settings, another case", com({"DADOS/config.json", "{}"}), "atualizacao.recusa_entrada"},
-      {"the installation settings", com({"Configuracao_instalacao.json", "{}"}), "atualizacao.recusa_entrada"},
+      {"the settings, another case", com({"DADOS/config.json", "{}"}),
+       "atualizacao.recusa_entrada"},
+      {"the installation settings", com({"Configuracao_instalacao.json", "{}"}),
+       "atualizacao.recusa_entrada"},
       {"a picture of the user's", com({"Figuras/a.jpg", "x"}), "atualizacao.recusa_entrada"},
       {"the backend's database", com({"Servidor/banco.sqlite", "x"}), "atualizacao.recusa_entrada"},
-      {"a folder of the user's", com({"figuras/", "", false, Tipo::pasta}), "atualizacao.recusa_entrada"},
+      {"a folder of the user's", com({"figuras/", "", false, Tipo::pasta}),
+       "atualizacao.recusa_entrada"},
       {"an escape", com({"../fora", "x"}), "atualizacao.recusa_entrada"},
       {"the program's own lock", com({".vorelian-instancia", "x"}), "atualizacao.recusa_entrada"},
-      {"a link", com({"manual/leia-me", "/etc/passwd", false, Tipo::link}), "atualizacao.recusa_tipo"},
+      {"a link", com({"manual/leia-me", "/etc/passwd", false, Tipo::link}),
+       "atualizacao.recusa_tipo"},
       {"a name too long", com({"manual/" + longo, "x"}), "atualizacao.recusa_nome_longo"},
       {"a path too deep", com({fundo + "x", "x"}), "atualizacao.recusa_nome_longo"},
       {"one file twice, by case", com({"Vorelian", "x"}), "atualizacao.recusa_repetida"},
-      {"a file where the release has a folder", com({"manual", "x"}), "atualizacao.recusa_repetida"},
-      {"a folder where the release has a file", com({"vorelian/x", "x"}), "atualizacao.recusa_repetida"},
-      {"no executable", {{"versao.txt", "99.0"}, {"vorelian", "x", false}},
+      {"a file where the release has a folder", com({"manual", "x"}),
+       "atualizacao.recusa_repetida"},
+      {"a folder where the release has a file", com({"vorelian/x", "x"}),
+       "atualizacao.recusa_repetida"},
+      {"no executable",
+       {{"versao.txt", "99.0"}, {"vorelian", "x", false}},
        "atualizacao.recusa_sem_executavel"},
       {"no version", {{"vorelian", "x", true}}, "atualizacao.recusa_sem_versao"},
   };
@@ -161,12 +173,13 @@ TEST_F(Desempacotar, OnlyTheOfferedVersionNewerThanTheRunningOneIsTaken) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
-    const ErroAtualizacao e = recusa(teste::versao_minima("#!/bin/sh\n", "nova", c.versao), c.oferecida);
+    const ErroAtualizacao e =
+        recusa(teste::versao_minima("#!/bin/sh\n", "nova", c.versao), c.oferecida);
     EXPECT_EQ(e.falha(), FalhaAtualizacao::versao_recusada) << e.what();
     EXPECT_EQ(e.motivo().chave, c.motivo);
   }
-  EXPECT_NO_THROW(desempacotar_versao(arquivo(teste::versao_minima("#!/bin/sh\n", "nova", "99.0.0")),
-                                      instalacao(), "99.0.0"));
+  EXPECT_NO_THROW(desempacotar_versao(
+      arquivo(teste::versao_minima("#!/bin/sh\n", "nova", "99.0.0")), instalacao(), "99.0.0"));
 }
 
 }  // namespace

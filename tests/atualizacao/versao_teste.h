@@ -45,7 +45,8 @@ inline void gravar_versao(const std::filesystem::path& caminho,
       zip_discard(z);
       throw std::runtime_error("zip add failed: " + a.nome);
     }
-    zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX, modo << 16);
+    zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX,
+                                     modo << 16);
   }
   if (zip_close(z) != 0) {
     zip_discard(z);

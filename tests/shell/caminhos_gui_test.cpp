@@ -873,10 +873,10 @@ class CaminhoAtualizacao : private ChaveVersao, public Caminho {
     for (const auto& e : fs::directory_iterator(build))
       if (e.path().extension() == ".so") fs::copy_file(e.path(), pasta_nova / e.path().filename());
     const fs::path saida = pastas.raiz() / "versao";
-    EXPECT_TRUE(rodar_programa({(pasta_fontes() / "scripts" / "publicar-versao").string(),
-                                privada().string(), saida.string(), (pasta_nova / "vorelian").string(),
-                                nova},
-                               pastas.raiz() / "publicar.log"));
+    EXPECT_TRUE(rodar_programa(
+        {(pasta_fontes() / "scripts" / "publicar-versao").string(), privada().string(),
+         saida.string(), (pasta_nova / "vorelian").string(), nova},
+        pastas.raiz() / "publicar.log"));
     return saida / ("Vorelian-" + nova + ".zip");
   }
 
@@ -1000,7 +1000,8 @@ TEST_P(CaminhoAtualizacao, TechnicianInstallsTheOfferedVersionAndItStartsWithThe
   ASSERT_TRUE(esperar_ate(
       [&] {
         const auto pilha = x.pilha();
-        return !pilha.empty() && pilha.back().titulo == "Vorelian" && pilha.back().classe == "Dialog";
+        return !pilha.empty() && pilha.back().titulo == "Vorelian" &&
+               pilha.back().classe == "Dialog";
       },
       PASSO))
       << "the notice is not the message box on top";
@@ -1025,7 +1026,8 @@ TEST_P(CaminhoAtualizacao, TechnicianInstallsTheOfferedVersionAndItStartsWithThe
       << "the new version did not start";
   EXPECT_TRUE(x.esperar_janela("Vorelian™", PARTIDA));
   EXPECT_EQ(comum::ler_arquivo(programa), comum::ler_arquivo(pastas.raiz() / "nova" / "vorelian"));
-  EXPECT_TRUE(esperar_ate([&] { return nova_rodando(); }, PASSO)) << "the program running is not the installed one";
+  EXPECT_TRUE(esperar_ate([&] { return nova_rodando(); }, PASSO))
+      << "the program running is not the installed one";
   for (const auto& [nome, conteudo] : dados_usuario)
     EXPECT_EQ(comum::ler_arquivo(pastas.instalacao() / nome), conteudo) << nome;
   EXPECT_EQ(ler_config().value("marca_do_teste", Json()), "mantida");
@@ -1049,7 +1051,8 @@ TEST_P(CaminhoAtualizacao, AReplacementKilledHalfWayIsFinishedByTheNextStart) {
   ASSERT_TRUE(fs::exists(arquivo)) << comum::ler_arquivo(pastas.raiz() / "publicar.log");
   const fs::path preparada = atualizacao::desempacotar_versao(arquivo, pastas.instalacao(), nova);
   atualizacao::marcar_devida(preparada);
-  const auto lista = comum::py_splitlines(comum::ler_arquivo(preparada / atualizacao::ARQUIVO_LISTA));
+  const auto lista =
+      comum::py_splitlines(comum::ler_arquivo(preparada / atualizacao::ARQUIVO_LISTA));
   const pid_t filho = fork();
   ASSERT_GE(filho, 0);
   if (filho == 0) {
@@ -1069,7 +1072,8 @@ TEST_P(CaminhoAtualizacao, AReplacementKilledHalfWayIsFinishedByTheNextStart) {
   EXPECT_TRUE(esperar_ate([&] { return evento_da_versao(nova); }, PASSO)) << "not the new version";
   const plataforma::zip::LeitorZip zip(arquivo);
   for (const std::string& rel : lista)
-    EXPECT_EQ(comum::ler_arquivo(pastas.instalacao() / rel), zip.ler(*zip.localizar(rel), 1ull << 30))
+    EXPECT_EQ(comum::ler_arquivo(pastas.instalacao() / rel),
+              zip.ler(*zip.localizar(rel), 1ull << 30))
         << rel;
   for (const auto& e : fs::directory_iterator(pastas.instalacao()))
     EXPECT_FALSE(e.path().filename().string().starts_with(".vorelian-atualizacao")) << e.path();

@@ -88,10 +88,9 @@ LeitorZip::LeitorZip(const std::filesystem::path& caminho)
     const bool unix_ = zip_file_get_external_attributes(arquivo_, static_cast<zip_uint64_t>(i), 0,
                                                         &sistema, &atributos) == 0 &&
                        sistema == ZIP_OPSYS_UNIX;
-    entradas_.push_back({comum::utf8_reparado(estado.name),
-                         (estado.valid & ZIP_STAT_SIZE) ? estado.size : 0,
-                         unix_ && ((atributos >> 16) & 0111) != 0,
-                         tipo_entrada(estado.name, unix_, atributos)});
+    entradas_.push_back(
+        {comum::utf8_reparado(estado.name), (estado.valid & ZIP_STAT_SIZE) ? estado.size : 0,
+         unix_ && ((atributos >> 16) & 0111) != 0, tipo_entrada(estado.name, unix_, atributos)});
   }
 }
 

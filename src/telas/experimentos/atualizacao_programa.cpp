@@ -38,13 +38,20 @@ using atualizacao::FalhaAtualizacao;
 constexpr TextosFalha TEXTOS_FALHA[] = {
     {FalhaAtualizacao::cancelada, "atualizacao.erro_download", "atualizacao.falha_conexao", true},
     {FalhaAtualizacao::conexao, "atualizacao.erro_download", "atualizacao.falha_conexao", true},
-    {FalhaAtualizacao::sem_assinatura, "atualizacao.erro_download", "atualizacao.falha_sem_assinatura", true},
-    {FalhaAtualizacao::grande_demais, "atualizacao.erro_download", "atualizacao.falha_grande_demais", true},
-    {FalhaAtualizacao::assinatura_invalida, "atualizacao.erro_recusada", "atualizacao.falha_assinatura", false},
-    {FalhaAtualizacao::pacote_invalido, "atualizacao.erro_recusada", "atualizacao.falha_pacote", false},
-    {FalhaAtualizacao::versao_recusada, "atualizacao.erro_recusada", "atualizacao.falha_versao", false},
-    {FalhaAtualizacao::sem_chave, "atualizacao.erro_instalar", "atualizacao.falha_sem_chave", false},
-    {FalhaAtualizacao::chave_invalida, "atualizacao.erro_instalar", "atualizacao.falha_chave_invalida", false},
+    {FalhaAtualizacao::sem_assinatura, "atualizacao.erro_download",
+     "atualizacao.falha_sem_assinatura", true},
+    {FalhaAtualizacao::grande_demais, "atualizacao.erro_download",
+     "atualizacao.falha_grande_demais", true},
+    {FalhaAtualizacao::assinatura_invalida, "atualizacao.erro_recusada",
+     "atualizacao.falha_assinatura", false},
+    {FalhaAtualizacao::pacote_invalido, "atualizacao.erro_recusada", "atualizacao.falha_pacote",
+     false},
+    {FalhaAtualizacao::versao_recusada, "atualizacao.erro_recusada", "atualizacao.falha_versao",
+     false},
+    {FalhaAtualizacao::sem_chave, "atualizacao.erro_instalar", "atualizacao.falha_sem_chave",
+     false},
+    {FalhaAtualizacao::chave_invalida, "atualizacao.erro_instalar",
+     "atualizacao.falha_chave_invalida", false},
     {FalhaAtualizacao::disco, "atualizacao.erro_instalar", "atualizacao.falha_disco", true},
 };
 
@@ -148,9 +155,10 @@ bool executar_instalador(Contexto& app, const atualizacao::VersaoPreparada& vers
     case atualizacao::Substituicao::Fim::iniciada:
       break;
   }
-  const std::string outras = s.outras_instancias ? "\n\n" + t("atualizacao.aguarda_instancias") : "";
-  caixa("Vorelian", "Atualização em andamento.\nO app será reaberto em instantes." + outras +
-                        "\n\nLog: " + log,
+  const std::string outras =
+      s.outras_instancias ? "\n\n" + t("atualizacao.aguarda_instancias") : "";
+  caixa("Vorelian",
+        "Atualização em andamento.\nO app será reaberto em instantes." + outras + "\n\nLog: " + log,
         tk::Icone::info);
   app.destroy();
   return true;
@@ -181,15 +189,18 @@ void ControleAtualizacao::iniciar(const OfertaUpdate& oferta) {
   const tk::Vida dono = tela_.vida();
   download_ = atualizacao::baixar_instalador(
       atualizacao::pedido_atualizacao(oferta.url_download, oferta.versao_update, origem_),
-      {.progresso = [this, dono](const std::string& texto) {
-         tk::post(dono, [this, texto] { configurar({.texto = texto}); });
-       },
-       .concluido = [this, dono](const atualizacao::VersaoPreparada& versao) {
-         tk::post(dono, [this, versao] { concluido(versao); });
-       },
-       .erro = [this, dono](const atualizacao::ErroAtualizacao& erro) {
-         tk::post(dono, [this, erro] { falhou(erro); });
-       }});
+      {.progresso =
+           [this, dono](const std::string& texto) {
+             tk::post(dono, [this, texto] { configurar({.texto = texto}); });
+           },
+       .concluido =
+           [this, dono](const atualizacao::VersaoPreparada& versao) {
+             tk::post(dono, [this, versao] { concluido(versao); });
+           },
+       .erro =
+           [this, dono](const atualizacao::ErroAtualizacao& erro) {
+             tk::post(dono, [this, erro] { falhou(erro); });
+           }});
 }
 
 // The button stays disabled and the navigation locked until the start.

@@ -54,7 +54,8 @@ TelaTecnico::TelaTecnico(Contexto& app)
                  .travar = {},
                  .restaurar =
                      [](kit::Botao& b) {
-                       b.configurar({.texto = t("atualizacao.baixar_instalar"), .estado = kit::Estado::normal});
+                       b.configurar({.texto = t("atualizacao.baixar_instalar"),
+                                     .estado = kit::Estado::normal});
                      },
                  .texto_pronto = ""}) {
   criar_titulo_marca(*this, std::max(26, sh_ / 22), kit::Margem{sh_ / 40, 0});
@@ -200,8 +201,12 @@ void TelaTecnico::verificar_update() {
   });
 }
 
-void TelaTecnico::confirmar_update() { controle_.confirmar(oferta_); }
+void TelaTecnico::confirmar_update() {
+  controle_.confirmar(oferta_);
+}
 
-void TelaTecnico::iniciar_download() { controle_.iniciar(oferta_); }
+void TelaTecnico::iniciar_download() {
+  controle_.iniciar(oferta_);
+}
 
 }  // namespace vorelian::telas

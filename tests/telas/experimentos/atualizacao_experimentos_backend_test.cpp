@@ -179,9 +179,12 @@ struct CasoFalha {
 
 TEST_F(AtualizacaoTela, AFailedDownloadGivesTheScreenBackAndSaysWhy) {
   const CasoFalha casos[] = {
-      {"bad signature", false, true, false, "atualizacao.erro_recusada", "atualizacao.falha_assinatura"},
-      {"no signature", false, false, false, "atualizacao.erro_download", "atualizacao.falha_sem_assinatura"},
-      {"body cut half-way", true, false, true, "atualizacao.erro_download", "atualizacao.falha_conexao"},
+      {"bad signature", false, true, false, "atualizacao.erro_recusada",
+       "atualizacao.falha_assinatura"},
+      {"no signature", false, false, false, "atualizacao.erro_download",
+       "atualizacao.falha_sem_assinatura"},
+      {"body cut half-way", true, false, true, "atualizacao.erro_download",
+       "atualizacao.falha_conexao"},
   };
   TelaExperimentos& tela = abrir();
   int n = 0;
@@ -220,8 +223,9 @@ TEST_F(AtualizacaoTela, ARefusedReleaseIsToldInTheUsersLanguage) {
   atualizacao(tela).marcar(linha_oferta());
   baixar(tela);
   ASSERT_EQ(mensagens().size(), 1u);
-  EXPECT_EQ(mensagens()[0].mensagem, t("atualizacao.erro_recusada") + ":\n" + t("atualizacao.falha_pacote") +
-                                         "\n" + t("atualizacao.recusa_entrada", {{"nome", "../x"}}));
+  EXPECT_EQ(mensagens()[0].mensagem, t("atualizacao.erro_recusada") + ":\n" +
+                                         t("atualizacao.falha_pacote") + "\n" +
+                                         t("atualizacao.recusa_entrada", {{"nome", "../x"}}));
   EXPECT_EQ(mensagens()[0].mensagem.find("refused"), std::string::npos);
   esperar_devolvida(tela);
   EXPECT_TRUE(preparadas().empty());

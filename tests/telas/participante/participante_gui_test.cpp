@@ -157,14 +157,16 @@ TEST_F(Participante, ProfileChoiceWritesProfileAndEnvironmentAndLeadsOn) {
   }
 }
 
-TEST_F(Participante, TechnicianButtonAndBadgeStandBeforeTheLanguageButtons) {
+// The row grows leftwards from the corner: the badge, filled late, stands
+// left of the technician's button so that it never moves it.
+TEST_F(Participante, BadgeAndTechnicianButtonStandBeforeTheLanguageButtons) {
   iniciar_app();
   auto& perfil = abrir<telas::TelaPerfil>("perfil");
   const auto linha =
       tk::chamar("pack", "slaves", perfil.botao_perfil("tecnico").pai()->destino_filhos()).itens();
   ASSERT_EQ(linha.size(), 5u);
-  EXPECT_EQ(linha[0].texto(), perfil.botao_perfil("tecnico").caminho());
-  EXPECT_EQ(linha[1].texto(), perfil.lbl_upd().caminho());
+  EXPECT_EQ(linha[0].texto(), perfil.lbl_upd().caminho());
+  EXPECT_EQ(linha[1].texto(), perfil.botao_perfil("tecnico").caminho());
   EXPECT_EQ(perfil.lbl_upd().texto(), "");
 }
 

@@ -1,10 +1,12 @@
-// Release downloads without a network: file names, signature addresses,
-// progress texts, the update key and the signature check.
+// Release downloads without a network: which addresses an offer is fetched
+// from, file names, signature addresses, progress texts, the update key and
+// the signature check.
 #include "atualizacao/instalador.h"
 
 #include <gtest/gtest.h>
 
 #include "comum/arquivo.h"
+#include "shell/backend_instalado_teste.h"
 #include "suporte/chave_assinatura.h"
 #include "suporte/pastas_teste.h"
 
@@ -27,6 +29,34 @@ TEST(NomeArquivoDownload, LastSegmentWithoutQueryElseTheDefault) {
       {"", "padrao"},
   };
   for (const auto& c : casos) EXPECT_EQ(nome_arquivo_download(c.url, "padrao"), c.nome) << c.url;
+}
+
+class PedidoAtualizacao : public teste::TesteComInstalacao {};
+
+// The technician's screen falls back on the backend's public copy; the
+// experiments screen's notice fetches the offer alone.
+TEST_F(PedidoAtualizacao, TheOfferThenByScreenTheBackendsPublicCopy) {
+  teste::instalar_backend("http://127.0.0.1:9", "anon", "chave");
+  const PedidoDownload tecnico =
+      pedido_atualizacao("https://h/r/Vorelian-2.0.zip?t=1", "2.0", TelaOferta::tecnico);
+  EXPECT_EQ(tecnico.enderecos,
+            (std::vector<std::string>{
+                "https://h/r/Vorelian-2.0.zip?t=1",
+                "http://127.0.0.1:9/storage/v1/object/public/releases/Vorelian_latest.exe"}));
+  EXPECT_EQ(tecnico.nome_arquivo, "Vorelian-2.0.zip");
+  EXPECT_EQ(tecnico.versao, "2.0");
+  EXPECT_EQ(tecnico.chave_publica, "chave");
+  EXPECT_EQ(tecnico.instalacao, pastas.instalacao());
+
+  const PedidoDownload experimentos =
+      pedido_atualizacao("https://h/r/", "2.0", TelaOferta::experimentos);
+  EXPECT_EQ(experimentos.enderecos, std::vector<std::string>{"https://h/r/"});
+  EXPECT_EQ(experimentos.nome_arquivo, "Instalador_Vorelian.exe");
+  EXPECT_EQ(pedido_atualizacao("https://h/r/", "2.0", TelaOferta::tecnico).nome_arquivo,
+            "Vorelian_update.exe");
+
+  teste::instalar_backend("", "anon");  // no backend: the offer alone
+  EXPECT_EQ(pedido_atualizacao("https://h/a.zip", "2.0", TelaOferta::tecnico).enderecos.size(), 1u);
 }
 
 TEST(UrlAssinatura, AddsSigToThePathBeforeTheQuery) {

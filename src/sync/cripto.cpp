@@ -142,9 +142,9 @@ std::filesystem::path caminho_k1() { return sistema::pasta_usuario() / ARQUIVO_K
 }  // namespace
 
 std::string criptografar(std::string_view dados) {
-  if (!cripto_ok()) return std::string(dados);
+  if (!cripto_ok()) throw SemChave();
   const std::optional<std::string> k1 = carregar_k1();
-  if (!k1) return std::string(dados);
+  if (!k1) throw SemChave();
   const std::string nonce = comum::bytes_aleatorios(comum::TAMANHO_NONCE_GCM);
   std::string cabecalho(MAGIC_PACOTE);
   cabecalho += VERSAO_PACOTE;

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
-class Fila : public teste::TesteComPastas {
+class FilaArquivoTeste : public teste::TesteComPastas {
  protected:
   fs::path arquivo = pastas.raiz() / "fila.jsonl";
   FilaArquivo fila{arquivo, 4};
@@ -26,7 +26,7 @@ class Fila : public teste::TesteComPastas {
   }
 };
 
-TEST_F(Fila, ADamagedLineEmptiesTheWholeReadButIsSkippedByTheValidRead) {
+TEST_F(FilaArquivoTeste, ADamagedLineEmptiesTheWholeReadButIsSkippedByTheValidRead) {
   escrever_atomico(arquivo, "{\"n\": 1}\n{\"n\": \n\n{\"n\": 3}\n");
   EXPECT_TRUE(fila.ler_todos().registros.empty());
   const FilaArquivo::Leitura validos = fila.ler_validos();
@@ -43,7 +43,7 @@ TEST_F(Fila, ADamagedLineEmptiesTheWholeReadButIsSkippedByTheValidRead) {
 
 // A send removes the records it posted one by one; a damaged line leaves
 // with the first record after it, kept aside and named on stderr.
-TEST_F(Fila, DamagedLinesLeaveWithTheRecordsAfterThemAndAreKeptAside) {
+TEST_F(FilaArquivoTeste, DamagedLinesLeaveWithTheRecordsAfterThemAndAreKeptAside) {
   escrever_atomico(arquivo, "{\"n\": 1}\n{\"n\": \n{\"n\": 3}\nx\n");
   const FilaArquivo::Leitura lidos = fila.ler_validos();
   ASSERT_EQ(numeros(lidos), (std::vector<int>{1, 3}));
@@ -68,7 +68,7 @@ TEST_F(Fila, DamagedLinesLeaveWithTheRecordsAfterThemAndAreKeptAside) {
   EXPECT_EQ(fila.danificadas().filename(), "fila.jsonl.danificadas");
 }
 
-TEST_F(Fila, RemovalKeepsWhatArrivedAndWhatTheLimitAlreadyDropped) {
+TEST_F(FilaArquivoTeste, RemovalKeepsWhatArrivedAndWhatTheLimitAlreadyDropped) {
   for (int n = 1; n <= 4; ++n) fila.registrar({{"n", n}});
   const FilaArquivo::Leitura lidos = fila.ler_validos();
   fila.registrar({{"n", 5}});  // at the limit: drops 1, which was read
@@ -78,7 +78,7 @@ TEST_F(Fila, RemovalKeepsWhatArrivedAndWhatTheLimitAlreadyDropped) {
   EXPECT_EQ(numeros(fila.ler_todos()), (std::vector<int>{5}));
 }
 
-TEST_F(Fila, DamagedLinesThatCannotBeKeptAreSaidToBeDropped) {
+TEST_F(FilaArquivoTeste, DamagedLinesThatCannotBeKeptAreSaidToBeDropped) {
   escrever_atomico(arquivo, "x\n{\"n\": 1}\n");
   fs::create_directory(fila.danificadas());  // not a file: cannot be written
   testing::internal::CaptureStderr();

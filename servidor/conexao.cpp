@@ -249,10 +249,10 @@ void descartar_entrada(int sock, milliseconds prazo, const std::atomic<socket_t>
 // The answer to a request whose line and headers are over the cap, written
 // here because the library never sees that request.
 std::string resposta_cabeca_excedida() {
-  const Saida saida = saida_erro(
-      ErroApi(431, "HTTP",
-              "the request line and headers are over " +
-                  std::to_string(ServidorHttp::CABECA_MAXIMA / 1024) + " KiB"));
+  const Saida saida =
+      saida_erro(ErroApi(431, "HTTP",
+                         "the request line and headers are over " +
+                             std::to_string(ServidorHttp::CABECA_MAXIMA / 1024) + " KiB"));
   return "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: " + saida.tipo +
          "\r\nContent-Length: " + std::to_string(saida.corpo.size()) +
          "\r\nConnection: close\r\n\r\n" + saida.corpo;

@@ -118,9 +118,9 @@ void exigir_um_grupo(const Tabela& tabela, const Consulta& consulta, Papel papel
       consulta.filtros.begin(), consulta.filtros.end(),
       [&](const Filtro& f) { return f.coluna == grupo->coluna && f.operador == Operador::eq; });
   if (!nomeia)
-    throw ErroApi(400, "21000",
-                  "a change of " + grupo->tabela + " must name one group (" + grupo->coluna +
-                      "=eq.)");
+    throw ErroApi(
+        400, "21000",
+        "a change of " + grupo->tabela + " must name one group (" + grupo->coluna + "=eq.)");
 }
 
 // The same rule for an anonymous insert or upsert: every row names one and
@@ -140,9 +140,9 @@ void exigir_um_grupo(const Tabela& tabela, const Json& linhas, const Consulta& c
     const bool nomeia = coluna_enviada && valor != linha.end() && valor->is_string() &&
                         (primeiro == nullptr || *valor == *primeiro);
     if (!nomeia)
-      throw ErroApi(400, "21000",
-                    "rows written to " + grupo->tabela + " must all name one group (" +
-                        grupo->coluna + ")");
+      throw ErroApi(
+          400, "21000",
+          "rows written to " + grupo->tabela + " must all name one group (" + grupo->coluna + ")");
     primeiro = &*valor;
   }
 }

@@ -57,8 +57,7 @@ void salvar_config(const nlohmann::ordered_json& cfg) {
   escrever_config(cfg, CriarPasta::sim);
 }
 
-void atualizar_config(const std::function<bool(nlohmann::ordered_json&)>& mudar,
-                      CriarPasta criar) {
+void atualizar_config(const std::function<bool(nlohmann::ordered_json&)>& mudar, CriarPasta criar) {
   std::lock_guard bloqueio(trava_config());
   nlohmann::ordered_json cfg = ler_config();
   if (mudar(cfg)) escrever_config(cfg, criar);

@@ -50,9 +50,9 @@ std::optional<std::string> decifrar_k1(std::string_view texto, std::string_view 
   const std::optional<std::string> bytes = comum::decodificar_base64(texto);
   if (!bytes || bytes->size() < comum::TAMANHO_NONCE_GCM) return std::nullopt;
   const std::string_view todos = *bytes;
-  std::optional<std::string> k1 = comum::decifrar_gcm(
-      derivar_chave_senha(senha, grupo).texto(), todos.substr(0, comum::TAMANHO_NONCE_GCM),
-      todos.substr(comum::TAMANHO_NONCE_GCM));
+  std::optional<std::string> k1 = comum::decifrar_gcm(derivar_chave_senha(senha, grupo).texto(),
+                                                      todos.substr(0, comum::TAMANHO_NONCE_GCM),
+                                                      todos.substr(comum::TAMANHO_NONCE_GCM));
   if (!k1 || k1->size() != comum::TAMANHO_CHAVE_AES) return std::nullopt;
   return k1;
 }

@@ -271,7 +271,7 @@ class Passe {
   RecebidosSemSelo sem_selo_;
   dados::Gerenciador loja_;
   std::string machine_id_;
-  bool com_chave_ = false;  // this machine holds the institution key
+  bool com_chave_ = false;            // this machine holds the institution key
   std::set<std::string> publicados_;  // ids the group's index holds
   std::map<std::string, Json> locais_;
   std::map<std::string, Json> lixeira_;  // as read at the start

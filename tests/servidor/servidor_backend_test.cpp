@@ -220,8 +220,9 @@ TEST_F(Servidor, AnonymousInsertsAndUpsertsNameOneGroup) {
   backend.inserir("experimentos_index",
                   Json::array({{{"uuid", "a"}, {"grupo", "g1"}, {"status", "ativo_visivel"}},
                                {{"uuid", "b"}, {"grupo", "g2"}, {"status", "ativo_visivel"}}}));
-  backend.inserir("chaves_criptografia", Json::array({{{"fingerprint", "g1"}, {"chave_cifrada", "k1"}},
-                                                       {{"fingerprint", "g2"}, {"chave_cifrada", "k2"}}}));
+  backend.inserir("chaves_criptografia",
+                  Json::array({{{"fingerprint", "g1"}, {"chave_cifrada", "k1"}},
+                               {{"fingerprint", "g2"}, {"chave_cifrada", "k2"}}}));
   const http::Cabecalhos upsert = {{"Prefer", "resolution=merge-duplicates"}};
   struct Caso {
     const char* tabela;
@@ -235,7 +236,8 @@ TEST_F(Servidor, AnonymousInsertsAndUpsertsNameOneGroup) {
       {"chaves_criptografia",
        R"([{"fingerprint":"g1","chave_cifrada":"x"},{"fingerprint":"g2","chave_cifrada":"x"}])",
        upsert},
-      {"experimentos_acks", R"([{"uuid":"n","grupo":"g1","machine_id":"m"},{"uuid":"n","grupo":"g2","machine_id":"m"}])",
+      {"experimentos_acks",
+       R"([{"uuid":"n","grupo":"g1","machine_id":"m"},{"uuid":"n","grupo":"g2","machine_id":"m"}])",
        {}},
       // A row that names no group, or not as text.
       {"maquinas_ativas", R"([{"fingerprint":"g1","machine_id":"m"},{"machine_id":"m2"}])", {}},
@@ -257,20 +259,22 @@ TEST_F(Servidor, AnonymousInsertsAndUpsertsNameOneGroup) {
   EXPECT_TRUE(backend.ler("maquinas_ativas").empty());
 
   // Several rows of one group, and what the program writes, still go in.
-  EXPECT_EQ(anonimo("POST", "experimentos_acks",
-                    R"([{"uuid":"n","grupo":"g1","machine_id":"m1"},{"uuid":"n","grupo":"g1","machine_id":"m2"}])")
-                .status,
-            201);
+  EXPECT_EQ(
+      anonimo(
+          "POST", "experimentos_acks",
+          R"([{"uuid":"n","grupo":"g1","machine_id":"m1"},{"uuid":"n","grupo":"g1","machine_id":"m2"}])")
+          .status,
+      201);
   EXPECT_EQ(anonimo("POST", "experimentos_index", R"({"uuid":"a","grupo":"g1","status":"lixeira"})",
                     upsert)
                 .status,
             201);
   EXPECT_EQ(uuids("status=eq.lixeira"), std::vector<std::string>{"a"});
   // The service key is not bound to a group.
-  EXPECT_EQ(pedir(backend.config_servico(), "POST", "experimentos_index", recusados[0].corpo,
-                  upsert)
-                .status,
-            201);
+  EXPECT_EQ(
+      pedir(backend.config_servico(), "POST", "experimentos_index", recusados[0].corpo, upsert)
+          .status,
+      201);
 }
 
 TEST_F(Servidor, KeysDecideWhoMayDoWhat) {
@@ -787,8 +791,8 @@ TEST_F(Servidor, HeadersOverTheCapAreRefusedUnheld) {
 // refused, and what follows it is never read as a request of its own.
 TEST_F(Servidor, ConflictingContentLengthsAreRefused) {
   const int porta = backend.servidor().porta();
-  const std::string chaves = "apikey: " + backend.config().chave +
-                             "\r\nAuthorization: Bearer " + backend.config().chave + "\r\n";
+  const std::string chaves = "apikey: " + backend.config().chave + "\r\nAuthorization: Bearer " +
+                             backend.config().chave + "\r\n";
   const std::string escondido =
       "POST /rest/v1/eventos_uso HTTP/1.1\r\nHost: x\r\n" + chaves +
       "Content-Type: application/json\r\nContent-Length: 14\r\n\r\n{\"evento\":\"x\"}";
@@ -796,10 +800,9 @@ TEST_F(Servidor, ConflictingContentLengthsAreRefused) {
        {"Content-Length: 2\r\nContent-Length: " + std::to_string(2 + escondido.size()) + "\r\n",
         std::string("Content-Length: 2, 2\r\n"), std::string("Content-Length: -2\r\n")}) {
     SCOPED_TRACE(comprimentos);
-    const std::string resposta =
-        trocar(porta, "POST /rest/v1/eventos_uso HTTP/1.1\r\nHost: x\r\n" + chaves +
-                          "Content-Type: application/json\r\n" + comprimentos + "\r\n{}" +
-                          escondido);
+    const std::string resposta = trocar(porta, "POST /rest/v1/eventos_uso HTTP/1.1\r\nHost: x\r\n" +
+                                                   chaves + "Content-Type: application/json\r\n" +
+                                                   comprimentos + "\r\n{}" + escondido);
     EXPECT_EQ(linha_de_status(resposta), "HTTP/1.1 400 Bad Request");
     EXPECT_EQ(resposta.find("HTTP/1.1", 1), std::string::npos) << resposta;
   }

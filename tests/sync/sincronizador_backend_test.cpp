@@ -111,9 +111,14 @@ class DuasMaquinas : public teste::TesteComBackendInstalado {
                            .tipo_corpo = "application/octet-stream",
                            .extras = {{"x-upsert", "true"}}})
                     .sucesso());
-    const Json linha = {{"uuid", id},          {"grupo", GRUPO},        {"ambiente", "aula"},
-                        {"nome", exp["nome"]}, {"modificado_em", versao}, {"status", ATIVO_VISIVEL},
-                        {"status_em", versao}, {"sha256", comum::sha256_hex(pacote)},
+    const Json linha = {{"uuid", id},
+                        {"grupo", GRUPO},
+                        {"ambiente", "aula"},
+                        {"nome", exp["nome"]},
+                        {"modificado_em", versao},
+                        {"status", ATIVO_VISIVEL},
+                        {"status_em", versao},
+                        {"sha256", comum::sha256_hex(pacote)},
                         {"storage_path", caminho}};
     ASSERT_TRUE(escrever_linha("POST", TABELA_INDEX, linha, Preferencia::mesclar, 10).sucesso());
   }

@@ -1,6 +1,9 @@
 // A connection's requests are read through a stream of our own that knows the
 // current request's deadline; waits are cut into short slices so that a
-// stopping server never waits for a client.
+// stopping server never waits for a client. The stream takes in a request's
+// whole line and headers before the HTTP library reads any of it, which is
+// where their size is capped: the library itself keeps every header it is
+// sent.
 #include "servidor/conexao.h"
 
 #include <arpa/inet.h>
@@ -16,11 +19,15 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <tuple>
 #include <utility>
+
+#include "servidor/resposta.h"
 
 namespace vorelian::servidor {
 
@@ -43,6 +50,9 @@ constexpr milliseconds PRAZO_DESCARTE{1000};
 // Set by the request handlers on the connection's thread: the request's body
 // was refused unread, so the connection cannot serve another request.
 thread_local bool corpo_recusado = false;
+
+// The stream's buffer, which holds the whole of a request's line and headers.
+constexpr size_t TAMANHO_BUFFER = ServidorHttp::CABECA_MAXIMA;
 
 // Each connection on a thread of its own, at most `maximo` at once.
 class ThreadPorConexao : public httplib::TaskQueue {
@@ -131,6 +141,45 @@ class FluxoComPrazo : public httplib::Stream {
 
   void iniciar_prazo(milliseconds prazo) { prazo_ = Relogio::now() + prazo; }
 
+  enum class Cabeca { completa, excedida, interrompida };
+
+  // Takes in the next request's line and headers, up to the blank line that
+  // ends them, before anything of it is read: `excedida` when they do not
+  // fit in the buffer, `interrompida` when the client stops sending, closes
+  // or misses the deadline first.
+  Cabeca ler_cabeca() {
+    std::memmove(buffer_, buffer_ + inicio_, fim_ - inicio_);
+    fim_ -= inicio_;
+    inicio_ = 0;
+    size_t examinados = 0;
+    for (;;) {
+      // The library ends the headers at the first line that is "\r\n" alone.
+      const std::string_view lidos(buffer_, fim_);
+      if (lidos.find("\n\r\n", examinados < 2 ? 0 : examinados - 2) != std::string_view::npos)
+        return Cabeca::completa;
+      examinados = fim_;
+      if (fim_ == sizeof buffer_) return Cabeca::excedida;
+      if (!esperar(sock_, POLLIN, prazo_, escuta_)) return Cabeca::interrompida;
+      ssize_t n;
+      do {
+        n = ::recv(sock_, buffer_ + fim_, sizeof buffer_ - fim_, 0);
+      } while (n < 0 && errno == EINTR);
+      if (n <= 0) return Cabeca::interrompida;
+      lidos_ += static_cast<size_t>(n);
+      fim_ += static_cast<size_t>(n);
+    }
+  }
+
+  // Writes all of `texto`; false when the client stops reading first.
+  bool escrever_tudo(std::string_view texto) {
+    while (!texto.empty()) {
+      const ssize_t n = write(texto.data(), texto.size());
+      if (n <= 0) return false;
+      texto.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+
   // Bytes taken from the socket since the last call.
   size_t tomar_lidos() { return std::exchange(lidos_, 0); }
 
@@ -181,7 +230,7 @@ class FluxoComPrazo : public httplib::Stream {
   milliseconds espera_escrita_;
   const std::atomic<socket_t>& escuta_;  // the listening socket; invalid once stopping
   Relogio::time_point prazo_ = Relogio::now();
-  char buffer_[16 * 1024];
+  char buffer_[TAMANHO_BUFFER];
   size_t inicio_ = 0, fim_ = 0;  // the unread bytes of buffer_
   size_t lidos_ = 0;
 };
@@ -197,6 +246,35 @@ void descartar_entrada(int sock, milliseconds prazo, const std::atomic<socket_t>
   }
 }
 
+// The answer to a request whose line and headers are over the cap, written
+// here because the library never sees that request.
+std::string resposta_cabeca_excedida() {
+  const Saida saida =
+      saida_erro(ErroApi(431, "HTTP",
+                         "the request line and headers are over " +
+                             std::to_string(ServidorHttp::CABECA_MAXIMA / 1024) + " KiB"));
+  return "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: " + saida.tipo +
+         "\r\nContent-Length: " + std::to_string(saida.corpo.size()) +
+         "\r\nConnection: close\r\n\r\n" + saida.corpo;
+}
+
+// The length a request announces, when it can be trusted: every
+// Content-Length header must carry the same plain decimal number, or the
+// body's end (and so where a next request starts) is in doubt. nullopt for
+// such a request; 0 when there is no header.
+std::optional<uint64_t> comprimento_declarado(const httplib::Request& req) {
+  const size_t quantos = req.get_header_value_count("Content-Length");
+  if (quantos == 0) return 0;
+  const std::string primeiro = req.get_header_value("Content-Length", 0);
+  for (size_t i = 1; i < quantos; ++i)
+    if (req.get_header_value("Content-Length", i) != primeiro) return std::nullopt;
+  const bool decimal =
+      !primeiro.empty() && primeiro.size() <= 19 &&
+      std::all_of(primeiro.begin(), primeiro.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!decimal) return std::nullopt;
+  return std::stoull(primeiro);
+}
+
 }  // namespace
 
 ServidorHttp::ServidorHttp(milliseconds prazo_leitura) : prazo_leitura_(prazo_leitura) {
@@ -209,23 +287,25 @@ void ServidorHttp::limitar_corpo(std::function<size_t(const httplib::Request&)> 
   set_payload_max_length(maior);
   // Both run once the line and headers are read, before any body byte. A
   // body of unannounced length (chunked) is refused: its size would only be
-  // known once it had been held.
-  const auto excede = [this](const httplib::Request& req) {
-    if (req.has_header("Transfer-Encoding")) return true;
-    return req.has_header("Content-Length") &&
-           req.get_header_value<uint64_t>("Content-Length") > limite_corpo_(req);
+  // known once it had been held. 0 lets the request through.
+  const auto recusa = [this](const httplib::Request& req) {
+    const std::optional<uint64_t> comprimento = comprimento_declarado(req);
+    if (!comprimento) return 400;
+    if (req.has_header("Transfer-Encoding") || *comprimento > limite_corpo_(req)) return 413;
+    return 0;
   };
-  set_expect_100_continue_handler(
-      [excede](const httplib::Request& req, httplib::Response& res) {
-        if (!excede(req)) return 100;
-        corpo_recusado = true;
-        res.status = 413;
-        return 413;
-      });
-  set_pre_routing_handler([excede](const httplib::Request& req, httplib::Response& res) {
-    if (!excede(req)) return HandlerResponse::Unhandled;
+  set_expect_100_continue_handler([recusa](const httplib::Request& req, httplib::Response& res) {
+    const int status = recusa(req);
+    if (status == 0) return 100;
     corpo_recusado = true;
-    res.status = 413;
+    res.status = status;
+    return status;
+  });
+  set_pre_routing_handler([recusa](const httplib::Request& req, httplib::Response& res) {
+    const int status = recusa(req);
+    if (status == 0) return HandlerResponse::Unhandled;
+    corpo_recusado = true;
+    res.status = status;
     return HandlerResponse::Handled;
   });
 }
@@ -238,6 +318,13 @@ bool ServidorHttp::process_and_close_socket(socket_t sock) {
     fluxo.iniciar_prazo(std::chrono::seconds(keep_alive_timeout_sec_));
     if (!fluxo.is_readable()) break;
     fluxo.iniciar_prazo(prazo_leitura_);
+    const FluxoComPrazo::Cabeca cabeca = fluxo.ler_cabeca();
+    if (cabeca == FluxoComPrazo::Cabeca::interrompida) break;
+    if (cabeca == FluxoComPrazo::Cabeca::excedida) {
+      fluxo.escrever_tudo(resposta_cabeca_excedida());
+      descartar_entrada(sock, PRAZO_DESCARTE, svr_sock_);
+      break;
+    }
     bool fechada = false;
     corpo_recusado = false;
     atendida = process_request(fluxo, restantes == 1, fechada, nullptr);

@@ -99,20 +99,51 @@ void exigir_filtro(const Consulta& consulta) {
   }
 }
 
+// The column that files the table's rows under a group; nullptr when it has
+// none.
+const ColunaDeGrupo* coluna_de_grupo(const Tabela& tabela) {
+  for (const ColunaDeGrupo& grupo : colunas_de_grupo())
+    if (grupo.tabela == tabela.nome) return &grupo;
+  return nullptr;
+}
+
 // An anonymous change of a group's rows must name that one group
 // (`grupo=eq.…`): the anonymous key is every installation's, and without
 // this one request could change every institution's rows at once.
 void exigir_um_grupo(const Tabela& tabela, const Consulta& consulta, Papel papel) {
   if (papel != Papel::anonimo) return;
-  for (const ColunaDeGrupo& grupo : colunas_de_grupo()) {
-    if (grupo.tabela != tabela.nome) continue;
-    const bool nomeia = std::any_of(
-        consulta.filtros.begin(), consulta.filtros.end(),
-        [&](const Filtro& f) { return f.coluna == grupo.coluna && f.operador == Operador::eq; });
+  const ColunaDeGrupo* grupo = coluna_de_grupo(tabela);
+  if (grupo == nullptr) return;
+  const bool nomeia = std::any_of(
+      consulta.filtros.begin(), consulta.filtros.end(),
+      [&](const Filtro& f) { return f.coluna == grupo->coluna && f.operador == Operador::eq; });
+  if (!nomeia)
+    throw ErroApi(
+        400, "21000",
+        "a change of " + grupo->tabela + " must name one group (" + grupo->coluna + "=eq.)");
+}
+
+// The same rule for an anonymous insert or upsert: every row names one and
+// the same group as text, so that one request cannot write (or, merging,
+// replace) rows of several institutions.
+void exigir_um_grupo(const Tabela& tabela, const Json& linhas, const Consulta& consulta,
+                     Papel papel) {
+  if (papel != Papel::anonimo) return;
+  const ColunaDeGrupo* grupo = coluna_de_grupo(tabela);
+  if (grupo == nullptr) return;
+  const bool coluna_enviada =
+      !consulta.columns || std::find(consulta.columns->begin(), consulta.columns->end(),
+                                     grupo->coluna) != consulta.columns->end();
+  const Json* primeiro = nullptr;
+  for (const Json& linha : linhas) {
+    const auto valor = linha.find(grupo->coluna);
+    const bool nomeia = coluna_enviada && valor != linha.end() && valor->is_string() &&
+                        (primeiro == nullptr || *valor == *primeiro);
     if (!nomeia)
       throw ErroApi(
           400, "21000",
-          "a change of " + grupo.tabela + " must name one group (" + grupo.coluna + "=eq.)");
+          "rows written to " + grupo->tabela + " must all name one group (" + grupo->coluna + ")");
+    primeiro = &*valor;
   }
 }
 
@@ -211,6 +242,7 @@ Saida inserir_linhas(Banco& banco, const Tabela& tabela, const Consulta& consult
   for (const auto& objeto : valor) {
     if (!objeto.is_object()) throw ErroApi(400, "PGRST102", "every element must be an object");
   }
+  exigir_um_grupo(tabela, valor, consulta, papel);
 
   const std::vector<std::string>* alvo = nullptr;
   if (preferencias.mesclar_duplicados) {

@@ -1,6 +1,7 @@
 // The queue file under its lock; see fila_arquivo.h.
 #include "comum/fila_arquivo.h"
 
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,6 +59,14 @@ std::optional<ordered_json> decodificar(const std::string& linha) {
   return std::move(leitura.valor);
 }
 
+// Drops the oldest of `linhas` so that at most `limite` - 1 remain, making
+// room for one more; returns how many it dropped.
+size_t abrir_espaco(Linhas& linhas, size_t limite) {
+  const size_t descartar = linhas.size() >= limite ? linhas.size() - (limite - 1) : 0;
+  linhas.erase(linhas.begin(), linhas.begin() + static_cast<std::ptrdiff_t>(descartar));
+  return descartar;
+}
+
 }  // namespace
 
 FilaArquivo::Leitura FilaArquivo::Leitura::primeiros(std::size_t n) const {
@@ -87,8 +96,7 @@ void FilaArquivo::registrar(const ordered_json& registro) {
     std::lock_guard bloqueio(trava_);
     const fs::path& caminho = caminho_;
     Linhas linhas = ler_linhas(caminho);
-    const size_t descartar = linhas.size() >= limite_ ? linhas.size() - (limite_ - 1) : 0;
-    linhas.erase(linhas.begin(), linhas.begin() + static_cast<std::ptrdiff_t>(descartar));
+    const size_t descartar = abrir_espaco(linhas, limite_);
     linhas.push_back(nova);
     escrever_linhas(caminho, linhas);
     saidas_da_cabeca_ += descartar;
@@ -98,6 +106,14 @@ void FilaArquivo::registrar(const ordered_json& registro) {
 }
 
 FilaArquivo::Leitura FilaArquivo::ler_todos() {
+  return ler(Danificada::esvazia);
+}
+
+FilaArquivo::Leitura FilaArquivo::ler_validos() {
+  return ler(Danificada::pulada);
+}
+
+FilaArquivo::Leitura FilaArquivo::ler(Danificada regra) {
   try {
     std::lock_guard bloqueio(trava_);
     const Linhas linhas = ler_linhas(caminho_);
@@ -105,7 +121,8 @@ FilaArquivo::Leitura FilaArquivo::ler_todos() {
     for (size_t i = 0; i < linhas.size(); ++i) {
       if (py_strip(linhas[i]).empty()) continue;
       std::optional<ordered_json> registro = decodificar(linhas[i]);
-      if (!registro) return {};
+      if (!registro && regra == Danificada::esvazia) return {};
+      if (!registro) continue;
       leitura.registros.push_back(std::move(*registro));
       leitura.linhas_ate.push_back(i + 1);
     }
@@ -126,7 +143,9 @@ void FilaArquivo::limpar(const Leitura& lidos) {
     const fs::path& caminho = caminho_;
     Linhas linhas = ler_linhas(caminho);
     const size_t remover = std::min<size_t>(lidos.linhas - ja_saidas, linhas.size());
-    linhas.erase(linhas.begin(), linhas.begin() + static_cast<std::ptrdiff_t>(remover));
+    const auto fim_removidas = linhas.begin() + static_cast<std::ptrdiff_t>(remover);
+    separar_danificadas(Linhas(linhas.begin(), fim_removidas));
+    linhas.erase(linhas.begin(), fim_removidas);
     if (linhas.empty()) {
       fs::remove(caminho);
     } else {
@@ -135,6 +154,32 @@ void FilaArquivo::limpar(const Leitura& lidos) {
     saidas_da_cabeca_ += remover;
   } catch (const std::exception&) {
     // The lines stay and travel again with the next send.
+  }
+}
+
+fs::path FilaArquivo::danificadas() const {
+  fs::path caminho = caminho_;
+  caminho += ".danificadas";
+  return caminho;
+}
+
+void FilaArquivo::separar_danificadas(const Linhas& linhas) {
+  Linhas achadas;
+  for (const std::string& linha : linhas)
+    if (!py_strip(linha).empty() && !decodificar(linha)) achadas.push_back(linha);
+  if (achadas.empty()) return;
+  const fs::path destino = danificadas();
+  std::cerr << "Vorelian: " << achadas.size() << " damaged line(s) of " << caminho_.string();
+  try {
+    Linhas guardadas = ler_linhas(destino);
+    for (const std::string& linha : achadas) {
+      abrir_espaco(guardadas, limite_);
+      guardadas.push_back(linha);
+    }
+    escrever_linhas(destino, guardadas);
+    std::cerr << " skipped and kept in " << destino.string() << "\n";
+  } catch (const std::exception&) {
+    std::cerr << " skipped and dropped: " << destino.string() << " cannot be written\n";
   }
 }
 

@@ -8,8 +8,11 @@
 // one atomic step; the queue's own lock serialises them, since the
 // user-interface thread appends while a sender reads and removes. A send
 // removes only the lines it read, so records appended while it was posting
-// stay queued and nothing is posted twice. No operation throws: a failure
-// drops the record or leaves the file as it was. The folder is never created.
+// stay queued and nothing is posted twice. A damaged line (not JSON) either
+// empties a read (ler_todos) or is skipped (ler_validos); when a removal
+// takes it, it is kept aside in "<file>.danificadas" and stderr says so. No
+// operation throws: a failure drops the record or leaves the file as it
+// was. The folder is never created.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -27,7 +30,8 @@ class FilaArquivo {
   // What one read found, and where it lay in the queue.
   struct Leitura {
     // Decoded lines in file order, blank lines skipped. Empty when the file
-    // is missing or unreadable, or any non-blank line is not valid JSON.
+    // is missing or unreadable; see ler_todos and ler_validos for damaged
+    // lines.
     std::vector<nlohmann::ordered_json> registros;
     // The lines read, blank ones included: the first one's position counted
     // from the first line this queue saw at its head, and how many. `linhas`
@@ -57,15 +61,32 @@ class FilaArquivo {
   // not UTF-8).
   void registrar(const nlohmann::ordered_json& registro);
 
-  // The queued records, all or nothing (see Leitura).
+  // The queued records, all or nothing: none when any line is damaged.
   Leitura ler_todos();
+
+  // The queued records, damaged lines skipped, so that one cannot hold back
+  // every record after it.
+  Leitura ler_validos();
 
   // Removes the lines of `lidos` that are still queued (appending at the
   // limit may have dropped some already) and keeps every line added since.
-  // Deletes the file when nothing is left.
+  // Deletes the file when nothing is left. Damaged lines among those removed
+  // are appended to danificadas() first (which keeps the newest `limite`
+  // lines), and stderr says so; when that file cannot be written, stderr
+  // says they are dropped.
   void limpar(const Leitura& lidos);
 
+  // Where removed damaged lines are kept: the queue's file name followed by
+  // ".danificadas".
+  std::filesystem::path danificadas() const;
+
  private:
+  enum class Danificada { esvazia, pulada };
+  Leitura ler(Danificada regra);
+  // Appends the damaged ones of `linhas`, lines leaving the queue, to
+  // danificadas(). Never throws.
+  void separar_danificadas(const std::vector<std::string>& linhas);
+
   const std::filesystem::path caminho_;
   std::size_t limite_;
   std::mutex trava_;

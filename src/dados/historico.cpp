@@ -112,7 +112,7 @@ void enviar_pendentes(const http::ConfigBackend& backend, const fs::path& pasta_
     std::lock_guard bloqueio(um_envio_por_vez);
     comum::FilaArquivo& fila = comum::fila_em(arquivo_pendentes(pasta_dados), LIMITE_PENDENTES);
     // Records queued meanwhile wait for the send their own registration starts.
-    const comum::FilaArquivo::Leitura lidos = fila.ler_todos();
+    const comum::FilaArquivo::Leitura lidos = fila.ler_validos();
     for (std::size_t i = 0; i < lidos.registros.size(); ++i) {
       const http::Resposta resposta = http::chamar_backend(
           backend, chamada_rest("POST", "rpc/registrar_historico", lidos.registros[i], {}));

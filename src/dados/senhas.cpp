@@ -13,6 +13,7 @@
 #include "comum/arquivo.h"
 #include "comum/json.h"
 #include "comum/resumo.h"
+#include "comum/segredo.h"
 #include "plataforma/http/codificacao.h"
 
 namespace vorelian::dados {
@@ -291,9 +292,11 @@ SenhaSalva Senhas::salvar_senha(std::string_view perfil, std::string_view nova_s
   consulta.salvar_cache(inst, para_cache);
   if (config_.atualizar_chave) {
     try {
-      std::thread([atualizar = config_.atualizar_chave, senha = std::string(nova_senha), inst] {
+      // The thread's copy of the password is overwritten when it is done.
+      std::thread([atualizar = config_.atualizar_chave,
+                   senha = comum::Segredo(std::string(nova_senha)), inst] {
         try {
-          atualizar(senha, inst);
+          atualizar(senha.texto(), inst);
         } catch (...) {
           // Nobody waits for the backup update; it must not end the program.
         }

@@ -2,6 +2,7 @@
 // rules, so that a reader on another thread never meets a half-written file.
 #include "shell/configuracao.h"
 
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -26,6 +27,13 @@ nlohmann::ordered_json ler_config() {
 
 namespace {
 
+// Held across every write and read-modify-write of the file in this process.
+// Never destroyed: a detached worker may still write at exit.
+std::mutex& trava_config() {
+  static auto* trava = new std::mutex;
+  return *trava;
+}
+
 // A file holding valid JSON other than an object was put there by hand or by
 // another program, not damaged by us: it is left as it is, not replaced.
 void recusar_valor_alheio(const fs::path& caminho) {
@@ -45,13 +53,23 @@ void escrever_config(const nlohmann::ordered_json& cfg, CriarPasta criar) {
 }  // namespace
 
 void salvar_config(const nlohmann::ordered_json& cfg) {
+  std::lock_guard bloqueio(trava_config());
   escrever_config(cfg, CriarPasta::sim);
 }
 
-void alterar_config(std::string_view chave, nlohmann::ordered_json valor, CriarPasta criar) {
+void atualizar_config(const std::function<bool(nlohmann::ordered_json&)>& mudar, CriarPasta criar) {
+  std::lock_guard bloqueio(trava_config());
   nlohmann::ordered_json cfg = ler_config();
-  cfg[std::string(chave)] = std::move(valor);
-  escrever_config(cfg, criar);
+  if (mudar(cfg)) escrever_config(cfg, criar);
+}
+
+void alterar_config(std::string_view chave, nlohmann::ordered_json valor, CriarPasta criar) {
+  atualizar_config(
+      [&](nlohmann::ordered_json& cfg) {
+        cfg[std::string(chave)] = std::move(valor);
+        return true;
+      },
+      criar);
 }
 
 }  // namespace vorelian

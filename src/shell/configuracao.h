@@ -3,7 +3,10 @@
 // counter, example-import flag, usage-data choice). It is read anew at every
 // use, never cached, so a value one part writes is what the next reader sees.
 // Every writer reads the whole file, changes its own key and writes the whole
-// object back, so members written by others (or by hand) survive.
+// object back, so members written by others (or by hand) survive; one
+// process-wide lock holds each such read-modify-write whole, since the
+// start-up example import writes from a thread of its own while the
+// interface thread writes other keys.
 //
 // Keys, with the value a reader uses when the key is absent or the file is
 // missing or damaged:
@@ -19,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace vorelian {
@@ -48,5 +52,11 @@ enum class CriarPasta { sim, nao };
 // created. Throws as salvar_config.
 void alterar_config(std::string_view chave, nlohmann::ordered_json valor,
                     CriarPasta criar = CriarPasta::sim);
+
+// A read-modify-write of its own: `mudar` gets the object as read (by the
+// reading rule above) and returns whether to write it back. Throws as
+// salvar_config, and what `mudar` throws, writing nothing then.
+void atualizar_config(const std::function<bool(nlohmann::ordered_json&)>& mudar,
+                      CriarPasta criar = CriarPasta::sim);
 
 }  // namespace vorelian

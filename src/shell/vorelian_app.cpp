@@ -295,11 +295,12 @@ void VorelianApp::contar_partida() {
   partida_contada_ = true;
   try {
     servicos_.registrar("app_aberto", Json::object());
-    Json cfg = ler_config();
-    const Json anterior = cfg.value("sessoes_total", Json(0));
-    if (!anterior.is_number_integer()) return;
-    cfg["sessoes_total"] = anterior.get<int64_t>() + 1;
-    salvar_config(cfg);
+    atualizar_config([](Json& cfg) {
+      const Json anterior = cfg.value("sessoes_total", Json(0));
+      if (!anterior.is_number_integer()) return false;
+      cfg["sessoes_total"] = anterior.get<int64_t>() + 1;
+      return true;
+    });
   } catch (const std::exception&) {
   }
 }

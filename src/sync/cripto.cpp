@@ -10,6 +10,7 @@
 
 #include "comum/arquivo.h"
 #include "comum/cifra.h"
+#include "comum/segredo.h"
 #include "comum/tempo.h"
 #include "plataforma/sistema/protecao.h"
 #include "plataforma/sistema/usuario.h"
@@ -31,16 +32,17 @@ constexpr std::size_t CABECALHO_PACOTE = 5;  // magic and version byte
 bool cripto_ok() { return comum::aes_gcm_disponivel(); }
 
 // The key that protects the backup: derived from the staff password, salted
-// with the group key.
-std::string derivar_chave_senha(std::string_view senha, std::string_view grupo) {
-  return comum::pbkdf2_sha256(senha, grupo, ITERACOES_PBKDF2, comum::TAMANHO_CHAVE_AES);
+// with the group key; as good as the password, so overwritten after use.
+comum::Segredo derivar_chave_senha(std::string_view senha, std::string_view grupo) {
+  return comum::Segredo(
+      comum::pbkdf2_sha256(senha, grupo, ITERACOES_PBKDF2, comum::TAMANHO_CHAVE_AES));
 }
 
 // Backup text: base64 of nonce, ciphertext of K1 and tag (80 characters).
 std::string cifrar_k1(std::string_view k1, std::string_view senha, std::string_view grupo) {
   const std::string nonce = comum::bytes_aleatorios(comum::TAMANHO_NONCE_GCM);
   return comum::codificar_base64(
-      comum::cifrar_gcm(derivar_chave_senha(senha, grupo), nonce, k1, nonce));
+      comum::cifrar_gcm(derivar_chave_senha(senha, grupo).texto(), nonce, k1, nonce));
 }
 
 std::optional<std::string> decifrar_k1(std::string_view texto, std::string_view senha,
@@ -48,9 +50,9 @@ std::optional<std::string> decifrar_k1(std::string_view texto, std::string_view 
   const std::optional<std::string> bytes = comum::decodificar_base64(texto);
   if (!bytes || bytes->size() < comum::TAMANHO_NONCE_GCM) return std::nullopt;
   const std::string_view todos = *bytes;
-  std::optional<std::string> k1 =
-      comum::decifrar_gcm(derivar_chave_senha(senha, grupo), todos.substr(0, comum::TAMANHO_NONCE_GCM),
-                          todos.substr(comum::TAMANHO_NONCE_GCM));
+  std::optional<std::string> k1 = comum::decifrar_gcm(derivar_chave_senha(senha, grupo).texto(),
+                                                      todos.substr(0, comum::TAMANHO_NONCE_GCM),
+                                                      todos.substr(comum::TAMANHO_NONCE_GCM));
   if (!k1 || k1->size() != comum::TAMANHO_CHAVE_AES) return std::nullopt;
   return k1;
 }
@@ -142,9 +144,9 @@ std::filesystem::path caminho_k1() { return sistema::pasta_usuario() / ARQUIVO_K
 }  // namespace
 
 std::string criptografar(std::string_view dados) {
-  if (!cripto_ok()) return std::string(dados);
+  if (!cripto_ok()) throw SemChave();
   const std::optional<std::string> k1 = carregar_k1();
-  if (!k1) return std::string(dados);
+  if (!k1) throw SemChave();
   const std::string nonce = comum::bytes_aleatorios(comum::TAMANHO_NONCE_GCM);
   std::string cabecalho(MAGIC_PACOTE);
   cabecalho += VERSAO_PACOTE;
@@ -229,8 +231,9 @@ void setup_k1_em_segundo_plano(const std::string& senha, const std::string& grup
   try {
     // Counted from here, so a publication asked for right after the login waits.
     auto marca = std::make_shared<MarcaSetup>();
-    std::thread([marca, senha, grupo, grupo_anterior] {
-      setup_k1(senha, grupo, grupo_anterior);
+    // The thread's copy of the password is overwritten when it is done.
+    std::thread([marca, senha = comum::Segredo(std::string(senha)), grupo, grupo_anterior] {
+      setup_k1(senha.texto(), grupo, grupo_anterior);
     }).detach();
   } catch (const std::system_error&) {
   }

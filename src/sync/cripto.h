@@ -15,6 +15,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,16 @@ namespace vorelian::sync {
 inline constexpr std::string_view MAGIC_PACOTE = "VRXF";
 inline constexpr char VERSAO_PACOTE = 0x01;
 
-// The encrypted package of `dados`; `dados` unchanged when this machine holds
-// no key or has no AES-GCM. Throws std::runtime_error when the cipher fails.
+// Why criptografar refused: this machine holds no key it can read, or has no
+// AES-GCM. A package never goes out in the clear.
+class SemChave : public std::runtime_error {
+ public:
+  SemChave() : std::runtime_error("this machine holds no institution key") {}
+};
+
+// The encrypted package of `dados` under this machine's key, which it reads
+// once. Throws SemChave without a key and std::runtime_error when the cipher
+// fails.
 std::string criptografar(std::string_view dados);
 
 // The plain bytes of an encrypted package; `dados` unchanged when it does not

@@ -180,7 +180,7 @@ PacoteBaixado baixar_vorx(const std::string& storage_path) {
     const std::string objeto = comum::ler_arquivo(destino);
     std::optional<std::string> pacote = descriptografar(objeto);
     const bool ilegivel = !pacote && !objeto.empty();
-    return {std::move(pacote), ilegivel};
+    return {std::move(pacote), ilegivel, objeto.starts_with(MAGIC_PACOTE)};
   } catch (const std::exception&) {
     return {};
   }

@@ -81,6 +81,7 @@ inline constexpr std::size_t LIMITE_OBJETO = 15 * 1024 * 1024 + 64;
 struct PacoteBaixado {
   std::optional<std::string> dados;  // the plain package; nullopt on any failure
   bool ilegivel = false;  // it arrived but does not open here (no key, another key, damage)
+  bool selado = false;    // it arrived sealed under an institution key
 };
 
 // The package stored at `storage_path`, decrypted (descriptografar). No data

@@ -74,8 +74,6 @@ ResultadoPublicacao publicar(const Json& experimento, const std::string& ambient
   if (!backend.configurado() || backend.chave.empty()) return {false, "Supabase não configurado."};
 
   aguardar_setup_k1();
-  if (!chave_disponivel())
-    return {false, "Esta máquina não tem a chave da instituição.", FalhaPublicacao::sem_chave};
 
   const std::string id = campo_texto(experimento, "id");
   const std::string nome = campo_texto(experimento, "nome", "sem nome");
@@ -98,6 +96,8 @@ ResultadoPublicacao publicar(const Json& experimento, const std::string& ambient
   std::string enviado;
   try {
     enviado = criptografar(pacote);
+  } catch (const SemChave&) {
+    return {false, "Esta máquina não tem a chave da instituição.", FalhaPublicacao::sem_chave};
   } catch (const std::exception& e) {
     return {false, std::string("Erro ao criptografar: ") + e.what()};
   }

@@ -13,8 +13,10 @@
 #include "dados/gerenciador.h"
 #include "plataforma/sistema/pasta_temporaria.h"
 #include "shell/base.h"
+#include "sync/cripto.h"
 #include "sync/indice.h"
 #include "sync/maquina.h"
+#include "sync/recebidos_sem_selo.h"
 
 namespace vorelian::sync {
 
@@ -91,11 +93,15 @@ std::map<std::string, Json> por_id(const std::vector<Json>& registros) {
 class Passe {
  public:
   Passe(std::string grupo, std::string ambiente, dados::PastasLoja pastas)
-      : grupo_(std::move(grupo)), ambiente_(std::move(ambiente)), loja_(std::move(pastas)) {}
+      : grupo_(std::move(grupo)),
+        ambiente_(std::move(ambiente)),
+        sem_selo_(pastas.dados, ambiente_),
+        loja_(std::move(pastas)) {}
 
   ResultadoSync executar() {
     try {
       machine_id_ = obter_machine_id();
+      com_chave_ = chave_disponivel();
       const std::vector<Json> index = listar_index(grupo_, ambiente_);
       for (const Json& linha : index) publicados_.insert(campo_texto(linha, "uuid"));
       locais_ = por_id(loja_.listar(ambiente_));
@@ -158,8 +164,18 @@ class Passe {
       return;
     }
     if (!baixado.dados || baixado.dados->empty()) return;
+    // Anyone can upload an unsealed package: it never replaces what came
+    // sealed or was made here.
+    if (!baixado.selado && com_chave_ && em_lista && !sem_selo_.contem(uuid)) {
+      ++contagem_.ilegiveis;
+      return;
+    }
     try {
+      // A sealed arrival leaves the list before it lands, so that a failed
+      // write can never leave it open to unsealed replacement.
+      if (baixado.selado) sem_selo_.marcar(uuid, false);
       importar(uuid, *baixado.dados, em_lista, novo_disponivel);
+      if (!baixado.selado) marcar_sem_selo(uuid);
       reconhecer(uuid, modificado_em);
       liberar_se_todas_receberam(uuid, modificado_em, storage_path);
     } catch (const std::exception&) {
@@ -212,6 +228,15 @@ class Passe {
     }
   }
 
+  // Unsealed packages may update this experiment from now on. Not kept when
+  // the list cannot be written: they are then refused, never let through.
+  void marcar_sem_selo(const std::string& uuid) {
+    try {
+      sem_selo_.marcar(uuid, true);
+    } catch (const std::exception&) {
+    }
+  }
+
   void reconhecer(const std::string& uuid, const std::string& modificado_em) {
     ack_registrar(uuid, grupo_, modificado_em, machine_id_);
     acks_[uuid] = modificado_em;
@@ -243,8 +268,10 @@ class Passe {
 
   const std::string grupo_;
   const std::string ambiente_;
+  RecebidosSemSelo sem_selo_;
   dados::Gerenciador loja_;
   std::string machine_id_;
+  bool com_chave_ = false;            // this machine holds the institution key
   std::set<std::string> publicados_;  // ids the group's index holds
   std::map<std::string, Json> locais_;
   std::map<std::string, Json> lixeira_;  // as read at the start

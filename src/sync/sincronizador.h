@@ -5,6 +5,11 @@
 // removes experiments deleted for good, acknowledges each version it holds
 // and frees a stored package once every active machine holds its version.
 //
+// A package that arrives unsealed (published without the institution key)
+// is read, but on a machine that holds the key it replaces only an
+// experiment that itself arrived unsealed; any other is counted as not
+// readable and left as it is.
+//
 // One pass at a time, on a thread of its own; it is silent and leaves only
 // the changed lists, its backend writes and a result that callers poll. Every
 // list rewrite is atomic (the store's), so a pass that fails half-way leaves
@@ -20,7 +25,9 @@ namespace vorelian::sync {
 struct ResultadoSync {
   int novos = 0;        // imported experiments that were not in the local list
   int atualizados = 0;  // imported over a local experiment of the same id
-  int ilegiveis = 0;    // stored packages that arrived but do not open on this machine
+  // Stored packages that arrived but do not open on this machine, or that
+  // arrived unsealed for an experiment they may not replace.
+  int ilegiveis = 0;
 };
 
 // Called on the pass's thread after a pass that imported something or met

@@ -1,8 +1,10 @@
 // The history client against the stand-in backend.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
+#include "comum/arquivo.h"
 #include "dados/historico.h"
 #include "suporte/servidor_teste.h"
 
@@ -127,6 +129,25 @@ TEST_F(HistoricoBackend, RecordsMadeWhileTheBackendIsDownAreSentInOrderOnceItIsB
                                    {.status = 400, .vezes = 1});
   enviar_pendentes(backend.config(), pasta);
   EXPECT_EQ(sujeitos(), (std::vector<std::string>{"primeiro", "segundo", "terceiro"}));
+}
+
+// One damaged line no longer holds every later session record: it is
+// skipped, the rest are sent, and it is kept aside.
+TEST_F(HistoricoBackend, ADamagedQueueLineIsSkippedAndTheRestSent) {
+  guardar_sem_backend({"antes"});
+  {
+    std::ofstream fila(arquivo_pendentes(pasta), std::ios::app);
+    fila << "{\"p_sujeito\": \"cort\n";
+  }
+  guardar_sem_backend({"depois"});
+  testing::internal::CaptureStderr();
+  enviar_pendentes(backend.config(), pasta);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(sujeitos(), (std::vector<std::string>{"antes", "depois"}));
+  EXPECT_FALSE(std::filesystem::exists(arquivo_pendentes(pasta)));
+  std::filesystem::path separadas = arquivo_pendentes(pasta);
+  separadas += ".danificadas";
+  EXPECT_EQ(comum::ler_arquivo(separadas), "{\"p_sujeito\": \"cort\n");
 }
 
 TEST_F(HistoricoBackend, EmptyAnswerIsAnEmptyObjectAndAnEmptyList) {

@@ -213,6 +213,70 @@ TEST_F(Servidor, PatchAndDeleteActOnFiltersOnly) {
   EXPECT_EQ(uuids(""), std::vector<std::string>{"b"});
 }
 
+// Inserts and upserts with the anonymous key write one group's rows at a
+// time, as changes do: one request cannot mark every institution's
+// experiments deleted or replace every group's key backup.
+TEST_F(Servidor, AnonymousInsertsAndUpsertsNameOneGroup) {
+  backend.inserir("experimentos_index",
+                  Json::array({{{"uuid", "a"}, {"grupo", "g1"}, {"status", "ativo_visivel"}},
+                               {{"uuid", "b"}, {"grupo", "g2"}, {"status", "ativo_visivel"}}}));
+  backend.inserir("chaves_criptografia",
+                  Json::array({{{"fingerprint", "g1"}, {"chave_cifrada", "k1"}},
+                               {{"fingerprint", "g2"}, {"chave_cifrada", "k2"}}}));
+  const http::Cabecalhos upsert = {{"Prefer", "resolution=merge-duplicates"}};
+  struct Caso {
+    const char* tabela;
+    std::string corpo;
+    http::Cabecalhos cabecalhos;
+  };
+  const Caso recusados[] = {
+      {"experimentos_index",
+       R"([{"uuid":"a","grupo":"g1","status":"deletado"},{"uuid":"b","grupo":"g2","status":"deletado"}])",
+       upsert},
+      {"chaves_criptografia",
+       R"([{"fingerprint":"g1","chave_cifrada":"x"},{"fingerprint":"g2","chave_cifrada":"x"}])",
+       upsert},
+      {"experimentos_acks",
+       R"([{"uuid":"n","grupo":"g1","machine_id":"m"},{"uuid":"n","grupo":"g2","machine_id":"m"}])",
+       {}},
+      // A row that names no group, or not as text.
+      {"maquinas_ativas", R"([{"fingerprint":"g1","machine_id":"m"},{"machine_id":"m2"}])", {}},
+      {"maquinas_ativas", R"({"fingerprint":null,"machine_id":"m"})", {}},
+      {"experimentos_acks", R"({"uuid":"n","grupo":["g1","g2"],"machine_id":"m"})", {}},
+  };
+  for (const Caso& caso : recusados) {
+    SCOPED_TRACE(caso.corpo);
+    espera_erro(anonimo("POST", caso.tabela, caso.corpo, caso.cabecalhos), 400);
+  }
+  // The group column left out of `columns` names no group either.
+  espera_erro(anonimo("POST", "experimentos_acks?columns=uuid,machine_id",
+                      R"({"uuid":"n","grupo":"g1","machine_id":"m"})"),
+              400);
+  EXPECT_EQ(uuids("status=eq.deletado"), std::vector<std::string>{});
+  EXPECT_EQ(backend.ler("chaves_criptografia?select=chave_cifrada&order=fingerprint").dump(),
+            R"([{"chave_cifrada":"k1"},{"chave_cifrada":"k2"}])");
+  EXPECT_TRUE(backend.ler("experimentos_acks").empty());
+  EXPECT_TRUE(backend.ler("maquinas_ativas").empty());
+
+  // Several rows of one group, and what the program writes, still go in.
+  EXPECT_EQ(
+      anonimo(
+          "POST", "experimentos_acks",
+          R"([{"uuid":"n","grupo":"g1","machine_id":"m1"},{"uuid":"n","grupo":"g1","machine_id":"m2"}])")
+          .status,
+      201);
+  EXPECT_EQ(anonimo("POST", "experimentos_index", R"({"uuid":"a","grupo":"g1","status":"lixeira"})",
+                    upsert)
+                .status,
+            201);
+  EXPECT_EQ(uuids("status=eq.lixeira"), std::vector<std::string>{"a"});
+  // The service key is not bound to a group.
+  EXPECT_EQ(
+      pedir(backend.config_servico(), "POST", "experimentos_index", recusados[0].corpo, upsert)
+          .status,
+      201);
+}
+
 TEST_F(Servidor, KeysDecideWhoMayDoWhat) {
   const http::ConfigBackend estranho{backend.url(), "outra-chave"};
   espera_erro(pedir(estranho, "GET", "config_sistema"), 401);
@@ -460,8 +524,7 @@ TEST_F(Servidor, QuotedColumnNamesAreAcceptedAndStillChecked) {
                 .status,
             201);
   EXPECT_EQ(inserir(R"(on_conflict="fingerprint"&columns="fingerprint", "chave_cifrada")",
-                    Json::array({{{"fingerprint", "f1"}, {"chave_cifrada", "k2"}},
-                                 {{"fingerprint", "f2"}, {"chave_cifrada", "k3"}}}),
+                    Json::array({{{"fingerprint", "f1"}, {"chave_cifrada", "k2"}}}),
                     {{"Prefer", "resolution=merge-duplicates"}})
                 .status,
             201);
@@ -666,6 +729,91 @@ TEST_F(Servidor, BodiesOverTheirRoutesCapAreRefusedUnread) {
                   RaizBackend::objetos)
                 .status,
             200);
+}
+
+// Sends `pedido` on a connection of its own and returns everything the server
+// answered until it closed the connection.
+std::string trocar(int porta, const std::string& pedido) {
+  const int sock = conectar(porta);
+  EXPECT_GE(sock, 0);
+  for (size_t enviados = 0; enviados < pedido.size();) {
+    const ssize_t n =
+        ::send(sock, pedido.data() + enviados, pedido.size() - enviados, MSG_NOSIGNAL);
+    if (n <= 0) break;  // the server stopped reading: its answer is waiting
+    enviados += static_cast<size_t>(n);
+  }
+  std::string resposta;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::recv(sock, buffer, sizeof buffer, 0)) > 0) resposta.append(buffer, n);
+  ::close(sock);
+  return resposta;
+}
+
+std::string linha_de_status(const std::string& resposta) {
+  return resposta.substr(0, resposta.find("\r\n"));
+}
+
+// A request without body whose line and headers take exactly `tamanho`
+// bytes: headers of a kilobyte, the rest in the query.
+std::string cabeca_de(size_t tamanho) {
+  const std::string linha_minima = "GET /nada? HTTP/1.1\r\n";
+  const std::string cabecalho = "Y: " + std::string(1000, 'v') + "\r\n";
+  const std::string fim = "Connection: close\r\n\r\n";
+  std::string cabecalhos;
+  while (linha_minima.size() + cabecalhos.size() + cabecalho.size() + fim.size() <= tamanho)
+    cabecalhos += cabecalho;
+  const size_t resto = tamanho - linha_minima.size() - cabecalhos.size() - fim.size();
+  return "GET /nada?" + std::string(resto, 'q') + " HTTP/1.1\r\n" + cabecalhos + fim;
+}
+
+// The request line and headers together are capped: many small headers are
+// answered 431 as soon as the cap is passed, without the server holding
+// them, while a request just under the cap is served.
+TEST_F(Servidor, HeadersOverTheCapAreRefusedUnheld) {
+  const int porta = backend.servidor().porta();
+  const std::string inicio = "GET /nada HTTP/1.1\r\nHost: x\r\n";
+  std::string cabecalhos;
+  while (cabecalhos.size() < 4 * ServidorHttp::CABECA_MAXIMA)
+    cabecalhos += "X-" + std::to_string(cabecalhos.size()) + ": v\r\n";
+  const std::string recusa = trocar(porta, inicio + cabecalhos + "Connection: close\r\n\r\n");
+  EXPECT_EQ(linha_de_status(recusa), "HTTP/1.1 431 Request Header Fields Too Large");
+  EXPECT_TRUE(Json::parse(recusa.substr(recusa.find("\r\n\r\n") + 4), nullptr, false).is_object())
+      << recusa;
+
+  EXPECT_EQ(linha_de_status(trocar(porta, cabeca_de(ServidorHttp::CABECA_MAXIMA))),
+            "HTTP/1.1 404 Not Found");
+  EXPECT_EQ(linha_de_status(trocar(porta, cabeca_de(ServidorHttp::CABECA_MAXIMA + 1))),
+            "HTTP/1.1 431 Request Header Fields Too Large");
+}
+
+// Two lengths that disagree leave the body's end in doubt: the request is
+// refused, and what follows it is never read as a request of its own.
+TEST_F(Servidor, ConflictingContentLengthsAreRefused) {
+  const int porta = backend.servidor().porta();
+  const std::string chaves = "apikey: " + backend.config().chave + "\r\nAuthorization: Bearer " +
+                             backend.config().chave + "\r\n";
+  const std::string escondido =
+      "POST /rest/v1/eventos_uso HTTP/1.1\r\nHost: x\r\n" + chaves +
+      "Content-Type: application/json\r\nContent-Length: 14\r\n\r\n{\"evento\":\"x\"}";
+  for (const std::string& comprimentos :
+       {"Content-Length: 2\r\nContent-Length: " + std::to_string(2 + escondido.size()) + "\r\n",
+        std::string("Content-Length: 2, 2\r\n"), std::string("Content-Length: -2\r\n")}) {
+    SCOPED_TRACE(comprimentos);
+    const std::string resposta = trocar(porta, "POST /rest/v1/eventos_uso HTTP/1.1\r\nHost: x\r\n" +
+                                                   chaves + "Content-Type: application/json\r\n" +
+                                                   comprimentos + "\r\n{}" + escondido);
+    EXPECT_EQ(linha_de_status(resposta), "HTTP/1.1 400 Bad Request");
+    EXPECT_EQ(resposta.find("HTTP/1.1", 1), std::string::npos) << resposta;
+  }
+  EXPECT_TRUE(backend.ler("eventos_uso").empty());
+
+  // The same length twice is one length.
+  EXPECT_EQ(linha_de_status(trocar(
+                porta, "POST /rest/v1/eventos_uso HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" +
+                           chaves + "Content-Type: application/json\r\nContent-Length: 14\r\n" +
+                           "Content-Length: 14\r\n\r\n{\"evento\":\"x\"}")),
+            "HTTP/1.1 201 Created");
 }
 
 TEST_F(Servidor, ConcurrentBurstLosesNothing) {

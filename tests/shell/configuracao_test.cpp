@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <thread>
+
 #include "comum/arquivo.h"
 #include "shell/instalacao_teste.h"
 
@@ -99,6 +101,41 @@ TEST_F(Configuracao, FailedWritesAreReportedAndChangeNothing) {
   EXPECT_FALSE(fs::exists(PASTA_DADOS()));
 
   EXPECT_THROW(salvar_config(ordered_json::array()), std::invalid_argument);
+}
+
+// The example import writes from its own thread while the interface thread
+// writes other keys: no write is lost, nor a count.
+TEST_F(Configuracao, WritersOnTwoThreadsLoseNothing) {
+  constexpr int ESCRITAS = 100;
+  auto escritor = [](char prefixo) {
+    for (int i = 0; i < ESCRITAS; ++i) {
+      alterar_config(prefixo + std::to_string(i), i);
+      atualizar_config([](ordered_json& cfg) {
+        cfg["contagem"] = cfg.value("contagem", 0) + 1;
+        return true;
+      });
+    }
+  };
+  std::thread outra(escritor, 'a');
+  escritor('b');
+  outra.join();
+  const ordered_json cfg = ler_config();
+  for (int i = 0; i < ESCRITAS; ++i) {
+    EXPECT_EQ(cfg.value("a" + std::to_string(i), -1), i);
+    EXPECT_EQ(cfg.value("b" + std::to_string(i), -1), i);
+  }
+  EXPECT_EQ(cfg.value("contagem", 0), 2 * ESCRITAS);
+}
+
+// A change that declines writes nothing.
+TEST_F(Configuracao, AnUpdateThatDeclinesLeavesTheFileAlone) {
+  const std::string antigo = "{\"sessoes_total\": \"x\"}";
+  escrever_atomico(caminho_config(), antigo);
+  atualizar_config([](ordered_json& cfg) {
+    cfg["sessoes_total"] = 1;
+    return false;
+  });
+  EXPECT_EQ(ler_arquivo(caminho_config()), antigo);
 }
 
 TEST_F(Configuracao, AFullDiskLeavesTheOldFileWhole) {

@@ -66,7 +66,6 @@ TEST_F(Cripto, EveryDamageMakesThePackageFailToOpen) {
 
 TEST_F(Cripto, WithoutAKeyPlainDataPassesAndEncryptedDataDoesNot) {
   const std::string zip = std::string("PK\x03\x04", 4) + "resto";
-  EXPECT_EQ(criptografar(zip), zip);
   EXPECT_EQ(descriptografar(zip), zip);
   EXPECT_FALSE(fs::exists(arquivo_k1()));
 
@@ -75,6 +74,21 @@ TEST_F(Cripto, WithoutAKeyPlainDataPassesAndEncryptedDataDoesNot) {
   EXPECT_EQ(descriptografar(zip), zip);  // plain still passes with a key
   fs::remove(arquivo_k1());
   EXPECT_FALSE(descriptografar(pacote));
+}
+
+// Encryption reads the key itself and refuses without one, so nothing a
+// caller checked earlier can let a package out in the clear.
+TEST_F(Cripto, EncryptionWithoutAReadableKeyRefuses) {
+  EXPECT_THROW(criptografar("pacote"), SemChave);  // no key file
+  guardar_chave();
+  std::string alterado = comum::ler_arquivo(arquivo_k1());
+  alterado.back() ^= 1;
+  comum::escrever_atomico(arquivo_k1(), alterado);
+  EXPECT_THROW(criptografar("pacote"), SemChave);
+  // A key file that cannot be read at all.
+  fs::remove(arquivo_k1());
+  fs::create_directory(arquivo_k1());
+  EXPECT_THROW(criptografar("pacote"), SemChave);
 }
 
 TEST_F(Cripto, KeyFileIsSealedPrivateAndOnlyExactKeysCount) {

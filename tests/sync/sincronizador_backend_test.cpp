@@ -97,6 +97,32 @@ class DuasMaquinas : public teste::TesteComBackendInstalado {
   }
   size_t acks(const std::string& id) { return backend.ler("experimentos_acks?uuid=eq." + id).size(); }
 
+  // What an installation without the institution key publishes, and what
+  // anyone holding the anonymous key can upload: the plain package of `exp`
+  // (a listed record) and its index row, upserted with version `versao`.
+  static void publicar_sem_selo(const Json& exp, const std::string& versao) {
+    const std::string id = exp["id"];
+    const std::string pacote = dados::Gerenciador::montar_pacote(exp);
+    const std::string caminho = GRUPO + "/aula/" + id + ".vorx";
+    ASSERT_TRUE(pedir_lab({.metodo = "POST",
+                           .raiz = http::RaizBackend::objetos,
+                           .caminho = caminho_objeto(caminho),
+                           .corpo = pacote,
+                           .tipo_corpo = "application/octet-stream",
+                           .extras = {{"x-upsert", "true"}}})
+                    .sucesso());
+    const Json linha = {{"uuid", id},
+                        {"grupo", GRUPO},
+                        {"ambiente", "aula"},
+                        {"nome", exp["nome"]},
+                        {"modificado_em", versao},
+                        {"status", ATIVO_VISIVEL},
+                        {"status_em", versao},
+                        {"sha256", comum::sha256_hex(pacote)},
+                        {"storage_path", caminho}};
+    ASSERT_TRUE(escrever_linha("POST", TABELA_INDEX, linha, Preferencia::mesclar, 10).sucesso());
+  }
+
  private:
   std::unique_ptr<teste::OutraMaquina> outra_;
 };
@@ -312,6 +338,66 @@ TEST_F(DuasMaquinas, SameNamedExperimentsAllArriveAndAFailedImportEvictsNothing)
   EXPECT_TRUE(na_lixeira(proprio["id"]).is_object());
   for (const std::string& id : publicados) EXPECT_EQ(acks(id), 2u) << id;
   EXPECT_EQ(acks("quebrado"), 0u);
+}
+
+// Unsealed packages are still read, but on a machine holding the key one
+// replaces only an experiment that itself arrived unsealed.
+TEST_F(DuasMaquinas, AnUnsealedPackageNeverReplacesASealedExperiment) {
+  for (const char* m : {"a", "b"}) {
+    usar(m);
+    setup_k1("senha", GRUPO);
+    registrar_ativa(GRUPO);
+  }
+  usar("a");
+  const Json selado = novo_experimento("Selado");
+  ASSERT_TRUE(publicar(selado, "aula", GRUPO).sucesso);
+  // c holds no key: what it publishes goes out unsealed.
+  fs::create_directories(pastas.raiz() / "c" / "instalacao" / "dados");
+  usar("c");
+  const Json aberto = novo_experimento("Aberto");
+  publicar_sem_selo(aberto, "2099-01-01T00:00:00+00:00");
+  usar("a");
+  EXPECT_EQ(passe().novos, 1);
+  usar("b");
+  EXPECT_EQ(passe().novos, 2);
+
+  // The same id, a newer version, a plain package: refused where the
+  // experiment arrived sealed (b) and where it was made (a).
+  Json trocado = registro("Selado");
+  trocado["nome"] = "Trocado";
+  publicar_sem_selo(trocado, "2099-01-02T00:00:00+00:00");
+  for (const char* m : {"b", "a"}) {
+    SCOPED_TRACE(m);
+    usar(m);
+    const std::string antes = comum::ler_arquivo(PASTA_DADOS() / "experimentos_aula.json");
+    const ResultadoSync r = passe();
+    EXPECT_EQ(r.ilegiveis, 1);
+    EXPECT_EQ(r.novos + r.atualizados, 0);
+    EXPECT_EQ(comum::ler_arquivo(PASTA_DADOS() / "experimentos_aula.json"), antes);
+    EXPECT_TRUE(loja().listar_lixeira("aula").empty());
+  }
+  EXPECT_EQ(acks(selado["id"]), 2u);  // both still of the sealed version
+
+  // What arrived unsealed is updated unsealed, until a sealed version comes.
+  usar("c");
+  Json renomeado = registro("Aberto");
+  renomeado["nome"] = "Aberto 2";
+  publicar_sem_selo(renomeado, "2099-01-03T00:00:00+00:00");
+  usar("b");
+  EXPECT_EQ(passe().atualizados, 1);
+  EXPECT_EQ(registro("Aberto 2")["id"], aberto["id"]);
+  usar("a");
+  Json editado = registro("Aberto");
+  editado["modificado_em"] = "2099-01-03T12:00:00+00:00";
+  ASSERT_TRUE(publicar(editado, "aula", GRUPO).sucesso);
+  usar("b");
+  EXPECT_EQ(passe().atualizados, 1);
+  EXPECT_TRUE(registro("Aberto").is_object());
+  publicar_sem_selo(renomeado, "2099-01-04T00:00:00+00:00");
+  const ResultadoSync depois = passe();
+  EXPECT_EQ(depois.ilegiveis, 2);  // this one, and the replaced "Selado" refused again
+  EXPECT_EQ(depois.atualizados, 0);
+  EXPECT_TRUE(registro("Aberto 2").is_null());
 }
 
 TEST_F(DuasMaquinas, ShippedExamplesAreOneExperimentEachHoweverManyMachinesStart) {

@@ -132,7 +132,8 @@ void passada_conteudo(const std::vector<Json>& fases, std::vector<std::string>& 
     const std::string tmp = py_strip(texto_campo(fase, "criterio_tempo_min", ""));
     if (!extincao && tmp.empty())
       problemas.push_back(t("editor.erro_sem_tempo", {{"n", n}, {"esquema", esquema}}));
-    if (!extincao && !ref.empty() && !inteiro(ref))
+    // Below 1 the engine would end the phase at its first point.
+    if (!extincao && !ref.empty() && !inteiro_positivo(ref))
       problemas.push_back(
           t("editor.erro_criterio_invalido", {{"n", n}, {"label", t("editor.criterio_reforcos")}}));
     if (!tmp.empty() && !inteiro(tmp))

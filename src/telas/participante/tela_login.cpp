@@ -1,10 +1,12 @@
 #include "telas/participante/tela_login.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
 
+#include "comum/segredo.h"
 #include "dados/senhas.h"
 #include "plataforma/tk/post.h"
 #include "shell/instalacao.h"
@@ -130,12 +132,14 @@ void TelaLogin::toggle_senha() {
 void TelaLogin::confirmar() {
   if (verificando_) return;
   const std::string perfil = app.sessao().perfil.value_or("");
-  const std::string senha = entry_senha_->obter();
+  // One copy of the typed password, shared by the check's closures and
+  // overwritten when the last of them is done.
+  const auto senha = std::make_shared<const comum::Segredo>(entry_senha_->obter());
   const dados::ConfigSenhas config = config_senhas();
-  const bool padrao = senha_padrao(config, perfil, senha);
+  const bool padrao = senha_padrao(config, perfil, senha->texto());
   auto verificar = [config, perfil, senha] {
     try {
-      return dados::Senhas(config).verificar_senha(perfil, senha);
+      return dados::Senhas(config).verificar_senha(perfil, senha->texto());
     } catch (const std::exception&) {
       return false;
     }
@@ -145,14 +149,15 @@ void TelaLogin::confirmar() {
   try {
     std::thread([verificar, vida = vida(), this, perfil, senha, padrao] {
       const bool certa = verificar();
-      tk::post(vida, [this, certa, perfil, senha, padrao] { concluir(certa, perfil, senha, padrao); });
+      tk::post(vida,
+               [this, certa, perfil, senha, padrao] { concluir(certa, perfil, *senha, padrao); });
     }).detach();
   } catch (const std::system_error&) {
-    concluir(verificar(), perfil, senha, padrao);  // no thread to be had: check here
+    concluir(verificar(), perfil, *senha, padrao);  // no thread to be had: check here
   }
 }
 
-void TelaLogin::concluir(bool certa, const std::string& perfil, const std::string& senha,
+void TelaLogin::concluir(bool certa, const std::string& perfil, const comum::Segredo& senha,
                          bool padrao) {
   verificando_ = false;
   btn_confirmar_->configurar({.estado = kit::Estado::normal});
@@ -163,7 +168,7 @@ void TelaLogin::concluir(bool certa, const std::string& perfil, const std::strin
     return;
   }
   const std::string chave = grupo(app.sessao().instalacao);
-  if (!chave.empty()) sync::setup_k1_em_segundo_plano(senha, chave);
+  if (!chave.empty()) sync::setup_k1_em_segundo_plano(senha.texto(), chave);
   app.sessao().senha_login = senha;
 
   // navegar destroys this screen: from here on only the root window and

@@ -6,6 +6,7 @@
 // clears the entry, flashes its border red and shows an error line.
 #pragma once
 
+#include "comum/segredo.h"
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/entrada.h"
 #include "plataforma/kit/janela.h"
@@ -39,7 +40,7 @@ class TelaLogin : public Tela {
   // worker (the check may wait for the backend); one check at a time.
   void confirmar();
   // The check's answer, back on the interface thread.
-  void concluir(bool certa, const std::string& perfil, const std::string& senha, bool padrao);
+  void concluir(bool certa, const std::string& perfil, const comum::Segredo& senha, bool padrao);
   void toggle_senha();
 
   bool mostrar_senha_ = false;

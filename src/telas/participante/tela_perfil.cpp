@@ -193,7 +193,7 @@ void TelaPerfil::selecionar(const std::string& perfil) {
       perfil == "professor" || perfil == "aluno" || perfil == "tecnico" ? "aula" : "pesquisa";
   app.sessao().perfil = perfil;
   app.sessao().ambiente = ambiente;
-  app.sessao().senha_login.clear();
+  app.sessao().senha_login.apagar();
   const std::string chave = grupo(app.sessao().instalacao);
   if (!chave.empty()) sync::sincronizar_em_background(chave, ambiente);
   const bool equipe = perfil == "professor" || perfil == "pesquisador" || perfil == "tecnico";

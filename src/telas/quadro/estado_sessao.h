@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "comum/segredo.h"
+
 namespace vorelian::telas {
 
 struct EstadoSessao {
@@ -40,8 +42,8 @@ struct EstadoSessao {
   std::optional<std::string> csv_caminho;
   // The password typed at the staff login of this session, in memory only
   // and never written: renaming the institution seals the key backup again
-  // under the new name with it. Cleared when a profile is chosen.
-  std::string senha_login;
+  // under the new name with it. Overwritten when a profile is chosen.
+  comum::Segredo senha_login;
   // The configured results folder when it could not be written and the file
   // went to the default folder instead; empty otherwise.
   std::optional<std::string> pasta_recusada;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "comum/python.h"
+#include "comum/segredo.h"
 #include "dados/senhas.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/tk/post.h"
@@ -117,7 +118,7 @@ DialogoInstituicao abrir_dialogo_instituicao(Contexto& app, const std::string& i
     }
     const std::string fingerprint = texto_de(raiz->sessao().instalacao, "fingerprint");
     const std::string grupo_anterior = grupo(raiz->sessao().instalacao);
-    const std::string senha = raiz->sessao().senha_login;
+    const comum::Segredo senha = raiz->sessao().senha_login;
     mostrar("...", "gray60");
     std::thread([=] {
       Renomeacao r;
@@ -128,7 +129,8 @@ DialogoInstituicao abrir_dialogo_instituicao(Contexto& app, const std::string& i
       }
       // The group now goes by the new name: its key backup is sealed under it,
       // and a machine joining an institution takes the institution's key.
-      if (r.aceita && !senha.empty()) sync::setup_k1_em_segundo_plano(senha, novo, grupo_anterior);
+      if (r.aceita && !senha.vazio())
+        sync::setup_k1_em_segundo_plano(senha.texto(), novo, grupo_anterior);
       tk::post(vida_raiz, [concluir, novo, r] { concluir(novo, r); });
     }).detach();
   };

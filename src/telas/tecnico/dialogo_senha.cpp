@@ -4,9 +4,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "comum/python.h"
+#include "comum/segredo.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/tk/post.h"
 #include "shell/senhas_instalacao.h"
@@ -24,7 +26,7 @@ constexpr int MS_FECHAR_APOS_SUCESSO = 1800;
 enum class Desfecho { atual_errada, curta, diferente, na_instituicao, so_nesta_maquina, em_lugar_nenhum };
 
 // The checks and the store, in their order; blocks on the backend.
-Desfecho trocar_senha(const std::string& perfil, const std::optional<std::string>& atual,
+Desfecho trocar_senha(const std::string& perfil, std::optional<std::string_view> atual,
                       const std::string& nova, const std::string& confirmacao) {
   try {
     const dados::Senhas senhas(config_senhas());
@@ -125,17 +127,22 @@ DialogoSenha abrir_dialogo_senha(Contexto& app, const std::string& perfil_alvo,
   };
   // The check and the store wait for the backend: they run on a worker, in
   // the same order, with the texts as typed at the press.
+  // The typed passwords are overwritten once the worker is done with them.
   auto salvar = [=] {
     if (p_salvar->estado() == kit::Estado::desabilitado) return;  // one at a time
-    std::optional<std::string> senha_atual;
-    if (p_atual) senha_atual = p_atual->obter();
-    std::string nova_senha = p_nova->obter();
-    std::string confirmacao = p_confirmar->obter();
+    std::optional<comum::Segredo> senha_atual;
+    if (p_atual) senha_atual.emplace(p_atual->obter());
+    comum::Segredo nova_senha(p_nova->obter());
+    comum::Segredo confirmacao(p_confirmar->obter());
     p_salvar->configurar({.estado = kit::Estado::desabilitado});
     mostrar("...", "gray60");
     const tk::Vida viva = janela->vida();
-    std::thread([=, nova_senha = std::move(nova_senha), confirmacao = std::move(confirmacao)] {
-      const Desfecho d = trocar_senha(perfil_alvo, senha_atual, nova_senha, confirmacao);
+    std::thread([=, senha_atual = std::move(senha_atual), nova_senha = std::move(nova_senha),
+                 confirmacao = std::move(confirmacao)] {
+      const Desfecho d = trocar_senha(
+          perfil_alvo,
+          senha_atual ? std::optional<std::string_view>(senha_atual->texto()) : std::nullopt,
+          nova_senha.texto(), confirmacao.texto());
       tk::post(viva, [concluir, d] { concluir(d); });
     }).detach();
   };

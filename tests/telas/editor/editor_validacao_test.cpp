@@ -112,6 +112,11 @@ TEST_F(Verificacoes, TemposELimite) {
       {R"({"esquema":"Ext","criterio_tempo_min":"1","n_segundos":60,"x_segundos":1})",
        "• ciclo 1 61 1 60"},
       {R"({"criterio_reforcos":"12x"})", "• criterio 1 REF"},
+      // The engine would end the phase at its first point.
+      {R"({"criterio_reforcos":"0"})", "• criterio 1 REF"},
+      {R"({"criterio_reforcos":" -3 "})", "• criterio 1 REF"},
+      {R"({"criterio_reforcos":"1"})", ""},
+      {R"({"esquema":"Ext","criterio_reforcos":"0","criterio_tempo_min":"1","n_segundos":50})", ""},
       {R"({"criterio_reforcos":""})", ""},
   };
   for (const Caso& c : casos) {

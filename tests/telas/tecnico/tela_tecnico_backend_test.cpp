@@ -255,7 +255,7 @@ TEST_F(TecnicoBackend, RenameRefusedByTheBackendOrUnreachableChangesNothing) {
 
 TEST_F(TecnicoBackend, RenameAcceptedReachesTheBackendTheSessionTheFileAndTheCard) {
   contexto.estado.instalacao = Json{{"instituicao", "Lab"}, {"fingerprint", "f00d"}};
-  contexto.estado.senha_login = "senha";
+  contexto.estado.senha_login = comum::Segredo(std::string("senha"));
   backend.inserir("senhas_institucionais", {{"instituicao", "Lab"}});
   sync::setup_k1("senha", "Lab");  // the institution key, its backup sealed under "Lab"
   const std::optional<std::string> k1 = sync::carregar_k1();

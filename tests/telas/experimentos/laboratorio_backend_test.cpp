@@ -264,32 +264,72 @@ TEST_F(Laboratorio, FailedPublicationShowsItsMessageAndLateResultsDoNothing) {
   EXPECT_EQ(status_index(id), sync::ATIVO_VISIVEL);
 }
 
-TEST_F(Laboratorio, UnreachableLaboratoryKeepsTheLastStatesAndAMachineWithoutKeySaysSo) {
-  loja().criar("aula", "Treino");
+TEST_F(Laboratorio, AfterARestartWhileTheLaboratoryIsUnreachableTheCardsKeepTheLastStates) {
+  const std::string visivel = loja().criar("aula", "Visível")["id"];
+  const std::string restaurado = loja().criar("aula", "Restaurado")["id"];
   abrir();
-  ASSERT_TRUE(ate_estado("Treino", "⏳ Aguardando\n1 máquina"));
+  ASSERT_TRUE(ate_estado("Restaurado", "⏳ Aguardando\n1 máquina"));
+  ASSERT_TRUE(passe_terminado());
+  // Restored from the bin, an experiment comes back hidden in the laboratory,
+  // and on this machine too: participants are not offered it.
+  tela().excluir(restaurado);
+  ASSERT_TRUE(rodar_ate([&] { return status_index(restaurado) == sync::LIXEIRA; }, 10s));
+  tela().restaurar(restaurado);
+  const auto disponivel = [&](const std::string& id) {
+    for (const Json& r : loja().listar("aula"))
+      if (r["id"] == id) return r.value("disponivel", true);
+    return true;
+  };
+  ASSERT_TRUE(rodar_ate([&] { return !disponivel(restaurado); }, 20s));
+  ASSERT_TRUE(passe_terminado());
+  ASSERT_TRUE(rodar_ate([&] { return tela().status_pub().contains(restaurado); }, 20s));
+  EXPECT_EQ(tela().status_pub().at(restaurado)["srv_status"], sync::ATIVO_OCULTO);
+  EXPECT_FALSE(tela().banner_aviso().gerenciado());
 
-  // The laboratory cannot be reached: the cards keep what was last known,
-  // and the banner says why.
-  backend.servidor().injetar_falha("GET", "/rest/v1/experimentos_index", {.status = 503});
+  // The program starts again while the laboratory cannot be reached: the
+  // cards show what was last known, the amber banner says why, and what
+  // participants are offered follows the same states.
   app->navegar("perfil");
+  backend.servidor().injetar_falha("GET", "/rest/v1/experimentos_index", {.status = 503});
   abrir();
+  EXPECT_EQ(tela().status_pub().at(restaurado)["srv_status"], sync::ATIVO_OCULTO);
+  EXPECT_EQ(estado("Visível"), "⏳ Aguardando\n1 máquina");
   ASSERT_TRUE(rodar_ate(
-      [&] { return tela().lbl_sync().texto() == telas::t("experimentos.lab_inalcancavel"); }, 20s));
-  EXPECT_TRUE(tela().banner_sync().gerenciado());
-  EXPECT_EQ(estado("Treino"), "⏳ Aguardando\n1 máquina");
+      [&] { return tela().lbl_aviso().texto() == telas::t("experimentos.lab_inalcancavel"); }, 20s));
+  EXPECT_TRUE(tela().banner_aviso().gerenciado());
+  EXPECT_FALSE(tela().banner_sync().gerenciado());
+  EXPECT_EQ(estado("Restaurado"), "⏳ Aguardando\n1 máquina");
+  EXPECT_FALSE(disponivel(restaurado));
+  EXPECT_TRUE(disponivel(visivel));
+  rodar_por(200ms);
+  capturar_tela(app->tk(), "laboratorio_inalcancavel_apos_reinicio");
 
-  // Without the institution key nothing goes out, and the screen says so.
+  // Nothing ever read (a new installation): the states are unknown, not "unpublished".
+  ASSERT_TRUE(passe_terminado());
+  app->navegar("perfil");
+  fs::remove(PASTA_DADOS() / "estados_laboratorio.json");
+  abrir();
+  ASSERT_TRUE(ate_estado("Visível", "? Estado no Lab\ndesconhecido"));
+  EXPECT_EQ(tela().lbl_aviso().texto(), telas::t("experimentos.lab_inalcancavel_desconhecido"));
+
+  // The laboratory answers again: the next pass brings the states back and the banner goes.
   backend.servidor().limpar_falhas();
   ASSERT_TRUE(passe_terminado());
+  lab().disparar_sync_periodico();
+  ASSERT_TRUE(ate_estado("Visível", "⏳ Aguardando\n1 máquina"));
+  ASSERT_TRUE(rodar_ate([&] { return !tela().banner_aviso().gerenciado(); }, 20s));
+  ASSERT_TRUE(passe_terminado());
+}
+
+TEST_F(Laboratorio, AMachineWithoutTheKeySaysSoOnTheWarningBanner) {
   fs::remove(sistema::pasta_usuario() / "inst_key.bin");
   loja().criar("aula", "Novo");
-  app->navegar("perfil");
   abrir();
   ASSERT_TRUE(rodar_ate(
-      [&] { return tela().lbl_sync().texto() == telas::t("experimentos.lab_sem_chave"); }, 20s));
+      [&] { return tela().lbl_aviso().texto() == telas::t("experimentos.lab_sem_chave"); }, 20s));
   EXPECT_EQ(estado("Novo"), "☁ Publicar\nno Lab de Aula");
-  EXPECT_EQ(backend.ler("experimentos_index").size(), 1u);
+  EXPECT_TRUE(backend.ler("experimentos_index").empty());
+  ASSERT_TRUE(passe_terminado());
 }
 
 }  // namespace

@@ -117,12 +117,16 @@ LaboratorioExperimentos::LaboratorioExperimentos(TelaExperimentos& tela) : tela_
     tk::post(vida, [this, r] { mostrar_resultado(r); });
   });
   dono_callback = this;
-  // Until the laboratory answers, the cards show what it last said.
+  // Until the laboratory answers, the cards show what it last said, or
+  // nothing of it when it never said anything here.
   const std::string g = grupo();
-  if (!g.empty() && perfil_staff(tela_.app.sessao().perfil.value_or("")))
-    if (std::optional<sync::ListaStatus> ultimos =
-            sync::ler_estados_conhecidos(g, tela_.ambiente()))
-      tela_.carregar_badges(mapa_status(*ultimos));
+  if (!g.empty() && perfil_staff(tela_.app.sessao().perfil.value_or("")) &&
+      sync::backend_lab_configurado()) {
+    const std::optional<sync::ListaStatus> ultimos =
+        sync::ler_estados_conhecidos(g, tela_.ambiente());
+    tela_.carregar_badges(ultimos ? mapa_status(*ultimos) : std::map<std::string, Json>{},
+                          ultimos.has_value());
+  }
   iniciar_sync_e_badges();
 }
 

@@ -211,8 +211,9 @@ void TelaExperimentos::aplicar_badges(std::map<std::string, Json> status, bool c
   renderizar_lista();
 }
 
-void TelaExperimentos::carregar_badges(std::map<std::string, Json> status) {
+void TelaExperimentos::carregar_badges(std::map<std::string, Json> status, bool conhecido) {
   status_pub_ = std::move(status);
+  lab_conhecido_ = conhecido;
 }
 
 void TelaExperimentos::renderizar_lista() {

@@ -166,7 +166,7 @@ class TelaExperimentos : public Tela {
   void aplicar_badges(std::map<std::string, nlohmann::ordered_json> status, bool conhecido = true);
   // The same without rendering: for the states known before the list is
   // first built.
-  void carregar_badges(std::map<std::string, nlohmann::ordered_json> status);
+  void carregar_badges(std::map<std::string, nlohmann::ordered_json> status, bool conhecido = true);
 
   const std::string& ambiente() const { return ambiente_; }
   PartesExperimentos& partes() const { return *partes_; }

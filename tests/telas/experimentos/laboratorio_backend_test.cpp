@@ -126,7 +126,8 @@ TEST_F(Laboratorio, PublishedOnOneMachineReceivedAndHiddenOnTheOther) {
   // Machine a: what it holds when the screen opens is published at once...
   const Json outro = loja().criar("aula", "Outro");
   TelaExperimentos* t = &abrir();
-  EXPECT_EQ(estado("Outro"), "☁ Publicar\nno Lab de Aula");
+  // Nothing was ever read from the laboratory here: no state is claimed.
+  EXPECT_EQ(estado("Outro"), "? Estado no Lab\ndesconhecido");
   ASSERT_TRUE(ate_estado("Outro", "⏳ Aguardando\n1 máquina"));
   EXPECT_EQ(status_index(outro["id"]), sync::ATIVO_VISIVEL);
   ASSERT_TRUE(passe_terminado());

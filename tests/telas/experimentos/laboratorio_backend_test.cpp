@@ -4,8 +4,9 @@
 // background): publishing from a card's dialog, the card states each
 // machine sees, the banner and the received experiment on the other
 // machine, the synchronise button, automatic publishing, the visibility
-// dialog and the recycle-bin statuses; and results that arrive after the
-// screen or the dialog is gone.
+// dialog and the recycle-bin statuses; results that arrive after the screen
+// or the dialog is gone; the states kept across a restart while the
+// laboratory cannot be reached, and the warning banner.
 #include <gtest/gtest.h>
 
 #include "comum/arquivo.h"
@@ -168,6 +169,7 @@ TEST_F(Laboratorio, PublishedOnOneMachineReceivedAndHiddenOnTheOther) {
   t = &abrir();
   ASSERT_TRUE(rodar_ate([&] { return t->banner_sync().gerenciado(); }, 20s));
   EXPECT_EQ(t->lbl_sync().texto(), "Experimento(s) recebido(s) de outra máquina: 2 novos");
+  EXPECT_NE(estado("Treino"), "") << "the banner came before the list showed the card";
   ASSERT_TRUE(ate_estado("Local B", "⏳ Aguardando\n1 máquina"));
   EXPECT_EQ(status_index(local_b["id"]), sync::ATIVO_VISIVEL);
 
@@ -180,6 +182,13 @@ TEST_F(Laboratorio, PublishedOnOneMachineReceivedAndHiddenOnTheOther) {
   ASSERT_TRUE(rodar_ate([&] { return t->btn_sync().estado() == kit::Estado::normal; }, 2s));
   EXPECT_EQ(t->btn_sync().texto(), "🔄 " + telas::t("experimentos.sincronizar"));
   ASSERT_TRUE(ate_estado("Treino", "✓ Disponível\npara Alunos"));
+  // That pass brought nothing: the banner of the earlier one went; nor does it stay in the bin view.
+  ASSERT_TRUE(rodar_ate([&] { return !t->banner_sync().gerenciado(); }, 20s));
+  t->exibir_recebidos({.novos = 1});
+  EXPECT_TRUE(t->banner_sync().gerenciado());
+  t->toggle_lixeira();
+  EXPECT_FALSE(t->banner_sync().gerenciado());
+  t->toggle_lixeira();
   capturar_tela(app->tk(), "laboratorio_recebido_disponivel");
 
   // Hidden from b's visibility dialog: the flag at once, the index and the card after.
@@ -283,8 +292,12 @@ TEST_F(Laboratorio, AfterARestartWhileTheLaboratoryIsUnreachableTheCardsKeepTheL
   };
   ASSERT_TRUE(rodar_ate([&] { return !disponivel(restaurado); }, 20s));
   ASSERT_TRUE(passe_terminado());
-  ASSERT_TRUE(rodar_ate([&] { return tela().status_pub().contains(restaurado); }, 20s));
-  EXPECT_EQ(tela().status_pub().at(restaurado)["srv_status"], sync::ATIVO_OCULTO);
+  ASSERT_TRUE(rodar_ate(
+      [&] {
+        const auto e = tela().status_pub().find(restaurado);
+        return e != tela().status_pub().end() && e->second["srv_status"] == sync::ATIVO_OCULTO;
+      },
+      20s));
   EXPECT_FALSE(tela().banner_aviso().gerenciado());
 
   // The program starts again while the laboratory cannot be reached: the
@@ -310,8 +323,14 @@ TEST_F(Laboratorio, AfterARestartWhileTheLaboratoryIsUnreachableTheCardsKeepTheL
   app->navegar("perfil");
   fs::remove(PASTA_DADOS() / "estados_laboratorio.json");
   abrir();
-  ASSERT_TRUE(ate_estado("Visível", "? Estado no Lab\ndesconhecido"));
-  EXPECT_EQ(tela().lbl_aviso().texto(), telas::t("experimentos.lab_inalcancavel_desconhecido"));
+  EXPECT_EQ(estado("Visível"), "? Estado no Lab\ndesconhecido");
+  ASSERT_TRUE(rodar_ate(
+      [&] {
+        return tela().lbl_aviso().texto() ==
+               telas::t("experimentos.lab_inalcancavel_desconhecido");
+      },
+      20s));
+  EXPECT_EQ(estado("Visível"), "? Estado no Lab\ndesconhecido");
 
   // The laboratory answers again: the next pass brings the states back and the banner goes.
   backend.servidor().limpar_falhas();

@@ -16,6 +16,7 @@
 #include "plataforma/sistema/pasta_temporaria.h"
 #include "shell/base.h"
 #include "shell/config_backend.h"
+#include "sync/cripto.h"
 #include "sync/indice.h"
 #include "sync/maquina.h"
 
@@ -85,6 +86,8 @@ class Passe {
 
   ResultadoSync executar() {
     try {
+      // A login's key set-up first: what is sealed under the group's key opens then.
+      aguardar_setup_k1();
       machine_id_ = obter_machine_id();
       // One read of the whole index: the rows to follow, and those deleted for good.
       const std::optional<std::vector<Json>> lidas = ler_index_completo(grupo_, ambiente_);

@@ -8,8 +8,10 @@
 // or comes back reinstalled, receives everything; a row this machine lacks
 // and cannot receive is counted, never passed over in silence.
 //
-// A pass that reaches the backend also sends the history records queued
-// while it could not be reached.
+// A pass waits for a key set-up of this process (a staff login's) to end,
+// so that what is sealed under the group's key opens. A pass that reaches
+// the backend also sends the history records queued while it could not be
+// reached.
 //
 // One pass at a time, on a thread of its own; it is silent and leaves only
 // the changed lists, its backend writes and a result that callers poll. Every

@@ -1,6 +1,7 @@
 #include "telas/experimentos/tela_experimentos.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <set>
@@ -180,15 +181,18 @@ void TelaExperimentos::exibir_recebidos(const sync::ResultadoSync& r) {
   if (r.atualizados > 0)
     partes.push_back(std::to_string(r.atualizados) + " atualizado" +
                      (r.atualizados > 1 ? "s" : ""));
-  if (partes.empty() || modo_lixeira_) {
+  const auto agora = std::chrono::steady_clock::now();
+  if (modo_lixeira_ || (partes.empty() && agora >= recebidos_ate_)) {
     banner_sync_->pack_forget();
     return;
   }
+  if (partes.empty()) return;  // shown only a moment ago: it stays to be read
   std::string texto = "Experimento(s) recebido(s) de outra máquina: ";
   for (size_t i = 0; i < partes.size(); ++i) texto += (i > 0 ? ", " : "") + partes[i];
   renderizar_lista();  // the banner never announces a card the list does not show
   lbl_sync_->configurar({.texto = texto});
   mostrar_banner(*banner_sync_);
+  recebidos_ate_ = agora + std::chrono::milliseconds(MS_LEITURA_RECEBIDOS);
 }
 
 void TelaExperimentos::avisar_laboratorio(const std::string& texto) {

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +42,9 @@ namespace vorelian::telas {
 
 class TelaExperimentos : public Tela {
  public:
+  // How long the received banner stays at least, whatever later passes bring.
+  static constexpr int MS_LEITURA_RECEBIDOS = 20000;
+
   // `partes` null: the program's own (criar_partes_experimentos()).
   explicit TelaExperimentos(Contexto& app, std::unique_ptr<PartesExperimentos> partes = {});
 
@@ -151,7 +155,8 @@ class TelaExperimentos : public Tela {
 
   // The green banner with the experiments a pass received (the non-zero
   // counts), once the list shows them; in the recycle-bin view, and after a
-  // pass that received nothing, the banner goes.
+  // pass that received nothing once it has been up MS_LEITURA_RECEBIDOS,
+  // the banner goes.
   void exibir_recebidos(const sync::ResultadoSync& resultado);
   // The amber banner with `texto`: what the laboratory cannot do now or did
   // not bring. Empty text takes the banner away.
@@ -225,6 +230,7 @@ class TelaExperimentos : public Tela {
   std::map<std::string, bool> resumo_expandido_;  // id -> summary open
   std::map<std::string, nlohmann::ordered_json> status_pub_;
   bool lab_conhecido_ = true;  // false: the laboratory's states are unknown
+  std::chrono::steady_clock::time_point recebidos_ate_{};  // the received banner stays until then
   std::vector<ItemCartao> itens_;
 
   // Widgets of this screen, alive as long as it is.

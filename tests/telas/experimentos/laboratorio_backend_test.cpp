@@ -182,9 +182,8 @@ TEST_F(Laboratorio, PublishedOnOneMachineReceivedAndHiddenOnTheOther) {
   ASSERT_TRUE(rodar_ate([&] { return t->btn_sync().estado() == kit::Estado::normal; }, 2s));
   EXPECT_EQ(t->btn_sync().texto(), "🔄 " + telas::t("experimentos.sincronizar"));
   ASSERT_TRUE(ate_estado("Treino", "✓ Disponível\npara Alunos"));
-  // That pass brought nothing: the banner of the earlier one went; nor does it stay in the bin view.
-  ASSERT_TRUE(rodar_ate([&] { return !t->banner_sync().gerenciado(); }, 20s));
-  t->exibir_recebidos({.novos = 1});
+  // That pass brought nothing, a moment after: the banner stays to be read;
+  // it does not stay in the bin view.
   EXPECT_TRUE(t->banner_sync().gerenciado());
   t->toggle_lixeira();
   EXPECT_FALSE(t->banner_sync().gerenciado());

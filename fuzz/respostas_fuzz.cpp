@@ -117,7 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t tamanho) {
   }
   sync::listar_index("grupo", "aula");
   sync::ler_index_completo("grupo", "aula");
-  sync::ack_contar("uuid", "grupo", "2025-01-01T00:00:00+00:00", {"m1", "m2"});
   const std::optional<std::string> pacote = sync::baixar_vorx("grupo/aula/u.vorx").dados;
   // No key here: what opens is the download as it came.
   if (pacote && *pacote != std::string_view(reinterpret_cast<const char*>(bytes), tamanho))

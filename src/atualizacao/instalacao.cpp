@@ -25,6 +25,7 @@
 #include "atualizacao/pacotes.h"
 #include "comum/arquivo.h"
 #include "comum/python.h"
+#include "comum/uuid.h"
 #include "dados/gerenciador.h"
 #include "plataforma/http/cliente.h"
 #include "plataforma/sistema/pasta_temporaria.h"
@@ -189,16 +190,30 @@ std::vector<FiguraPreparada> preparar_figuras(const fs::path& arquivo, const fs:
   return figuras;
 }
 
+// An experiment package of the download, unpacked.
+struct PacoteInterno {
+  fs::path arquivo;
+  std::string membro;  // its name in the archive; "" when the download is the package
+};
+
 // The archive's members ending in ".vorx", unpacked, in archive order.
-std::vector<fs::path> preparar_pacotes(const fs::path& arquivo, const fs::path& pasta) {
+std::vector<PacoteInterno> preparar_pacotes(const fs::path& arquivo, const fs::path& pasta) {
   Desempacotador zip(arquivo, pasta);
-  std::vector<fs::path> pacotes;
+  std::vector<PacoteInterno> pacotes;
   for (size_t i = 0; i < zip.leitor().entradas().size(); ++i) {
-    if (zip.leitor().entradas()[i].nome.ends_with(".vorx"))
-      pacotes.push_back(zip.extrair(i, LIMITE_PACOTE_INTERNO));
+    const std::string& nome = zip.leitor().entradas()[i].nome;
+    if (nome.ends_with(".vorx")) pacotes.push_back({zip.extrair(i, LIMITE_PACOTE_INTERNO), nome});
   }
   if (pacotes.empty()) throw std::runtime_error(NADA_A_INSTALAR);
   return pacotes;
+}
+
+// The id of an experiment a content package installs: the same on every
+// machine, so that the laboratory holds it once however many machines
+// install the package, and another for each environment and package version.
+std::string id_do_conteudo(const std::string& chave_pacote, const std::string& ambiente,
+                           const std::string& membro) {
+  return comum::uuid_de_nome("pacote_conteudo/" + chave_pacote + "/" + ambiente + "/" + membro);
 }
 
 // Everything an installation added, taken away again unless confirmed.
@@ -222,7 +237,11 @@ class Instalacao {
         figuras_.push_back(PASTA_FIGURAS() / f.nome);
     }
   }
-  void importar(const std::vector<dados::Importacao>& itens) { lote_ = loja_.importar_lote(itens); }
+  // Returns whether any experiment was added (all may be here already).
+  bool importar(const std::vector<dados::Importacao>& itens) {
+    lote_ = loja_.importar_lote(itens);
+    return !lote_.registros.empty();
+  }
   void confirmar() { confirmada_ = true; }
 
  private:
@@ -247,21 +266,28 @@ std::string instalar_agora(const Pacote& pacote, const std::string& ambiente,
   fs::create_directories(PASTA_FIGURAS());
   dados::Gerenciador loja({.dados = PASTA_DADOS(), .figuras = PASTA_FIGURAS()});
   Instalacao instalacao(loja);
+  bool acrescentou = true;
   if (tipo == "figuras") {
     instalacao.copiar(preparar_figuras(baixado, temporaria.caminho()));
   } else {
-    const std::vector<fs::path> pacotes = tipo != "experimentos" && e_vorx(baixado)
-                                              ? std::vector<fs::path>{baixado}
-                                              : preparar_pacotes(baixado, temporaria.caminho());
+    const std::vector<PacoteInterno> pacotes =
+        tipo != "experimentos" && e_vorx(baixado) ? std::vector<PacoteInterno>{{baixado, ""}}
+                                                  : preparar_pacotes(baixado, temporaria.caminho());
     std::vector<dados::Importacao> itens;
     for (const std::string& alvo : ambientes_alvo(pacote, ambiente)) {
-      for (const fs::path& p : pacotes) itens.push_back({p, alvo});
+      for (const PacoteInterno& p : pacotes)
+        itens.push_back({.pacote = p.arquivo,
+                         .ambiente = alvo,
+                         .id = id_do_conteudo(chave_pacote, alvo, p.membro),
+                         .pacote_conteudo = chave_pacote});
     }
-    instalacao.importar(itens);
+    // Experiments that came here through the laboratory are not added again.
+    acrescentou = instalacao.importar(itens);
   }
   gravar_instalado(chave_pacote);
   instalacao.confirmar();
-  return "\"" + texto(pacote, "nome") + "\" instalado com sucesso.";
+  const std::string nome = "\"" + texto(pacote, "nome") + "\"";
+  return acrescentou ? nome + " instalado com sucesso." : nome + " já está nesta máquina.";
 }
 
 void concluir(const RetornoConclusao& cb_done, bool sucesso, const std::string& mensagem) {

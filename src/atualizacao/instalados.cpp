@@ -7,6 +7,7 @@
 #include "comum/arquivo.h"
 #include "comum/json.h"
 #include "comum/python.h"
+#include "dados/gerenciador.h"
 #include "shell/base.h"
 
 namespace vorelian::atualizacao::pacotes {
@@ -47,6 +48,23 @@ void gravar_instalado(const std::string& chave) {
   ordered_json lista = {{"instalados", ordered_json::array()}};
   for (const std::string& c : chaves) lista["instalados"].push_back(c);
   comum::escrever_atomico(caminho_instalados(), comum::json_indentado(lista));
+}
+
+std::set<std::string> chaves_presentes() {
+  std::set<std::string> chaves;
+  const dados::Gerenciador loja({.dados = PASTA_DADOS(), .figuras = PASTA_FIGURAS()});
+  for (const char* ambiente : {"aula", "pesquisa"}) {
+    try {
+      for (const bool lixeira : {false, true})
+        for (const ordered_json& e :
+             lixeira ? loja.listar_lixeira(ambiente) : loja.listar(ambiente))
+          if (const auto chave = e.find("pacote_conteudo"); chave != e.end() && chave->is_string())
+            chaves.insert(chave->get<std::string>());
+    } catch (const std::exception&) {
+      // A damaged list tells nothing of what it holds.
+    }
+  }
+  return chaves;
 }
 
 }  // namespace vorelian::atualizacao::pacotes

@@ -32,4 +32,9 @@ std::set<std::string> ler_instalados();
 // cannot be written.
 void gravar_instalado(const std::string& chave);
 
+// The installed keys of the content packages whose experiments this
+// installation holds (their `pacote_conteudo`, in the lists and recycle bins
+// of both environments). A list that cannot be read counts for nothing.
+std::set<std::string> chaves_presentes();
+
 }  // namespace vorelian::atualizacao::pacotes

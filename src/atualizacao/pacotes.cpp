@@ -37,9 +37,20 @@ std::vector<Pacote> consultar(const http::ConfigBackend& backend) {
   const ordered_json& linhas = leitura.valor;
   if (!linhas.is_array()) throw std::runtime_error("catalogue reply is not a list");
   const std::set<std::string> instalados = ler_instalados();
+  const std::set<std::string> presentes = chaves_presentes();
   std::vector<Pacote> novos;
   for (const ordered_json& linha : linhas) {
-    if (!instalados.contains(chave(linha))) novos.push_back(linha);
+    const std::string c = chave(linha);
+    if (instalados.contains(c)) continue;
+    if (!presentes.contains(c)) {
+      novos.push_back(linha);
+    } else {
+      try {
+        gravar_instalado(c);  // not offered again, even once its experiments are gone
+      } catch (const std::exception&) {
+        // Still not offered now; the next check records it.
+      }
+    }
   }
   return novos;
 }

@@ -25,7 +25,10 @@ using RetornoCatalogo = std::function<void(const std::vector<Pacote>& pacotes)>;
 
 // Starts one catalogue check on a detached thread and returns at once.
 // `callback` gets the active rows, in ascending `id`, whose installed key is
-// not in the installed list; whatever their type or environment. Any failure
+// not in the installed list; whatever their type or environment. A package
+// whose experiments this installation holds already (received through the
+// laboratory from a machine that installed it: their records carry its key)
+// counts as installed, and is recorded so in the list. Any failure
 // (no backend settings, no connection, the 6-second time-out, an error
 // status, a reply that is not a list of objects, a row without `id` or
 // `versao`) gives an empty list. When no thread can be started, `callback`
@@ -38,8 +41,10 @@ using RetornoConclusao = std::function<void(bool sucesso, const std::string& men
 
 // Starts installing `pacote` on a detached thread and returns at once.
 // `cb_progresso` gets "Baixando..." then "Instalando..."; `cb_done` is called
-// exactly once, with true and "\"<nome>\" instalado com sucesso." or with
-// false and "Erro ao instalar: " and the failing part's own text.
+// exactly once, with true and "\"<nome>\" instalado com sucesso." (or
+// "\"<nome>\" já está nesta máquina." when it adds no experiment, all of them
+// being here already) or with false and "Erro ao instalar: " and the failing
+// part's own text.
 //
 // The row's `url` (http or https only) is downloaded into a private
 // temporary folder, with a connect time-out, an abort when the transfer
@@ -49,7 +54,12 @@ using RetornoConclusao = std::function<void(bool sucesso, const std::string& men
 // every member ending in ".vorx" into each target environment; anything else
 // imports the download itself when it is one experiment package, else as
 // "experimentos". Targets from `ambiente` of the row: "aula", "pesquisa",
-// both (aula first) for "ambos" or none, else the caller's `ambiente`.
+// both (aula first) for "ambos" or none, else the caller's `ambiente`. Each
+// experiment gets an id made from the row's installed key, the environment
+// and its name in the archive, the same on every machine, and carries the
+// key as `pacote_conteudo`: where the environment holds that id already
+// (received through the laboratory, or installed before), it is not added
+// again.
 // Members are unpacked to disk piece by piece under caps on each member,
 // their total and their number, and nothing downloaded is ever run.
 //

@@ -73,6 +73,13 @@ struct PastasLoja {
 struct Importacao {
   std::filesystem::path pacote;
   std::string ambiente;
+  // Empty: the entry gets a new random id. Otherwise its id, one that every
+  // machine gives the same package, and the package adds nothing where the
+  // environment's list or recycle bin holds that id already.
+  std::string id{};
+  // Empty: none. Otherwise stored as the entry's `pacote_conteudo`: the
+  // installed key of the content package it came from.
+  std::string pacote_conteudo{};
 };
 
 // What importar_lote added: (environment, id) of every new entry, and the
@@ -80,6 +87,7 @@ struct Importacao {
 struct LoteImportado {
   std::vector<std::pair<std::string, std::string>> registros;
   std::vector<std::filesystem::path> figuras_criadas;
+  std::size_t ja_presentes = 0;  // items whose id the environment held already
 };
 
 class Gerenciador {
@@ -163,8 +171,9 @@ class Gerenciador {
   Registro importar(const std::filesystem::path& caminho_vorx, std::string_view ambiente,
                     std::optional<std::string> exp_id = std::nullopt);
 
-  // Installs every package, in order, each as a new entry (as importar does
-  // without an id), whole or not at all: every target list is read first, and
+  // Installs every package, in order, each as a new entry (under a new id, or
+  // the item's own when the environment does not hold it yet; see
+  // Importacao), whole or not at all: every target list is read first, and
   // on any failure the entries and pictures added so far are taken away again
   // before the failure is passed on. Packages whose new pictures together
   // exceed LIMITE_TOTAL_LOTE or the free space of the picture folder are

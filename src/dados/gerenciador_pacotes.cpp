@@ -269,15 +269,31 @@ LoteImportado Gerenciador::importar_lote(const std::vector<Importacao>& itens) {
   std::lock_guard trava_loja(trava());
   verificar_lote(itens);
   try {
-    // Every list is read, and so checked, before anything is written.
+    // Every list is read, and so checked, before anything is written; the
+    // ids the environments hold, in their lists and recycle bins.
     std::map<std::string, std::vector<Registro>> listas;
+    std::map<std::string, std::set<std::string>> presentes;
     for (const Importacao& item : itens) {
-      if (!listas.count(item.ambiente)) listas[item.ambiente] = carregar(caminho(item.ambiente));
+      if (listas.count(item.ambiente)) continue;
+      listas[item.ambiente] = carregar(caminho(item.ambiente));
+      for (const bool lixeira : {false, true})
+        for (const Registro& e :
+             lixeira ? carregar(caminho(item.ambiente, true)) : listas[item.ambiente]) {
+          const auto id = e.find("id");
+          if (id != e.end() && id->is_string())
+            presentes[item.ambiente].insert(id->get<std::string>());
+        }
     }
     for (const Importacao& item : itens) {
+      const std::string id = item.id.empty() ? comum::uuid4() : item.id;
+      if (!presentes[item.ambiente].insert(id).second) {
+        ++lote.ja_presentes;
+        continue;
+      }
       Registro documento = preparar_importacao(item.pacote, &lote.figuras_criadas);
-      documento["id"] = comum::uuid4();
-      lote.registros.push_back({item.ambiente, documento["id"].get<std::string>()});
+      documento["id"] = id;
+      if (!item.pacote_conteudo.empty()) documento["pacote_conteudo"] = item.pacote_conteudo;
+      lote.registros.push_back({item.ambiente, id});
       listas[item.ambiente].push_back(caminhos_.para_relativo(documento));
     }
     for (const auto& [ambiente, lista] : listas) gravar(caminho(ambiente), lista);

@@ -249,18 +249,25 @@ bool Senhas::verificar_senha(std::string_view perfil, std::string_view senha_dig
   if (!indice) return false;
   const Consulta consulta(config_);
   const std::string inst = consulta.instituicao();
-  const std::string digitado = comum::sha256_hex(senha_digitada);
   // The backend first, so that a change made on another machine counts at
   // once; when it answers, neither the cache nor the file has a say.
-  auto em_vigor = [&]() -> std::string {
-    if (!inst.empty()) {
-      if (auto linha = consulta.ler_linha_e_atualizar_cache(inst)) return (*linha)[*indice];
-      if (auto cache = consulta.ler_cache(inst); cache && !(*cache)[*indice].empty())
-        return (*cache)[*indice];
-    }
-    return consulta.digest_do_arquivo(*indice);
-  };
-  return comum::iguais_em_tempo_constante(digitado, em_vigor());
+  if (!inst.empty())
+    if (auto linha = consulta.ler_linha_e_atualizar_cache(inst))
+      return comum::iguais_em_tempo_constante(comum::sha256_hex(senha_digitada), (*linha)[*indice]);
+  return verificar_senha_local(perfil, senha_digitada);
+}
+
+bool Senhas::verificar_senha_local(std::string_view perfil, std::string_view senha_digitada) const {
+  const auto indice = indice_do_perfil(perfil);
+  if (!indice) return false;
+  const Consulta consulta(config_);
+  const std::string inst = consulta.instituicao();
+  std::string em_vigor;
+  if (!inst.empty())
+    if (auto cache = consulta.ler_cache(inst); cache && !(*cache)[*indice].empty())
+      em_vigor = (*cache)[*indice];
+  if (em_vigor.empty()) em_vigor = consulta.digest_do_arquivo(*indice);
+  return comum::iguais_em_tempo_constante(comum::sha256_hex(senha_digitada), em_vigor);
 }
 
 SenhaSalva Senhas::salvar_senha(std::string_view perfil, std::string_view nova_senha) const {

@@ -71,6 +71,11 @@ class Senhas {
   // unknown profile matches nothing.
   bool verificar_senha(std::string_view perfil, std::string_view senha_digitada) const;
 
+  // The same check without the backend, as verificar_senha makes it when the
+  // backend gives no row: the cache, the password file, the default. For a
+  // caller that stops waiting for the backend.
+  bool verificar_senha_local(std::string_view perfil, std::string_view senha_digitada) const;
+
   // Stores a new password: in the password file, then, with an institution,
   // on the backend (sending the digest in force as proof of the old one).
   // After a change the backend accepted, the cache holds the new digest and

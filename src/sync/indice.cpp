@@ -84,27 +84,6 @@ void ack_registrar(const std::string& uuid, const std::string& grupo,
   }
 }
 
-std::size_t ack_contar(const std::string& uuid, const std::string& grupo,
-                       const std::string& modificado_em, const std::set<std::string>& maquinas) {
-  try {
-    if (!backend_lab_configurado()) return 0;
-    const Json linhas =
-        ler_linhas(consulta_tabela(TABELA_ACKS, filtro_experimento(uuid, grupo),
-                                   "machine_id,modificado_em"),
-                   PRAZO_ACK_S);
-    std::set<std::string> com_versao;
-    for (const Json& linha : linhas) {
-      const std::string maquina = campo_texto(linha, "machine_id");
-      if (maquinas.contains(maquina) &&
-          mesmo_instante(campo_texto(linha, "modificado_em"), modificado_em))
-        com_versao.insert(maquina);
-    }
-    return com_versao.size();
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
-
 bool ack_limpar(const std::string& uuid, const std::string& grupo) {
   try {
     if (!backend_lab_configurado()) return false;

@@ -4,14 +4,15 @@
 //   where the package is stored);
 // - the acknowledgements `experimentos_acks`: one row per experiment, group
 //   and machine, naming the version that machine holds;
-// - the package store, bucket `experimentos-lab`: a published package, kept
-//   until every active machine holds its version.
+// - the package store, bucket `experimentos-lab`: the package of each
+//   published experiment's current version (a new version replaces it at the
+//   same path), kept until the experiment is deleted for good, so that a
+//   machine joining the group later still receives it.
 // Every operation makes one request and absorbs its failures into the result
 // given here; nothing is raised, shown or logged.
 #pragma once
 
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,10 +49,6 @@ std::string campo_texto(const Json& linha, const char* campo, std::string padrao
 // Upserts `machine_id`'s acknowledgement of version `modificado_em`.
 void ack_registrar(const std::string& uuid, const std::string& grupo,
                    const std::string& modificado_em, const std::string& machine_id);
-
-// How many of `maquinas` acknowledged version `modificado_em`. 0 on failure.
-std::size_t ack_contar(const std::string& uuid, const std::string& grupo,
-                       const std::string& modificado_em, const std::set<std::string>& maquinas);
 
 // Deletes the acknowledgements of every machine. False on failure.
 bool ack_limpar(const std::string& uuid, const std::string& grupo);

@@ -3,38 +3,55 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <system_error>
 #include <thread>
 
 #include "dados/gerenciador.h"
 #include "shell/base.h"
 #include "sync/cripto.h"
+#include "sync/estados_conhecidos.h"
 #include "sync/indice.h"
 
 namespace vorelian::sync {
 
 namespace {
 
-// Publishes each of `experimentos` on at most TRABALHADORES_PUBLICACAO
-// threads and returns once all are done, with whether every one succeeded.
-// What cannot get a thread of its own runs on the caller's.
-bool publicar_todos(const std::vector<Json>& experimentos, const std::string& ambiente,
-                    const std::string& grupo) {
+using Trabalho = std::function<bool()>;  // true on success
+
+// Runs every job on at most TRABALHADORES_PUBLICACAO threads and returns once
+// all are done, with whether every one succeeded. What cannot get a thread
+// of its own runs on the caller's.
+bool executar_todos(const std::vector<Trabalho>& trabalhos) {
   std::atomic<std::size_t> proximo{0};
-  std::atomic<bool> todas{true};
+  std::atomic<bool> todos{true};
   const auto trabalhar = [&] {
-    for (std::size_t i = proximo++; i < experimentos.size(); i = proximo++)
-      if (!publicar(experimentos[i], ambiente, grupo).sucesso) todas = false;
+    for (std::size_t i = proximo++; i < trabalhos.size(); i = proximo++)
+      if (!trabalhos[i]()) todos = false;
   };
   std::vector<std::jthread> trabalhadores;
-  const std::size_t n = std::min(TRABALHADORES_PUBLICACAO, experimentos.size());
+  const std::size_t n = std::min(TRABALHADORES_PUBLICACAO, trabalhos.size());
   try {
     for (std::size_t i = 0; i < n; ++i) trabalhadores.emplace_back(trabalhar);
   } catch (const std::system_error&) {
     trabalhar();
   }
   for (std::jthread& t : trabalhadores) t.join();
-  return todas;
+  return todos;
+}
+
+bool ativa(const Json& linha) {
+  const std::string status = campo_texto(linha, "status");
+  return status == ATIVO_VISIVEL || status == ATIVO_OCULTO;
+}
+
+// The states of the index rows, kept as the last known ones.
+ListaStatus estados_lidos(const std::string& grupo, const std::string& ambiente,
+                          const std::vector<Json>& index) {
+  ListaStatus status = status_das_linhas(grupo, index);
+  gravar_estados_conhecidos(grupo, ambiente, status);
+  return status;
 }
 
 }  // namespace
@@ -51,34 +68,50 @@ std::vector<Json> nao_publicados(const std::vector<Json>& lista,
 
 EstadoLaboratorio publicar_pendentes(const std::string& grupo, const std::string& ambiente) {
   aguardar_setup_k1();
-  EstadoLaboratorio estado{.status = status_publicados(grupo, ambiente)};
+  EstadoLaboratorio estado;
   const std::optional<std::vector<Json>> index = ler_index_completo(grupo, ambiente);
   const std::vector<Json> lista =
       dados::Gerenciador({PASTA_DADOS(), PASTA_FIGURAS()}).listar(ambiente);
-  if (!index) return estado;
-  estado.alcancado = true;
+  if (!index) {
+    if (std::optional<ListaStatus> ultimos = ler_estados_conhecidos(grupo, ambiente)) {
+      estado.status = std::move(*ultimos);
+      estado.conhecido = true;
+    }
+    return estado;
+  }
+  estado.alcancado = estado.conhecido = true;
+  estado.status = estados_lidos(grupo, ambiente, *index);
   if (!chave_disponivel()) {
     estado.sem_chave = true;
     return estado;
   }
 
-  // After this machine took the group's key, what still waits in the store
-  // may be sealed under its old one: it goes out again.
+  // After this machine took the group's key, the packages in the store may
+  // be sealed under its old one: every version it holds goes there again.
   const bool republicar = tomar_republicacao(ambiente);
-  std::set<std::string> conhecidos, aguardando;
-  for (const auto& [id, _] : estado.status) conhecidos.insert(id);
+  std::map<std::string, const Json*> locais;
+  for (const Json& exp : lista) locais.emplace(campo_texto(exp, "id"), &exp);
+  std::set<std::string> conhecidos;
+  std::vector<Trabalho> trabalhos;
   for (const Json& linha : *index) {
     const std::string uuid = campo_texto(linha, "uuid");
     conhecidos.insert(uuid);
-    if (republicar && campo_texto(linha, "status") != DELETADO &&
-        !campo_texto(linha, "storage_path").empty())
-      aguardando.insert(uuid);
+    const std::string storage_path = campo_texto(linha, "storage_path");
+    const auto local = locais.find(uuid);
+    if (!ativa(linha) || (!republicar && !storage_path.empty()) || local == locais.end() ||
+        !mesmo_instante(campo_texto(*local->second, "modificado_em"),
+                        campo_texto(linha, "modificado_em")))
+      continue;
+    trabalhos.push_back([exp = *local->second, ambiente, grupo, storage_path] {
+      return reenviar_pacote(exp, ambiente, grupo, storage_path).sucesso;
+    });
   }
-  for (const std::string& id : aguardando) conhecidos.erase(id);
-  const std::vector<Json> pendentes = nao_publicados(lista, conhecidos);
-  if (pendentes.empty()) return estado;
-  if (!publicar_todos(pendentes, ambiente, grupo) && republicar) marcar_republicacao(ambiente);
-  estado.status = status_publicados(grupo, ambiente);
+  for (const Json& exp : nao_publicados(lista, conhecidos))
+    trabalhos.push_back([exp, ambiente, grupo] { return publicar(exp, ambiente, grupo).sucesso; });
+  if (trabalhos.empty()) return estado;
+  if (!executar_todos(trabalhos) && republicar) marcar_republicacao(ambiente);
+  if (const std::optional<std::vector<Json>> depois = ler_index_completo(grupo, ambiente))
+    estado.status = estados_lidos(grupo, ambiente, *depois);
   return estado;
 }
 

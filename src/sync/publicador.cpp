@@ -25,19 +25,27 @@ std::string falha_descrita(const http::Resposta& resposta) {
   return "HTTP " + std::to_string(resposta.status) + " " + resposta.motivo;
 }
 
-// The index status a re-publication keeps; empty when none is to be kept or
-// the row cannot be read. `existe` tells whether a row came back.
-std::string status_mantido(const std::string& consulta, bool& existe) {
-  existe = false;
+// The experiment's index row as a publication finds it.
+struct LinhaAtual {
+  bool existe = false;  // a row came back
+  std::string status;   // the status a re-publication keeps; empty: none to keep
+  std::string versao;   // the version the group holds
+};
+
+// Reads the row; a failed read counts as no row found.
+LinhaAtual ler_linha_atual(const std::string& consulta) {
+  LinhaAtual atual;
   try {
-    const Json linhas = ler_linhas(consulta + "&select=status", PRAZO_LEITURA_S);
-    existe = !linhas.empty();
-    if (!existe) return {};
+    const Json linhas = ler_linhas(consulta + "&select=status,modificado_em", PRAZO_LEITURA_S);
+    if (linhas.empty()) return atual;
+    atual.existe = true;
+    atual.versao = campo_texto(linhas[0], "modificado_em");
     const std::string status = campo_texto(linhas[0], "status");
-    if (status == ATIVO_VISIVEL || status == ATIVO_OCULTO || status == LIXEIRA) return status;
+    if (status == ATIVO_VISIVEL || status == ATIVO_OCULTO || status == LIXEIRA)
+      atual.status = status;
   } catch (const std::exception&) {
   }
-  return {};
+  return atual;
 }
 
 // Writes the index row: PATCH of the update form when the row exists, else
@@ -66,40 +74,47 @@ std::string mensagem_tamanho(std::size_t bytes) {
          "versões menores.";
 }
 
-}  // namespace
-
-ResultadoPublicacao publicar(const Json& experimento, const std::string& ambiente,
-                             const std::string& grupo) {
+// Why nothing can be sent; nullopt when a backend is there. A missing
+// institution key is refused by the sealing itself (SemChave).
+std::optional<ResultadoPublicacao> impedimento() {
   const http::ConfigBackend backend = config_backend();
-  if (!backend.configurado() || backend.chave.empty()) return {false, "Supabase não configurado."};
-
+  if (!backend.configurado() || backend.chave.empty())
+    return ResultadoPublicacao{false, "Supabase não configurado."};
   aguardar_setup_k1();
+  return std::nullopt;
+}
 
-  const std::string id = campo_texto(experimento, "id");
-  const std::string nome = campo_texto(experimento, "nome", "sem nome");
-  std::string modificado_em = campo_texto(experimento, "modificado_em");
-  if (modificado_em.empty()) modificado_em = agora_iso();
-  const auto disponivel = experimento.find("disponivel");
-  const bool visivel =
-      disponivel == experimento.end() || !disponivel->is_boolean() || disponivel->get<bool>();
-  const std::string storage_path = grupo + "/" + ambiente + "/" + id + ".vorx";
+// The object path of an experiment's package in the store.
+std::string caminho_pacote(const std::string& grupo, const std::string& ambiente,
+                           const std::string& id) {
+  return grupo + "/" + ambiente + "/" + id + ".vorx";
+}
 
+// Builds the package of `experimento`, refuses one over the limit, seals it
+// under the institution key and uploads it to `storage_path`, replacing what
+// is there. The plain package's digest goes to `sha256`; a failure comes back
+// as the publication's result.
+std::optional<ResultadoPublicacao> enviar_pacote(const Json& experimento,
+                                                 const std::string& storage_path,
+                                                 std::string& sha256) {
   std::string pacote;
   try {
     pacote = dados::Gerenciador::montar_pacote(experimento);
   } catch (const std::exception& e) {
-    return {false, std::string("Erro ao gerar arquivo: ") + e.what()};
+    return ResultadoPublicacao{false, std::string("Erro ao gerar arquivo: ") + e.what()};
   }
-  if (pacote.size() > LIMITE_PACOTE) return {false, mensagem_tamanho(pacote.size())};
+  if (pacote.size() > LIMITE_PACOTE)
+    return ResultadoPublicacao{false, mensagem_tamanho(pacote.size())};
 
-  const std::string sha256 = comum::sha256_hex(pacote);
+  sha256 = comum::sha256_hex(pacote);
   std::string enviado;
   try {
     enviado = criptografar(pacote);
   } catch (const SemChave&) {
-    return {false, "Esta máquina não tem a chave da instituição.", FalhaPublicacao::sem_chave};
+    return ResultadoPublicacao{false, "Esta máquina não tem a chave da instituição.",
+                               FalhaPublicacao::sem_chave};
   } catch (const std::exception& e) {
-    return {false, std::string("Erro ao criptografar: ") + e.what()};
+    return ResultadoPublicacao{false, std::string("Erro ao criptografar: ") + e.what()};
   }
   pacote.clear();
 
@@ -113,39 +128,96 @@ ResultadoPublicacao publicar(const Json& experimento, const std::string& ambient
                    .extras = {{"x-upsert", "true"}},
                    .prazo_segundos = PRAZO_UPLOAD_S});
     if (!resposta.sucesso())
-      return {false, "Erro no upload: " + falha_descrita(resposta), FalhaPublicacao::rede};
+      return ResultadoPublicacao{false, "Erro no upload: " + falha_descrita(resposta),
+                                 FalhaPublicacao::rede};
   } catch (const std::exception& e) {
-    return {false, std::string("Erro no upload: ") + e.what(), FalhaPublicacao::rede};
+    return ResultadoPublicacao{false, std::string("Erro no upload: ") + e.what(),
+                               FalhaPublicacao::rede};
   }
+  return std::nullopt;
+}
+
+ResultadoPublicacao registro_falhou(const std::exception& e) {
+  return {false, std::string("Arquivo enviado, mas erro ao registrar no index: ") + e.what(),
+          FalhaPublicacao::rede};
+}
+
+const ResultadoPublicacao PUBLICADO{true, "Publicado com sucesso.", FalhaPublicacao::nenhuma};
+
+}  // namespace
+
+ResultadoPublicacao publicar(const Json& experimento, const std::string& ambiente,
+                             const std::string& grupo) {
+  if (std::optional<ResultadoPublicacao> falha = impedimento()) return *falha;
+
+  const std::string id = campo_texto(experimento, "id");
+  const std::string nome = campo_texto(experimento, "nome", "sem nome");
+  std::string modificado_em = campo_texto(experimento, "modificado_em");
+  if (modificado_em.empty()) modificado_em = agora_iso();
+  const auto disponivel = experimento.find("disponivel");
+  const bool visivel =
+      disponivel == experimento.end() || !disponivel->is_boolean() || disponivel->get<bool>();
+  const std::string storage_path = caminho_pacote(grupo, ambiente, id);
+
+  std::string sha256;
+  if (std::optional<ResultadoPublicacao> falha = enviar_pacote(experimento, storage_path, sha256))
+    return *falha;
 
   const std::string consulta =
       consulta_tabela(TABELA_INDEX, {{"uuid", "eq", id}, {"grupo", "eq", grupo}});
-  bool existe = false;
-  std::string status = status_mantido(consulta, existe);
-  if (status.empty()) status = visivel ? ATIVO_VISIVEL : ATIVO_OCULTO;
+  const LinhaAtual atual = ler_linha_atual(consulta);
+  const std::string status = !atual.status.empty() ? atual.status
+                             : visivel             ? ATIVO_VISIVEL
+                                                   : ATIVO_OCULTO;
   const Json linha = {{"uuid", id},          {"grupo", grupo},         {"ambiente", ambiente},
                       {"nome", nome},        {"modificado_em", modificado_em},
                       {"status", status},    {"status_em", agora_iso()},
                       {"sha256", sha256},    {"storage_path", storage_path}};
   try {
-    gravar_index(consulta, linha, existe);
+    gravar_index(consulta, linha, atual.existe);
   } catch (const std::exception& e) {
-    return {false, std::string("Arquivo enviado, mas erro ao registrar no index: ") + e.what(),
-            FalhaPublicacao::rede};
+    return registro_falhou(e);
   }
 
-  ack_limpar(id, grupo);
+  // The machines that hold this version keep their word for it: only a new
+  // version is new to them.
+  if (!atual.existe || !mesmo_instante(atual.versao, modificado_em)) ack_limpar(id, grupo);
   ack_registrar(id, grupo, modificado_em, obter_machine_id());
-  return {true, "Publicado com sucesso.", FalhaPublicacao::nenhuma};
+  return PUBLICADO;
 }
 
-std::vector<std::pair<std::string, StatusPublicacao>> status_publicados(
-    const std::string& grupo, const std::string& ambiente) {
-  std::vector<std::pair<std::string, StatusPublicacao>> resultado;
+ResultadoPublicacao reenviar_pacote(const Json& experimento, const std::string& ambiente,
+                                    const std::string& grupo, const std::string& storage_anterior) {
+  if (std::optional<ResultadoPublicacao> falha = impedimento()) return *falha;
+  const std::string id = campo_texto(experimento, "id");
+  const std::string storage_path = caminho_pacote(grupo, ambiente, id);
+  std::string sha256;
+  if (std::optional<ResultadoPublicacao> falha = enviar_pacote(experimento, storage_path, sha256))
+    return *falha;
+  try {
+    const http::Resposta resposta = escrever_linha(
+        "PATCH", consulta_tabela(TABELA_INDEX, {{"uuid", "eq", id}, {"grupo", "eq", grupo}}),
+        Json{{"sha256", sha256}, {"storage_path", storage_path}}, Preferencia::minima,
+        PRAZO_INDEX_S);
+    if (!resposta.sucesso()) throw http::ErroHttp(falha_descrita(resposta));
+  } catch (const std::exception& e) {
+    return registro_falhou(e);
+  }
+  if (!storage_anterior.empty() && storage_anterior != storage_path)
+    deletar_storage(storage_anterior);
+  return PUBLICADO;
+}
+
+ListaStatus status_publicados(const std::string& grupo, const std::string& ambiente) {
+  return status_das_linhas(grupo, listar_index(grupo, ambiente));
+}
+
+ListaStatus status_das_linhas(const std::string& grupo, const std::vector<Json>& linhas) {
+  ListaStatus resultado;
   std::vector<Json> publicados;
-  for (Json& linha : listar_index(grupo, ambiente)) {
+  for (const Json& linha : linhas) {
     const std::string status = campo_texto(linha, "status");
-    if (status == ATIVO_VISIVEL || status == ATIVO_OCULTO) publicados.push_back(std::move(linha));
+    if (status == ATIVO_VISIVEL || status == ATIVO_OCULTO) publicados.push_back(linha);
   }
   if (publicados.empty()) return resultado;
 

@@ -4,10 +4,10 @@
 // A publication packs the experiment in memory (the store's package layout),
 // refuses a package over 15 MiB, encrypts it under the institution key,
 // uploads it, records it in the group's index (keeping a visibility or
-// recycle-bin status the index already holds) and resets the
-// acknowledgements to this machine's own, so that every other machine takes
-// the version up at its next synchronisation pass. Both operations block on
-// the backend: callers run them on worker threads.
+// recycle-bin status the index already holds) and, for a new version, resets
+// the acknowledgements to this machine's own, so that every other machine
+// takes the version up at its next synchronisation pass. Every operation
+// blocks on the backend: callers run them on worker threads.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +44,17 @@ struct ResultadoPublicacao {
 ResultadoPublicacao publicar(const Json& experimento, const std::string& ambiente,
                              const std::string& grupo);
 
+// Stores the package of a version the group already has again, from this
+// machine's copy of it (the caller makes sure the copy is that version): the
+// upload and the row's `sha256` and `storage_path`, nothing else (version,
+// status and acknowledgements stay). For a row whose package is gone from
+// the store, or sealed under a key the group no longer holds. A package
+// stored under another path, `storage_anterior`, is deleted once the row
+// names the new one. Fails as publicar does; never throws.
+ResultadoPublicacao reenviar_pacote(const Json& experimento, const std::string& ambiente,
+                                    const std::string& grupo,
+                                    const std::string& storage_anterior = {});
+
 // Whether every active machine holds the published version of one experiment.
 struct StatusPublicacao {
   std::string status;                 // "verde" or "amarelo"
@@ -54,12 +65,18 @@ struct StatusPublicacao {
   std::string publicado_em;           // the published version as the index holds it
 };
 
+using ListaStatus = std::vector<std::pair<std::string, StatusPublicacao>>;
+
 // The status of every experiment of the group and environment that is
 // published and not in the group's recycle bin, by experiment id, in index
 // order. At most three requests, whatever the number of experiments; backend
 // failures shape the result (no index: nothing; no machines: all green; no
 // acknowledgements: all yellow). Never throws.
-std::vector<std::pair<std::string, StatusPublicacao>> status_publicados(
-    const std::string& grupo, const std::string& ambiente);
+ListaStatus status_publicados(const std::string& grupo, const std::string& ambiente);
+
+// The same for index rows already read (rows of other statuses are left
+// out): the active machines and the acknowledgements are read, when a row
+// is active.
+ListaStatus status_das_linhas(const std::string& grupo, const std::vector<Json>& linhas);
 
 }  // namespace vorelian::sync

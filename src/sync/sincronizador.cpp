@@ -10,9 +10,12 @@
 
 #include "comum/arquivo.h"
 #include "comum/resumo.h"
+#include "comum/tempo.h"
 #include "dados/gerenciador.h"
+#include "dados/historico.h"
 #include "plataforma/sistema/pasta_temporaria.h"
 #include "shell/base.h"
+#include "shell/config_backend.h"
 #include "sync/cripto.h"
 #include "sync/indice.h"
 #include "sync/maquina.h"
@@ -27,6 +30,7 @@ constexpr int PRAZO_CONSULTA_S = 10;
 struct Estado {
   std::mutex trava;  // guards the three below; never held across a store or backend call
   bool rodando = false;
+  unsigned passes = 0;  // started so far
   std::optional<ResultadoSync> resultado;
   CallbackSync callback;
 };
@@ -57,25 +61,11 @@ std::map<std::string, std::string> buscar_acks_maquina(const std::string& grupo,
   return acks;
 }
 
-// The ids of the group's experiments of the environment deleted for good.
-std::vector<std::string> buscar_deletados(const std::string& grupo, const std::string& ambiente) {
-  std::vector<std::string> ids;
-  try {
-    if (grupo.empty() || !backend_lab_configurado()) return ids;
-    const Json linhas = ler_linhas(
-        consulta_tabela(TABELA_INDEX,
-                        {{"grupo", "eq", grupo}, {"ambiente", "eq", ambiente},
-                         {"status", "eq", DELETADO}},
-                        "uuid"),
-        PRAZO_CONSULTA_S);
-    for (const Json& linha : linhas) {
-      if (!linha.is_object() || !linha.contains("uuid")) return {};
-      ids.push_back(campo_texto(linha, "uuid"));
-    }
-  } catch (const std::exception&) {
-    ids.clear();
-  }
-  return ids;
+// Whether version `a` is older than version `b`; false when either does not read.
+bool mais_antiga(const std::string& a, const std::string& b) {
+  const auto instante_a = comum::ler_iso(a);
+  const auto instante_b = comum::ler_iso(b);
+  return instante_a && instante_b && *instante_a < *instante_b;
 }
 
 // Records by id. Throws dados::ErroLoja for a record without id.
@@ -100,16 +90,26 @@ class Passe {
 
   ResultadoSync executar() {
     try {
+      // A login's key set-up first: what is sealed under the group's key opens then.
+      aguardar_setup_k1();
       machine_id_ = obter_machine_id();
       com_chave_ = chave_disponivel();
-      const std::vector<Json> index = listar_index(grupo_, ambiente_);
-      for (const Json& linha : index) publicados_.insert(campo_texto(linha, "uuid"));
+      // One read of the whole index: the rows to follow, and those deleted for good.
+      const std::optional<std::vector<Json>> lidas = ler_index_completo(grupo_, ambiente_);
+      if (!lidas) return contagem_;
+      contagem_.alcancado = true;
+      dados::tentar_envio_pendentes(config_backend(), loja_.pastas().dados);
+      std::vector<Json> index, deletados;
+      for (const Json& linha : *lidas) {
+        (campo_texto(linha, "status") == DELETADO ? deletados : index).push_back(linha);
+        publicados_.insert(campo_texto(linha, "uuid"));
+      }
       locais_ = por_id(loja_.listar(ambiente_));
       lixeira_ = por_id(loja_.listar_lixeira(ambiente_));
       for (const auto& [id, _] : lixeira_) lixeira_ids_.insert(id);
       acks_ = buscar_acks_maquina(grupo_, machine_id_);
       for (const Json& linha : index) tratar_linha(linha);
-      apagar_deletados();
+      apagar_deletados(deletados);
     } catch (const std::exception&) {
       // The rest waits for the next pass; what was done stays.
     }
@@ -149,10 +149,17 @@ class Passe {
       }
     }
 
-    if (storage_path.empty()) return;
-    if (mesmo_instante(acks_[uuid], modificado_em)) return;
-    if (em_lista && mesmo_instante(campo_texto(locais_[uuid], "modificado_em"), modificado_em)) {
+    // An acknowledgement counts only beside the experiment itself: a machine
+    // whose lists were lost (reinstalled) receives it again.
+    const std::string local_mod = em_lista ? campo_texto(locais_[uuid], "modificado_em") : "";
+    if (em_lista && mesmo_instante(acks_[uuid], modificado_em)) return;
+    if (em_lista && mesmo_instante(local_mod, modificado_em)) {
       reconhecer(uuid, modificado_em);
+      return;
+    }
+    if (storage_path.empty()) {
+      // Nothing to receive when the copy here is the newer one.
+      if (!em_lista || mais_antiga(local_mod, modificado_em)) ++contagem_.sem_pacote;
       return;
     }
 
@@ -163,7 +170,10 @@ class Passe {
       ++contagem_.ilegiveis;  // reported, and tried again at the next pass
       return;
     }
-    if (!baixado.dados || baixado.dados->empty()) return;
+    if (!baixado.dados || baixado.dados->empty()) {
+      ++contagem_.falhas;
+      return;
+    }
     // Anyone can upload an unsealed package: it never replaces what came
     // sealed or was made here.
     if (!baixado.selado && com_chave_ && em_lista && !sem_selo_.contem(uuid)) {
@@ -177,9 +187,8 @@ class Passe {
       importar(uuid, *baixado.dados, em_lista, novo_disponivel);
       if (!baixado.selado) marcar_sem_selo(uuid);
       reconhecer(uuid, modificado_em);
-      liberar_se_todas_receberam(uuid, modificado_em, storage_path);
     } catch (const std::exception&) {
-      // This row only: it is tried again at the next pass.
+      ++contagem_.falhas;  // this row only: it is tried again at the next pass
     }
   }
 
@@ -242,19 +251,11 @@ class Passe {
     acks_[uuid] = modificado_em;
   }
 
-  // Frees the stored package once every active machine acknowledged this
-  // version (acknowledgements of machines no longer active do not count).
-  void liberar_se_todas_receberam(const std::string& uuid, const std::string& modificado_em,
-                                  const std::string& storage_path) {
-    std::set<std::string> ativas;
-    for (const MaquinaAtiva& m : listar_ativas(grupo_)) ativas.insert(m.machine_id);
-    if (ativas.empty() || ack_contar(uuid, grupo_, modificado_em, ativas) < ativas.size()) return;
-    deletar_storage(storage_path);
-    idx_limpar_storage_path(uuid, grupo_);
-  }
-
-  void apagar_deletados() {
-    for (const std::string& id : buscar_deletados(grupo_, ambiente_)) {
+  // Experiments deleted for good leave this machine, and their packages the
+  // store (whichever machine's pass comes first).
+  void apagar_deletados(const std::vector<Json>& deletados) {
+    for (const Json& linha : deletados) {
+      const std::string id = campo_texto(linha, "uuid");
       if (locais_.contains(id)) {
         loja_.excluir(ambiente_, id);
         loja_.excluir_permanente(ambiente_, id);
@@ -262,6 +263,11 @@ class Passe {
       } else if (lixeira_ids_.contains(id)) {
         loja_.excluir_permanente(ambiente_, id);
         lixeira_ids_.erase(id);
+      }
+      const std::string storage_path = campo_texto(linha, "storage_path");
+      if (!id.empty() && !storage_path.empty()) {
+        deletar_storage(storage_path);
+        idx_limpar_storage_path(id, grupo_);
       }
     }
   }
@@ -288,7 +294,7 @@ void terminar(const ResultadoSync& contagem) {
     estado().rodando = false;
     cb = estado().callback;
   }
-  if (cb && (contagem.novos > 0 || contagem.atualizados > 0 || contagem.ilegiveis > 0)) {
+  if (cb && contagem.relevante()) {
     try {
       cb(contagem);
     } catch (...) {
@@ -300,20 +306,23 @@ void terminar(const ResultadoSync& contagem) {
 
 void sincronizar_em_background(const std::string& grupo, const std::string& ambiente) {
   if (grupo.empty() || (ambiente != "aula" && ambiente != "pesquisa")) return;
+  unsigned numero = 0;
   {
     std::lock_guard trava(estado().trava);
     if (estado().rodando) return;
     estado().rodando = true;
     estado().resultado.reset();
+    numero = ++estado().passes;
   }
   try {
     dados::PastasLoja pastas{.dados = PASTA_DADOS(), .figuras = PASTA_FIGURAS()};
-    std::thread([grupo, ambiente, pastas = std::move(pastas)] {
+    std::thread([grupo, ambiente, pastas = std::move(pastas), numero] {
       ResultadoSync contagem;
       try {
         contagem = Passe(grupo, ambiente, pastas).executar();
       } catch (...) {
       }
+      contagem.numero = numero;
       terminar(contagem);
     }).detach();
   } catch (...) {

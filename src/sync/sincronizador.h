@@ -2,8 +2,16 @@
 // one environment in line with the group's index, in the background. It
 // downloads and imports experiments that are new or have a newer version,
 // follows the visibility and recycle-bin changes made on other machines,
-// removes experiments deleted for good, acknowledges each version it holds
-// and frees a stored package once every active machine holds its version.
+// removes experiments deleted for good (and their stored packages) and
+// acknowledges each version it holds. The package of every active
+// experiment stays in the store, so a machine that joins the group later,
+// or comes back reinstalled, receives everything; a row this machine lacks
+// and cannot receive is counted, never passed over in silence.
+//
+// A pass waits for a key set-up of this process (a staff login's) to end,
+// so that what is sealed under the group's key opens. A pass that reaches
+// the backend also sends the history records queued while it could not be
+// reached.
 //
 // A package that arrives unsealed (published without the institution key)
 // is read, but on a machine that holds the key it replaces only an
@@ -23,15 +31,26 @@
 namespace vorelian::sync {
 
 struct ResultadoSync {
-  int novos = 0;        // imported experiments that were not in the local list
-  int atualizados = 0;  // imported over a local experiment of the same id
+  unsigned numero = 0;     // the pass's number in this run of the program, from 1
+  bool alcancado = false;  // the index could be read
+  int novos = 0;           // imported experiments that were not in the local list
+  int atualizados = 0;     // imported over a local experiment of the same id
   // Stored packages that arrived but do not open on this machine, or that
   // arrived unsealed for an experiment they may not replace.
   int ilegiveis = 0;
+  // Versions this machine lacks whose package is not in the store (none was
+  // kept, on older installations, once every machine then active had it).
+  int sem_pacote = 0;
+  int falhas = 0;  // downloads or imports that failed; tried again at the next pass
+
+  // Whether the pass has something to tell: experiments in, or experiments
+  // that did not come.
+  bool relevante() const {
+    return novos > 0 || atualizados > 0 || ilegiveis > 0 || sem_pacote > 0 || falhas > 0;
+  }
 };
 
-// Called on the pass's thread after a pass that imported something or met
-// packages it cannot open.
+// Called on the pass's thread after a pass with something to tell.
 using CallbackSync = std::function<void(const ResultadoSync&)>;
 
 // Starts one pass for the group `grupo` and the environment `ambiente`

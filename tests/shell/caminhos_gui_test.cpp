@@ -40,7 +40,9 @@
 #include "shell/versao.h"
 #include "suporte/programa_x.h"
 #include "suporte/servidor_teste.h"
+#include "sync/cripto.h"
 #include "sync/maquina.h"
+#include "sync/publicador.h"
 
 namespace vorelian::teste {
 namespace {
@@ -731,6 +733,57 @@ TEST_P(CaminhoComBackend, ResearcherReachesTheHistoryThroughTheOptionsMenuAndSee
   EXPECT_GE(tiques(linhas[0]), 3);
   EXPECT_GE(tiques(linhas[1]), 3);
   EXPECT_EQ(tiques(linhas[2]), 0);
+  EXPECT_TRUE(x.programa_vivo());
+}
+
+// --- A machine joining the laboratory later ------------------------------------
+
+// Another machine of the institution published an experiment long before,
+// and every machine then active holds it; this one logs in as a professor
+// for the first time and receives it: the green banner, the card in the list
+// and the record in its store.
+TEST_P(CaminhoComBackend, ProfessorOnAMachineJoiningTheLaboratoryLaterReceivesWhatWasPublished) {
+  const std::string grupo = "Escola do Caminho";
+  comum::escrever_atomico(PASTA_DADOS() / "instalacao.json",
+                          comum::json_indentado({{"instituicao", grupo}}));
+  ASSERT_NO_FATAL_FAILURE(senha("professor", "Prof 42"));
+  recarregar_configuracao_instalacao();
+  const std::string id = "5d1c7e9a-3b2f-4c8d-9e1a-0f2b3c4d5e6f";
+  {
+    // The other machine: its own per-user folder, the institution's key and its publication.
+    const char* anterior = std::getenv("APPDATA");
+    const std::string appdata = anterior ? anterior : "";
+    setenv("APPDATA", (pastas.raiz() / "outra-maquina").c_str(), 1);
+    sync::setup_k1("Prof 42", grupo);
+    const sync::ResultadoPublicacao r =
+        sync::publicar(Json{{"id", id},
+                            {"nome", "Publicado antes"},
+                            {"modificado_em", "2025-03-01T10:00:00+00:00"},
+                            {"fases", Json::array()}},
+                       "aula", grupo);
+    setenv("APPDATA", appdata.c_str(), 1);
+    ASSERT_TRUE(r.sucesso) << r.mensagem;
+  }
+  ASSERT_NO_FATAL_FAILURE(iniciar());
+  ASSERT_NO_FATAL_FAILURE(entrar(AZUL_PROFESSOR, "Prof 42", AZUL_CLARO));
+
+  constexpr Rgb8 VERDE_RECEBIDOS{0x1A, 0x33, 0x20};  // the received banner
+  const Retangulo t = x.tela();
+  ASSERT_TRUE(esperar_ate(
+      [&] {
+        for (const Retangulo& m : x.manchas(t, VERDE_RECEBIDOS, 20000))
+          if (m.largura > t.largura * 8 / 10) return true;
+        return false;
+      },
+      PARTIDA))
+      << "no banner of what arrived";
+  x.fotografar("caminho_laboratorio_recebido_" + nome_do_teste());
+  const auto recebido = [&] {
+    for (const Json& r : dados::Gerenciador({PASTA_DADOS(), PASTA_FIGURAS()}).listar("aula"))
+      if (r.value("id", "") == id) return true;
+    return false;
+  };
+  EXPECT_TRUE(recebido());
   EXPECT_TRUE(x.programa_vivo());
 }
 

@@ -1,7 +1,9 @@
-// Two machines of one laboratory group against one stand-in backend, each
-// with an installation folder and a per-user folder of its own: publishing,
+// Machines of one laboratory group against one stand-in backend, each with
+// an installation folder and a per-user folder of its own: publishing,
 // receiving, hiding, the recycle bin and deletion for good, with the
-// acknowledgements and the freeing of stored packages; one institution key
+// acknowledgements and the stored packages (kept for machines that join
+// later, deleted with the experiment); a re-publication that keeps the
+// acknowledgements of an unchanged version; one institution key
 // whatever the order of first login and naming; same-named experiments that
 // all arrive; the shipped examples held once; publishing that waits for the
 // key and never goes out in the clear; a pass that a failing route
@@ -9,13 +11,17 @@
 // hold one.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
+#include "atualizacao/pacotes.h"
 #include "comum/arquivo.h"
 #include "comum/json.h"
 #include "comum/resumo.h"
 #include "dados/gerenciador.h"
+#include "dados/historico.h"
 #include "dados/senhas.h"
+#include "plataforma/zip/zip.h"
 #include "shell/base.h"
 #include "shell/config_backend.h"
 #include "shell/exemplos.h"
@@ -37,17 +43,13 @@ const std::string GRUPO = "Instituto Paraná";
 
 class DuasMaquinas : public teste::TesteComBackendInstalado {
  protected:
-  DuasMaquinas() {
-    for (const char* nome : {"a", "b"}) {
-      fs::create_directories(pastas.raiz() / nome / "instalacao" / "dados");
-      fs::create_directories(pastas.raiz() / nome / "usuario");
-    }
-    usar("a");
-  }
+  DuasMaquinas() { usar("a"); }
 
-  // Makes `nome` the running machine: its installation, settings and per-user folder.
+  // Makes `nome` the running machine (a new one the first time): its
+  // installation, settings and per-user folder.
   void usar(const std::string& nome) {
     outra_.reset();
+    fs::create_directories(pastas.raiz() / nome / "instalacao" / "dados");
     definir_pasta_base(pastas.raiz() / nome / "instalacao");
     instalar_backend(backend.url(), teste::BackendTeste::CHAVE_ANONIMA);
     outra_ = std::make_unique<teste::OutraMaquina>(pastas.raiz() / nome / "usuario");
@@ -147,7 +149,7 @@ TEST_F(DuasMaquinas, PublishReceiveHideBinRestoreAndDelete) {
   EXPECT_EQ(linha["storage_path"], GRUPO + "/aula/" + id + ".vorx");
   EXPECT_EQ(acks(id), 1u);
 
-  // b receives it, acknowledges it, and the package is freed.
+  // b receives it and acknowledges it; the package stays for machines to come.
   usar("b");
   EXPECT_EQ(passe().novos, 1);
   const Json recebido = registro("Treino");
@@ -156,7 +158,7 @@ TEST_F(DuasMaquinas, PublishReceiveHideBinRestoreAndDelete) {
   EXPECT_EQ(recebido["disponivel"], true);
   EXPECT_TRUE(fs::exists(PASTA_FIGURAS() / "Treino.png"));
   EXPECT_EQ(acks(id), 2u);
-  EXPECT_TRUE(linha_index(id)["storage_path"].is_null());
+  EXPECT_EQ(linha_index(id)["storage_path"], GRUPO + "/aula/" + id + ".vorx");
 
   // A second pass changes nothing and downloads nothing.
   const ResultadoSync segundo = passe();
@@ -187,13 +189,226 @@ TEST_F(DuasMaquinas, PublishReceiveHideBinRestoreAndDelete) {
   EXPECT_EQ(passe().novos, 0);
   EXPECT_EQ(registro("Treino")["disponivel"], false);
 
-  // Deleted for good on a: gone from b's list and bin.
+  // Deleted for good on a: gone from b's list and bin, and its package from the store.
   usar("a");
   ASSERT_TRUE(atualizar_status_index(id, GRUPO, DELETADO));
   usar("b");
   passe();
   EXPECT_TRUE(registro("Treino").is_null());
   EXPECT_TRUE(na_lixeira(id).is_null());
+  EXPECT_TRUE(linha_index(id)["storage_path"].is_null());
+  EXPECT_FALSE(baixar_vorx(GRUPO + "/aula/" + id + ".vorx").dados);
+}
+
+TEST_F(DuasMaquinas, AMachineJoiningLaterOrReinstalledReceivesEveryActiveExperiment) {
+  std::set<std::string> ativos;
+  std::string na_lixeira_do_grupo;
+  for (const char* m : {"a", "b"}) {
+    usar(m);
+    setup_k1("senha", GRUPO);
+    registrar_ativa(GRUPO);
+    for (const std::string& nome : {std::string("Um de ") + m, std::string("Dois de ") + m}) {
+      const Json exp = novo_experimento(nome);
+      ASSERT_TRUE(publicar(exp, "aula", GRUPO).sucesso);
+      ativos.insert(exp["id"].get<std::string>());
+    }
+  }
+  // One of them goes to the group's bin; the others are held by both machines.
+  na_lixeira_do_grupo = *ativos.begin();
+  ativos.erase(ativos.begin());
+  ASSERT_TRUE(atualizar_status_index(na_lixeira_do_grupo, GRUPO, LIXEIRA));
+  for (const char* m : {"a", "b"}) {
+    usar(m);
+    passe();
+  }
+  for (const std::string& id : ativos) ASSERT_EQ(acks(id), 2u) << id;
+
+  const auto ids_locais = [&] {
+    std::set<std::string> ids;
+    for (const Json& r : loja().listar("aula")) ids.insert(r["id"].get<std::string>());
+    return ids;
+  };
+  // c joins: every active experiment arrives, nothing is missing.
+  usar("c");
+  setup_k1("senha", GRUPO);
+  registrar_ativa(GRUPO);
+  const ResultadoSync em_c = passe();
+  EXPECT_EQ(em_c.novos, static_cast<int>(ativos.size()));
+  EXPECT_EQ(em_c.sem_pacote + em_c.falhas + em_c.ilegiveis, 0);
+  EXPECT_EQ(ids_locais(), ativos);
+
+  // b is reinstalled (its lists lost, its machine identifier kept): it
+  // receives them again although it acknowledged them.
+  usar("b");
+  fs::remove(PASTA_DADOS() / "experimentos_aula.json");
+  fs::remove(PASTA_DADOS() / "lixeira_aula.json");
+  EXPECT_EQ(passe().novos, static_cast<int>(ativos.size()));
+  EXPECT_EQ(ids_locais(), ativos);
+}
+
+TEST_F(DuasMaquinas, AVersionWhosePackageIsGoneIsReportedUntilAMachineHoldingItStoresItAgain) {
+  usar("a");
+  setup_k1("senha", GRUPO);
+  const Json exp = novo_experimento("Antigo");
+  const std::string id = exp["id"];
+  ASSERT_TRUE(publicar(exp, "aula", GRUPO).sucesso);
+  // As older installations left it: the package deleted once the machines then active had it.
+  deletar_storage(GRUPO + "/aula/" + id + ".vorx");
+  idx_limpar_storage_path(id, GRUPO);
+
+  usar("c");
+  setup_k1("senha", GRUPO);
+  const ResultadoSync sem = passe();
+  EXPECT_EQ(sem.sem_pacote, 1);
+  EXPECT_EQ(sem.novos, 0);
+
+  // a's experiments screen stores it again, leaving the version and the acknowledgements.
+  usar("a");
+  const Json antes = linha_index(id);
+  EXPECT_TRUE(publicar_pendentes(GRUPO, "aula").alcancado);
+  const Json depois = linha_index(id);
+  EXPECT_EQ(depois["storage_path"], GRUPO + "/aula/" + id + ".vorx");
+  EXPECT_EQ(depois["modificado_em"], antes["modificado_em"]);
+  EXPECT_EQ(depois["status_em"], antes["status_em"]);
+  EXPECT_EQ(acks(id), 1u);
+
+  usar("c");
+  const ResultadoSync com = passe();
+  EXPECT_EQ(com.novos, 1);
+  EXPECT_EQ(com.sem_pacote, 0);
+  EXPECT_EQ(registro("Antigo")["id"], id);
+}
+
+TEST_F(DuasMaquinas, PublishingAnUnchangedVersionAgainKeepsTheOtherMachinesAcknowledgements) {
+  for (const char* m : {"b", "a"}) {
+    usar(m);
+    setup_k1("senha", GRUPO);
+  }
+  Json exp = novo_experimento("Treino");
+  const std::string id = exp["id"];
+  ASSERT_TRUE(publicar(exp, "aula", GRUPO).sucesso);
+  usar("b");
+  EXPECT_EQ(passe().novos, 1);
+  ASSERT_EQ(acks(id), 2u);
+
+  // The same version again (a new machine's first publishing does this): b keeps its word.
+  usar("a");
+  ASSERT_TRUE(publicar(exp, "aula", GRUPO).sucesso);
+  EXPECT_EQ(acks(id), 2u);
+  usar("b");
+  const ResultadoSync nada = passe();
+  EXPECT_EQ(nada.novos + nada.atualizados, 0);
+
+  // A new version is new to b.
+  usar("a");
+  std::this_thread::sleep_for(1100ms);  // a later modification time
+  loja().salvar("aula", exp);
+  exp = registro("Treino");
+  ASSERT_TRUE(publicar(exp, "aula", GRUPO).sucesso);
+  EXPECT_EQ(acks(id), 1u);
+  usar("b");
+  EXPECT_EQ(passe().atualizados, 1);
+  EXPECT_EQ(acks(id), 2u);
+}
+
+TEST_F(DuasMaquinas, APassThatReachesTheBackendSendsTheHistoryQueuedOffline) {
+  usar("a");
+  const auto envios = [&] {
+    size_t n = 0;
+    for (const auto& r : backend.servidor().requisicoes())
+      n += r.metodo == "POST" && r.caminho == "/rest/v1/rpc/registrar_historico";
+    return n;
+  };
+  const auto ate = [](const std::function<bool()>& condicao) {
+    for (int i = 0; i < 1000; ++i) {
+      if (condicao()) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  };
+  // A session ends while the backend refuses: its record stays queued.
+  backend.servidor().injetar_falha("POST", "/rest/v1/rpc/registrar_historico", {.status = 503});
+  dados::registrar(config_backend(),
+                   {.instituicao = GRUPO, .experimento_nome = "Treino", .sujeito = "P1"},
+                   PASTA_DADOS());
+  ASSERT_TRUE(ate([&] { return envios() == 1; }));
+
+  // A pass that cannot reach the laboratory sends nothing.
+  backend.servidor().injetar_falha("GET", "/rest/v1/experimentos_index", {.status = 503});
+  EXPECT_FALSE(passe().alcancado);
+  backend.servidor().limpar_falhas();
+  EXPECT_EQ(envios(), 1u);
+
+  // One that reaches it sends the queue, without waiting for the next program start.
+  EXPECT_TRUE(passe().alcancado);
+  EXPECT_TRUE(ate([&] { return backend.ler("historico_experimentos").size() == 1; }))
+      << "the queued record was not sent";
+}
+
+TEST_F(DuasMaquinas, AContentPackageInstalledOnSeveralMachinesIsOneLaboratoryExperiment) {
+  // A content package of one experiment, offered by the backend.
+  plataforma::zip::EscritorZip vorx;
+  vorx.adicionar("experimento.json",
+                 Json{{"nome", "Do pacote"},
+                      {"modificado_em", "2025-01-02T03:04:05+00:00"},
+                      {"fases", Json::array({{{"estimulos", Json::array({"p.png"})}}})}}
+                     .dump());
+  vorx.adicionar("figuras/p.png", "figura");
+  backend.enviar_objeto("pacotes/p7.vorx", vorx.concluir());
+  const Json linha = {{"id", 7},
+                      {"nome", "Pacote 7"},
+                      {"descricao", ""},
+                      {"url", backend.url() + "/storage/v1/object/public/pacotes/p7.vorx"},
+                      {"tipo", "misto"},
+                      {"versao", "1"},
+                      {"ambiente", "aula"},
+                      {"ativo", true}};
+  backend.inserir("pacotes_conteudo", linha);
+  const auto instalar = [&] {
+    std::promise<std::string> mensagem;
+    atualizacao::pacotes::instalar(linha, "aula", {}, [&](bool ok, const std::string& m) {
+      mensagem.set_value((ok ? "" : "falhou: ") + m);
+    });
+    return mensagem.get_future().get();
+  };
+  const auto oferecidos = [] {
+    std::promise<size_t> n;
+    atualizacao::pacotes::verificar_async(
+        [&](const std::vector<atualizacao::pacotes::Pacote>& p) { n.set_value(p.size()); });
+    return n.get_future().get();
+  };
+  const auto copias = [&] {
+    size_t n = 0;
+    for (const Json& r : loja().listar("aula")) n += r.value("nome", "") == "Do pacote";
+    return n;
+  };
+
+  // a installs it and publishes it.
+  usar("a");
+  setup_k1("senha", GRUPO);
+  EXPECT_EQ(instalar(), "\"Pacote 7\" instalado com sucesso.");
+  publicar_pendentes(GRUPO, "aula");
+  // c installs it too before it synchronises: its copy is the laboratory's.
+  usar("c");
+  setup_k1("senha", GRUPO);
+  EXPECT_EQ(instalar(), "\"Pacote 7\" instalado com sucesso.");
+  publicar_pendentes(GRUPO, "aula");
+  passe();
+  EXPECT_EQ(copias(), 1u);
+
+  // b receives it: the package is no longer offered there, and installing it adds nothing.
+  usar("b");
+  setup_k1("senha", GRUPO);
+  EXPECT_EQ(oferecidos(), 1u);
+  EXPECT_EQ(passe().novos, 1);
+  EXPECT_EQ(oferecidos(), 0u);
+  EXPECT_EQ(instalar(), "\"Pacote 7\" já está nesta máquina.");
+  publicar_pendentes(GRUPO, "aula");
+  EXPECT_EQ(copias(), 1u);
+  EXPECT_EQ(backend.ler("experimentos_index?nome=eq.Do%20pacote").size(), 1u);
+  usar("a");
+  passe();
+  EXPECT_EQ(copias(), 1u);
 }
 
 TEST_F(DuasMaquinas, ReceivedVersionKeepsTheGroupsVisibilityAndSparesUnrelatedNamesakes) {

@@ -65,10 +65,14 @@ std::vector<std::string> nomes_faltando(const Json& faltando) {
   return nomes;
 }
 
-// The laboratory-state button; `status` may be nullptr (never published).
-EstadoLab estado_lab(const Json* status, bool modificado_apos_pub, std::string_view ambiente) {
+// The laboratory-state button; `status` may be nullptr (never published, or
+// unknown when `conhecido` is false).
+EstadoLab estado_lab(const Json* status, bool modificado_apos_pub, std::string_view ambiente,
+                     bool conhecido) {
   const bool aula = ambiente == "aula";
   const std::string alunos = aula ? "Alunos" : "Participantes";
+  if (status == nullptr && !conhecido)
+    return {{"? Estado no Lab\ndesconhecido", "gray30", "gray30"}, AcaoLab::nenhuma};
   if (status == nullptr)
     return {{"☁ Publicar\nno Lab de " + std::string(aula ? "Aula" : "Pesquisa"), "#37474F",
              "#263238"},
@@ -162,7 +166,7 @@ std::string resumir_fase(int64_t idx, const Json& fase) {
 }
 
 Cartao montar_cartao(const Json& exp, const Json* status, std::string_view ambiente,
-                     std::string_view perfil) {
+                     std::string_view perfil, bool lab_conhecido) {
   Cartao cartao;
   const std::string nome = texto(campo(exp, "nome", ""));
   const std::string exibido = comum::py_strip(texto(campo(exp, "nome_exibido", "")));
@@ -193,7 +197,7 @@ Cartao montar_cartao(const Json& exp, const Json* status, std::string_view ambie
   }
 
   if (perfil == "professor" || perfil == "pesquisador")
-    cartao.lab = estado_lab(status, cartao.modificado_apos_pub, ambiente);
+    cartao.lab = estado_lab(status, cartao.modificado_apos_pub, ambiente, lab_conhecido);
   if (status == nullptr) cartao.disponivel = botao_disponivel(exp, ambiente);
 
   for (size_t i = 0; i < n_fases; ++i)

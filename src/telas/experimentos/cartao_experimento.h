@@ -81,8 +81,11 @@ struct Cartao {
 // The card of `exp` (an experiment record as the store lists it) in
 // environment `ambiente` for the session's profile `perfil`; `status` is the
 // experiment's laboratory status entry, or nullptr when it has none.
-// Translated texts are looked up now, in the current language.
+// `lab_conhecido` false: the laboratory's states are unknown (it cannot be
+// reached and none were ever read), so an experiment without an entry is not
+// claimed to be unpublished. Translated texts are looked up now, in the
+// current language.
 Cartao montar_cartao(const nlohmann::ordered_json& exp, const nlohmann::ordered_json* status,
-                     std::string_view ambiente, std::string_view perfil);
+                     std::string_view ambiente, std::string_view perfil, bool lab_conhecido = true);
 
 }  // namespace vorelian::telas

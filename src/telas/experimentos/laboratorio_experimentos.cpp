@@ -10,6 +10,7 @@
 #include "plataforma/kit/quadro.h"
 #include "plataforma/tk/post.h"
 #include "shell/instalacao.h"
+#include "sync/estados_conhecidos.h"
 #include "sync/fila_status.h"
 #include "sync/indice.h"
 #include "sync/publicador.h"
@@ -33,10 +34,20 @@ bool ambiente_valido(const std::string& ambiente) {
   return ambiente == "aula" || ambiente == "pesquisa";
 }
 
-// Whether a pass has something to tell: experiments in, or packages that
-// do not open here.
-bool trouxe_algo(const sync::ResultadoSync& r) {
-  return r.novos > 0 || r.atualizados > 0 || r.ilegiveis > 0;
+// What a pass that reached the laboratory could not bring; "" when nothing.
+std::string texto_nao_recebidos(const sync::ResultadoSync& r) {
+  std::string texto;
+  const auto juntar = [&texto](const std::string& parte) {
+    texto += (texto.empty() ? "" : "   ") + parte;
+  };
+  if (r.ilegiveis > 0) juntar(t("experimentos.lab_ilegiveis", {{"n", r.ilegiveis}}));
+  if (r.sem_pacote > 0) juntar(t("experimentos.lab_sem_pacote", {{"n", r.sem_pacote}}));
+  if (r.falhas > 0) juntar(t("experimentos.lab_falhas", {{"n", r.falhas}}));
+  return texto;
+}
+
+bool perfil_staff(const std::string& perfil) {
+  return perfil == "professor" || perfil == "pesquisador";
 }
 
 // Starts `trabalho` on a detached thread; when none can be started the work
@@ -101,12 +112,21 @@ const LaboratorioExperimentos* dono_callback = nullptr;
 }  // namespace
 
 LaboratorioExperimentos::LaboratorioExperimentos(TelaExperimentos& tela) : tela_(tela) {
-  TelaExperimentos* t = &tela_;
   const tk::Vida vida = tela_.vida();
-  sync::registrar_callback([vida, t](const sync::ResultadoSync& r) {
-    tk::post(vida, [t, r] { t->exibir_banner_sync(r); });
+  sync::registrar_callback([vida, this](const sync::ResultadoSync& r) {
+    tk::post(vida, [this, r] { mostrar_resultado(r); });
   });
   dono_callback = this;
+  // Until the laboratory answers, the cards show what it last said, or
+  // nothing of it when it never said anything here.
+  const std::string g = grupo();
+  if (!g.empty() && perfil_staff(tela_.app.sessao().perfil.value_or("")) &&
+      sync::backend_lab_configurado()) {
+    const std::optional<sync::ListaStatus> ultimos =
+        sync::ler_estados_conhecidos(g, tela_.ambiente());
+    tela_.carregar_badges(ultimos ? mapa_status(*ultimos) : std::map<std::string, Json>{},
+                          ultimos.has_value());
+  }
   iniciar_sync_e_badges();
 }
 
@@ -137,13 +157,10 @@ void LaboratorioExperimentos::iniciar_sync_e_badges() {
   const std::string g = grupo();
   const bool pediu = !g.empty() && ambiente_valido(tela_.ambiente());
   if (pediu) sync::sincronizar_em_background(g, tela_.ambiente());
-  if (ultimo && trouxe_algo(*ultimo)) {
-    TelaExperimentos* t = &tela_;
-    tela_.after(200, [t, r = *ultimo] { t->exibir_banner_sync(r); });
-  }
+  if (ultimo && ultimo->relevante())
+    tela_.after(200, [this, r = *ultimo] { mostrar_resultado(r); });
   if (pediu) agendar(PRIMEIRA_VERIFICACAO_MS, &LaboratorioExperimentos::verificar_resultado_sync);
-  const std::string perfil = tela_.app.sessao().perfil.value_or("");
-  if ((perfil != "professor" && perfil != "pesquisador") || g.empty()) return;
+  if (!perfil_staff(tela_.app.sessao().perfil.value_or("")) || g.empty()) return;
   buscar(g);
 }
 
@@ -151,9 +168,7 @@ void LaboratorioExperimentos::buscar(const std::string& grupo) {
   destacar([vida = tela_.vida(), this, grupo, ambiente = tela_.ambiente()] {
     try {
       sync::EstadoLaboratorio estado = sync::publicar_pendentes(grupo, ambiente);
-      tk::post(vida, [this, chave = grupo + "/" + ambiente, estado = std::move(estado)] {
-        aplicar_estado(chave, estado);
-      });
+      tk::post(vida, [this, estado = std::move(estado)] { aplicar_estado(estado); });
     } catch (const std::exception& e) {
       // The cards keep the states they show.
       std::cerr << "Vorelian: laboratory status read failed: " << e.what() << '\n';
@@ -161,21 +176,37 @@ void LaboratorioExperimentos::buscar(const std::string& grupo) {
   });
 }
 
-void LaboratorioExperimentos::aplicar_estado(const std::string& chave,
-                                             const sync::EstadoLaboratorio& estado) {
-  // The last statuses read of each group and environment, for the cards of a
-  // screen that cannot reach the laboratory (user-interface thread only).
-  static std::map<std::string, std::map<std::string, Json>> ultimos;
-  if (!estado.alcancado) {
-    if (!sync::backend_lab_configurado()) return;  // no laboratory to reach
-    const auto ultimo = ultimos.find(chave);
-    if (tela_.status_pub().empty() && ultimo != ultimos.end()) tela_.aplicar_badges(ultimo->second);
-    tela_.avisar_laboratorio(t("experimentos.lab_inalcancavel"));
-    return;
-  }
-  ultimos[chave] = mapa_status(estado.status);
-  tela_.aplicar_badges(ultimos[chave]);
-  if (estado.sem_chave) tela_.avisar_laboratorio(t("experimentos.lab_sem_chave"));
+void LaboratorioExperimentos::aplicar_estado(const sync::EstadoLaboratorio& estado) {
+  alcancado_ = estado.alcancado;
+  conhecido_ = estado.conhecido;
+  sem_chave_ = estado.sem_chave;
+  // Without a backend there is no laboratory to reach, and nothing to say of it.
+  if (estado.alcancado || sync::backend_lab_configurado())
+    tela_.aplicar_badges(mapa_status(estado.status), estado.conhecido);
+  atualizar_aviso();
+}
+
+void LaboratorioExperimentos::atualizar_aviso() {
+  std::string texto;
+  if (!alcancado_ && sync::backend_lab_configurado())
+    texto = t(conhecido_ ? "experimentos.lab_inalcancavel"
+                         : "experimentos.lab_inalcancavel_desconhecido");
+  else if (sem_chave_)
+    texto = t("experimentos.lab_sem_chave");
+  if (!aviso_passe_.empty()) texto += (texto.empty() ? "" : "   ") + aviso_passe_;
+  tela_.avisar_laboratorio(texto);
+}
+
+void LaboratorioExperimentos::mostrar_resultado(const sync::ResultadoSync& r) {
+  if (r.numero != 0 && r.numero == ultimo_passe_) return;  // already shown
+  ultimo_passe_ = r.numero;
+  tela_.exibir_recebidos(r);
+  const bool voltou = r.alcancado && !alcancado_;
+  alcancado_ = r.alcancado;
+  if (r.alcancado) aviso_passe_ = texto_nao_recebidos(r);
+  atualizar_aviso();
+  const std::string g = grupo();
+  if (voltou && !g.empty() && perfil_staff(tela_.app.sessao().perfil.value_or(""))) buscar(g);
 }
 
 void LaboratorioExperimentos::verificar_resultado_sync() {
@@ -184,7 +215,7 @@ void LaboratorioExperimentos::verificar_resultado_sync() {
     agendar(POLL_MS, &LaboratorioExperimentos::verificar_resultado_sync);
     return;
   }
-  if (trouxe_algo(*r)) tela_.exibir_banner_sync(*r);
+  mostrar_resultado(*r);
   agendar(PROXIMO_PASSE_MS, &LaboratorioExperimentos::disparar_sync_periodico);
 }
 

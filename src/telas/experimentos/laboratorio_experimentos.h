@@ -1,8 +1,10 @@
 // The laboratory side of the experiments screen: the laboratory state of the
 // cards (publication statuses read and what the laboratory lacks published
-// on a worker), the synchronisation kept going while the screen is open (one
-// polling chain that asks for a pass five minutes after each result, the
-// banner of what a pass brought, the bar's synchronise button), the publish
+// on a worker; the states last read, kept across restarts, while the
+// laboratory cannot be reached), the synchronisation kept going while the
+// screen is open (one polling chain that asks for a pass five minutes after
+// each result, the banners of what a pass brought or could not bring and of
+// what the laboratory cannot do, the bar's synchronise button), the publish
 // dialog of a card, and the visibility dialog of a published experiment.
 //
 // It belongs to its screen and lives as long as the screen's C++ object.
@@ -25,6 +27,7 @@
 #include "plataforma/tk/timers.h"
 #include "plataforma/tk/vida.h"
 #include "sync/publicacao_automatica.h"
+#include "sync/sincronizador.h"
 
 namespace vorelian::telas {
 
@@ -37,8 +40,8 @@ std::map<std::string, nlohmann::ordered_json> mapa_status(const sync::ListaStatu
 
 class LaboratorioExperimentos {
  public:
-  // Registers the synchronisation's completion callback and runs
-  // iniciar_sync_e_badges().
+  // Registers the synchronisation's completion callback, gives the cards the
+  // states last known (staff) and runs iniciar_sync_e_badges().
   explicit LaboratorioExperimentos(TelaExperimentos& tela);
   // Removes the callback unless a later screen registered its own, and
   // closes the open dialogs.
@@ -50,10 +53,14 @@ class LaboratorioExperimentos {
   // restarts the polling chain when there is a group and a valid
   // environment, and, for staff with a group, starts the status worker.
   void iniciar_sync_e_badges();
-  // A step of the polling chain: shows the banner for a result and asks for
-  // the next pass five minutes later, or polls again in 1500 ms while there
-  // is no result.
+  // A step of the polling chain: shows a pass's result and asks for the next
+  // pass five minutes later, or polls again in 1500 ms while there is no
+  // result.
   void verificar_resultado_sync();
+  // What a pass brought (green banner) and could not bring (amber banner),
+  // once per pass; when the laboratory answers again after it could not be
+  // reached, the states are read again.
+  void mostrar_resultado(const sync::ResultadoSync& resultado);
   // Asks for a pass and polls for its result; ends the chain without a group
   // or with an environment other than "aula" or "pesquisa".
   void disparar_sync_periodico();
@@ -89,16 +96,26 @@ class LaboratorioExperimentos {
   // The polling chain's next step in `ms`, in place of the one pending.
   void agendar(int ms, void (LaboratorioExperimentos::*passo)());
   void buscar(const std::string& grupo);
-  // Shows what the status worker found for the group and environment
-  // `chave`: the statuses, or, when the laboratory cannot be reached, the
-  // last ones known, with a word on the banner.
-  void aplicar_estado(const std::string& chave, const sync::EstadoLaboratorio& estado);
+  // Shows what the status worker found: the statuses (the last ones known
+  // when the laboratory cannot be reached, or none), with a word on the
+  // amber banner when something is wrong.
+  void aplicar_estado(const sync::EstadoLaboratorio& estado);
+  // Puts on the amber banner what is wrong now (or takes it away).
+  void atualizar_aviso();
   void mudar_status(const nlohmann::ordered_json& experimento, const std::string& grupo,
                     const std::string& novo_status);
   std::string grupo() const;
 
   TelaExperimentos& tela_;
-  tk::IdTimer cadeia_;       // the chain's pending step; empty when the chain ended
+  tk::IdTimer cadeia_;         // the chain's pending step; empty when the chain ended
+  unsigned ultimo_passe_ = 0;  // number of the last pass shown; 0: none
+  // What the laboratory last told: whether it answered (true until a read
+  // failed), whether the states shown are known, whether this machine lacks
+  // the key, and what the last pass that answered could not bring.
+  bool alcancado_ = true;
+  bool conhecido_ = true;
+  bool sem_chave_ = false;
+  std::string aviso_passe_;
   // Each open dialog, with its closing step (harmless once it is gone).
   struct Aberto {
     tk::Vida vida;

@@ -33,6 +33,9 @@ class PartesExperimentos {
   // content-package check.
   virtual void verificar_versao() {}
   virtual void verificar_pacotes() {}
+  // Once an index status sent from this screen has been answered: a pass and
+  // the publication states again.
+  virtual void reler_laboratorio() {}
   // The bottom bar's synchronise button and the package banner's button.
   virtual void sincronizar() {}
   virtual void abrir_dialog_pacotes() {}

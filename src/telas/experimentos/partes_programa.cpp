@@ -17,6 +17,10 @@ void PartesPrograma::verificar_resultado_sync() { laboratorio_->verificar_result
 
 void PartesPrograma::sincronizar() { laboratorio_->sync_manual(); }
 
+void PartesPrograma::reler_laboratorio() {
+  laboratorio_->iniciar_sync_e_badges();
+}
+
 void PartesPrograma::publicar(const nlohmann::ordered_json& experimento) {
   laboratorio_->publicar(experimento);
 }

@@ -22,6 +22,7 @@ class PartesPrograma : public PartesExperimentos {
  public:
   void iniciar(TelaExperimentos& tela) override;
   void verificar_resultado_sync() override;
+  void reler_laboratorio() override;
   void sincronizar() override;
   void publicar(const nlohmann::ordered_json& experimento) override;
   void popup_estado_publicado(const nlohmann::ordered_json& experimento) override;

@@ -1,6 +1,7 @@
 #include "telas/experimentos/tela_experimentos.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <set>
@@ -10,6 +11,7 @@
 #include "comum/python.h"
 #include "dados/gerenciador.h"
 #include "plataforma/tk/dialogos.h"
+#include "plataforma/tk/post.h"
 #include "shell/base.h"
 #include "shell/instalacao.h"
 #include "sync/fila_status.h"
@@ -128,8 +130,12 @@ kit::Quadro& TelaExperimentos::criar_banner(const char* cor, const char* cor_tex
                                             kit::Rotulo*& rotulo) {
   auto& banner = kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = cor, .raio = 0, .altura = 46});
   banner.pack_propagate(false);
-  rotulo = &kit::criar<kit::Rotulo>(
-      banner, kit::OpcoesRotulo{.texto = "", .fonte = kit::fonte(m_.banner), .cor_texto = cor_texto});
+  // Two lines fit: a long warning wraps before the close button.
+  rotulo = &kit::criar<kit::Rotulo>(banner, kit::OpcoesRotulo{.texto = "",
+                                                              .fonte = kit::fonte(m_.banner),
+                                                              .justificar = "left",
+                                                              .quebra = app.sw() - 180,
+                                                              .cor_texto = cor_texto});
   rotulo->pack({.lado = "left", .preencher = "y", .padx = {16, 8}});
   return banner;
 }
@@ -148,9 +154,10 @@ void TelaExperimentos::criar_banners() {
                                           .comando = [this] { partes_->abrir_dialog_pacotes(); }})
       .pack({.lado = "left", .padx = {0, 8}});
   banner_sync_ = &criar_banner("#1A3320", "#A5D6A7", lbl_sync_);
-  for (auto [banner, hover, cor_texto] :
-       {std::tuple{banner_pacotes_, "#1E3A6E", "#90CAF9"},
-        std::tuple{banner_sync_, "#1B5E20", "#A5D6A7"}}) {
+  banner_aviso_ = &criar_banner("#3E2C0A", "#FFCC80", lbl_aviso_);
+  for (auto [banner, hover, cor_texto] : {std::tuple{banner_pacotes_, "#1E3A6E", "#90CAF9"},
+                                          std::tuple{banner_sync_, "#1B5E20", "#A5D6A7"},
+                                          std::tuple{banner_aviso_, "#5D4210", "#FFCC80"}}) {
     kit::criar<kit::Botao>(*banner, kit::OpcoesBotao{.texto = "×",
                                                      .fonte = kit::fonte(14),
                                                      .cor = "transparent",
@@ -168,27 +175,33 @@ void TelaExperimentos::mostrar_banner(kit::Quadro& banner) {
   banner.pack({.preencher = "x", .padx = 40, .pady = {12, 0}, .antes = scroll_});
 }
 
-void TelaExperimentos::exibir_banner_sync(const sync::ResultadoSync& r) {
+void TelaExperimentos::exibir_recebidos(const sync::ResultadoSync& r) {
   std::vector<std::string> partes;
   if (r.novos > 0) partes.push_back(std::to_string(r.novos) + " novo" + (r.novos > 1 ? "s" : ""));
   if (r.atualizados > 0)
     partes.push_back(std::to_string(r.atualizados) + " atualizado" +
                      (r.atualizados > 1 ? "s" : ""));
-  std::string texto;
-  if (!partes.empty()) {
-    texto = "Experimento(s) recebido(s) de outra máquina: ";
-    for (size_t i = 0; i < partes.size(); ++i) texto += (i > 0 ? ", " : "") + partes[i];
+  const auto agora = std::chrono::steady_clock::now();
+  if (modo_lixeira_ || (partes.empty() && agora >= recebidos_ate_)) {
+    banner_sync_->pack_forget();
+    return;
   }
-  if (r.ilegiveis > 0)
-    texto += (texto.empty() ? "" : "   ") +
-             t("experimentos.lab_ilegiveis", {{"n", r.ilegiveis}});
+  if (partes.empty()) return;  // shown only a moment ago: it stays to be read
+  std::string texto = "Experimento(s) recebido(s) de outra máquina: ";
+  for (size_t i = 0; i < partes.size(); ++i) texto += (i > 0 ? ", " : "") + partes[i];
+  renderizar_lista();  // the banner never announces a card the list does not show
   lbl_sync_->configurar({.texto = texto});
   mostrar_banner(*banner_sync_);
+  recebidos_ate_ = agora + std::chrono::milliseconds(MS_LEITURA_RECEBIDOS);
 }
 
 void TelaExperimentos::avisar_laboratorio(const std::string& texto) {
-  lbl_sync_->configurar({.texto = texto});
-  mostrar_banner(*banner_sync_);
+  if (texto.empty()) {
+    banner_aviso_->pack_forget();
+    return;
+  }
+  lbl_aviso_->configurar({.texto = texto});
+  mostrar_banner(*banner_aviso_);
 }
 
 void TelaExperimentos::exibir_banner_pacotes(const std::string& texto) {
@@ -196,9 +209,15 @@ void TelaExperimentos::exibir_banner_pacotes(const std::string& texto) {
   mostrar_banner(*banner_pacotes_);
 }
 
-void TelaExperimentos::aplicar_badges(std::map<std::string, Json> status) {
+void TelaExperimentos::aplicar_badges(std::map<std::string, Json> status, bool conhecido) {
   status_pub_ = std::move(status);
+  lab_conhecido_ = conhecido;
   renderizar_lista();
+}
+
+void TelaExperimentos::carregar_badges(std::map<std::string, Json> status, bool conhecido) {
+  status_pub_ = std::move(status);
+  lab_conhecido_ = conhecido;
 }
 
 void TelaExperimentos::renderizar_lista() {
@@ -258,7 +277,7 @@ void TelaExperimentos::adicionar_item(const Json& exp) {
   ItemCartao item;
   item.experimento = exp;
   item.cartao = montar_cartao(exp, entrada == status_pub_.end() ? nullptr : &entrada->second,
-                              ambiente_, perfil_);
+                              ambiente_, perfil_, lab_conhecido_);
   const Cartao& c = item.cartao;
   const int fonte_menor = std::max(11, m_.item - 3);
 
@@ -387,6 +406,7 @@ void TelaExperimentos::toggle_resumo(const std::string& exp_id, kit::Quadro& blo
 
 void TelaExperimentos::toggle_lixeira() {
   modo_lixeira_ = !modo_lixeira_;
+  if (modo_lixeira_) banner_sync_->pack_forget();  // it tells of the list, not of the bin
   renderizar_lista();
   scroll_->canvas()("yview", "moveto", 0);
 }
@@ -415,9 +435,11 @@ void TelaExperimentos::excluir(const std::string& exp_id) {
 }
 
 void TelaExperimentos::restaurar(const std::string& exp_id) {
-  // Restored experiments come back hidden in the laboratory.
+  // Restored experiments come back hidden in the laboratory; once the index
+  // says so, the laboratory is read again, so that this machine's copy (and
+  // what participants are offered) follows before the next periodic pass.
   if (alterar_loja([&](dados::Gerenciador& l) { l.restaurar(ambiente_, exp_id); }))
-    sync_status_servidor(exp_id, sync::ATIVO_OCULTO);
+    sync_status_servidor(exp_id, sync::ATIVO_OCULTO, true);
 }
 
 void TelaExperimentos::excluir_permanente(const std::string& exp_id) {
@@ -438,9 +460,14 @@ bool TelaExperimentos::definir_disponivel(const std::string& exp_id, bool valor)
   return alterar_loja([&](dados::Gerenciador& l) { l.set_disponivel(ambiente_, exp_id, valor); });
 }
 
-void TelaExperimentos::sync_status_servidor(const std::string& exp_id, const std::string& status) {
+void TelaExperimentos::sync_status_servidor(const std::string& exp_id, const std::string& status,
+                                            bool reler) {
   const std::string g = grupo(app.sessao().instalacao);
-  if (!g.empty()) sync::enfileirar_status_index(exp_id, g, status);
+  if (g.empty()) return;
+  std::function<void()> depois;
+  if (reler)
+    depois = [vida = vida(), this] { tk::post(vida, [this] { partes_->reler_laboratorio(); }); };
+  sync::enfileirar_status_index(exp_id, g, status, std::move(depois));
 }
 
 void TelaExperimentos::configuracoes() {

@@ -3,8 +3,9 @@
 // recycle bin, as cards (cartao_experimento.h says what each card shows),
 // with the bottom bar from which staff go back, switch to the bin,
 // synchronise, change passwords, open the settings, create an experiment and
-// open the options menu. Two banners, hidden at first, report experiments
-// received from other machines and content packages on offer.
+// open the options menu. Three banners, hidden at first, report experiments
+// received from other machines (green), what the laboratory cannot do or
+// did not bring (amber), and content packages on offer.
 //
 // The list is rebuilt whole after every change. What belongs to other parts
 // (laboratory, updates, accounts, dialog actions) goes through
@@ -13,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +42,9 @@ namespace vorelian::telas {
 
 class TelaExperimentos : public Tela {
  public:
+  // How long the received banner stays at least, whatever later passes bring.
+  static constexpr int MS_LEITURA_RECEBIDOS = 20000;
+
   // `partes` null: the program's own (criar_partes_experimentos()).
   explicit TelaExperimentos(Contexto& app, std::unique_ptr<PartesExperimentos> partes = {});
 
@@ -82,8 +87,10 @@ class TelaExperimentos : public Tela {
   // error box) when the list could not be changed.
   bool definir_disponivel(const std::string& exp_id, bool valor);
   // Sends an index status of the experiment to the laboratory group in the
-  // background (best effort); nothing without a group.
-  void sync_status_servidor(const std::string& exp_id, const std::string& status);
+  // background (best effort); nothing without a group. With `reler`, the
+  // laboratory is read again once the backend has answered.
+  void sync_status_servidor(const std::string& exp_id, const std::string& status,
+                            bool reler = false);
   // Opens the settings dialog (the settings button's command).
   void configuracoes();
   // The offer of a newer version ("" before one).
@@ -146,19 +153,25 @@ class TelaExperimentos : public Tela {
   // A green line at the top of the list for 3 s.
   kit::Rotulo& mostrar_toast(const std::string& mensagem);
 
-  // Shows the synchronisation banner with what a pass brought: the counts of
-  // experiments received (the non-zero parts) and of packages that do not
-  // open on this machine.
-  void exibir_banner_sync(const sync::ResultadoSync& resultado);
-  // Shows the synchronisation banner with `texto` alone: what the laboratory
-  // cannot do now.
+  // The green banner with the experiments a pass received (the non-zero
+  // counts), once the list shows them; in the recycle-bin view, and after a
+  // pass that received nothing once it has been up MS_LEITURA_RECEBIDOS,
+  // the banner goes.
+  void exibir_recebidos(const sync::ResultadoSync& resultado);
+  // The amber banner with `texto`: what the laboratory cannot do now or did
+  // not bring. Empty text takes the banner away.
   void avisar_laboratorio(const std::string& texto);
   // Shows the content-package banner with `texto` (only the text changes
   // when it is shown already).
   void exibir_banner_pacotes(const std::string& texto);
   // Replaces the laboratory status map (experiment id -> status entry) and
-  // renders the list again.
-  void aplicar_badges(std::map<std::string, nlohmann::ordered_json> status);
+  // renders the list again. `conhecido` false: the laboratory's states are
+  // unknown (it cannot be reached and none were ever read), and the cards
+  // claim nothing of them.
+  void aplicar_badges(std::map<std::string, nlohmann::ordered_json> status, bool conhecido = true);
+  // The same without rendering: for the states known before the list is
+  // first built.
+  void carregar_badges(std::map<std::string, nlohmann::ordered_json> status, bool conhecido = true);
 
   const std::string& ambiente() const { return ambiente_; }
   PartesExperimentos& partes() const { return *partes_; }
@@ -181,6 +194,8 @@ class TelaExperimentos : public Tela {
   kit::Botao& btn_opcoes() const { return *btn_opcoes_; }
   kit::Quadro& banner_sync() const { return *banner_sync_; }
   kit::Rotulo& lbl_sync() const { return *lbl_sync_; }
+  kit::Quadro& banner_aviso() const { return *banner_aviso_; }
+  kit::Rotulo& lbl_aviso() const { return *lbl_aviso_; }
   kit::Quadro& banner_pacotes() const { return *banner_pacotes_; }
   kit::Rotulo& lbl_pacotes() const { return *lbl_pacotes_; }
 
@@ -214,6 +229,8 @@ class TelaExperimentos : public Tela {
   Medidas m_{};
   std::map<std::string, bool> resumo_expandido_;  // id -> summary open
   std::map<std::string, nlohmann::ordered_json> status_pub_;
+  bool lab_conhecido_ = true;  // false: the laboratory's states are unknown
+  std::chrono::steady_clock::time_point recebidos_ate_{};  // the received banner stays until then
   std::vector<ItemCartao> itens_;
 
   // Widgets of this screen, alive as long as it is.
@@ -233,6 +250,8 @@ class TelaExperimentos : public Tela {
   kit::Rotulo* lbl_pacotes_ = nullptr;
   kit::Quadro* banner_sync_ = nullptr;
   kit::Rotulo* lbl_sync_ = nullptr;
+  kit::Quadro* banner_aviso_ = nullptr;
+  kit::Rotulo* lbl_aviso_ = nullptr;
 };
 
 }  // namespace vorelian::telas

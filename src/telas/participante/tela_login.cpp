@@ -119,6 +119,10 @@ TelaLogin::TelaLogin(Contexto& app) : Tela(app) {
   btn_confirmar_ = &botoes.seguir;
   // Shown under the buttons by the first failed attempt.
   lbl_erro_ = &criar_linha_erro(coluna, font_label);
+  lbl_verificando_ =
+      &kit::criar<kit::Rotulo>(coluna, kit::OpcoesRotulo{.texto = t("login.verificando"),
+                                                         .fonte = kit::fonte(font_ajuda),
+                                                         .cor_texto = "gray60"});
 
   entry_senha_->bind("<Return>", [this](const tk::Evento&) { confirmar(); });
   entry_senha_->focar();
@@ -145,12 +149,31 @@ void TelaLogin::confirmar() {
     }
   };
   verificando_ = true;
+  const unsigned tentativa = ++tentativa_;
   btn_confirmar_->configurar({.estado = kit::Estado::desabilitado});
+  // Answers of this check only: a later check, or none, drops them.
+  const auto desta = [this, tentativa] { return verificando_ && tentativa == tentativa_; };
+  after(MS_AVISO_VERIFICANDO, [this, desta] {
+    if (desta()) lbl_verificando_->pack({.pady = {8, 0}});
+  });
+  // However the network behaves, the answer comes within the check's
+  // time-out: then this machine's own data decides.
+  after(static_cast<int>(config.prazo_leitura.count()),
+        [this, desta, config, perfil, senha, padrao] {
+          if (!desta()) return;
+          bool certa = false;
+          try {
+            certa = dados::Senhas(config).verificar_senha_local(perfil, senha->texto());
+          } catch (const std::exception&) {
+          }
+          concluir(certa, perfil, *senha, padrao);
+        });
   try {
-    std::thread([verificar, vida = vida(), this, perfil, senha, padrao] {
+    std::thread([verificar, vida = vida(), this, desta, perfil, senha, padrao] {
       const bool certa = verificar();
-      tk::post(vida,
-               [this, certa, perfil, senha, padrao] { concluir(certa, perfil, *senha, padrao); });
+      tk::post(vida, [this, desta, certa, perfil, senha, padrao] {
+        if (desta()) concluir(certa, perfil, *senha, padrao);
+      });
     }).detach();
   } catch (const std::system_error&) {
     concluir(verificar(), perfil, *senha, padrao);  // no thread to be had: check here
@@ -160,6 +183,7 @@ void TelaLogin::confirmar() {
 void TelaLogin::concluir(bool certa, const std::string& perfil, const comum::Segredo& senha,
                          bool padrao) {
   verificando_ = false;
+  lbl_verificando_->pack_forget();
   btn_confirmar_->configurar({.estado = kit::Estado::normal});
   if (!certa) {
     entry_senha_->apagar(0);

@@ -4,8 +4,9 @@
 // background): publishing from a card's dialog, the card states each
 // machine sees, the banner and the received experiment on the other
 // machine, the synchronise button, automatic publishing, the visibility
-// dialog and the recycle-bin statuses; and results that arrive after the
-// screen or the dialog is gone.
+// dialog and the recycle-bin statuses; results that arrive after the screen
+// or the dialog is gone; the states kept across a restart while the
+// laboratory cannot be reached, and the warning banner.
 #include <gtest/gtest.h>
 
 #include "comum/arquivo.h"
@@ -126,7 +127,8 @@ TEST_F(Laboratorio, PublishedOnOneMachineReceivedAndHiddenOnTheOther) {
   // Machine a: what it holds when the screen opens is published at once...
   const Json outro = loja().criar("aula", "Outro");
   TelaExperimentos* t = &abrir();
-  EXPECT_EQ(estado("Outro"), "☁ Publicar\nno Lab de Aula");
+  // Nothing was ever read from the laboratory here: no state is claimed.
+  EXPECT_EQ(estado("Outro"), "? Estado no Lab\ndesconhecido");
   ASSERT_TRUE(ate_estado("Outro", "⏳ Aguardando\n1 máquina"));
   EXPECT_EQ(status_index(outro["id"]), sync::ATIVO_VISIVEL);
   ASSERT_TRUE(passe_terminado());
@@ -167,6 +169,7 @@ TEST_F(Laboratorio, PublishedOnOneMachineReceivedAndHiddenOnTheOther) {
   t = &abrir();
   ASSERT_TRUE(rodar_ate([&] { return t->banner_sync().gerenciado(); }, 20s));
   EXPECT_EQ(t->lbl_sync().texto(), "Experimento(s) recebido(s) de outra máquina: 2 novos");
+  EXPECT_NE(estado("Treino"), "") << "the banner came before the list showed the card";
   ASSERT_TRUE(ate_estado("Local B", "⏳ Aguardando\n1 máquina"));
   EXPECT_EQ(status_index(local_b["id"]), sync::ATIVO_VISIVEL);
 
@@ -179,6 +182,12 @@ TEST_F(Laboratorio, PublishedOnOneMachineReceivedAndHiddenOnTheOther) {
   ASSERT_TRUE(rodar_ate([&] { return t->btn_sync().estado() == kit::Estado::normal; }, 2s));
   EXPECT_EQ(t->btn_sync().texto(), "🔄 " + telas::t("experimentos.sincronizar"));
   ASSERT_TRUE(ate_estado("Treino", "✓ Disponível\npara Alunos"));
+  // That pass brought nothing, a moment after: the banner stays to be read;
+  // it does not stay in the bin view.
+  EXPECT_TRUE(t->banner_sync().gerenciado());
+  t->toggle_lixeira();
+  EXPECT_FALSE(t->banner_sync().gerenciado());
+  t->toggle_lixeira();
   capturar_tela(app->tk(), "laboratorio_recebido_disponivel");
 
   // Hidden from b's visibility dialog: the flag at once, the index and the card after.
@@ -264,32 +273,82 @@ TEST_F(Laboratorio, FailedPublicationShowsItsMessageAndLateResultsDoNothing) {
   EXPECT_EQ(status_index(id), sync::ATIVO_VISIVEL);
 }
 
-TEST_F(Laboratorio, UnreachableLaboratoryKeepsTheLastStatesAndAMachineWithoutKeySaysSo) {
-  loja().criar("aula", "Treino");
+TEST_F(Laboratorio, AfterARestartWhileTheLaboratoryIsUnreachableTheCardsKeepTheLastStates) {
+  const std::string visivel = loja().criar("aula", "Visível")["id"];
+  const std::string restaurado = loja().criar("aula", "Restaurado")["id"];
   abrir();
-  ASSERT_TRUE(ate_estado("Treino", "⏳ Aguardando\n1 máquina"));
-
-  // The laboratory cannot be reached: the cards keep what was last known,
-  // and the banner says why.
-  backend.servidor().injetar_falha("GET", "/rest/v1/experimentos_index", {.status = 503});
-  app->navegar("perfil");
-  abrir();
+  ASSERT_TRUE(ate_estado("Restaurado", "⏳ Aguardando\n1 máquina"));
+  ASSERT_TRUE(passe_terminado());
+  // Restored from the bin, an experiment comes back hidden in the laboratory,
+  // and on this machine too: participants are not offered it.
+  tela().excluir(restaurado);
+  ASSERT_TRUE(rodar_ate([&] { return status_index(restaurado) == sync::LIXEIRA; }, 10s));
+  tela().restaurar(restaurado);
+  const auto disponivel = [&](const std::string& id) {
+    for (const Json& r : loja().listar("aula"))
+      if (r["id"] == id) return r.value("disponivel", true);
+    return true;
+  };
+  ASSERT_TRUE(rodar_ate([&] { return !disponivel(restaurado); }, 20s));
+  ASSERT_TRUE(passe_terminado());
   ASSERT_TRUE(rodar_ate(
-      [&] { return tela().lbl_sync().texto() == telas::t("experimentos.lab_inalcancavel"); }, 20s));
-  EXPECT_TRUE(tela().banner_sync().gerenciado());
-  EXPECT_EQ(estado("Treino"), "⏳ Aguardando\n1 máquina");
+      [&] {
+        const auto e = tela().status_pub().find(restaurado);
+        return e != tela().status_pub().end() && e->second["srv_status"] == sync::ATIVO_OCULTO;
+      },
+      20s));
+  EXPECT_FALSE(tela().banner_aviso().gerenciado());
 
-  // Without the institution key nothing goes out, and the screen says so.
+  // The program starts again while the laboratory cannot be reached: the
+  // cards show what was last known, the amber banner says why, and what
+  // participants are offered follows the same states.
+  app->navegar("perfil");
+  backend.servidor().injetar_falha("GET", "/rest/v1/experimentos_index", {.status = 503});
+  abrir();
+  EXPECT_EQ(tela().status_pub().at(restaurado)["srv_status"], sync::ATIVO_OCULTO);
+  EXPECT_EQ(estado("Visível"), "⏳ Aguardando\n1 máquina");
+  ASSERT_TRUE(rodar_ate(
+      [&] { return tela().lbl_aviso().texto() == telas::t("experimentos.lab_inalcancavel"); }, 20s));
+  EXPECT_TRUE(tela().banner_aviso().gerenciado());
+  EXPECT_FALSE(tela().banner_sync().gerenciado());
+  EXPECT_EQ(estado("Restaurado"), "⏳ Aguardando\n1 máquina");
+  EXPECT_FALSE(disponivel(restaurado));
+  EXPECT_TRUE(disponivel(visivel));
+  rodar_por(200ms);
+  capturar_tela(app->tk(), "laboratorio_inalcancavel_apos_reinicio");
+
+  // Nothing ever read (a new installation): the states are unknown, not "unpublished".
+  ASSERT_TRUE(passe_terminado());
+  app->navegar("perfil");
+  fs::remove(PASTA_DADOS() / "estados_laboratorio.json");
+  abrir();
+  EXPECT_EQ(estado("Visível"), "? Estado no Lab\ndesconhecido");
+  ASSERT_TRUE(rodar_ate(
+      [&] {
+        return tela().lbl_aviso().texto() ==
+               telas::t("experimentos.lab_inalcancavel_desconhecido");
+      },
+      20s));
+  EXPECT_EQ(estado("Visível"), "? Estado no Lab\ndesconhecido");
+
+  // The laboratory answers again: the next pass brings the states back and the banner goes.
   backend.servidor().limpar_falhas();
   ASSERT_TRUE(passe_terminado());
+  lab().disparar_sync_periodico();
+  ASSERT_TRUE(ate_estado("Visível", "⏳ Aguardando\n1 máquina"));
+  ASSERT_TRUE(rodar_ate([&] { return !tela().banner_aviso().gerenciado(); }, 20s));
+  ASSERT_TRUE(passe_terminado());
+}
+
+TEST_F(Laboratorio, AMachineWithoutTheKeySaysSoOnTheWarningBanner) {
   fs::remove(sistema::pasta_usuario() / "inst_key.bin");
   loja().criar("aula", "Novo");
-  app->navegar("perfil");
   abrir();
   ASSERT_TRUE(rodar_ate(
-      [&] { return tela().lbl_sync().texto() == telas::t("experimentos.lab_sem_chave"); }, 20s));
+      [&] { return tela().lbl_aviso().texto() == telas::t("experimentos.lab_sem_chave"); }, 20s));
   EXPECT_EQ(estado("Novo"), "☁ Publicar\nno Lab de Aula");
-  EXPECT_EQ(backend.ler("experimentos_index").size(), 1u);
+  EXPECT_TRUE(backend.ler("experimentos_index").empty());
+  ASSERT_TRUE(passe_terminado());
 }
 
 }  // namespace

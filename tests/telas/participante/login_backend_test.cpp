@@ -1,6 +1,8 @@
 // The staff login against a slow backend: the password check waits for the
 // backend on a worker, so the window keeps running meanwhile, and a second
-// press while it runs starts no second check.
+// press while it runs starts no second check; an institution that does not
+// answer is announced, and this machine's own data decides at the check's
+// time-out.
 #include <gtest/gtest.h>
 
 #include "comum/arquivo.h"
@@ -10,6 +12,7 @@
 #include "suporte/servidor_teste.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/participante/tela_login.h"
+#include "telas/quadro/i18n.h"
 
 namespace vorelian::teste {
 namespace {
@@ -36,15 +39,20 @@ class LoginLento : public TesteComApp {
     return n;
   }
 
+  // The technician's login screen of a started program.
+  telas::TelaLogin& abrir_login() {
+    iniciar_app();
+    app->sessao().perfil = "tecnico";
+    app->navegar("login");
+    rodar_por(100ms);
+    return dynamic_cast<telas::TelaLogin&>(*app->frame_atual());
+  }
+
   BackendTeste backend;
 };
 
 TEST_F(LoginLento, TheWindowRunsWhileTheBackendIsSlowAndASecondPressWaits) {
-  iniciar_app();
-  app->sessao().perfil = "tecnico";
-  app->navegar("login");
-  rodar_por(100ms);
-  auto& tela = dynamic_cast<telas::TelaLogin&>(*app->frame_atual());
+  telas::TelaLogin& tela = abrir_login();
   backend.servidor().limpar_requisicoes();
   backend.servidor().injetar_falha("GET", LINHAS, {.atraso = 1500ms});
 
@@ -63,6 +71,27 @@ TEST_F(LoginLento, TheWindowRunsWhileTheBackendIsSlowAndASecondPressWaits) {
 
   ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "tecnico"; }, 10s));
   EXPECT_EQ(consultas_de_senha(), 1u);
+}
+
+TEST_F(LoginLento, AnInstitutionThatDoesNotAnswerIsAnnouncedAndTheLocalCheckDecides) {
+  telas::TelaLogin& tela = abrir_login();
+  // Far longer than the check's time-out of 5 s.
+  backend.servidor().injetar_falha("GET", LINHAS, {.atraso = 120s});
+
+  // A wrong password: said to be checked with the institution, then refused here.
+  tela.entry_senha().inserir(0, "errada");
+  clicar(tela.btn_confirmar().desenho());
+  ASSERT_TRUE(rodar_ate([&] { return tela.lbl_verificando().gerenciado(); }, 2s));
+  EXPECT_EQ(tela.lbl_verificando().texto(), telas::t("login.verificando"));
+  ASSERT_TRUE(rodar_ate([&] { return !tela.verificando(); }, 30s));
+  EXPECT_FALSE(tela.lbl_verificando().gerenciado());
+  EXPECT_TRUE(tela.lbl_erro().gerenciado());
+  EXPECT_EQ(app->tela_atual(), "login");
+
+  // The right one is let in from this machine's data, long before the institution answers.
+  tela.entry_senha().inserir(0, "2957");
+  clicar(tela.btn_confirmar().desenho());
+  ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "tecnico"; }, 30s));
 }
 
 }  // namespace

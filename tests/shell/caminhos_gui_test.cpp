@@ -359,7 +359,11 @@ TEST_P(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
   int alvos = 0, outras = 0;
   bool outra_na_grade = false;
   bool encerrou = false;
+  // The session runs at least from the first grid seen to the last press
+  // sent (the press that ends it), however late the test looks: a lower
+  // bound of its length that a busy machine cannot stretch.
   std::optional<std::chrono::steady_clock::time_point> primeira_grade;
+  std::chrono::steady_clock::time_point ultima_pressao;
   const auto limite = std::chrono::steady_clock::now() + 180s;
   while (!encerrou && std::chrono::steady_clock::now() < limite) {
     const auto alvo = figura(ALVO);
@@ -376,6 +380,7 @@ TEST_P(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
       }
     }
     x.clicar(alvo.front());
+    ultima_pressao = std::chrono::steady_clock::now();
     ++alvos;
     // The grid stays up for its twelve seconds, then goes blank for one. A
     // look at the screen on a busy machine may take longer than the blank:
@@ -386,7 +391,7 @@ TEST_P(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
   }
   ASSERT_TRUE(primeira_grade) << "the session never showed its grid";
   const double segundos_vistos =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - *primeira_grade).count();
+      std::chrono::duration<double>(ultima_pressao - *primeira_grade).count();
   x.fotografar("caminho_participante_fim_" + nome_do_teste());
   ASSERT_TRUE(encerrou) << "the session never reached the closing screen";
   // A press that came as the grid went blank earns nothing, so a slow test
@@ -468,7 +473,7 @@ TEST_P(CaminhoParticipante, FromTheProfileScreenThroughASessionToItsResults) {
       (segundos_do_dia(valor("Hora_fim")) - segundos_do_dia(valor("Hora_inicio")) + 86400) % 86400;
   const int segundos = static_cast<int>(exibicao.size() - 1 + vazia.size() - 1);
   // The file's start is the screen's, a little before the first second is
-  // counted; the test saw the grid late and the end late by a look or two.
+  // counted; the session's last second may end short of a row.
   EXPECT_LE(segundos, duracao + 1) << "more rows than seconds went by";
   EXPECT_GE(segundos, segundos_vistos - 3) << "fewer rows than seconds went by";
   EXPECT_TRUE(x.programa_vivo());

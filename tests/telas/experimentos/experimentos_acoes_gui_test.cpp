@@ -626,7 +626,8 @@ TEST_F(AcoesExperimentos, OptionsMenuPerProfileRunsTheChosenEntryOnceAfterClosin
   TelaExperimentos::MenuOpcoes menu = t.abrir_opcoes();
   mostrar(menu.janela.tk());
   const tk::Vida aberto = menu.janela.vida();
-  clicar(menu.entradas[3]->desenho());  // export all: the environment is empty
+  // Looked at before any timer runs: a busy machine can take 50 ms to handle the click.
+  clicar_sem_rodar(menu.entradas[3]->desenho());  // export all: the environment is empty
   EXPECT_FALSE(aberto.viva());
   EXPECT_TRUE(janela_sem_titulo().empty());
   ASSERT_TRUE(rodar_ate([] { return !janela_sem_titulo().empty(); }, 1s));

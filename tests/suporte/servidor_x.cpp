@@ -31,10 +31,11 @@ namespace vorelian::teste {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-pid_t iniciar_processo(const std::vector<std::string>& argumentos, int saida) {
+pid_t iniciar_processo(const std::vector<std::string>& argumentos, int saida, int erros) {
   posix_spawn_file_actions_t acoes;
   posix_spawn_file_actions_init(&acoes);
   if (saida >= 0) posix_spawn_file_actions_adddup2(&acoes, saida, STDOUT_FILENO);
+  if (erros >= 0) posix_spawn_file_actions_adddup2(&acoes, erros, STDERR_FILENO);
   std::vector<char*> argv;
   for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -164,9 +165,13 @@ void ServidorX::encerrar_servidor() {
 void ServidorX::preparar(int largura, int altura, const std::string& gerenciador) {
   int canal[2];
   if (pipe(canal) != 0) throw std::runtime_error("pipe failed");
+  // Its notes on the display numbers it tried are no test's business.
+  const int nada = open("/dev/null", O_WRONLY | O_CLOEXEC);
   servidor_ = iniciar_processo({"Xvfb", "-displayfd", std::to_string(canal[1]), "-screen", "0",
                                 std::to_string(largura) + "x" + std::to_string(altura) + "x24",
-                                "-nolisten", "tcp"});
+                                "-nolisten", "tcp"},
+                               -1, nada);
+  if (nada >= 0) close(nada);
   close(canal[1]);
   char numero[32] = {};
   const ssize_t lidos = read(canal[0], numero, sizeof numero - 1);
@@ -407,9 +412,13 @@ int ServidorX::codigo_extra(unsigned long keysym) {
   return codigo;
 }
 
-void ServidorX::clicar(int x, int y) {
+void ServidorX::mover(int x, int y) {
   XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
   XSync(display_, False);
+}
+
+void ServidorX::clicar(int x, int y) {
+  mover(x, y);
   std::this_thread::sleep_for(100ms);  // the pointer's crossing events first
   XTestFakeButtonEvent(display_, 1, True, CurrentTime);
   XTestFakeButtonEvent(display_, 1, False, 50);

@@ -93,7 +93,8 @@ class ServidorX {
   // The whole screen.
   Retangulo tela();
 
-  // Real pointer input: moves to (x, y) and clicks the left button.
+  // Real pointer input: moves to (x, y), and clicks the left button there.
+  void mover(int x, int y);
   void clicar(int x, int y);
   void clicar(const Retangulo& r) { clicar(r.x + r.largura / 2, r.y + r.altura / 2); }
   // Turns the mouse wheel over (x, y) by `passos` notches, down when positive.
@@ -139,9 +140,10 @@ class ServidorX {
 };
 
 // Starts a process (found on PATH) with `argumentos`, its standard output
-// into the file descriptor `saida` when that is not negative; its id.
-// Throws when it cannot start.
-pid_t iniciar_processo(const std::vector<std::string>& argumentos, int saida = -1);
+// and standard error into the file descriptors `saida` and `erros` when they
+// are not negative; its id. Throws when it cannot start.
+pid_t iniciar_processo(const std::vector<std::string>& argumentos, int saida = -1,
+                       int erros = -1);
 // Kills the process `pid` and reaps it; sets it to -1. Nothing when -1.
 void encerrar_processo(pid_t& pid);
 

@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "plataforma/tk/apoio/tk_teste.h"
+#include "plataforma/tk/apoio/tk_x.h"
 #include "plataforma/tk/dialogos.h"
+#include "plataforma/tk/janela.h"
 #include "plataforma/tk/timers.h"
 
 namespace vorelian::tk {
@@ -203,6 +205,118 @@ TEST_F(DialogosNaTela, EscolhedorDePastaAbreNaPastaExistenteMaisProximaSobreADon
   EXPECT_NEAR(centro_x, 900, 2);
   EXPECT_NEAR(centro_y, 450, 2);
 }
+
+// A step of a user's work inside a dialog that runs its own loop: `fazer`
+// once `pronto` holds.
+struct Passo {
+  std::function<bool()> pronto;
+  std::function<void()> fazer;
+};
+
+// Runs `passos` in order from the event loop, each once its condition holds
+// (checked every 50 ms); when one does not hold in 5 s the test fails and
+// `desistir` runs instead of the rest.
+void seguir(std::shared_ptr<std::vector<Passo>> passos, std::function<void()> desistir,
+            size_t i = 0,
+            std::chrono::steady_clock::time_point fim = std::chrono::steady_clock::now() +
+                                                         std::chrono::seconds(5)) {
+  if (i == passos->size()) return;
+  after(raiz(), 50, [=] {
+    if ((*passos)[i].pronto()) {
+      (*passos)[i].fazer();
+      seguir(passos, desistir, i + 1);
+    } else if (std::chrono::steady_clock::now() > fim) {
+      ADD_FAILURE() << "step " << i << " never became possible";
+      desistir();
+    } else {
+      seguir(passos, desistir, i, fim);
+    }
+  });
+}
+
+// The open dialog whose path ends in `nome` ("__ttk_dirdialog"), whatever
+// window it belongs to; empty when none is open.
+Widget aberto(const std::string& nome, const Widget& dentro = raiz()) {
+  for (const Obj& filho : chamar("winfo", "children", dentro).itens()) {
+    const Widget w(filho.texto());
+    if (w.caminho().ends_with("." + nome)) return w;
+    if (const Widget achado = aberto(nome, w); !achado.vazio()) return achado;
+  }
+  return {};
+}
+
+class DialogosNoX : public teste::TesteTkNoX {
+ protected:
+  // A borderless dialog over the borderless full-screen root window, holding
+  // the grab, with the keyboard focus in its entry `campo`.
+  Widget dialogo_modal() {
+    tela_cheia_sem_moldura(raiz());
+    const Widget dlg = criar("toplevel", raiz());
+    chamar("wm", "overrideredirect", dlg, true);
+    chamar("wm", "geometry", dlg, "600x400+340+200");
+    campo = criar("entry", dlg);
+    chamar("pack", campo, "-pady", 20);
+    teste::mostrar(dlg);
+    grab_set(dlg);
+    focus_force(campo);
+    assentar();
+    return dlg;
+  }
+
+  Widget campo;
+};
+
+// Opened from a dialog without naming it (as the settings' results folder
+// is): the chooser takes real clicks and keys, and the dialog gets the grab
+// and the keys back once it closes; a message box likewise.
+TEST_P(DialogosNoX, AChooserOverAGrabbingDialogTakesClicksAndKeysThenGivesThemBack) {
+  const auto pasta = pasta_estavel("dialogos_sobre_dialogo");
+  std::filesystem::create_directories(pasta / "sub");
+  const Widget dlg = dialogo_modal();
+  Widget caixa, ok;
+  const auto visivel = [](const Widget& w) { return w.exists() && winfo_viewable(w); };
+  seguir(std::make_shared<std::vector<Passo>>(std::vector<Passo>{
+             {[&] {
+                const Widget escolhedor = aberto("__ttk_dirdialog");
+                caixa = Widget(escolhedor.caminho() + ".toolbar.dir");
+                ok = Widget(escolhedor.caminho() + ".buttonbar.ok");
+                return !escolhedor.vazio() && visivel(caixa);
+              },
+              [&] { x.clicar(onde(caixa)); }},
+             {[&] { return chamar("focus").texto() == caixa.caminho(); },
+              [&] {
+                x.tecla("End");
+                x.digitar("/sub");
+              }},
+             {[&] { return caixa("get").texto() == (pasta / "sub").string(); },
+              [&] { x.clicar(onde(ok)); }},
+         }),
+         [] { chamar("destroy", aberto("__ttk_dirdialog")); });
+  EXPECT_EQ(dialogos().escolher_pasta({.titulo = "Pasta", .pasta_inicial = pasta, .pai = {}}),
+            (pasta / "sub").string());
+  EXPECT_EQ(grab_current(), dlg.caminho());
+  EXPECT_TRUE(digitar_em(campo, "a", "a")) << "the dialog did not get the keys back";
+
+  seguir(std::make_shared<std::vector<Passo>>(std::vector<Passo>{
+             {[&] {
+                const Widget caixa_mensagem = aberto("__tk__messagebox");
+                return !caixa_mensagem.vazio() && visivel(caixa_mensagem) &&
+                       grab_current() == caixa_mensagem.caminho();
+              },
+              [&] { x.tecla("Return"); }},
+         }),
+         [] { chamar("destroy", aberto("__tk__messagebox")); });
+  EXPECT_EQ(dialogos().mensagem({.titulo = "Vorelian",
+                                 .mensagem = "?",
+                                 .botoes = Botoes::sim_nao,
+                                 .pai = {},
+                                 .padrao = Resposta::sim}),
+            Resposta::sim);
+  EXPECT_EQ(grab_current(), dlg.caminho());
+  EXPECT_TRUE(digitar_em(campo, "b", "ab"));
+}
+
+VORELIAN_NO_X_NU_E_OPENBOX(DialogosNoX);
 
 }  // namespace
 }  // namespace vorelian::tk

@@ -46,6 +46,41 @@ constexpr const char* kTemaEscuro = R"tcl(
   # The detailed list is a themed tree view, dark like the rest; the short
   # one is Tk's icon list, which is always white.
   ttk::fsdialog preferences details 1
+
+  # A filter holds several patterns (the upper-case forms, several
+  # extensions), which the file list matched as one pattern: it showed no
+  # file. It lists the files that any of them matches.
+  namespace eval ::vorelian {}
+  oo::class create ::vorelian::FiltroDePadroes {
+    method Filter {} {
+      my variable options
+      set padroes $options(-filter)
+      if {$padroes eq "*" || [catch {llength $padroes}]} { return [next] }
+      set options(-filter) *
+      try { set itens [next] } finally { set options(-filter) $padroes }
+      lmap item $itens {
+        if {[lindex $item 6] eq "file"} {
+          set nome [lindex $item 0]
+          set casa 0
+          foreach padrao $padroes {
+            if {[string match $padrao $nome]} { set casa 1; break }
+          }
+          if {!$casa} continue
+        }
+        set item
+      }
+    }
+  }
+  oo::define ::ttk::fsdialog::FileList mixin ::vorelian::FiltroDePadroes
+
+  # A folder beside the path may vanish between the folder tree's listing
+  # and its look inside it (temporary folders come and go): it then has no
+  # subfolders to show, where the chooser used to fail.
+  rename ::ttk::fsdialog::subdirs ::vorelian::subpastas_do_pacote
+  proc ::ttk::fsdialog::subdirs {pasta} {
+    if {[catch {::vorelian::subpastas_do_pacote $pasta} tem]} { return 0 }
+    return $tem
+  }
 )tcl";
 
 // The choosers' texts in the current language; empty until it is set.

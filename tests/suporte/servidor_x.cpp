@@ -425,6 +425,11 @@ void ServidorX::clicar(int x, int y) {
   XSync(display_, False);
 }
 
+void ServidorX::segurar_botao(bool apertado) {
+  XTestFakeButtonEvent(display_, 1, apertado ? True : False, CurrentTime);
+  XSync(display_, False);
+}
+
 void ServidorX::rolar(int x, int y, int passos) {
   XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
   const unsigned int botao = passos > 0 ? 5 : 4;  // X's wheel buttons

@@ -97,6 +97,9 @@ class ServidorX {
   void mover(int x, int y);
   void clicar(int x, int y);
   void clicar(const Retangulo& r) { clicar(r.x + r.largura / 2, r.y + r.altura / 2); }
+  // Presses the left button where the pointer is and holds it down, or
+  // releases it.
+  void segurar_botao(bool apertado);
   // Turns the mouse wheel over (x, y) by `passos` notches, down when positive.
   void rolar(int x, int y, int passos);
 

@@ -166,6 +166,44 @@ TEST_P(JanelasNoX, AWindowModeSwitchKeepsTheGrabbingDialogOnTopWithTheKeys) {
   }
 }
 
+// A dialog given no place goes over the middle of its owner, kept on the
+// screen and no larger than it; one given a place keeps it.
+TEST_P(JanelasNoX, ADialogGivenNoPlaceIsCentredOverItsOwnerOnTheScreen) {
+  auto& galeria = criar<JanelaDialogo>(raiz);
+  galeria.geometria(500, 400, 100, 100);
+  auto& canto = criar<JanelaDialogo>(raiz);
+  canto.geometria(400, 300, 1000, 600);
+  for (JanelaDialogo* d : {&galeria, &canto}) teste::mostrar(d->tk());
+  struct Caso {
+    const char* nome;
+    JanelaBase* dona;
+    int largura, altura;
+    teste::Retangulo esperado;
+  };
+  const Caso casos[] = {
+      {"over the full-screen root", &raiz, 340, 220, {470, 290, 340, 220}},
+      {"over another dialog", &galeria, 300, 240, {200, 180, 300, 240}},
+      {"over a dialog by the screen's corner", &canto, 340, 220, {940, 580, 340, 220}},
+      {"wider than the screen", &raiz, 2000, 220, {0, 290, 1280, 220}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    auto& dlg = criar<JanelaDialogo>(*c.dona);
+    dlg.geometria(c.largura, c.altura);
+    teste::mostrar(dlg.tk());
+    const auto no_lugar = [&] {
+      const teste::Retangulo r = onde(dlg.tk());
+      return r.x == c.esperado.x && r.y == c.esperado.y && r.largura == c.esperado.largura &&
+             r.altura == c.esperado.altura;
+    };
+    EXPECT_TRUE(rodar_ate(no_lugar)) << onde(dlg.tk()).x << "," << onde(dlg.tk()).y << " "
+                                     << onde(dlg.tk()).largura << "x" << onde(dlg.tk()).altura;
+    dlg.destroy();
+  }
+  EXPECT_EQ(onde(galeria.tk()).x, 100);
+  EXPECT_EQ(onde(galeria.tk()).y, 100);
+}
+
 VORELIAN_NO_X_NU_E_OPENBOX(JanelasNoX);
 
 }  // namespace

@@ -157,7 +157,11 @@ std::string pasta_existente(const std::string& pasta) {
   return {};
 }
 
-enum class Posicao { centrada, a_do_toolkit };
+// Who places a dialog and gives it its keyboard focus: the program, for the
+// choosers; the toolkit itself, for its message box (which focuses its
+// default button once it is visible, what a focus forced at its map would
+// cancel).
+enum class Arranjo { nosso, do_toolkit };
 
 // The toplevel the call below will build under `pai`, named `filho`.
 Widget dialogo_de(const Widget& pai, const char* filho) {
@@ -166,21 +170,20 @@ Widget dialogo_de(const Widget& pai, const char* filho) {
 
 // Prepares the dialog `dlg` of `pai`, built by the call about to be made; it
 // runs at the call's first idle moment, before the dialog is mapped.
-void sobre_a_dona(const Widget& pai, const Widget& dlg, Posicao posicao) {
-  after_idle(pai.vida(), [pai, dlg, posicao] {
+void sobre_a_dona(const Widget& pai, const Widget& dlg, Arranjo arranjo) {
+  after_idle(pai.vida(), [pai, dlg, arranjo] {
     if (!dlg.exists()) return;
     const Widget dona(chamar("winfo", "toplevel", pai).texto());
     if (chamar("wm", "overrideredirect", dona).booleano()) {
       chamar("wm", "overrideredirect", dlg, true);
     }
-    bind(dlg, "<Map>", [dlg, dona, posicao](const Evento& e) {
+    bind(dlg, "<Map>", [dlg, dona, arranjo](const Evento& e) {
       if (e.widget != dlg.caminho()) return;  // a toplevel also sees its children's
       chamar("raise", dlg);
-      // The toolkit's message box takes the grab before it is viewable,
-      // which fails, and the choosers take none.
+      // The choosers take no grab of their own (the message box does).
       grab_set(dlg);
+      if (arranjo != Arranjo::nosso) return;
       chamar("focus", "-force", chamar("focus", "-lastfor", dlg));
-      if (posicao != Posicao::centrada) return;
       // Its size is known once it is mapped; Tk keeps the old position when
       // asked to move a window it is mapping, so the move waits for idle.
       after_idle(dlg.vida(), [dlg, dona] {
@@ -200,7 +203,7 @@ void sobre_a_dona(const Widget& pai, const Widget& dlg, Posicao posicao) {
 
 void sobre_a_dona_arquivo(const PedidoArquivo& p) {
   const Widget pai = dona_de(p.pai);
-  sobre_a_dona(pai, dialogo_de(pai, "__ttk_filedialog"), Posicao::centrada);
+  sobre_a_dona(pai, dialogo_de(pai, "__ttk_filedialog"), Arranjo::nosso);
 }
 
 // The arguments shared by the file choosers.
@@ -331,7 +334,7 @@ std::string DialogosTk::escolher_pasta(const PedidoPasta& pedido) {
   const DevolverEntrada devolver;
   const Widget pai = dona_de(pedido.pai);
   const Widget dlg = dialogo_de(pai, "__ttk_dirdialog");
-  sobre_a_dona(pai, dlg, Posicao::centrada);
+  sobre_a_dona(pai, dlg, Arranjo::nosso);
   // Once it is built (the first idle moment of its own loop): the chooser
   // ignores -title and -initialdir (it opens on the working directory), so
   // it is given its title, and its folder box the folder, as if typed.
@@ -353,7 +356,7 @@ Resposta DialogosTk::mensagem(const PedidoMensagem& pedido) {
   const DevolverEntrada devolver;
   const Widget pai = dona_de(pedido.pai);
   // Tk places its message box over the owner itself.
-  sobre_a_dona(pai, dialogo_de(pai, "__tk__messagebox"), Posicao::a_do_toolkit);
+  sobre_a_dona(pai, dialogo_de(pai, "__tk__messagebox"), Arranjo::do_toolkit);
   std::vector<Obj> a = {"tk_messageBox", "-title", pedido.titulo, "-message", pedido.mensagem,
                         "-icon", nome_icone(pedido.icone), "-type", nome_botoes(pedido.botoes),
                         "-parent", pai};

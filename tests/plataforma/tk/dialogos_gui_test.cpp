@@ -252,12 +252,12 @@ struct Passo {
 };
 
 // Runs `passos` in order from the event loop, each once its condition holds
-// (checked every 50 ms); when one does not hold in 5 s the test fails and
+// (checked every 50 ms); when one does not hold in 10 s the test fails and
 // `desistir` runs instead of the rest.
 void seguir(std::shared_ptr<std::vector<Passo>> passos, std::function<void()> desistir,
             size_t i = 0,
             std::chrono::steady_clock::time_point fim = std::chrono::steady_clock::now() +
-                                                         std::chrono::seconds(5)) {
+                                                         std::chrono::seconds(10)) {
   if (i == passos->size()) return;
   after(raiz(), 50, [=] {
     if ((*passos)[i].pronto()) {
@@ -300,23 +300,26 @@ TEST_P(DialogosNoX, AChooserOverAGrabbingDialogTakesClicksAndKeysThenGivesThemBa
   const auto pasta = pasta_nova(pastas, "sobre_dialogo");
   std::filesystem::create_directories(pasta / "sub");
   const Widget dlg = dialogo_modal();
-  Widget caixa, ok;
+  Widget escolhedor, caixa, ok;
   const auto visivel = [](const Widget& w) { return w.exists() && winfo_viewable(w); };
+  // The last step waits for the dialog to close, so that a key lost on the
+  // way fails the test instead of leaving the dialog open for ever.
   seguir(std::make_shared<std::vector<Passo>>(std::vector<Passo>{
              {[&] {
-                const Widget escolhedor = aberto("__ttk_dirdialog");
+                escolhedor = aberto("__ttk_dirdialog");
                 caixa = Widget(escolhedor.caminho() + ".toolbar.dir");
                 ok = Widget(escolhedor.caminho() + ".buttonbar.ok");
                 return !escolhedor.vazio() && visivel(caixa);
               },
               [&] { x.clicar(onde(caixa)); }},
-             {[&] { return chamar("focus").texto() == caixa.caminho(); },
+             {[&] { return chamar("focus").texto() == caixa.caminho() && tem_o_foco_x(escolhedor); },
               [&] {
                 x.tecla("End");
                 x.digitar("/sub");
               }},
              {[&] { return caixa("get").texto() == (pasta / "sub").string(); },
               [&] { x.clicar(onde(ok)); }},
+             {[&] { return !escolhedor.exists(); }, [] {}},
          }),
          [] { chamar("destroy", aberto("__ttk_dirdialog")); });
   EXPECT_EQ(dialogos().escolher_pasta({.titulo = "Pasta", .pasta_inicial = pasta, .pai = {}}),
@@ -324,13 +327,18 @@ TEST_P(DialogosNoX, AChooserOverAGrabbingDialogTakesClicksAndKeysThenGivesThemBa
   EXPECT_EQ(grab_current(), dlg.caminho());
   EXPECT_TRUE(digitar_em(campo, "a", "a")) << "the dialog did not get the keys back";
 
+  Widget caixa_mensagem;
   seguir(std::make_shared<std::vector<Passo>>(std::vector<Passo>{
              {[&] {
-                const Widget caixa_mensagem = aberto("__tk__messagebox");
+                caixa_mensagem = aberto("__tk__messagebox");
+                // Its default button shows the focus.
                 return !caixa_mensagem.vazio() && visivel(caixa_mensagem) &&
-                       grab_current() == caixa_mensagem.caminho();
+                       grab_current() == caixa_mensagem.caminho() &&
+                       chamar("focus").texto() == caixa_mensagem.caminho() + ".yes" &&
+                       tem_o_foco_x(caixa_mensagem);
               },
               [&] { x.tecla("Return"); }},
+             {[&] { return !caixa_mensagem.exists(); }, [] {}},
          }),
          [] { chamar("destroy", aberto("__tk__messagebox")); });
   EXPECT_EQ(dialogos().mensagem({.titulo = "Vorelian",

@@ -51,8 +51,21 @@ void TesteTkNoX::assentar() {
   tk::update();
 }
 
+bool TesteTkNoX::tem_o_foco_x(const tk::Widget& janela) {
+  Tcl_Interp* interp = tk::interp_da_interface();
+  const Tk_Window w = Tk_NameToWindow(interp, janela.caminho().c_str(), Tk_MainWindow(interp));
+  if (w == nullptr || Tk_WindowId(w) == None) return false;
+  Window raiz = None, moldura = None, *filhos = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(Tk_Display(w), Tk_WindowId(w), &raiz, &moldura, &filhos, &n)) return false;
+  if (filhos) XFree(filhos);
+  const unsigned long foco = x.foco();
+  return foco == moldura || foco == Tk_WindowId(w);
+}
+
 bool TesteTkNoX::digitar_em(const tk::Widget& w, const std::string& texto,
                             const std::string& esperado) {
+  assentar();
   x.digitar(texto);
   return rodar_ate([&] { return w.exists() && w("get").texto() == esperado; });
 }

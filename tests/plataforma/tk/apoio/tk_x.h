@@ -34,8 +34,12 @@ class TesteTkNoX : public TesteComPastas, public ::testing::WithParamInterface<s
   // would: the X server has taken it, Tk handles every event it brought,
   // and what Tk asked of the server in answer (a focus change) is done.
   void assentar();
-  // Types `texto` with real keys and runs the loop until the entry `w`
-  // holds `esperado`, for 5 s at most; whether it did.
+  // Whether the X keyboard focus is on the top-level `janela` (on the
+  // window Tk wraps it in).
+  bool tem_o_foco_x(const tk::Widget& janela);
+  // After a pause (`assentar`), types `texto` with real keys and runs the
+  // loop until the entry `w` holds `esperado`, for 5 s at most; whether it
+  // did.
   bool digitar_em(const tk::Widget& w, const std::string& texto, const std::string& esperado);
   // Makes `janela` borderless, full-screen sized at 0,0 as the program's
   // root window is in its default mode, and waits until it is viewable.

@@ -8,6 +8,7 @@
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/entrada.h"
 #include "plataforma/kit/janela.h"
+#include "plataforma/kit/quadro.h"
 #include "plataforma/tk/apoio/tk_x.h"
 #include "plataforma/tk/interpretador.h"
 #include "plataforma/tk/janela.h"
@@ -178,18 +179,22 @@ TEST_P(JanelasNoX, ADialogGivenNoPlaceIsCentredOverItsOwnerOnTheScreen) {
     const char* nome;
     JanelaBase* dona;
     int largura, altura;
+    int conteudo;  // the height its content asks for
     teste::Retangulo esperado;
   };
   const Caso casos[] = {
-      {"over the full-screen root", &raiz, 340, 220, {470, 290, 340, 220}},
-      {"over another dialog", &galeria, 300, 240, {200, 180, 300, 240}},
-      {"over a dialog by the screen's corner", &canto, 340, 220, {940, 580, 340, 220}},
-      {"wider than the screen", &raiz, 2000, 220, {0, 290, 1280, 220}},
+      {"over the full-screen root", &raiz, 340, 220, 0, {470, 290, 340, 220}},
+      {"over another dialog", &galeria, 300, 240, 0, {200, 180, 300, 240}},
+      {"over a dialog, grown to its content", &galeria, 300, 100, 300, {200, 150, 300, 300}},
+      {"over a dialog by the screen's corner", &canto, 340, 220, 0, {940, 580, 340, 220}},
+      {"wider than the screen", &raiz, 2000, 220, 0, {0, 290, 1280, 220}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     auto& dlg = criar<JanelaDialogo>(*c.dona);
     dlg.geometria(c.largura, c.altura);
+    dlg.redimensionavel(false, false);
+    if (c.conteudo > 0) criar<Quadro>(dlg, OpcoesQuadro{.altura = c.conteudo}).pack();
     teste::mostrar(dlg.tk());
     const auto no_lugar = [&] {
       const teste::Retangulo r = onde(dlg.tk());

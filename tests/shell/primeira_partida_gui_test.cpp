@@ -88,14 +88,19 @@ TEST_P(PrimeiraPartida, QuestionIsOnScreenAboveTheFullScreenWindowAndTakesARealC
       20s))
       << "the question is not above the full-screen window";
 
-  const auto agora = x.esperar_janela(titulo, 1s);
-  ASSERT_TRUE(agora);
+  // Drawn once the program has had the time to: a busy machine draws late.
+  std::optional<Retangulo> agora, botao;
   int pixels = 0;
-  const auto botao = x.procurar_cor(*agora, AZUL_CONFIRMAR, &pixels);
+  const bool desenhada = esperar_ate(
+      [&] {
+        agora = x.esperar_janela(titulo, 1s);
+        botao = agora ? x.procurar_cor(*agora, AZUL_CONFIRMAR, &pixels) : std::nullopt;
+        return botao && pixels > 2000;
+      },
+      60s);
   x.fotografar("primeira_partida_" + std::to_string(caso.largura) + "_" +
                (caso.gerenciador[0] ? caso.gerenciador : "nu"));
-  ASSERT_TRUE(botao) << "the question's pixels are not on the screen";
-  EXPECT_GT(pixels, 2000);
+  ASSERT_TRUE(desenhada) << "the question's pixels are not on the screen";
   // The whole button inside the question, with its margin below it; and the
   // question's edge seen all around it: it has the screen's own dark
   // background, so without a frame of its own nothing shows where it ends.

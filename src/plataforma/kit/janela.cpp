@@ -96,15 +96,32 @@ std::string posicao_centrada(const JanelaDialogo& dlg, const GeometriaTk& antes,
   return "+" + std::to_string(x) + "+" + std::to_string(y);
 }
 
-// Gives `dlg` at least the size its content asks for, keeping its centre and
-// keeping it on the screen.
-void ajustar_ao_conteudo(JanelaDialogo& dlg) {
+// Gives `dlg` at least the size its content asks for, up to the screen's,
+// keeping its centre and keeping it on the screen; the size it gave.
+std::pair<int, int> ajustar_ao_conteudo(JanelaDialogo& dlg) {
   const GeometriaTk g = geometria_de(dlg);
-  const int pedida_l = std::max(g.largura, dlg.largura_requerida());
-  const int pedida_a = std::max(g.altura, dlg.altura_requerida());
-  if (pedida_l == g.largura && pedida_a == g.altura) return;
-  tk::wm_geometry(dlg.tk(), std::to_string(pedida_l) + "x" + std::to_string(pedida_a) +
-                                posicao_centrada(dlg, g, pedida_l, pedida_a));
+  const int pedida_l = std::min(std::max(g.largura, dlg.largura_requerida()), dlg.largura_tela());
+  const int pedida_a = std::min(std::max(g.altura, dlg.altura_requerida()), dlg.altura_tela());
+  if (pedida_l != g.largura || pedida_a != g.altura) {
+    tk::wm_geometry(dlg.tk(), std::to_string(pedida_l) + "x" + std::to_string(pedida_a) +
+                                  posicao_centrada(dlg, g, pedida_l, pedida_a));
+  }
+  return {pedida_l, pedida_a};
+}
+
+// Centres `dlg`, `largura` x `altura`, over the window it belongs to (over
+// the screen when that one is not on it), kept on the screen.
+void centrar_sobre_a_dona(JanelaDialogo& dlg, int largura, int altura) {
+  const tk::Widget dona(tk::chamar("winfo", "toplevel", tk::chamar("winfo", "parent", dlg.tk())).texto());
+  const auto medida = [](const tk::Widget& w, const char* nome) {
+    return static_cast<int>(tk::chamar("winfo", nome, w).inteiro());
+  };
+  GeometriaTk area{dlg.largura_tela(), dlg.altura_tela(), 0, 0};
+  if (tk::winfo_viewable(dona))
+    area = {medida(dona, "width"), medida(dona, "height"), medida(dona, "rootx"), medida(dona, "rooty")};
+  const GeometriaTk centrada{largura, altura, area.x + (area.largura - largura) / 2,
+                             area.y + (area.altura - altura) / 2};
+  tk::wm_geometry(dlg.tk(), posicao_centrada(dlg, centrada, largura, altura));
 }
 
 }  // namespace
@@ -350,12 +367,19 @@ void JanelaDialogo::ajustar_depois() {
   ajuste_ = tk::after_idle(vida(), [this] {
     for (const tk::Widget& borda : moldura_) tk::chamar("raise", borda);  // over the content
     const GeometriaTk dada = geometria_de(*this);
-    ajustar_ao_conteudo(*this);
+    // No window manager places a borderless dialog, and the others' places
+    // are theirs: one given no place of its own goes over its owner.
+    const bool sem_lugar = tk::chamar("wm", "positionfrom", tk()).texto().empty();
+    const auto [largura, altura] = ajustar_ao_conteudo(*this);
+    if (sem_lugar) centrar_sobre_a_dona(*this, largura, altura);
+    // The centre kept from now on is the one just given, not the place the
+    // window mapped at.
+    visto_ = {};
     if (redimensionavel()) return;
     // Content may ask for more room later (a longer text, a row shown on an
     // error): from now on Tk sizes the window to it, never below the size
-    // given.
-    tk::wm_minsize(tk(), dada.largura, dada.altura);
+    // given (nor above the screen's).
+    tk::wm_minsize(tk(), std::min(dada.largura, largura_tela()), std::min(dada.altura, altura_tela()));
     tk::wm_geometry(tk(), "");
   });
 }

@@ -12,9 +12,10 @@
 // holding the input grab is raised last, so it is the one on top; when a
 // dialog closes and leaves no grab, the newest modal dialog still open
 // takes the grab, the top and the keyboard focus back. A dialog also grows
-// to what its content asks for when its given size is smaller, keeping its
-// centre, as it maps; one the user cannot resize does so whenever its
-// content grows later too. Every dialog draws its own thin frame: no window
+// to what its content asks for when its given size is smaller (never beyond
+// the screen), keeping its centre, as it maps; one the user cannot resize
+// does so whenever its content grows later too. A dialog given no position
+// is centred over its owner when it first maps, kept on the screen. Every dialog draws its own thin frame: no window
 // manager frames a borderless one, and its background is the screen's.
 #pragma once
 

@@ -4,10 +4,14 @@
 // boxes are Tk's own, coloured through the option database.
 //
 // Each of these dialogs is built and mapped inside the call, in its own event
-// loop. Before it is first mapped it is made borderless when its owner's
-// window is (a window manager keeps the windows it manages under a
-// borderless one), centred over that window, and raised whenever it is
-// mapped, so it is never hidden under the full-screen root window.
+// loop. Its owner is the window asked for, else the one holding the input
+// grab (a dialog the call came from), else the root window. Before it is
+// first mapped it is made borderless when its owner's window is (a window
+// manager keeps the windows it manages under a borderless one), centred over
+// that window, and raised whenever it is mapped, so it is never hidden under
+// the full-screen root window. While it is open it holds the grab and the
+// keyboard focus; when the call returns, the window that held them before
+// gets them back.
 #include <tcl.h>
 
 #include <algorithm>
@@ -16,6 +20,7 @@
 
 #include "plataforma/tk/comandos.h"
 #include "plataforma/tk/dialogos.h"
+#include "plataforma/tk/janela.h"
 #include "plataforma/tk/timers.h"
 
 namespace vorelian::tk {
@@ -41,6 +46,41 @@ constexpr const char* kTemaEscuro = R"tcl(
   # The detailed list is a themed tree view, dark like the rest; the short
   # one is Tk's icon list, which is always white.
   ttk::fsdialog preferences details 1
+
+  # A filter holds several patterns (the upper-case forms, several
+  # extensions), which the file list matched as one pattern: it showed no
+  # file. It lists the files that any of them matches.
+  namespace eval ::vorelian {}
+  oo::class create ::vorelian::FiltroDePadroes {
+    method Filter {} {
+      my variable options
+      set padroes $options(-filter)
+      if {$padroes eq "*" || [catch {llength $padroes}]} { return [next] }
+      set options(-filter) *
+      try { set itens [next] } finally { set options(-filter) $padroes }
+      lmap item $itens {
+        if {[lindex $item 6] eq "file"} {
+          set nome [lindex $item 0]
+          set casa 0
+          foreach padrao $padroes {
+            if {[string match $padrao $nome]} { set casa 1; break }
+          }
+          if {!$casa} continue
+        }
+        set item
+      }
+    }
+  }
+  oo::define ::ttk::fsdialog::FileList mixin ::vorelian::FiltroDePadroes
+
+  # A folder beside the path may vanish between the folder tree's listing
+  # and its look inside it (temporary folders come and go): it then has no
+  # subfolders to show, where the chooser used to fail.
+  rename ::ttk::fsdialog::subdirs ::vorelian::subpastas_do_pacote
+  proc ::ttk::fsdialog::subdirs {pasta} {
+    if {[catch {::vorelian::subpastas_do_pacote $pasta} tem]} { return 0 }
+    return $tem
+  }
 )tcl";
 
 // The choosers' texts in the current language; empty until it is set.
@@ -78,9 +118,32 @@ Obj tipos_tk(const std::vector<TipoArquivo>& tipos) {
   return Obj::lista(lista);
 }
 
-Widget pai_ou_raiz(const Widget& pai) {
-  return pai.vazio() ? raiz() : pai;
+// The window a dialog belongs to (see above).
+Widget dona_de(const Widget& pai) {
+  if (!pai.vazio()) return pai;
+  const std::string grab = grab_current();
+  return grab.empty() ? raiz() : Widget(grab);
 }
+
+// Gives the grab and the keyboard focus back, when a dialog's call returns,
+// to the windows that held them when it began.
+class DevolverEntrada {
+ public:
+  DevolverEntrada() : grab_(grab_current()), foco_(chamar("focus").texto()) {}
+  ~DevolverEntrada() {
+    try {
+      if (!grab_.vazio() && grab_.exists()) grab_set(grab_);
+      if (!foco_.vazio() && foco_.exists()) focus_force(foco_);
+    } catch (const std::exception&) {
+      // The program is closing: nothing is left to give the input to.
+    }
+  }
+  DevolverEntrada(const DevolverEntrada&) = delete;
+  DevolverEntrada& operator=(const DevolverEntrada&) = delete;
+
+ private:
+  Widget grab_, foco_;  // empty: none
+};
 
 // `pasta` or its nearest ancestor that exists: a chooser given a folder that
 // does not exist yet (a default folder before its first use) shows an error.
@@ -94,7 +157,11 @@ std::string pasta_existente(const std::string& pasta) {
   return {};
 }
 
-enum class Posicao { centrada, a_do_toolkit };
+// Who places a dialog and gives it its keyboard focus: the program, for the
+// choosers; the toolkit itself, for its message box (which focuses its
+// default button once it is visible, what a focus forced at its map would
+// cancel).
+enum class Arranjo { nosso, do_toolkit };
 
 // The toplevel the call below will build under `pai`, named `filho`.
 Widget dialogo_de(const Widget& pai, const char* filho) {
@@ -103,18 +170,20 @@ Widget dialogo_de(const Widget& pai, const char* filho) {
 
 // Prepares the dialog `dlg` of `pai`, built by the call about to be made; it
 // runs at the call's first idle moment, before the dialog is mapped.
-void sobre_a_dona(const Widget& pai, const Widget& dlg, Posicao posicao) {
-  after_idle(pai.vida(), [pai, dlg, posicao] {
+void sobre_a_dona(const Widget& pai, const Widget& dlg, Arranjo arranjo) {
+  after_idle(pai.vida(), [pai, dlg, arranjo] {
     if (!dlg.exists()) return;
     const Widget dona(chamar("winfo", "toplevel", pai).texto());
     if (chamar("wm", "overrideredirect", dona).booleano()) {
       chamar("wm", "overrideredirect", dlg, true);
     }
-    bind(dlg, "<Map>", [dlg, dona, posicao](const Evento& e) {
+    bind(dlg, "<Map>", [dlg, dona, arranjo](const Evento& e) {
       if (e.widget != dlg.caminho()) return;  // a toplevel also sees its children's
       chamar("raise", dlg);
+      // The choosers take no grab of their own (the message box does).
+      grab_set(dlg);
+      if (arranjo != Arranjo::nosso) return;
       chamar("focus", "-force", chamar("focus", "-lastfor", dlg));
-      if (posicao != Posicao::centrada) return;
       // Its size is known once it is mapped; Tk keeps the old position when
       // asked to move a window it is mapping, so the move waits for idle.
       after_idle(dlg.vida(), [dlg, dona] {
@@ -133,13 +202,13 @@ void sobre_a_dona(const Widget& pai, const Widget& dlg, Posicao posicao) {
 }
 
 void sobre_a_dona_arquivo(const PedidoArquivo& p) {
-  const Widget pai = pai_ou_raiz(p.pai);
-  sobre_a_dona(pai, dialogo_de(pai, "__ttk_filedialog"), Posicao::centrada);
+  const Widget pai = dona_de(p.pai);
+  sobre_a_dona(pai, dialogo_de(pai, "__ttk_filedialog"), Arranjo::nosso);
 }
 
 // The arguments shared by the file choosers.
 std::vector<Obj> argumentos_arquivo(const char* comando, const PedidoArquivo& p) {
-  std::vector<Obj> a = {comando, "-title", p.titulo, "-parent", pai_ou_raiz(p.pai)};
+  std::vector<Obj> a = {comando, "-title", p.titulo, "-parent", dona_de(p.pai)};
   if (!p.tipos.empty()) {
     a.insert(a.end(), {"-filetypes", tipos_tk(p.tipos)});
   }
@@ -208,6 +277,7 @@ void idioma_dialogos(std::string_view idioma, TextosEscolhedor textos) {
 
 std::vector<std::string> DialogosTk::abrir_arquivos(const PedidoArquivo& pedido) {
   preparar();
+  const DevolverEntrada devolver;
   sobre_a_dona_arquivo(pedido);
   auto a = argumentos_arquivo("ttk::fsdialog::tk_getOpenFile", pedido);
   a.insert(a.end(), {"-multiple", true});
@@ -218,12 +288,14 @@ std::vector<std::string> DialogosTk::abrir_arquivos(const PedidoArquivo& pedido)
 
 std::string DialogosTk::abrir_arquivo(const PedidoArquivo& pedido) {
   preparar();
+  const DevolverEntrada devolver;
   sobre_a_dona_arquivo(pedido);
   return chamar_vetor(argumentos_arquivo("ttk::fsdialog::tk_getOpenFile", pedido)).texto();
 }
 
 std::string DialogosTk::salvar_arquivo(const PedidoArquivo& pedido) {
   preparar();
+  const DevolverEntrada devolver;
   sobre_a_dona_arquivo(pedido);
   auto a = argumentos_arquivo("ttk::fsdialog::tk_getSaveFile", pedido);
   if (!pedido.nome_inicial.empty()) a.insert(a.end(), {"-initialfile", pedido.nome_inicial});
@@ -259,9 +331,10 @@ void ok_le_a_caixa(const Widget& dlg) {
 
 std::string DialogosTk::escolher_pasta(const PedidoPasta& pedido) {
   preparar();
-  const Widget pai = pai_ou_raiz(pedido.pai);
+  const DevolverEntrada devolver;
+  const Widget pai = dona_de(pedido.pai);
   const Widget dlg = dialogo_de(pai, "__ttk_dirdialog");
-  sobre_a_dona(pai, dlg, Posicao::centrada);
+  sobre_a_dona(pai, dlg, Arranjo::nosso);
   // Once it is built (the first idle moment of its own loop): the chooser
   // ignores -title and -initialdir (it opens on the working directory), so
   // it is given its title, and its folder box the folder, as if typed.
@@ -280,12 +353,13 @@ std::string DialogosTk::escolher_pasta(const PedidoPasta& pedido) {
 
 Resposta DialogosTk::mensagem(const PedidoMensagem& pedido) {
   preparar();
+  const DevolverEntrada devolver;
+  const Widget pai = dona_de(pedido.pai);
   // Tk places its message box over the owner itself.
-  sobre_a_dona(pai_ou_raiz(pedido.pai), dialogo_de(pai_ou_raiz(pedido.pai), "__tk__messagebox"),
-               Posicao::a_do_toolkit);
+  sobre_a_dona(pai, dialogo_de(pai, "__tk__messagebox"), Arranjo::do_toolkit);
   std::vector<Obj> a = {"tk_messageBox", "-title", pedido.titulo, "-message", pedido.mensagem,
                         "-icon", nome_icone(pedido.icone), "-type", nome_botoes(pedido.botoes),
-                        "-parent", pai_ou_raiz(pedido.pai)};
+                        "-parent", pai};
   if (pedido.padrao) a.insert(a.end(), {"-default", nome_resposta(*pedido.padrao)});
   std::string r = chamar_vetor(a).texto();
   if (r == "ok") return Resposta::ok;

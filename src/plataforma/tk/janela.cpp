@@ -3,17 +3,14 @@
 
 #include <tk.h>
 
+#include <memory>
 #include <utility>
 
 #include "plataforma/tk/comandos.h"
 #include "plataforma/tk/foto.h"
-#include "plataforma/tk/timers.h"
 
 namespace vorelian::tk {
 namespace {
-
-constexpr int kIntervaloGrabMs = 20;
-constexpr int kTentativasGrab = 250;
 
 void atributo(const Widget& janela, const char* nome, const Obj& valor) {
   chamar("wm", "attributes", janela, nome, valor);
@@ -23,13 +20,21 @@ int inteiro(const char* sub, const Widget& w) {
   return static_cast<int>(chamar("winfo", sub, w).inteiro());
 }
 
-void tentar_grab(const Widget& janela, int restantes) {
+// Takes the grab on `janela`; when that fails because the window is not
+// viewable yet (a local grab taken while a mouse button is down becomes a
+// global one for the while, which needs it), again once it maps.
+void tentar_grab(const Widget& janela) {
   if (!janela.exists()) return;
   try {
     chamar("grab", "set", janela);
   } catch (const ErroTcl&) {
-    if (restantes <= 0) throw;
-    after(janela, kIntervaloGrabMs, [janela, restantes] { tentar_grab(janela, restantes - 1); });
+    if (winfo_viewable(janela)) throw;
+    auto ligacao = std::make_shared<std::string>();
+    *ligacao = bind(janela, "<Map>", [janela, ligacao](const Evento& e) {
+      if (e.widget != janela.caminho()) return;  // a toplevel also sees its children's
+      unbind(janela, "<Map>", *ligacao);
+      tentar_grab(janela);
+    });
   }
 }
 
@@ -150,7 +155,7 @@ void focus_force(const Widget& w) {
 }
 
 void grab_set(const Widget& janela) {
-  tentar_grab(janela, kTentativasGrab);
+  tentar_grab(janela);
 }
 void grab_release(const Widget& janela) {
   chamar("grab", "release", janela);

@@ -2,7 +2,8 @@
 // Tk commands they issue.
 //
 // On X11 "maximised" is the -zoomed attribute (there is no zoomed state), and
-// a local grab fails until the window is viewable, so grab_set retries.
+// a grab taken while a mouse button is down fails until the window is
+// viewable, so grab_set waits for it.
 #pragma once
 
 #include <functional>
@@ -53,9 +54,10 @@ double tk_scaling(const Widget& w);  // pixels per point
 
 void lift(const Widget& janela);
 void focus_force(const Widget& w);
-// Takes the local input grab for `janela`. While the window is not yet
-// viewable the attempt is repeated every 20 ms, for up to 5 s, and dropped
-// when the window goes away.
+// Takes the local input grab for the top-level `janela`: at once, or when it
+// cannot be taken yet as the window is not viewable, as soon as the window
+// maps, however long that takes; nothing when the window goes away first.
+// Throws ErroTcl when Tk refuses the grab of a viewable window.
 void grab_set(const Widget& janela);
 void grab_release(const Widget& janela);
 // The window holding the grab of this application; empty when none.

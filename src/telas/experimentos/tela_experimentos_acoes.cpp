@@ -130,8 +130,11 @@ void TelaExperimentos::duplicar(const Json& exp) {
   dlg.after(ESPERA_GRAB_MS, [d] { d->capturar(); });
   dlg.levantar();
 
+  // A long name wraps inside the dialog's width instead of stretching it.
   kit::criar<kit::Rotulo>(dlg, kit::OpcoesRotulo{.texto = titulo_duplicacao(exp),
                                                  .fonte = kit::fonte(13, kit::Peso::negrito),
+                                                 .justificar = "center",
+                                                 .quebra = 300,
                                                  .cor_texto = "gray90"})
       .pack({.padx = 20, .pady = {18, 10}});
   auto& este = kit::criar<kit::BotaoRadio>(

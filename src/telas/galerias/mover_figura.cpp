@@ -65,7 +65,9 @@ kit::JanelaDialogo* escolher_destino(kit::Widget& painel, const std::vector<std:
                                                                 .largura = 100,
                                                                 .comando = [d] { d->destroy(); }});
   cancelar.pack({.lado = "bottom", .pady = {0, 12}});
-  auto& lista = kit::criar<ScrollRapido>(dlg, kit::OpcoesQuadroRolavel{.cor = kit::TRANSPARENTE});
+  // The list takes the height the dialog leaves it: asking for a scroll
+  // area's default height would grow the dialog past its given size.
+  auto& lista = kit::criar<ScrollRapido>(dlg, kit::OpcoesQuadroRolavel{.cor = kit::TRANSPARENTE, .altura = 1});
   lista.pack({.preencher = "both", .expandir = true, .padx = 16, .pady = {0, 8}});
   const tk::Vida viva = painel.vida();
   for (const std::string& destino : destinos) {

@@ -37,14 +37,16 @@ TEST_F(Cliente, BothTimeOutKindsEndAStalledRequestInTime) {
 TEST_F(Cliente, APerReadTimeOutLetsASlowTransferFinishAboveTheGuardsSpeedAndCap) {
   const std::string conteudo(1000, 'p');
   backend.enviar_objeto("releases/lento.exe", conteudo);
+  // Ten parts 400 ms apart: 3.6 s in all, each wait a fifth of the 2 s
+  // limit, so that a busy machine's slower server still keeps within it.
   backend.servidor().injetar_falha("GET", "/storage/v1/object/public/releases/lento.exe",
-                                   {.pausa_entre_partes = 300ms});
+                                   {.pausa_entre_partes = 400ms});
   auto lento = publico("lento.exe");
-  lento.prazo = Prazo::total(1s);
+  lento.prazo = Prazo::total(2s);
   EXPECT_THROW(enviar(lento), ErroHttp);
-  lento.prazo = Prazo::por_leitura(1s);
+  lento.prazo = Prazo::por_leitura(2s);
   EXPECT_EQ(enviar(lento).corpo, conteudo);
-  lento.guarda = {.bytes_por_segundo = 2000};  // it comes at about 330 bytes a second
+  lento.guarda = {.bytes_por_segundo = 2000};  // it comes at about 280 bytes a second
   EXPECT_THROW(enviar(lento), ErroHttp);
 
   // An answer held in memory stops at the cap.

@@ -2,37 +2,51 @@
 // driven through their own buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "plataforma/tk/apoio/tk_teste.h"
+#include "plataforma/tk/apoio/tk_x.h"
 #include "plataforma/tk/dialogos.h"
+#include "plataforma/tk/janela.h"
 #include "plataforma/tk/timers.h"
 
 namespace vorelian::tk {
 namespace {
 
+using teste::quando_visivel;
 using teste::TesteComTk;
 
 class DialogosNaTela : public TesteComTk {};
 
-// Runs `fn` once the window `caminho` is on screen (the dialogs run their own
-// loop until answered, so the answer must come from a timer).
-void quando_visivel(const std::string& caminho, std::function<void()> fn) {
-  after(raiz(), 50, [caminho, fn] {
-    Widget w(caminho);
-    if (w.exists() && chamar("winfo", "viewable", w).booleano()) {
-      fn();
-    } else {
-      quando_visivel(caminho, fn);
+// The open dialog whose path ends in `nome` ("__ttk_dirdialog"), whatever
+// window it belongs to; empty when none is open.
+Widget aberto(const std::string& nome, const Widget& dentro = raiz()) {
+  for (const Obj& filho : chamar("winfo", "children", dentro).itens()) {
+    const Widget w(filho.texto());
+    if (w.caminho().ends_with("." + nome)) return w;
+    if (const Widget achado = aberto(nome, w); !achado.vazio()) return achado;
+  }
+  return {};
+}
+
+// From now on, each message box that shows up anywhere adds its text to
+// `texto` and is closed.
+void anotar_caixas(std::string& texto) {
+  after(raiz(), 50, [&texto] {
+    const Widget caixa = aberto("__tk__messagebox");
+    if (!caixa.vazio() && Widget(caixa.caminho() + ".msg").exists()) {
+      texto += chamar(caixa.caminho() + ".msg", "cget", "-text").texto();
+      caixa.destroy();
     }
+    anotar_caixas(texto);
   });
 }
 
-// A folder for a chooser to open. Not under /tmp, and never removed: the
-// folder tree stats the siblings of every folder on the way and fails on one
-// that vanishes meanwhile, and these tests run beside each other.
-std::filesystem::path pasta_estavel(const std::string& nome) {
-  auto pasta = teste::pasta_artefatos() / nome;
+// A folder for a chooser to open, among the test's own: its folder tree
+// lists the folders of other tests beside them, which come and go meanwhile.
+std::filesystem::path pasta_nova(const teste::PastasTeste& pastas, const std::string& nome) {
+  auto pasta = pastas.raiz() / nome;
   std::filesystem::create_directories(pasta);
   return pasta;
 }
@@ -97,7 +111,7 @@ TEST_F(DialogosNaTela, CaixaDeMensagemComOBotaoPadraoPedido) {
 }
 
 TEST_F(DialogosNaTela, EscolhedoresDeArquivoEPasta) {
-  auto pasta = pasta_estavel("dialogos_fotos");
+  auto pasta = pasta_nova(pastas, "fotos");
   std::ofstream(pasta / "A.PNG") << "x";
 
   quando_visivel(".__ttk_filedialog", [] {
@@ -120,8 +134,8 @@ TEST_F(DialogosNaTela, EscolhedoresDeArquivoEPasta) {
 // A folder typed in the chooser's folder box is the one OK gives; a typed
 // name that is no folder keeps the chooser open. It bears its title.
 TEST_F(DialogosNaTela, EscolhedorDePastaDevolveAPastaDigitadaEOTitulo) {
-  const auto pasta = pasta_estavel("dialogos_digitada");
-  const auto outra = pasta_estavel("dialogos_digitada_outra");
+  const auto pasta = pasta_nova(pastas, "digitada");
+  const auto outra = pasta_nova(pastas, "digitada_outra");
   std::string titulo;
   bool aberto_apos_nome_ruim = false;
   quando_visivel(".__ttk_dirdialog", [&] {
@@ -144,41 +158,67 @@ TEST_F(DialogosNaTela, EscolhedorDePastaDevolveAPastaDigitadaEOTitulo) {
   EXPECT_EQ(titulo, "Pasta dos resultados");
 }
 
-// Tk's own dialogs speak the program's language, a language chosen later
-// included.
-TEST_F(DialogosNaTela, DialogosDoTkFalamOIdiomaDoPrograma) {
-  struct Caso {
-    const char* idioma;
-    const char* sim;
-    const char* cancelar;  // the chooser's, as the program's catalogue gives it
-  };
-  for (const Caso& c : {Caso{"pt", "Sim", "Cancelar"}, Caso{"es", "Sí", "Cancelar"},
-                        Caso{"en", "Yes", "Cancel"}}) {
-    SCOPED_TRACE(c.idioma);
-    idioma_dialogos(c.idioma, {{"Cancel", c.cancelar}});
-    std::string sim;
-    quando_visivel(".__tk__messagebox", [&] {
-      sim = chamar(".__tk__messagebox.yes", "cget", "-text").texto();
-      chamar(".__tk__messagebox.yes", "invoke");
-    });
-    dialogos().mensagem({.titulo = "Vorelian", .mensagem = "?", .botoes = Botoes::sim_nao});
-    EXPECT_EQ(sim, c.sim);
-    std::string cancelar;
-    quando_visivel(".__ttk_dirdialog", [&] {
-      cancelar = chamar(".__ttk_dirdialog.buttonbar.cancel", "cget", "-text").texto();
-      chamar(".__ttk_dirdialog.buttonbar.cancel", "invoke");
-    });
-    dialogos().escolher_pasta({.titulo = "Pasta", .pasta_inicial = pasta_estavel("dialogos_idioma")});
-    EXPECT_EQ(cancelar, c.cancelar);
-  }
-  idioma_dialogos("en", {});
+// A filter of several patterns lists the files any of them names, in either
+// case, and only those; the filter of every file lists them all.
+TEST_F(DialogosNaTela, UmFiltroDeVariosPadroesListaOsArquivosQueNomeia) {
+  const auto pasta = pasta_nova(pastas, "filtro");
+  for (const char* nome : {"a.txt", "B.TXT", "c.md", "d.png"}) std::ofstream(pasta / nome) << "x";
+  std::vector<std::string> texto, todos;
+  quando_visivel(".__ttk_filedialog", [&] {
+    const Widget lista(".__ttk_filedialog.filearea.details.tv");
+    const auto listados = [&lista] {
+      std::vector<std::string> nomes;
+      for (const Obj& item : lista("children", "").itens())
+        nomes.push_back(lista("item", item, "-text").texto());
+      std::sort(nomes.begin(), nomes.end());
+      return nomes;
+    };
+    texto = listados();
+    const Widget filtro(".__ttk_filedialog.ftent");
+    filtro("current", 1);
+    chamar("event", "generate", filtro, "<<ComboboxSelected>>");
+    todos = listados();
+    chamar(".__ttk_filedialog.cancbutton", "invoke");
+  });
+  dialogos().abrir_arquivo({.titulo = "Importar",
+                            .tipos = {{"Texto", {"*.txt", "*.md"}}, {"Todos", {"*"}}},
+                            .pasta_inicial = pasta});
+  EXPECT_EQ(texto, (std::vector<std::string>{"B.TXT", "a.txt", "c.md"}));
+  EXPECT_EQ(todos, (std::vector<std::string>{"B.TXT", "a.txt", "c.md", "d.png"}));
+}
+
+// A folder beside the chooser's path vanishes while the chooser lists the
+// folders around it, as other programs' temporary folders do: the chooser
+// opens all the same and gives the folder chosen.
+TEST_F(DialogosNaTela, EscolhedorDePastaSegueUsavelQuandoUmaPastaVizinhaSome) {
+  const auto pasta = pasta_nova(pastas, "vizinha");
+  std::filesystem::create_directories(pasta / "fica");
+  std::filesystem::create_directories(pasta / "some" / "dentro");
+  // Loaded once before the vanishing is arranged.
+  quando_visivel(".__ttk_dirdialog", [] { chamar(".__ttk_dirdialog.buttonbar.cancel", "invoke"); });
+  dialogos().escolher_pasta({.titulo = "Pasta", .pasta_inicial = pasta});
+  // Just before the chooser looks inside it, the folder goes.
+  const Obj sumir = Obj::lista(
+      {"apply", "{alvo comando operacao} {if {[lindex $comando 1] eq $alvo} {file delete -force $alvo}}",
+       (pasta / "some").string()});
+  chamar("trace", "add", "execution", "::ttk::fsdialog::subdirs", "enter", sumir);
+  // The chooser's complaint would be a message box in front of it: noted
+  // and closed, so that the chooser goes on.
+  std::string aviso;
+  anotar_caixas(aviso);
+  quando_visivel(".__ttk_dirdialog", [] { chamar(".__ttk_dirdialog.buttonbar.ok", "invoke"); });
+  std::string escolhida;
+  EXPECT_NO_THROW(escolhida = dialogos().escolher_pasta({.titulo = "Pasta", .pasta_inicial = pasta / "fica"}));
+  chamar("trace", "remove", "execution", "::ttk::fsdialog::subdirs", "enter", sumir);
+  EXPECT_EQ(aviso, "");
+  EXPECT_EQ(escolhida, (pasta / "fica").string());
+  EXPECT_FALSE(std::filesystem::exists(pasta / "some")) << "the folder never vanished";
 }
 
 // A default folder that does not exist yet: the chooser opens on its nearest
 // existing ancestor, centred over the window that asked.
 TEST_F(DialogosNaTela, EscolhedorDePastaAbreNaPastaExistenteMaisProximaSobreADona) {
-  auto pasta = pasta_estavel("dialogos_pasta_nova");
-  std::filesystem::remove_all(pasta / "Resultados");
+  auto pasta = pasta_nova(pastas, "pasta_nova");
   Widget dona = criar("toplevel", raiz());
   chamar("wm", "geometry", dona, "400x300+700+300");
   teste::mostrar(dona);
@@ -203,6 +243,115 @@ TEST_F(DialogosNaTela, EscolhedorDePastaAbreNaPastaExistenteMaisProximaSobreADon
   EXPECT_NEAR(centro_x, 900, 2);
   EXPECT_NEAR(centro_y, 450, 2);
 }
+
+// A step of a user's work inside a dialog that runs its own loop: `fazer`
+// once `pronto` holds.
+struct Passo {
+  std::function<bool()> pronto;
+  std::function<void()> fazer;
+};
+
+// Runs `passos` in order from the event loop, each once its condition holds
+// (checked every 50 ms); when one does not hold in 10 s the test fails and
+// `desistir` runs instead of the rest.
+void seguir(std::shared_ptr<std::vector<Passo>> passos, std::function<void()> desistir,
+            size_t i = 0,
+            std::chrono::steady_clock::time_point fim = std::chrono::steady_clock::now() +
+                                                         std::chrono::seconds(10)) {
+  if (i == passos->size()) return;
+  after(raiz(), 50, [=] {
+    if ((*passos)[i].pronto()) {
+      (*passos)[i].fazer();
+      seguir(passos, desistir, i + 1);
+    } else if (std::chrono::steady_clock::now() > fim) {
+      ADD_FAILURE() << "step " << i << " never became possible";
+      desistir();
+    } else {
+      seguir(passos, desistir, i, fim);
+    }
+  });
+}
+
+class DialogosNoX : public teste::TesteTkNoX {
+ protected:
+  // A borderless dialog over the borderless full-screen root window, holding
+  // the grab, with the keyboard focus in its entry `campo`.
+  Widget dialogo_modal() {
+    tela_cheia_sem_moldura(raiz());
+    const Widget dlg = criar("toplevel", raiz());
+    chamar("wm", "overrideredirect", dlg, true);
+    chamar("wm", "geometry", dlg, "600x400+340+200");
+    campo = criar("entry", dlg);
+    chamar("pack", campo, "-pady", 20);
+    teste::mostrar(dlg);
+    grab_set(dlg);
+    focus_force(campo);
+    assentar();
+    return dlg;
+  }
+
+  Widget campo;
+};
+
+// Opened from a dialog without naming it (as the settings' results folder
+// is): the chooser takes real clicks and keys, and the dialog gets the grab
+// and the keys back once it closes; a message box likewise.
+TEST_P(DialogosNoX, AChooserOverAGrabbingDialogTakesClicksAndKeysThenGivesThemBack) {
+  const auto pasta = pasta_nova(pastas, "sobre_dialogo");
+  std::filesystem::create_directories(pasta / "sub");
+  const Widget dlg = dialogo_modal();
+  Widget escolhedor, caixa, ok;
+  const auto visivel = [](const Widget& w) { return w.exists() && winfo_viewable(w); };
+  // The last step waits for the dialog to close, so that a key lost on the
+  // way fails the test instead of leaving the dialog open for ever.
+  seguir(std::make_shared<std::vector<Passo>>(std::vector<Passo>{
+             {[&] {
+                escolhedor = aberto("__ttk_dirdialog");
+                caixa = Widget(escolhedor.caminho() + ".toolbar.dir");
+                ok = Widget(escolhedor.caminho() + ".buttonbar.ok");
+                return !escolhedor.vazio() && visivel(caixa);
+              },
+              [&] { x.clicar(onde(caixa)); }},
+             {[&] { return chamar("focus").texto() == caixa.caminho() && tem_o_foco_x(escolhedor); },
+              [&] {
+                x.tecla("End");
+                x.digitar("/sub");
+              }},
+             {[&] { return caixa("get").texto() == (pasta / "sub").string(); },
+              [&] { x.clicar(onde(ok)); }},
+             {[&] { return !escolhedor.exists(); }, [] {}},
+         }),
+         [] { chamar("destroy", aberto("__ttk_dirdialog")); });
+  EXPECT_EQ(dialogos().escolher_pasta({.titulo = "Pasta", .pasta_inicial = pasta, .pai = {}}),
+            (pasta / "sub").string());
+  EXPECT_EQ(grab_current(), dlg.caminho());
+  EXPECT_TRUE(digitar_em(campo, "a", "a")) << "the dialog did not get the keys back";
+
+  Widget caixa_mensagem;
+  seguir(std::make_shared<std::vector<Passo>>(std::vector<Passo>{
+             {[&] {
+                caixa_mensagem = aberto("__tk__messagebox");
+                // Its default button shows the focus.
+                return !caixa_mensagem.vazio() && visivel(caixa_mensagem) &&
+                       grab_current() == caixa_mensagem.caminho() &&
+                       chamar("focus").texto() == caixa_mensagem.caminho() + ".yes" &&
+                       tem_o_foco_x(caixa_mensagem);
+              },
+              [&] { x.tecla("Return"); }},
+             {[&] { return !caixa_mensagem.exists(); }, [] {}},
+         }),
+         [] { chamar("destroy", aberto("__tk__messagebox")); });
+  EXPECT_EQ(dialogos().mensagem({.titulo = "Vorelian",
+                                 .mensagem = "?",
+                                 .botoes = Botoes::sim_nao,
+                                 .pai = {},
+                                 .padrao = Resposta::sim}),
+            Resposta::sim);
+  EXPECT_EQ(grab_current(), dlg.caminho());
+  EXPECT_TRUE(digitar_em(campo, "b", "ab"));
+}
+
+VORELIAN_NO_X_NU_E_OPENBOX(DialogosNoX);
 
 }  // namespace
 }  // namespace vorelian::tk

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "plataforma/tk/apoio/tk_teste.h"
+#include "plataforma/tk/apoio/tk_x.h"
 #include "plataforma/tk/comandos.h"
 #include "plataforma/tk/foto.h"
 #include "plataforma/tk/janela.h"
@@ -13,6 +14,7 @@
 namespace vorelian::tk {
 namespace {
 
+using namespace std::chrono_literals;
 using teste::TesteComTk;
 
 class Janelas : public TesteComTk {};
@@ -129,6 +131,28 @@ TEST_F(Janelas, FotoDePixelsAparecendoNaTela) {
   auto png = teste::capturar_tela(raiz(), "tk_foto");
   EXPECT_GT(std::filesystem::file_size(png), 0u);
 }
+
+class JanelasNoX : public teste::TesteTkNoX {};
+
+// The grab is asked for while the user holds a mouse button down and the
+// window is not yet shown, which Tk refuses then; the window shows only
+// long after (the old retries gave up after 5 s, out of a timer where no
+// caller could see it): it takes the grab as it maps.
+TEST_P(JanelasNoX, AGrabRefusedBeforeTheWindowShowsIsTakenWhenItShows) {
+  tela_cheia_sem_moldura(raiz());
+  x.mover(640, 400);
+  x.segurar_botao(true);
+  assentar();
+  const Widget dlg = criar("toplevel", raiz());
+  wm_withdraw(dlg);
+  grab_set(dlg);
+  teste::rodar_por(6s);
+  wm_deiconify(dlg);
+  EXPECT_TRUE(teste::rodar_ate([&] { return grab_current() == dlg.caminho(); }));
+  x.segurar_botao(false);
+}
+
+VORELIAN_NO_X_NU_E_OPENBOX(JanelasNoX);
 
 }  // namespace
 }  // namespace vorelian::tk

@@ -333,6 +333,27 @@ TEST_F(AcoesExperimentos, DuplicationIntoThisOrTheOtherEnvironmentOrNowhere) {
   EXPECT_EQ(mensagens()[0].titulo, "Vorelian™");
 }
 
+// A long name wraps in the heading; the dialog keeps its width.
+TEST_F(AcoesExperimentos, DuplicationDialogOfALongNameKeepsItsWidth) {
+  const Json exp = guardar(std::string(12, 'x') + " " + std::string(200, 'n'));
+  TelaExperimentos& t = abrir("professor");
+  int largura = 0;
+  // Read once it is on screen and has fitted itself to its content.
+  std::function<void()> medir = [&] {
+    const std::string dlg = janela_titulada("Duplicar experimento");
+    if (dlg.empty() || !tk::winfo_viewable(tk::Widget(dlg))) {
+      ctx.raiz.after(50, medir);
+      return;
+    }
+    tk::update_idletasks();
+    largura = static_cast<int>(tk::chamar("winfo", "width", dlg).inteiro());
+    tk::chamar("destroy", dlg);
+  };
+  ctx.raiz.after(50, medir);
+  t.duplicar(exp);
+  EXPECT_EQ(largura, 340);
+}
+
 // --- Toast and notice ---
 
 TEST_F(AcoesExperimentos, ToastsStackAtTheTopAndGoAfterThreeSecondsOrAtARedraw) {
@@ -626,7 +647,8 @@ TEST_F(AcoesExperimentos, OptionsMenuPerProfileRunsTheChosenEntryOnceAfterClosin
   TelaExperimentos::MenuOpcoes menu = t.abrir_opcoes();
   mostrar(menu.janela.tk());
   const tk::Vida aberto = menu.janela.vida();
-  clicar(menu.entradas[3]->desenho());  // export all: the environment is empty
+  // Looked at before any timer runs: a busy machine can take 50 ms to handle the click.
+  clicar_sem_rodar(menu.entradas[3]->desenho());  // export all: the environment is empty
   EXPECT_FALSE(aberto.viva());
   EXPECT_TRUE(janela_sem_titulo().empty());
   ASSERT_TRUE(rodar_ate([] { return !janela_sem_titulo().empty(); }, 1s));

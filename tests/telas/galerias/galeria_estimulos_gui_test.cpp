@@ -498,6 +498,7 @@ TEST_F(Galeria, MovingAPictureOffersTheOtherFoldersAndKeepsItsNumber) {
   g.botao_mover_de(caminho(2))->invocar();
   ASSERT_TRUE(teste::rodar_ate([] { return !dialogo_visivel().empty(); }));
   const std::string dlg = dialogo_visivel();
+  teste::mostrar(tk::Widget(dlg));  // and fitted to its content, which scrolls in it
   EXPECT_EQ(tk::chamar("winfo", "height", dlg).inteiro(), altura_escolha_destino(2));
   const std::vector<std::string> botoes = destinos_do_dialogo(dlg);
   ASSERT_EQ(botoes.size(), 2u);  // animais, beta: not the root shown, not the recycle folder

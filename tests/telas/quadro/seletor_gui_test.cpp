@@ -11,6 +11,7 @@
 #include "telas/apoio/roteiro_dialogos.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/seletor.h"
+#include "plataforma/tk/dialogos.h"
 #include "telas/quadro/tela.h"
 
 namespace vorelian::teste {
@@ -92,6 +93,33 @@ TEST_F(Seletor, PressRebuildsTheCurrentScreenInTheChosenLanguage) {
   clicar(desenho(botoes(novo).at(1)));
   EXPECT_EQ(ler_config().value("idioma", ""), "en");
   EXPECT_NE(app->frame_atual(), segunda);
+}
+
+// The toolkit's own dialogs follow the language picked on the selector: a
+// message box's buttons (the toolkit's catalogues) and a chooser's (the
+// program's catalogues).
+TEST_F(Seletor, ThePickedLanguageReachesTheToolkitsDialogs) {
+  iniciar_app();
+  const auto textos_dos_dialogos = [this] {
+    std::string sim, cancelar;
+    quando_visivel(".__tk__messagebox", [&sim] {
+      sim = tk::chamar(".__tk__messagebox.yes", "cget", "-text").texto();
+      tk::chamar(".__tk__messagebox.yes", "invoke");
+    });
+    tk::dialogos().mensagem(
+        {.titulo = "Vorelian", .mensagem = "?", .botoes = tk::Botoes::sim_nao});
+    quando_visivel(".__ttk_dirdialog", [&cancelar] {
+      cancelar = tk::chamar(".__ttk_dirdialog.buttonbar.cancel", "cget", "-text").texto();
+      tk::chamar(".__ttk_dirdialog.buttonbar.cancel", "invoke");
+    });
+    tk::dialogos().escolher_pasta({.titulo = "Pasta", .pasta_inicial = pastas.raiz()});
+    return std::pair{sim, cancelar};
+  };
+  EXPECT_EQ(textos_dos_dialogos(), (std::pair<std::string, std::string>{"Sim", "Cancelar"}));
+  clicar(desenho(botoes(seletor_na_tela()).at(1)));  // EN
+  EXPECT_EQ(textos_dos_dialogos(), (std::pair<std::string, std::string>{"Yes", "Cancel"}));
+  clicar(desenho(botoes(seletor_na_tela()).at(2)));  // ES
+  EXPECT_EQ(textos_dos_dialogos(), (std::pair<std::string, std::string>{"Sí", "Cancelar"}));
 }
 
 TEST_F(Seletor, LanguageThatCannotBeStoredLeavesLanguageAndScreenAlone) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plataforma/tk/janela.h"
+#include "plataforma/tk/timers.h"
 
 namespace vorelian::teste {
 namespace {
@@ -112,6 +113,17 @@ bool rodar_ate(const std::function<bool()>& condicao, std::chrono::milliseconds 
 
 void rodar_por(std::chrono::milliseconds duracao) {
   rodar_ate([] { return false; }, duracao);
+}
+
+void quando_visivel(const std::string& caminho, std::function<void()> fn) {
+  tk::after(tk::raiz(), 50, [caminho, fn] {
+    const tk::Widget w(caminho);
+    if (w.exists() && tk::winfo_viewable(w)) {
+      fn();
+    } else {
+      quando_visivel(caminho, fn);
+    }
+  });
 }
 
 bool tem_icone(const tk::Widget& janela) {

@@ -48,6 +48,9 @@ void rolar(const tk::Widget& w, int passos);
 bool rodar_ate(const std::function<bool()>& condicao, std::chrono::milliseconds limite = 5s);
 // Runs the event loop for `duracao`.
 void rodar_por(std::chrono::milliseconds duracao);
+// Runs `fn` from the event loop once the window `caminho` is on screen; a
+// dialog that runs its own loop until answered gets its answer so.
+void quando_visivel(const std::string& caminho, std::function<void()> fn);
 
 // Whether the window manager is offered an icon for the top-level `janela`
 // (_NET_WM_ICON on Tk's wrapper window, which exists once it has mapped).

@@ -1,0 +1,52 @@
+// The keyboard focus of borderless windows on a real X server, bare and
+// under a window manager, driven with real input.
+#include <gtest/gtest.h>
+
+#include "plataforma/tk/apoio/tk_x.h"
+#include "plataforma/tk/comandos.h"
+#include "plataforma/tk/janela.h"
+#include "plataforma/tk/timers.h"
+
+namespace vorelian::tk {
+namespace {
+
+using teste::rodar_ate;
+
+class FocoNoX : public teste::TesteTkNoX {
+ protected:
+  // A borderless dialog of the root window with an entry, on screen.
+  Widget dialogo_com_campo(Widget& campo) {
+    const Widget dlg = criar("toplevel", raiz());
+    chamar("wm", "overrideredirect", dlg, true);
+    chamar("wm", "geometry", dlg, "300x120+490+340");
+    campo = criar("entry", dlg);
+    chamar("pack", campo, "-padx", 20, "-pady", 40);
+    teste::mostrar(dlg);
+    return dlg;
+  }
+};
+
+// The dialog takes Tk's focus as the program's dialogs do when they map,
+// while the X focus is in the window beneath; the pointer never enters it.
+TEST_P(FocoNoX, TypingReachesAnEntryAfterADialogClosedItselfOnATimer) {
+  const Widget campo = criar("entry", raiz());
+  chamar("pack", campo, "-pady", 100);
+  tela_cheia_sem_moldura(raiz());
+  clicar(campo);
+  Widget dentro;
+  const Widget dlg = dialogo_com_campo(dentro);
+  grab_set(dlg);
+  focus_force(dentro);
+  assentar();
+  ASSERT_TRUE(digitar_em(dentro, "Lab", "Lab"));
+
+  after(raiz(), 200, [dlg] { Widget(dlg).destroy(); });
+  ASSERT_TRUE(rodar_ate([&] { return !dlg.exists(); }));
+  clicar(campo);
+  EXPECT_TRUE(digitar_em(campo, "2957", "2957")) << "typed: " << campo("get").texto();
+}
+
+VORELIAN_NO_X_NU_E_OPENBOX(FocoNoX);
+
+}  // namespace
+}  // namespace vorelian::tk

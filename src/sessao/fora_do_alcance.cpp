@@ -8,6 +8,7 @@
 
 #include "comum/python.h"
 #include "sessao/esquema.h"
+#include "sessao/parametros.h"
 
 namespace vorelian::sessao {
 namespace {
@@ -37,28 +38,15 @@ bool lista_alem_do_maximo(const Json& v) {
   return false;
 }
 
-struct Chaves {
-  std::vector<const char*> numeros, listas;
-};
-
-// The parameters each schedule reads. LAG's N is left out: it is held at 8
-// whatever its size.
-Chaves chaves_do_esquema(Codigo codigo) {
-  switch (codigo) {
-    case Codigo::FR: return {{"fr_valor"}, {}};
-    case Codigo::VR: return {{"vr_media"}, {"vr_lista"}};
-    case Codigo::FI: return {{"fi_segundos"}, {}};
-    case Codigo::VI: return {{"vi_media"}, {"vi_lista"}};
-    case Codigo::FT: return {{"ft_segundos"}, {}};
-    case Codigo::VT: return {{"vt_media"}, {"vt_lista"}};
-    case Codigo::DRL: return {{"drl_segundos"}, {}};
-    case Codigo::DRH: return {{"drh_janela", "drh_respostas"}, {}};
-    case Codigo::Ext: return {{"ext_inatividade"}, {}};
-    case Codigo::CRF:
-    case Codigo::LAG:
-    case Codigo::outro: return {};
+// LAG's N is left out: it is held at 8 whatever its size.
+bool parametro_alem_do_maximo(TipoParametro tipo, const Json& v) {
+  switch (tipo) {
+    case TipoParametro::numero:
+    case TipoParametro::inatividade: return alem_do_maximo(v);
+    case TipoParametro::lista: return lista_alem_do_maximo(v);
+    case TipoParametro::lag: return false;
   }
-  return {};
+  return false;
 }
 
 constexpr const char* CAMPOS_DA_FASE[] = {"n_segundos", "x_segundos", "criterio_tempo_min",
@@ -82,18 +70,16 @@ std::vector<ValorForaDoAlcance> valores_fora_do_alcance(const Json& fases) {
   for (std::size_t i = 0; i < fases.size(); ++i) {
     const Json& fase = fases[i];
     const std::string esquema = esquema_da_fase(fase);
-    auto achar = [&](const char* chave, const Json& valor) {
-      achados.push_back({i + 1, esquema, chave, py_str(valor)});
+    auto achar = [&](std::string_view chave, const Json& valor) {
+      achados.push_back({i + 1, esquema, std::string(chave), py_str(valor)});
     };
     for (const char* chave : CAMPOS_DA_FASE)
       if (const Json* v = campo(fase, chave); v && alem_do_maximo(*v)) achar(chave, *v);
     const Json* params = campo(fase, "params");
     if (!params) continue;
-    const Chaves chaves = chaves_do_esquema(codigo_esquema(esquema));
-    for (const char* chave : chaves.numeros)
-      if (const Json* v = campo(*params, chave); v && alem_do_maximo(*v)) achar(chave, *v);
-    for (const char* chave : chaves.listas)
-      if (const Json* v = campo(*params, chave); v && lista_alem_do_maximo(*v)) achar(chave, *v);
+    for (const ParametroEsquema& p : parametros_do_esquema(codigo_esquema(esquema)))
+      if (const Json* v = campo(*params, p.chave); v && parametro_alem_do_maximo(p.tipo, *v))
+        achar(p.chave, *v);
   }
   return achados;
 }

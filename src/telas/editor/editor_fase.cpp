@@ -6,6 +6,7 @@
 
 #include "comum/python.h"
 #include "sessao/figuras.h"
+#include "sessao/parametros.h"
 #include "sessao/valores.h"
 
 namespace vorelian::telas::editor {
@@ -48,34 +49,35 @@ bool contem(const std::vector<std::string>& lista, std::string_view valor) {
 
 // --- Parameter fields -------------------------------------------------------
 
-std::vector<CampoParametro> campos_do_esquema(std::string_view esquema) {
-  auto entrada = [](std::string_view chave, std::string_view rotulo, std::string_view padrao,
-                    int largura = 120, std::string_view sufixo = {}) {
-    return CampoParametro{chave, rotulo, padrao, TipoCampo::entrada, largura, sufixo};
-  };
-  auto menu = [](std::string_view chave, std::string_view rotulo, TipoCampo tipo, std::string_view padrao) {
-    return CampoParametro{chave, rotulo, padrao, tipo, 100, {}};
-  };
-  if (esquema == "FR") return {entrada("fr_valor", "editor.fr_valor", "3")};
-  if (esquema == "VR")
-    return {entrada("vr_media", "editor.vr_media", "3"),
-            entrada("vr_lista", "editor.lista_param", "1,2,3,4,5", 180)};
-  if (esquema == "FI") return {entrada("fi_segundos", "editor.fi_segundos", "5")};
-  if (esquema == "VI")
-    return {entrada("vi_media", "editor.vi_media", "5"),
-            entrada("vi_lista", "editor.lista_param", "3,4,5,6,7", 180)};
-  if (esquema == "FT") return {entrada("ft_segundos", "editor.ft_segundos", "5")};
-  if (esquema == "VT")
-    return {entrada("vt_media", "editor.vt_media", "5"),
-            entrada("vt_lista", "editor.lista_param", "3,4,5,6,7", 180)};
-  if (esquema == "DRL") return {entrada("drl_segundos", "editor.drl_segundos", "4")};
-  if (esquema == "DRH")
-    return {entrada("drh_janela", "editor.drh_janela", "4", 120, "Segundos"),
-            entrada("drh_respostas", "editor.drh_respostas", "3")};
-  if (esquema == "LAG") return {menu("lag_n", "editor.lag_n", TipoCampo::menu_lag, "1")};
-  if (esquema == "Ext")
-    return {menu("ext_inatividade", "editor.ext_inatividade", TipoCampo::menu_ext, "2")};
+namespace {
+
+CampoParametro campo_do_parametro(const sessao::ParametroEsquema& p) {
+  using sessao::TipoParametro;
+  switch (p.tipo) {
+    case TipoParametro::numero: {
+      // Only the DRH window shows its unit after the entry: its label names none.
+      const std::string_view sufixo = p.chave == "drh_janela" ? "Segundos" : "";
+      return {p.chave, p.rotulo, p.padrao, TipoCampo::entrada, 120, sufixo};
+    }
+    case TipoParametro::lista:
+      // The three lists share one field label; the checks name each by its own.
+      return {p.chave, "editor.lista_param", p.padrao, TipoCampo::entrada, 180, {}};
+    case TipoParametro::lag:
+      return {p.chave, p.rotulo, p.padrao, TipoCampo::menu_lag, 100, {}};
+    case TipoParametro::inatividade:
+      return {p.chave, p.rotulo, p.padrao, TipoCampo::menu_ext, 100, {}};
+  }
   return {};
+}
+
+}  // namespace
+
+std::vector<CampoParametro> campos_do_esquema(std::string_view esquema) {
+  std::vector<CampoParametro> campos;
+  for (const sessao::ParametroEsquema& p :
+       sessao::parametros_do_esquema(sessao::codigo_esquema(esquema)))
+    campos.push_back(campo_do_parametro(p));
+  return campos;
 }
 
 std::vector<std::string> escolhas_do_menu(TipoCampo tipo) {

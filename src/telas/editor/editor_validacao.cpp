@@ -8,6 +8,7 @@
 #include "comum/python.h"
 #include "sessao/esquema.h"
 #include "sessao/fora_do_alcance.h"
+#include "sessao/parametros.h"
 #include "sessao/valores.h"
 #include "telas/editor/editor_resumo.h"
 #include "telas/quadro/i18n.h"
@@ -19,35 +20,12 @@ using comum::py_int;
 using comum::py_str;
 using comum::py_strip;
 using sessao::campo;
+using sessao::codigo_esquema;
+using sessao::ParametroEsquema;
 using sessao::texto_campo;
+using sessao::TipoParametro;
 
 namespace {
-
-struct ChecagemParametro {
-  enum Tipo { numero, lista, lag } tipo;
-  const char* chave;
-  const char* rotulo;
-};
-
-// The checks of each schedule's parameters, in order.
-std::vector<ChecagemParametro> checagens(const std::string& esquema) {
-  using C = ChecagemParametro;
-  if (esquema == "FR") return {{C::numero, "fr_valor", "editor.fr_valor"}};
-  if (esquema == "VR")
-    return {{C::numero, "vr_media", "editor.vr_media"}, {C::lista, "vr_lista", "editor.vr_lista"}};
-  if (esquema == "FI") return {{C::numero, "fi_segundos", "editor.fi_segundos"}};
-  if (esquema == "VI")
-    return {{C::numero, "vi_media", "editor.vi_media"}, {C::lista, "vi_lista", "editor.vi_lista"}};
-  if (esquema == "FT") return {{C::numero, "ft_segundos", "editor.ft_segundos"}};
-  if (esquema == "VT")
-    return {{C::numero, "vt_media", "editor.vt_media"}, {C::lista, "vt_lista", "editor.vt_lista"}};
-  if (esquema == "DRL") return {{C::numero, "drl_segundos", "editor.drl_segundos"}};
-  if (esquema == "DRH")
-    return {{C::numero, "drh_janela", "editor.drh_janela"},
-            {C::numero, "drh_respostas", "editor.drh_respostas"}};
-  if (esquema == "LAG") return {{C::lag, "lag_n", "editor.lag_n"}};
-  return {};
-}
 
 // A whole number above the largest the session runs is whole and positive
 // all the same: the range pass names it.
@@ -140,9 +118,10 @@ void passada_conteudo(const std::vector<Json>& fases, std::vector<std::string>& 
       problemas.push_back(
           t("editor.erro_criterio_invalido", {{"n", n}, {"label", t("editor.criterio_tempo")}}));
 
-    for (const ChecagemParametro& c : checagens(esquema)) {
+    for (const ParametroEsquema& c : sessao::parametros_do_esquema(codigo_esquema(esquema))) {
+      if (c.tipo == TipoParametro::inatividade) continue;  // "no limit" is a valid choice
       const std::string v = py_strip(texto_campo(params, c.chave, ""));
-      if (c.tipo == ChecagemParametro::lag) {
+      if (c.tipo == TipoParametro::lag) {
         const bool digitos =
             !v.empty() && std::all_of(v.begin(), v.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
         const std::int64_t lag = digitos ? py_int(v).value_or(0) : 0;
@@ -158,38 +137,26 @@ void passada_conteudo(const std::vector<Json>& fases, std::vector<std::string>& 
       const ValoresNomeados valores{{"n", n}, {"esquema", esquema}, {"label", t(c.rotulo)}};
       if (v.empty()) {
         problemas.push_back(t("editor.erro_param_obrigatorio", valores));
-      } else if (c.tipo == ChecagemParametro::numero && !inteiro_positivo(v)) {
+      } else if (c.tipo == TipoParametro::numero && !inteiro_positivo(v)) {
         problemas.push_back(t("editor.erro_param_positivo", valores));
-      } else if (c.tipo == ChecagemParametro::lista && !lista_valida(v)) {
+      } else if (c.tipo == TipoParametro::lista && !lista_valida(v)) {
         problemas.push_back(t("editor.erro_param_lista_invalida", valores));
       }
     }
   }
 }
 
-// The label the form shows for a value the session would refuse to run; the
-// key itself for one the form does not show.
+// The label the editor gives a value the session would refuse to run; the
+// key itself for one it does not name.
 std::string rotulo_do_campo(const std::string& chave) {
-  static const std::map<std::string, const char*, std::less<>> ROTULOS = {
+  static const std::map<std::string, const char*, std::less<>> CAMPOS_DA_FASE = {
       {"x_segundos", "editor.tela_vazia"},
       {"criterio_tempo_min", "editor.criterio_tempo"},
       {"criterio_reforcos", "editor.criterio_reforcos"},
-      {"fr_valor", "editor.fr_valor"},
-      {"vr_media", "editor.vr_media"},
-      {"vr_lista", "editor.vr_lista"},
-      {"fi_segundos", "editor.fi_segundos"},
-      {"vi_media", "editor.vi_media"},
-      {"vi_lista", "editor.vi_lista"},
-      {"ft_segundos", "editor.ft_segundos"},
-      {"vt_media", "editor.vt_media"},
-      {"vt_lista", "editor.vt_lista"},
-      {"drl_segundos", "editor.drl_segundos"},
-      {"drh_janela", "editor.drh_janela"},
-      {"drh_respostas", "editor.drh_respostas"},
-      {"ext_inatividade", "editor.ext_inatividade"},
   };
-  const auto it = ROTULOS.find(chave);
-  return it == ROTULOS.end() ? chave : t(it->second);
+  if (const auto it = CAMPOS_DA_FASE.find(chave); it != CAMPOS_DA_FASE.end()) return t(it->second);
+  if (const ParametroEsquema* p = sessao::parametro_da_chave(chave)) return t(p->rotulo);
+  return chave;
 }
 
 // Values above what the session runs, by the session's own rule. The display

@@ -1,0 +1,46 @@
+// The parameters each schedule reads from a phase's `params`: one table that
+// the editor's form (its fields and their first values), the editor's checks
+// (their order and labels) and the pre-start range check all read, so that a
+// key cannot be shown by one of them and forgotten by another. The engine
+// reads the same keys in esquema.cpp; its tests hold it to this table.
+//
+// Kept free of the toolkit: the label is a translation key, looked up by the
+// screen that shows it.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "sessao/esquema.h"
+
+namespace vorelian::sessao {
+
+// How a parameter is chosen, checked and run.
+enum class TipoParametro {
+  numero,       // a whole number >= 1, typed in an entry
+  lista,        // whole numbers >= 1 separated by commas, typed in an entry
+  lag,          // LAG's N, 1 to 8 from a menu; a larger stored value runs as 8
+  inatividade,  // Ext's minutes without a response that end the phase, from a
+                // menu; the empty text means no limit
+};
+
+struct ParametroEsquema {
+  Codigo esquema;
+  std::string_view chave;  // its key in `params`
+  TipoParametro tipo;
+  std::string_view rotulo;  // translation key that names it in the editor
+  std::string_view padrao;  // what the form shows when `params` lacks the key
+};
+
+// Every schedule's parameters; the rows of one schedule are adjacent and in
+// the order the form shows them and the checks run.
+std::span<const ParametroEsquema> parametros_dos_esquemas();
+
+// The rows of `esquema`, in order; none for CRF and `outro`.
+std::span<const ParametroEsquema> parametros_do_esquema(Codigo esquema);
+
+// The row of `chave`, whichever schedule reads it; nullptr for a key no
+// schedule reads.
+const ParametroEsquema* parametro_da_chave(std::string_view chave);
+
+}  // namespace vorelian::sessao

@@ -3,14 +3,12 @@
 
 #include <chrono>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "atualizacao/destacado.h"
 #include "atualizacao/instalados.h"
-#include "comum/json.h"
-#include "plataforma/http/backend.h"
+#include "plataforma/http/linhas.h"
 #include "shell/config_backend.h"
 
 namespace vorelian::atualizacao::pacotes {
@@ -29,13 +27,7 @@ std::vector<Pacote> consultar(const http::ConfigBackend& backend) {
   http::ChamadaBackend chamada;
   chamada.caminho = CONSULTA;
   chamada.prazo = http::Prazo::total(PRAZO_CATALOGO);
-  const http::Resposta resposta = http::chamar_backend(backend, chamada);
-  http::exigir_sucesso(resposta);
-  const comum::LeituraJson leitura = comum::analisar_json(resposta.corpo);
-  if (leitura.estado != comum::EstadoLeitura::ok)
-    throw std::runtime_error("catalogue reply is not JSON: " + leitura.erro);
-  const ordered_json& linhas = leitura.valor;
-  if (!linhas.is_array()) throw std::runtime_error("catalogue reply is not a list");
+  const ordered_json linhas = http::ler_linhas(backend, chamada);
   const std::set<std::string> instalados = ler_instalados();
   const std::set<std::string> presentes = chaves_presentes();
   std::vector<Pacote> novos;

@@ -5,15 +5,13 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "atualizacao/destacado.h"
-#include "comum/json.h"
 #include "comum/python.h"
-#include "plataforma/http/backend.h"
+#include "plataforma/http/linhas.h"
 #include "shell/config_backend.h"
 #include "shell/versao.h"
 
@@ -75,17 +73,7 @@ Oferta ler_linha_versao(const http::ConfigBackend& backend) {
   http::ChamadaBackend chamada;
   chamada.caminho = CONSULTA;
   chamada.prazo = http::Prazo::total(PRAZO);
-  const http::Resposta resposta = http::chamar_backend(backend, chamada);
-  http::exigir_sucesso(resposta);
-  const comum::LeituraJson leitura = comum::analisar_json(resposta.corpo);
-  if (leitura.estado != comum::EstadoLeitura::ok)
-    throw std::runtime_error("version reply is not JSON: " + leitura.erro);
-  const ordered_json& linhas = leitura.valor;
-  if (!linhas.is_array()) throw std::runtime_error("version reply is not a list");
-  if (linhas.empty()) return std::nullopt;
-  const ordered_json& linha = linhas.front();
-  if (!linha.is_object()) throw std::runtime_error("version row is not an object");
-  return linha;
+  return http::primeira_linha(http::ler_linhas(backend, chamada));
 }
 
 void verificar_async(RetornoVerificacao callback) {

@@ -9,6 +9,7 @@
 #include "comum/json.h"
 #include "comum/tempo.h"
 #include "plataforma/http/codificacao.h"
+#include "plataforma/http/linhas.h"
 
 namespace vorelian::dados {
 
@@ -72,10 +73,7 @@ std::optional<Json> req(const http::ConfigBackend& backend, const std::string& m
       http::chamar_backend(backend, chamada_rest(metodo, caminho, dados, params));
   http::exigir_sucesso(resposta);
   if (resposta.corpo.empty()) return Json::object();
-  comum::LeituraJson leitura = comum::analisar_json(resposta.corpo);
-  if (leitura.estado != comum::EstadoLeitura::ok)
-    throw http::ErroHttp("resposta que não é JSON: " + leitura.erro);
-  return std::move(leitura.valor);
+  return http::corpo_json(resposta);
 }
 
 fs::path arquivo_pendentes(const fs::path& pasta_dados) {

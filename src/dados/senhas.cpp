@@ -15,6 +15,7 @@
 #include "comum/resumo.h"
 #include "comum/segredo.h"
 #include "plataforma/http/codificacao.h"
+#include "plataforma/http/linhas.h"
 
 namespace vorelian::dados {
 
@@ -182,14 +183,12 @@ class Consulta {
       chamada.caminho = "senhas_institucionais?instituicao=eq." + http::codificar_caminho(inst) +
                         "&select=hash_professor,hash_pesquisador,hash_tecnico";
       chamada.prazo = http::Prazo::total(config_.prazo_leitura);
-      const http::Resposta resposta = http::chamar_backend(config_.backend, chamada);
-      if (!resposta.sucesso()) return std::nullopt;
-      const comum::LeituraJson leitura = comum::analisar_json(resposta.corpo);
-      const ordered_json& linhas = leitura.valor;  // null when damaged
-      if (!linhas.is_array() || linhas.empty() || !linhas[0].is_object()) return std::nullopt;
+      const std::optional<ordered_json> linha =
+          http::primeira_linha(http::ler_linhas(config_.backend, chamada));
+      if (!linha) return std::nullopt;
       digests.emplace();
       for (size_t i = 0; i < digests->size(); ++i) {
-        (*digests)[i] = texto_em(linhas[0], chave_digest(i));
+        (*digests)[i] = texto_em(*linha, chave_digest(i));
         if ((*digests)[i].empty()) (*digests)[i] = digest_padrao(i);
       }
     } catch (const std::exception&) {

@@ -3,9 +3,11 @@
 #include "sync/backend_lab.h"
 
 #include <chrono>
+#include <utility>
 
 #include "comum/json.h"
 #include "plataforma/http/codificacao.h"
+#include "plataforma/http/linhas.h"
 #include "shell/config_backend.h"
 
 namespace vorelian::sync {
@@ -29,31 +31,34 @@ std::string consulta_tabela(std::string_view tabela, const std::vector<Filtro>& 
 
 bool backend_lab_configurado() { return config_backend().configurado(); }
 
-http::Resposta pedir_lab(const PedidoLab& pedido) {
+namespace {
+
+// The call `pedido` describes, under the laboratory's guard.
+http::ChamadaBackend chamada_lab(const PedidoLab& pedido) {
   http::Cabecalhos cabecalhos = {{"Content-Type", pedido.tipo_corpo}};
   if (pedido.preferencia == Preferencia::mesclar)
     cabecalhos.emplace_back("Prefer", "resolution=merge-duplicates,return=minimal");
   else if (pedido.preferencia == Preferencia::minima)
     cabecalhos.emplace_back("Prefer", "return=minimal");
   cabecalhos.insert(cabecalhos.end(), pedido.extras.begin(), pedido.extras.end());
-  return http::chamar_backend(
-      config_backend(),
-      {.metodo = pedido.metodo,
-       .raiz = pedido.raiz,
-       .caminho = pedido.caminho,
-       .cabecalhos = std::move(cabecalhos),
-       .corpo = pedido.corpo,
-       .prazo = http::Prazo::por_leitura(std::chrono::seconds(pedido.prazo_segundos)),
-       .guarda = GUARDA_LAB});
+  return {.metodo = pedido.metodo,
+          .raiz = pedido.raiz,
+          .caminho = pedido.caminho,
+          .cabecalhos = std::move(cabecalhos),
+          .corpo = pedido.corpo,
+          .prazo = http::Prazo::por_leitura(std::chrono::seconds(pedido.prazo_segundos)),
+          .guarda = GUARDA_LAB};
+}
+
+}  // namespace
+
+http::Resposta pedir_lab(const PedidoLab& pedido) {
+  return http::chamar_backend(config_backend(), chamada_lab(pedido));
 }
 
 Json ler_linhas(const std::string& consulta, int prazo_segundos) {
-  const http::Resposta resposta =
-      pedir_lab({.caminho = consulta, .prazo_segundos = prazo_segundos});
-  http::exigir_sucesso(resposta);
-  comum::LeituraJson leitura = comum::analisar_json(resposta.corpo);
-  if (!leitura.valor.is_array()) throw http::ErroHttp("answer is not a JSON list");
-  return std::move(leitura.valor);
+  return http::ler_linhas(config_backend(),
+                          chamada_lab({.caminho = consulta, .prazo_segundos = prazo_segundos}));
 }
 
 http::Resposta escrever_linha(const std::string& metodo, const std::string& caminho,

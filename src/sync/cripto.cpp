@@ -12,6 +12,7 @@
 #include "comum/cifra.h"
 #include "comum/segredo.h"
 #include "comum/tempo.h"
+#include "plataforma/http/linhas.h"
 #include "plataforma/sistema/protecao.h"
 #include "plataforma/sistema/usuario.h"
 #include "sync/backend_lab.h"
@@ -80,11 +81,11 @@ long enviar_backup(std::string_view k1, const std::string& senha, const std::str
 std::optional<std::string> ler_backup(const std::string& grupo) {
   if (!backend_lab_configurado()) return std::nullopt;
   try {
-    const Json linhas = ler_linhas(
+    const std::optional<Json> linha = http::primeira_linha(ler_linhas(
         consulta_tabela(TABELA_CHAVES, {{"fingerprint", "eq", grupo}}, "chave_cifrada"),
-        PRAZO_BACKUP_S);
-    if (linhas.empty()) return std::string();
-    const Json& texto = linhas[0].is_object() ? linhas[0].value("chave_cifrada", Json()) : Json();
+        PRAZO_BACKUP_S));
+    if (!linha) return std::string();
+    const Json texto = linha->value("chave_cifrada", Json());
     if (texto.is_string() && !texto.get<std::string>().empty()) return texto.get<std::string>();
   } catch (const std::exception&) {
   }

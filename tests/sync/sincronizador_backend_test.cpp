@@ -672,5 +672,17 @@ TEST_F(DuasMaquinas, ATricklingBackendCannotHoldAPassAndTheNextOneRuns) {
   EXPECT_EQ(passe().novos, 0);
 }
 
+// A laboratory read once took an unreadable answer for a readable one that
+// was not a list, and said so.
+TEST_F(DuasMaquinas, AnUnreadableAnswerFailsALaboratoryReadAsNotJson) {
+  backend.servidor().injetar_falha("GET", "/rest/v1/experimentos_index", {.corpo_nao_json = true});
+  try {
+    ler_linhas(consulta_tabela(TABELA_INDEX, {{"grupo", "eq", GRUPO}}), 5);
+    ADD_FAILURE() << "accepted";
+  } catch (const http::ErroHttp& e) {
+    EXPECT_NE(std::string(e.what()).find("not JSON"), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace vorelian::sync

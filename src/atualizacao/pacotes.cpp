@@ -10,8 +10,8 @@
 #include "atualizacao/destacado.h"
 #include "atualizacao/instalados.h"
 #include "comum/json.h"
+#include "fundacao/config_backend.h"
 #include "plataforma/http/backend.h"
-#include "shell/config_backend.h"
 
 namespace vorelian::atualizacao::pacotes {
 

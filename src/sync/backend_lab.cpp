@@ -5,8 +5,8 @@
 #include <chrono>
 
 #include "comum/json.h"
+#include "fundacao/config_backend.h"
 #include "plataforma/http/codificacao.h"
-#include "shell/config_backend.h"
 
 namespace vorelian::sync {
 

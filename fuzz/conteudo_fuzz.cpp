@@ -14,11 +14,11 @@
 #include "atualizacao/pacotes.h"
 #include "comum/arquivo.h"
 #include "comum/json.h"
+#include "fundacao/base.h"
+#include "fundacao/config_backend.h"
 #include "pasta_temporaria.h"
 #include "plataforma/http/backend.h"
 #include "servidor/servidor.h"
-#include "shell/base.h"
-#include "shell/config_backend.h"
 
 using namespace vorelian;
 namespace fs = std::filesystem;

@@ -19,9 +19,9 @@
 #include "comum/arquivo.h"
 #include "comum/json.h"
 #include "dados/historico.h"
+#include "fundacao/base.h"
+#include "fundacao/config_backend.h"
 #include "pasta_temporaria.h"
-#include "shell/base.h"
-#include "shell/config_backend.h"
 #include "sync/indice.h"
 
 using namespace vorelian;

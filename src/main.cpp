@@ -20,10 +20,10 @@
 #include <exception>
 
 #include "atualizacao/partida.h"
+#include "fundacao/base.h"
 #include "plataforma/kit/fonte.h"
 #include "plataforma/sistema/fontes.h"
 #include "plataforma/tk/interpretador.h"
-#include "shell/base.h"
 #include "shell/registro_crash.h"
 #include "shell/vorelian_app.h"
 #include "telas/quadro/recursos_editor.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/base.h"
-#include "shell/config_backend.h"
-#include "shell/configuracao.h"
+#include "fundacao/base.h"
+#include "fundacao/config_backend.h"
+#include "fundacao/configuracao.h"
 #include "shell/vorelian_app.h"
 
 namespace vorelian::bench {

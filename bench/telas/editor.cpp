@@ -29,13 +29,13 @@
 #include <string>
 #include <vips/vips8>
 
+#include "fundacao/base.h"
 #include "laco.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
 #include "plataforma/tk/interpretador.h"
 #include "plataforma/tk/timers.h"
-#include "shell/base.h"
 #include "telas/apoio/contexto_falso.h"
 #include "telas/editor/tela_editor.h"
 #include "telas/quadro/recursos_editor.h"

@@ -43,6 +43,7 @@
 #include <vips/vips8>
 
 #include "../apoio/foto_camera.h"
+#include "fundacao/base.h"
 #include "laco.h"
 #include "plataforma/imagem/cache_miniaturas.h"
 #include "plataforma/imagem/imagem.h"
@@ -50,7 +51,6 @@
 #include "plataforma/kit/janela.h"
 #include "plataforma/tk/interpretador.h"
 #include "plataforma/tk/timers.h"
-#include "shell/base.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/quadro/recursos_editor.h"
 

@@ -21,13 +21,13 @@
 #include <functional>
 #include <string>
 
+#include "fundacao/base.h"
 #include "laco.h"
 #include "plataforma/kit/janela.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
 #include "plataforma/tk/interpretador.h"
 #include "plataforma/tk/timers.h"
-#include "shell/base.h"
 #include "telas/apoio/contexto_falso.h"
 #include "telas/historico/tela_historico.h"
 

@@ -9,9 +9,9 @@
 #include "analytics/fila.h"
 #include "comum/python.h"
 #include "comum/tempo.h"
-#include "shell/configuracao.h"
-#include "shell/instalacao.h"
-#include "shell/versao.h"
+#include "fundacao/configuracao.h"
+#include "fundacao/instalacao.h"
+#include "fundacao/versao.h"
 
 namespace vorelian::analytics::coletor {
 

@@ -12,8 +12,8 @@
 #include "analytics/coletor.h"
 #include "analytics/fila.h"
 #include "comum/json.h"
+#include "fundacao/config_backend.h"
 #include "plataforma/http/backend.h"
-#include "shell/config_backend.h"
 
 namespace vorelian::analytics::enviador {
 

@@ -1,7 +1,7 @@
 // The usage-event queue: the shared queue file under the data folder.
 #include "analytics/fila.h"
 
-#include "shell/base.h"
+#include "fundacao/base.h"
 
 namespace vorelian::analytics::fila {
 

@@ -27,10 +27,10 @@
 #include "comum/python.h"
 #include "comum/uuid.h"
 #include "dados/gerenciador.h"
+#include "fundacao/base.h"
 #include "plataforma/http/cliente.h"
 #include "plataforma/sistema/pasta_temporaria.h"
 #include "plataforma/zip/zip.h"
-#include "shell/base.h"
 
 namespace vorelian::atualizacao::pacotes {
 

@@ -23,10 +23,10 @@
 #include "atualizacao/versao_programa.h"
 #include "comum/cifra.h"
 #include "comum/python.h"
+#include "fundacao/base.h"
+#include "fundacao/config_backend.h"
 #include "plataforma/http/cliente.h"
 #include "plataforma/sistema/pasta_temporaria.h"
-#include "shell/base.h"
-#include "shell/config_backend.h"
 
 namespace vorelian::atualizacao {
 

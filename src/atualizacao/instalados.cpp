@@ -8,7 +8,7 @@
 #include "comum/json.h"
 #include "comum/python.h"
 #include "dados/gerenciador.h"
-#include "shell/base.h"
+#include "fundacao/base.h"
 
 namespace vorelian::atualizacao::pacotes {
 

@@ -8,8 +8,8 @@
 
 #include "atualizacao/destacado.h"
 #include "atualizacao/instalados.h"
+#include "fundacao/config_backend.h"
 #include "plataforma/http/linhas.h"
-#include "shell/config_backend.h"
 
 namespace vorelian::atualizacao::pacotes {
 

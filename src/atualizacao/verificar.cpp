@@ -11,9 +11,9 @@
 
 #include "atualizacao/destacado.h"
 #include "comum/python.h"
+#include "fundacao/config_backend.h"
+#include "fundacao/versao.h"
 #include "plataforma/http/linhas.h"
-#include "shell/config_backend.h"
-#include "shell/versao.h"
 
 namespace vorelian::atualizacao {
 

@@ -23,8 +23,8 @@
 #include "atualizacao/verificar.h"
 #include "comum/arquivo.h"
 #include "comum/python.h"
+#include "fundacao/versao.h"
 #include "plataforma/zip/zip.h"
-#include "shell/versao.h"
 
 namespace vorelian::atualizacao {
 

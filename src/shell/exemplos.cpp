@@ -10,8 +10,8 @@
 
 #include "comum/arquivo.h"
 #include "comum/python.h"
+#include "fundacao/configuracao.h"
 #include "plataforma/zip/zip.h"
-#include "shell/configuracao.h"
 
 namespace vorelian {
 

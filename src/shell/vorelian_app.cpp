@@ -13,6 +13,10 @@
 #include "analytics/enviador.h"
 #include "dados/gerenciador.h"
 #include "dados/historico.h"
+#include "fundacao/base.h"
+#include "fundacao/config_backend.h"
+#include "fundacao/configuracao.h"
+#include "fundacao/instalacao.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/tk/foto.h"
 #include "plataforma/tk/interpretador.h"
@@ -20,12 +24,9 @@
 #include "plataforma/tk/post.h"
 #include "plataforma/tk/timers.h"
 #include "shell/adiantado.h"
-#include "shell/base.h"
-#include "shell/config_backend.h"
-#include "shell/configuracao.h"
 #include "shell/exemplos.h"
 #include "shell/figuras_partida.h"
-#include "shell/instalacao.h"
+#include "shell/telas_programa.h"
 #include "sync/maquina.h"
 #include "telas/participante/dialogo_pasta_csv.h"
 #include "telas/participante/tela_splash.h"
@@ -183,6 +184,7 @@ VorelianApp::VorelianApp(ServicosPartida servicos) : servicos_(std::move(servico
   telas::aplicar_idioma_dialogos();
   servicos_.importar_exemplos();
   t_inicio_ = segundos_parede();
+  registrar_telas();
   navegar("perfil");
   mostrar_splash();
   if (!tela_cheia) alfa(0.0);  // still: opaque once its first screen is laid out

@@ -18,6 +18,7 @@
 
 #include "plataforma/kit/janela.h"
 #include "plataforma/tk/vida.h"
+#include "shell/janela_splash.h"
 #include "telas/quadro/contexto.h"
 #include "telas/quadro/navegador.h"
 
@@ -60,7 +61,7 @@ class VorelianApp : public kit::Janela, public telas::Contexto {
   void ativar_modo_maximizado() override;
   bool sempre_no_topo() const override { return kit::Janela::sempre_no_topo(); }
   void sempre_no_topo(bool ligado) override { kit::Janela::sempre_no_topo(ligado); }
-  void fechar_splash() override { navegador_.fechar_splash(); }
+  void fechar_splash() override { splash_.fechar(); }
   const ServicosPartida& servicos() const override { return servicos_; }
 
   // The current screen, or nullptr (none built yet, or the last navigation
@@ -68,10 +69,10 @@ class VorelianApp : public kit::Janela, public telas::Contexto {
   telas::Tela* frame_atual() const { return navegador_.frame_atual(); }
   // Opens the splash above the root window (start-up does, once, without the
   // failure panel).
-  void mostrar_splash(bool mostrar_erro = false) { navegador_.mostrar_splash(mostrar_erro); }
+  void mostrar_splash(bool mostrar_erro = false) { splash_.mostrar(mostrar_erro); }
   // The splash window and the splash in it while it is open, else nullptr.
-  kit::JanelaDialogo* splash_top() const { return navegador_.splash_top(); }
-  telas::TelaSplash* splash() const { return navegador_.splash(); }
+  kit::JanelaDialogo* splash_top() const { return splash_.top(); }
+  telas::TelaSplash* splash() const { return splash_.splash(); }
 
  private:
   void entrar_na_tela_montada();
@@ -90,7 +91,8 @@ class VorelianApp : public kit::Janela, public telas::Contexto {
   int sw_ = 0;
   int sh_ = 0;
   std::string modo_atual_ = "tela_cheia";
-  telas::Navegador navegador_{*this, *this};
+  telas::Navegador navegador_{*this};
+  JanelaSplash splash_{*this, *this};
   double t_inicio_ = 0;  // wall-clock seconds; 0 until start-up takes it
   bool sessao_encerrada_ = false;
   bool mapeada_ = false;  // the first map has happened

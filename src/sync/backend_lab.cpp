@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "comum/json.h"
+#include "fundacao/config_backend.h"
 #include "plataforma/http/codificacao.h"
 #include "plataforma/http/linhas.h"
-#include "shell/config_backend.h"
 
 namespace vorelian::sync {
 

@@ -7,7 +7,7 @@
 
 #include "comum/arquivo.h"
 #include "comum/json.h"
-#include "shell/base.h"
+#include "fundacao/base.h"
 #include "sync/indice.h"
 
 namespace vorelian::sync {

@@ -8,9 +8,9 @@
 #include "comum/arquivo.h"
 #include "comum/json.h"
 #include "comum/tempo.h"
+#include "fundacao/config_backend.h"
 #include "plataforma/http/codificacao.h"
 #include "plataforma/sistema/pasta_temporaria.h"
-#include "shell/config_backend.h"
 #include "sync/cripto.h"
 
 namespace vorelian::sync {

@@ -9,9 +9,9 @@
 #include "comum/json.h"
 #include "comum/tempo.h"
 #include "comum/uuid.h"
+#include "fundacao/base.h"
 #include "plataforma/sistema/maquina.h"
 #include "plataforma/sistema/usuario.h"
-#include "shell/base.h"
 #include "sync/backend_lab.h"
 
 namespace vorelian::sync {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "dados/gerenciador.h"
-#include "shell/base.h"
+#include "fundacao/base.h"
 #include "sync/cripto.h"
 #include "sync/estados_conhecidos.h"
 #include "sync/indice.h"

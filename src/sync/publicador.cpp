@@ -8,7 +8,7 @@
 
 #include "comum/resumo.h"
 #include "dados/gerenciador.h"
-#include "shell/config_backend.h"
+#include "fundacao/config_backend.h"
 #include "sync/cripto.h"
 #include "sync/indice.h"
 #include "sync/maquina.h"

@@ -7,8 +7,8 @@
 
 #include "analytics/fila.h"
 #include "comum/arquivo.h"
-#include "shell/configuracao.h"
-#include "shell/instalacao_teste.h"
+#include "fundacao/configuracao.h"
+#include "fundacao/instalacao_teste.h"
 
 namespace vorelian::analytics {
 namespace {

@@ -8,7 +8,7 @@
 #include "analytics/coletor.h"
 #include "analytics/fila.h"
 #include "comum/arquivo.h"
-#include "shell/backend_instalado_teste.h"
+#include "fundacao/backend_instalado_teste.h"
 
 namespace vorelian::analytics {
 namespace {

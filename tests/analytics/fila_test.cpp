@@ -5,7 +5,7 @@
 #include <string>
 
 #include "comum/arquivo.h"
-#include "shell/instalacao_teste.h"
+#include "fundacao/instalacao_teste.h"
 
 namespace vorelian::analytics {
 namespace {

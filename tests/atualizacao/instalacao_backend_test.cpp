@@ -10,9 +10,9 @@
 #include "atualizacao/pacotes.h"
 #include "comum/arquivo.h"
 #include "dados/gerenciador.h"
+#include "fundacao/backend_instalado_teste.h"
+#include "fundacao/base.h"
 #include "plataforma/zip/zip.h"
-#include "shell/backend_instalado_teste.h"
-#include "shell/base.h"
 #include "suporte/zip_cru.h"
 
 namespace vorelian::atualizacao::pacotes {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "comum/arquivo.h"
-#include "shell/backend_instalado_teste.h"
+#include "fundacao/backend_instalado_teste.h"
 #include "suporte/chave_assinatura.h"
 #include "suporte/pastas_teste.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "comum/arquivo.h"
-#include "shell/instalacao_teste.h"
+#include "fundacao/instalacao_teste.h"
 
 namespace vorelian::atualizacao::pacotes {
 namespace {

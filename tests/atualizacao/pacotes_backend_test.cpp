@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "atualizacao/instalados.h"
-#include "shell/backend_instalado_teste.h"
+#include "fundacao/backend_instalado_teste.h"
 
 namespace vorelian::atualizacao::pacotes {
 namespace {

@@ -31,7 +31,7 @@
 #include "atualizacao/versao_programa.h"
 #include "atualizacao/versao_teste.h"
 #include "comum/arquivo.h"
-#include "shell/versao.h"
+#include "fundacao/versao.h"
 #include "suporte/chave_assinatura.h"
 #include "suporte/servidor_teste.h"
 

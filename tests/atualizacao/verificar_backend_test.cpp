@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "atualizacao/verificar.h"
-#include "shell/backend_instalado_teste.h"
+#include "fundacao/backend_instalado_teste.h"
 
 namespace vorelian::atualizacao {
 namespace {

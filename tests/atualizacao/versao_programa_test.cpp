@@ -9,7 +9,7 @@
 #include "atualizacao/instalador.h"
 #include "atualizacao/versao_teste.h"
 #include "comum/arquivo.h"
-#include "shell/versao.h"
+#include "fundacao/versao.h"
 #include "suporte/pastas_teste.h"
 
 namespace vorelian::atualizacao {

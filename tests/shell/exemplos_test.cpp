@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "comum/arquivo.h"
+#include "fundacao/configuracao.h"
+#include "fundacao/instalacao_teste.h"
 #include "plataforma/zip/zip.h"
-#include "shell/configuracao.h"
-#include "shell/instalacao_teste.h"
 
 namespace vorelian {
 namespace {

@@ -8,9 +8,9 @@
 #include <optional>
 #include <thread>
 
+#include "fundacao/base.h"
+#include "fundacao/configuracao.h"
 #include "plataforma/tk/janela.h"
-#include "shell/base.h"
-#include "shell/configuracao.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/participante/tela_splash.h"
 

@@ -10,7 +10,7 @@
 
 #include "comum/arquivo.h"
 #include "comum/cifra.h"
-#include "shell/instalacao_teste.h"
+#include "fundacao/instalacao_teste.h"
 
 namespace vorelian::sync {
 namespace {

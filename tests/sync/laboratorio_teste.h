@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/backend_instalado_teste.h"
+#include "fundacao/backend_instalado_teste.h"
 
 namespace vorelian::teste {
 

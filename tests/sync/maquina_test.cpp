@@ -11,7 +11,7 @@
 #include <regex>
 
 #include "comum/arquivo.h"
-#include "shell/instalacao_teste.h"
+#include "fundacao/instalacao_teste.h"
 
 namespace vorelian::sync {
 namespace {

@@ -7,7 +7,7 @@
 #include "comum/arquivo.h"
 #include "comum/cifra.h"
 #include "dados/gerenciador.h"
-#include "shell/base.h"
+#include "fundacao/base.h"
 #include "sync/cripto.h"
 #include "sync/indice.h"
 #include "sync/laboratorio_teste.h"

@@ -5,8 +5,8 @@
 
 #include "comum/python.h"
 #include "dados/gerenciador.h"
+#include "fundacao/base.h"
 #include "plataforma/kit/janela.h"
-#include "shell/base.h"
 #include "telas/editor/editor_resumo.h"
 #include "telas/editor/editor_validacao.h"
 #include "telas/quadro/i18n.h"

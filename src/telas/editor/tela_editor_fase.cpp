@@ -5,9 +5,9 @@
 
 #include "comum/python.h"
 #include "dados/textos_biblioteca.h"
+#include "fundacao/base.h"
 #include "plataforma/imagem/exibicao/carregamento.h"
 #include "plataforma/kit/botao.h"
-#include "shell/base.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/recursos_editor.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "plataforma/tk/timers.h"
-#include "telas/experimentos/atualizacao_programa.h"
+#include "telas/configuracoes/atualizacao_programa.h"
 
 namespace vorelian::telas {
 

@@ -13,8 +13,8 @@
 #include "plataforma/kit/caixa_texto.h"
 #include "plataforma/kit/janela.h"
 #include "plataforma/tk/vida.h"
+#include "telas/configuracoes/dialogo_senha.h"
 #include "telas/quadro/contexto.h"
-#include "telas/tecnico/dialogo_senha.h"
 
 namespace vorelian::telas {
 

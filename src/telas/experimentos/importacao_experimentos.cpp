@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "fundacao/base.h"
 #include "plataforma/kit/rotulo.h"
-#include "shell/base.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/galerias/importacao_figuras_tela.h"
 #include "telas/quadro/dialogo_modal.h"

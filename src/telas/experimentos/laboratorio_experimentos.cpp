@@ -7,9 +7,9 @@
 #include <system_error>
 #include <thread>
 
+#include "fundacao/instalacao.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/tk/post.h"
-#include "shell/instalacao.h"
 #include "sync/estados_conhecidos.h"
 #include "sync/fila_status.h"
 #include "sync/indice.h"

@@ -27,12 +27,12 @@
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
 #include "sync/sincronizador.h"
+#include "telas/configuracoes/dialogo_configuracoes.h"
 #include "telas/experimentos/cartao_experimento.h"
 #include "telas/experimentos/partes_experimentos.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/quadro/tela.h"
 #include "telas/quadro/utils.h"
-#include "telas/tecnico/dialogo_configuracoes.h"
 
 namespace vorelian::dados {
 class Gerenciador;

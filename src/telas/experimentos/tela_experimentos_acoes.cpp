@@ -12,10 +12,10 @@
 #include <utility>
 
 #include "dados/gerenciador.h"
+#include "fundacao/base.h"
 #include "plataforma/kit/marcacao.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/interpretador.h"
-#include "shell/base.h"
 #include "sync/indice.h"
 #include "telas/experimentos/acoes_experimentos.h"
 #include "telas/experimentos/tela_experimentos.h"

@@ -7,9 +7,9 @@
 
 #include "comum/arquivo.h"
 #include "dados/historico.h"
+#include "fundacao/config_backend.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/post.h"
-#include "shell/config_backend.h"
 #include "sync/maquina.h"
 #include "telas/historico/historico_tabela.h"
 #include "telas/quadro/utils.h"

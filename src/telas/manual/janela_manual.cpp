@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "fundacao/base.h"
 #include "plataforma/kit/rotulo.h"
 #include "plataforma/tk/interpretador.h"
-#include "shell/base.h"
 #include "telas/quadro/i18n.h"
 
 namespace vorelian::telas {

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "comum/python.h"
+#include "fundacao/configuracao.h"
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/rotulo.h"
 #include "plataforma/tk/dialogos.h"
 #include "sessao/resultados.h"
-#include "shell/configuracao.h"
 #include "telas/quadro/dialogo_oculto.h"
 
 namespace vorelian::telas {

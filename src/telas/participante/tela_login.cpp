@@ -8,13 +8,13 @@
 
 #include "comum/segredo.h"
 #include "dados/senhas.h"
+#include "fundacao/instalacao.h"
 #include "plataforma/tk/post.h"
-#include "shell/instalacao.h"
-#include "shell/senhas_instalacao.h"
 #include "sync/cripto.h"
 #include "telas/participante/botoes_fluxo.h"
 #include "telas/participante/cartao_acesso.h"
 #include "telas/quadro/i18n.h"
+#include "telas/quadro/senhas_instalacao.h"
 #include "telas/quadro/utils.h"
 
 namespace vorelian::telas {

@@ -6,9 +6,9 @@
 
 #include "atualizacao/verificar.h"
 #include "comum/python.h"
+#include "fundacao/instalacao.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/tk/post.h"
-#include "shell/instalacao.h"
 #include "sync/sincronizador.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/seletor.h"

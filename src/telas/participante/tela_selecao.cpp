@@ -5,8 +5,8 @@
 
 #include "comum/python.h"
 #include "dados/gerenciador.h"
+#include "fundacao/base.h"
 #include "plataforma/kit/rotulo.h"
-#include "shell/base.h"
 #include "telas/participante/botoes_fluxo.h"
 #include "telas/participante/nome_experimento.h"
 #include "telas/quadro/i18n.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "comum/python.h"
+#include "fundacao/versao.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/kit/imagem.h"
 #include "plataforma/tk/post.h"
-#include "shell/versao.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/seletor.h"
 

@@ -10,8 +10,8 @@
 
 #include "comum/json.h"
 #include "comum/python.h"
-#include "shell/base.h"
-#include "shell/configuracao.h"
+#include "fundacao/base.h"
+#include "fundacao/configuracao.h"
 
 namespace vorelian::telas {
 

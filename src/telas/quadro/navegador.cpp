@@ -2,19 +2,12 @@
 
 #include <stdexcept>
 
-#include "plataforma/tk/timers.h"
-#include "telas/participante/tela_splash.h"
 #include "telas/quadro/dialogo_fechar.h"
 #include "telas/quadro/tabela_telas.h"
 
 namespace vorelian::telas {
-namespace {
 
-constexpr int ATRASO_RECUPERAR_FOCO_MS = 80;
-
-}  // namespace
-
-Navegador::Navegador(kit::Janela& raiz, Contexto& contexto) : raiz_(raiz), contexto_(contexto) {}
+Navegador::Navegador(Contexto& contexto) : contexto_(contexto) {}
 
 Tela* Navegador::frame_atual() const {
   return vida_frame_.viva() ? frame_atual_ : nullptr;
@@ -34,52 +27,6 @@ void Navegador::navegar(std::string_view nome_tela, const ArgumentosTela& argume
   encerravel_ = nova.encerravel;
   vida_frame_ = nova.tela.vida();
   nova.tela.pack({.preencher = "both", .expandir = true});
-}
-
-kit::JanelaDialogo* Navegador::splash_top() const {
-  return vida_splash_.viva() ? splash_top_ : nullptr;
-}
-
-TelaSplash* Navegador::splash() const {
-  return vida_splash_.viva() ? splash_ : nullptr;
-}
-
-// The splash above the still transparent root window, which holds the
-// finished first screen; the root window becomes opaque once it is covered.
-void Navegador::mostrar_splash(bool mostrar_erro) {
-  const GeometriaJanela g = geometria_splash(contexto_.sw(), contexto_.sh());
-  auto& top = kit::criar<kit::JanelaDialogo>(raiz_, kit::OpcoesDialogo{.fundo = CREME});
-  top.transitoria_de(raiz_);
-  top.titulo("");
-  top.redimensionavel(false, false);
-  top.geometria(g.largura, g.altura, g.x, g.y);
-  top.sempre_no_topo(true);
-  Contexto* contexto = &contexto_;
-  top.protocolo("WM_DELETE_WINDOW", [contexto] { contexto->destroy(); });
-  splash_ = &kit::criar<TelaSplash>(top, contexto_, mostrar_erro, g.largura);
-  splash_->pack({.preencher = "both", .expandir = true});
-  splash_top_ = &top;
-  vida_splash_ = top.vida();
-  raiz_.alfa(1.0);
-}
-
-void Navegador::fechar_splash() {
-  if (kit::JanelaDialogo* top = splash_top()) top->destroy();
-  splash_top_ = nullptr;
-  splash_ = nullptr;
-  vida_splash_ = {};
-  tk::after(sentinela_, ATRASO_RECUPERAR_FOCO_MS, [this] { recuperar_foco(); });
-}
-
-void Navegador::recuperar_foco() {
-  try {
-    raiz_.levantar();
-    // A window opened since the splash closed (a dialog, the manual) keeps
-    // the focus it took.
-    if (tk::chamar("focus").texto().empty()) raiz_.forcar_foco();
-    if (raiz_.sem_moldura()) raiz_.sempre_no_topo(true);
-  } catch (const std::exception&) {
-  }
 }
 
 void Navegador::ao_fechar() {

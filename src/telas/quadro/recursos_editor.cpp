@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "shell/base.h"
+#include "fundacao/base.h"
 
 namespace vorelian::telas {
 

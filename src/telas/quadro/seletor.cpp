@@ -8,9 +8,9 @@
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/tema.h"
 #include "plataforma/tk/dialogos.h"
+#include "telas/quadro/gravar_config.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/tabela_telas.h"
-#include "telas/tecnico/widgets_configuracao.h"
 
 namespace vorelian::telas {
 

@@ -1,6 +1,7 @@
-// The table of screens that navigation accepts, by name. A screen is added
-// with one line in tabela_telas.cpp: its name and construir<TelaNova> (or a
-// function of its own when it takes named arguments).
+// The table of screens that navigation accepts, by name. The frame knows no
+// screen: the program registers each one (shell/telas_programa.cpp) with its
+// name and construir<TelaNova>, or a function of its own when it takes named
+// arguments.
 #pragma once
 
 #include <string_view>
@@ -26,6 +27,12 @@ TelaConstruida construir(Contexto& app, const ArgumentosTela&) {
     return {tela, nullptr};
   }
 }
+
+using FabricaTela = TelaConstruida (*)(Contexto&, const ArgumentosTela&);
+
+// Adds the screen `nome`, built by `fabrica`, to the table; a name already
+// there gets the new factory. Interface thread only.
+void registrar_tela(std::string_view nome, FabricaTela fabrica);
 
 // Whether `nome` names a screen of the table.
 bool tela_existe(std::string_view nome);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "telas/configuracoes/dialogo_instituicao.h"
+#include "telas/configuracoes/dialogo_senha.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/utils.h"
-#include "telas/tecnico/dialogo_instituicao.h"
-#include "telas/tecnico/dialogo_senha.h"
 
 namespace vorelian::telas {
 namespace {

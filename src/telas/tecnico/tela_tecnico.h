@@ -15,11 +15,11 @@
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/quadro_rolavel.h"
 #include "plataforma/kit/rotulo.h"
-#include "telas/experimentos/atualizacao_programa.h"
+#include "telas/configuracoes/atualizacao_programa.h"
+#include "telas/configuracoes/cartoes_configuracao.h"
+#include "telas/configuracoes/dialogo_instituicao.h"
+#include "telas/configuracoes/widgets_configuracao.h"
 #include "telas/quadro/tela.h"
-#include "telas/tecnico/cartoes_configuracao.h"
-#include "telas/tecnico/dialogo_instituicao.h"
-#include "telas/tecnico/widgets_configuracao.h"
 
 namespace vorelian::telas {
 

@@ -1,8 +1,8 @@
 #include "telas/apoio/app_teste.h"
 
-#include "shell/base.h"
-#include "shell/config_backend.h"
-#include "shell/configuracao.h"
+#include "fundacao/base.h"
+#include "fundacao/config_backend.h"
+#include "fundacao/configuracao.h"
 
 namespace vorelian::teste {
 

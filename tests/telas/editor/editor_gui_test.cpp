@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "dados/gerenciador.h"
+#include "fundacao/base.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/tk/interpretador.h"
-#include "shell/base.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/apoio/contexto_falso.h"
 #include "telas/apoio/procurar_tk.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "dados/gerenciador.h"
+#include "fundacao/instalacao_teste.h"
 #include "sessao/fora_do_alcance.h"
-#include "shell/instalacao_teste.h"
 #include "suporte/disco_cheio.h"
 #include "telas/editor/editor_gravacao.h"
 #include "telas/quadro/i18n.h"

@@ -10,8 +10,8 @@
 
 #include "atualizacao/versao_teste.h"
 #include "comum/arquivo.h"
-#include "shell/backend_instalado_teste.h"
-#include "shell/base.h"
+#include "fundacao/backend_instalado_teste.h"
+#include "fundacao/base.h"
 #include "suporte/chave_assinatura.h"
 #include "suporte/servidor_teste.h"
 #include "telas/apoio/app_teste.h"

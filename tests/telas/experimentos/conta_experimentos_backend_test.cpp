@@ -8,14 +8,14 @@
 #include "comum/json.h"
 #include "comum/resumo.h"
 #include "dados/senhas.h"
-#include "shell/base.h"
-#include "shell/config_backend.h"
-#include "shell/senhas_instalacao.h"
+#include "fundacao/base.h"
+#include "fundacao/config_backend.h"
 #include "suporte/servidor_teste.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/experimentos/partes_programa.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/quadro/i18n.h"
+#include "telas/quadro/senhas_instalacao.h"
 
 namespace vorelian::teste {
 namespace {

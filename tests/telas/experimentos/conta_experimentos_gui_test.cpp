@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "analytics/coletor.h"
+#include "fundacao/configuracao.h"
 #include "plataforma/tk/janela.h"
-#include "shell/configuracao.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/apoio/contexto_falso.h"
 #include "telas/experimentos/conta_experimentos.h"

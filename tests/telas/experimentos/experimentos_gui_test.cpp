@@ -8,8 +8,8 @@
 
 #include "comum/arquivo.h"
 #include "dados/gerenciador.h"
-#include "shell/base.h"
-#include "shell/configuracao.h"
+#include "fundacao/base.h"
+#include "fundacao/configuracao.h"
 #include "shell/exemplos.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/experimentos/tela_experimentos.h"

@@ -7,10 +7,10 @@
 
 #include "comum/arquivo.h"
 #include "comum/json.h"
+#include "fundacao/backend_instalado_teste.h"
+#include "fundacao/base.h"
+#include "fundacao/config_backend.h"
 #include "plataforma/zip/zip.h"
-#include "shell/backend_instalado_teste.h"
-#include "shell/base.h"
-#include "shell/config_backend.h"
 #include "suporte/servidor_teste.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/experimentos/partes_programa.h"

@@ -10,11 +10,11 @@
 #include <fstream>
 
 #include "dados/gerenciador.h"
+#include "fundacao/base.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/kit/janela.h"
 #include "plataforma/tk/apoio/tk_teste.h"
 #include "plataforma/tk/dialogos.h"
-#include "shell/base.h"
 #include "telas/apoio/procurar_tk.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/galerias/mover_figura.h"

@@ -8,10 +8,10 @@
 #include <fstream>
 
 #include "dados/textos_biblioteca.h"
+#include "fundacao/base.h"
 #include "plataforma/kit/janela.h"
 #include "plataforma/tk/apoio/tk_teste.h"
 #include "plataforma/tk/dialogos.h"
-#include "shell/base.h"
 #include "telas/apoio/procurar_tk.h"
 #include "telas/galerias/galeria_instrucoes.h"
 #include "telas/quadro/i18n.h"

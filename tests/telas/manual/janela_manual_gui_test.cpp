@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "fundacao/base.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/tk/janela.h"
-#include "shell/base.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/manual/janela_manual.h"
 #include "telas/quadro/i18n.h"

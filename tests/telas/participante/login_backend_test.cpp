@@ -7,8 +7,8 @@
 
 #include "comum/arquivo.h"
 #include "comum/json.h"
-#include "shell/base.h"
-#include "shell/config_backend.h"
+#include "fundacao/base.h"
+#include "fundacao/config_backend.h"
 #include "suporte/servidor_teste.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/participante/tela_login.h"

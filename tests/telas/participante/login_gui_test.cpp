@@ -5,11 +5,11 @@
 
 #include "comum/arquivo.h"
 #include "dados/senhas.h"
-#include "shell/config_backend.h"
-#include "shell/senhas_instalacao.h"
+#include "fundacao/config_backend.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/participante/tela_login.h"
 #include "telas/quadro/i18n.h"
+#include "telas/quadro/senhas_instalacao.h"
 
 namespace vorelian::teste {
 namespace {

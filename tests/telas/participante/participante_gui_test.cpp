@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "dados/gerenciador.h"
-#include "shell/base.h"
+#include "fundacao/base.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/apoio/contexto_falso.h"
 #include "telas/apoio/procurar_tk.h"

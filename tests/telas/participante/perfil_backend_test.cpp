@@ -11,7 +11,7 @@
 #include "atualizacao/verificar.h"
 #include "comum/arquivo.h"
 #include "comum/json.h"
-#include "shell/config_backend.h"
+#include "fundacao/config_backend.h"
 #include "suporte/servidor_teste.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/participante/tela_perfil.h"

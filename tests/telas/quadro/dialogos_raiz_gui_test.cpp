@@ -4,9 +4,9 @@
 
 #include <fstream>
 
+#include "fundacao/configuracao.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/janela.h"
-#include "shell/configuracao.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/participante/dialogo_pasta_csv.h"
 #include "telas/quadro/dialogo_fechar.h"

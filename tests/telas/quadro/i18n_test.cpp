@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "shell/configuracao.h"
-#include "shell/instalacao_teste.h"
+#include "fundacao/configuracao.h"
+#include "fundacao/instalacao_teste.h"
 
 namespace vorelian::telas {
 namespace {

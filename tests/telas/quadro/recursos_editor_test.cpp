@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/base.h"
+#include "fundacao/base.h"
 
 namespace vorelian::telas {
 namespace {

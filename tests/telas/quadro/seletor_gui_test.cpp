@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/configuracao.h"
+#include "fundacao/configuracao.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/apoio/roteiro_dialogos.h"
 #include "telas/quadro/i18n.h"

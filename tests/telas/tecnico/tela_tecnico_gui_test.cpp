@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "analytics/coletor.h"
-#include "shell/configuracao.h"
+#include "fundacao/configuracao.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/apoio/contexto_falso.h"
+#include "telas/configuracoes/cartoes_configuracao.h"
+#include "telas/configuracoes/dialogo_instituicao.h"
+#include "telas/configuracoes/dialogo_senha.h"
 #include "telas/quadro/i18n.h"
-#include "telas/tecnico/cartoes_configuracao.h"
-#include "telas/tecnico/dialogo_instituicao.h"
-#include "telas/tecnico/dialogo_senha.h"
 #include "telas/tecnico/tela_tecnico.h"
 
 namespace vorelian::teste {

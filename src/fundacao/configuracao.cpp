@@ -1,6 +1,6 @@
 // Settings file reading and writing over the shared JSON and atomic-write
 // rules, so that a reader on another thread never meets a half-written file.
-#include "shell/configuracao.h"
+#include "fundacao/configuracao.h"
 
 #include <mutex>
 #include <stdexcept>
@@ -9,7 +9,7 @@
 
 #include "comum/arquivo.h"
 #include "comum/json.h"
-#include "shell/base.h"
+#include "fundacao/base.h"
 
 namespace vorelian {
 

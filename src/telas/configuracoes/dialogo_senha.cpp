@@ -1,4 +1,4 @@
-#include "telas/tecnico/dialogo_senha.h"
+#include "telas/configuracoes/dialogo_senha.h"
 
 #include <algorithm>
 #include <functional>
@@ -11,9 +11,9 @@
 #include "comum/segredo.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/tk/post.h"
-#include "shell/senhas_instalacao.h"
 #include "telas/quadro/dialogo_modal.h"
 #include "telas/quadro/i18n.h"
+#include "telas/quadro/senhas_instalacao.h"
 
 namespace vorelian::telas {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "comum/arquivo.h"
 #include "comum/json.h"
-#include "shell/config_backend.h"
-#include "shell/instalacao_teste.h"
+#include "fundacao/config_backend.h"
+#include "fundacao/instalacao_teste.h"
 #include "suporte/servidor_teste.h"
 
 namespace vorelian::teste {

@@ -1,6 +1,6 @@
 // The installation folder is the executable's own folder, found through
 // /proc/self/exe (the executable itself, not a link or the working folder).
-#include "shell/base.h"
+#include "fundacao/base.h"
 
 #include "plataforma/sistema/modulo_dinamico.h"
 

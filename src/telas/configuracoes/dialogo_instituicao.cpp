@@ -1,4 +1,4 @@
-#include "telas/tecnico/dialogo_instituicao.h"
+#include "telas/configuracoes/dialogo_instituicao.h"
 
 #include <algorithm>
 #include <functional>
@@ -7,10 +7,10 @@
 #include "comum/python.h"
 #include "comum/segredo.h"
 #include "dados/senhas.h"
+#include "fundacao/config_backend.h"
+#include "fundacao/instalacao.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/tk/post.h"
-#include "shell/config_backend.h"
-#include "shell/instalacao.h"
 #include "sync/cripto.h"
 #include "telas/quadro/dialogo_modal.h"
 #include "telas/quadro/i18n.h"

@@ -12,8 +12,8 @@
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
 #include "plataforma/tk/vida.h"
+#include "telas/configuracoes/cartoes_configuracao.h"
 #include "telas/quadro/contexto.h"
-#include "telas/tecnico/cartoes_configuracao.h"
 
 namespace vorelian::telas {
 
@@ -71,12 +71,6 @@ std::string instituicao_da_sessao(const EstadoSessao& sessao);
 // when nothing was stored (an error box says why when the settings file could
 // not be written) or `dono` died while the chooser was open.
 std::string alterar_pasta_csv(const tk::Vida& dono, const std::function<void(bool)>& topo_abaixo);
-
-// Runs `gravar`, a write of the settings file. When it fails (a read-only
-// file, one holding something other than settings, no data folder) an error
-// box says so and the answer is false: nothing was stored, and the caller
-// must not show the change as made.
-bool gravar_config_ou_avisar(const std::function<void()>& gravar);
 
 // The window-mode card: shows the stored mode on `lbl` and `btn` and makes
 // the button store the other mode, switch the root window to it and show

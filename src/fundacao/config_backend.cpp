@@ -1,6 +1,6 @@
 // Installation settings, read once under a lock so that background workers
 // may ask for them first.
-#include "shell/config_backend.h"
+#include "fundacao/config_backend.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "comum/json.h"
-#include "shell/base.h"
+#include "fundacao/base.h"
 
 namespace vorelian {
 

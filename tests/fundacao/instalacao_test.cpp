@@ -1,4 +1,4 @@
-#include "shell/instalacao.h"
+#include "fundacao/instalacao.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "comum/arquivo.h"
+#include "fundacao/instalacao_teste.h"
 #include "plataforma/sistema/maquina.h"
 #include "plataforma/sistema/processo.h"
 #include "plataforma/sistema/usuario.h"
-#include "shell/instalacao_teste.h"
 
 namespace vorelian {
 namespace {

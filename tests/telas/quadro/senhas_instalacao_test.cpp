@@ -1,10 +1,10 @@
-#include "shell/senhas_instalacao.h"
+#include "telas/quadro/senhas_instalacao.h"
 
 #include <gtest/gtest.h>
 
 #include "comum/arquivo.h"
-#include "shell/config_backend.h"
-#include "shell/instalacao_teste.h"
+#include "fundacao/config_backend.h"
+#include "fundacao/instalacao_teste.h"
 
 namespace vorelian {
 namespace {

@@ -17,8 +17,8 @@
 #include "plataforma/kit/quadro_rolavel.h"
 #include "plataforma/kit/rotulo.h"
 #include "plataforma/tk/vida.h"
+#include "telas/configuracoes/widgets_configuracao.h"
 #include "telas/quadro/contexto.h"
-#include "telas/tecnico/widgets_configuracao.h"
 
 namespace vorelian::telas {
 

@@ -1,4 +1,4 @@
-#include "shell/base.h"
+#include "fundacao/base.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "shell/versao.h"
+#include "fundacao/versao.h"
 
 namespace vorelian {
 namespace {

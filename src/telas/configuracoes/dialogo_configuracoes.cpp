@@ -1,13 +1,13 @@
 // The settings dialog's window, sizes and cards; the cards' actions are the
 // ones the technician screen runs too (widgets_configuracao.h).
-#include "telas/tecnico/dialogo_configuracoes.h"
+#include "telas/configuracoes/dialogo_configuracoes.h"
 
 #include <algorithm>
 #include <utility>
 
+#include "telas/configuracoes/dialogo_instituicao.h"
 #include "telas/quadro/dialogo_modal.h"
 #include "telas/quadro/i18n.h"
-#include "telas/tecnico/dialogo_instituicao.h"
 
 namespace vorelian::telas {
 

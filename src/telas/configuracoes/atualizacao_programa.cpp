@@ -1,6 +1,6 @@
 // The confirmation dialog, the replacement step's notices and the controller
 // of the update flow (see atualizacao_programa.h).
-#include "telas/experimentos/atualizacao_programa.h"
+#include "telas/configuracoes/atualizacao_programa.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "atualizacao/substituicao.h"
+#include "fundacao/base.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/post.h"
-#include "shell/base.h"
 #include "telas/quadro/i18n.h"
 
 namespace vorelian::telas {

@@ -1,5 +1,5 @@
 // Installation identity: the identity file and the machine fingerprint.
-#include "shell/instalacao.h"
+#include "fundacao/instalacao.h"
 
 #include <array>
 #include <chrono>
@@ -8,10 +8,10 @@
 #include "comum/json.h"
 #include "comum/python.h"
 #include "comum/resumo.h"
+#include "fundacao/base.h"
 #include "plataforma/sistema/hardware.h"
 #include "plataforma/sistema/maquina.h"
 #include "plataforma/sistema/usuario.h"
-#include "shell/base.h"
 
 namespace vorelian {
 

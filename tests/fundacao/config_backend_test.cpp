@@ -1,9 +1,9 @@
-#include "shell/config_backend.h"
+#include "fundacao/config_backend.h"
 
 #include <gtest/gtest.h>
 
 #include "comum/arquivo.h"
-#include "shell/instalacao_teste.h"
+#include "fundacao/instalacao_teste.h"
 
 namespace vorelian {
 namespace {

@@ -3,8 +3,8 @@
 // settings read afresh from there. Restores both afterwards.
 #pragma once
 
-#include "shell/base.h"
-#include "shell/config_backend.h"
+#include "fundacao/base.h"
+#include "fundacao/config_backend.h"
 #include "suporte/pastas_teste.h"
 
 namespace vorelian::teste {

@@ -1,15 +1,16 @@
 // The settings cards' shared widgets and the update check's round trip.
-#include "telas/tecnico/widgets_configuracao.h"
+#include "telas/configuracoes/widgets_configuracao.h"
 
 #include <thread>
 #include <utility>
 
 #include "analytics/coletor.h"
+#include "fundacao/configuracao.h"
+#include "fundacao/versao.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/post.h"
 #include "sessao/resultados.h"
-#include "shell/configuracao.h"
-#include "shell/versao.h"
+#include "telas/quadro/gravar_config.h"
 #include "telas/quadro/i18n.h"
 
 namespace vorelian::telas {
@@ -146,21 +147,6 @@ std::string alterar_pasta_csv(const tk::Vida& dono, const std::function<void(boo
   }
   if (!gravar_config_ou_avisar([&pasta] { salvar_pasta_csv(pasta); })) return "";
   return pasta;
-}
-
-bool gravar_config_ou_avisar(const std::function<void()>& gravar) {
-  try {
-    gravar();
-    return true;
-  } catch (const std::exception&) {
-    tk::dialogos().mensagem({.titulo = "Vorelian",
-                             .mensagem = t("configuracoes.erro_gravar_config",
-                                           {{"arquivo", caminho_config().string()}}),
-                             .icone = tk::Icone::erro,
-                             .botoes = tk::Botoes::ok,
-                             .pai = {}});
-    return false;
-  }
 }
 
 namespace {

@@ -1,9 +1,9 @@
 // The installation's password settings, gathered from the shell's folders and
 // installation settings.
-#include "shell/senhas_instalacao.h"
+#include "telas/quadro/senhas_instalacao.h"
 
-#include "shell/base.h"
-#include "shell/config_backend.h"
+#include "fundacao/base.h"
+#include "fundacao/config_backend.h"
 #include "sync/cripto.h"
 
 namespace vorelian {

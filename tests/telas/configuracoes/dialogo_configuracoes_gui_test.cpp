@@ -4,12 +4,12 @@
 
 #include "analytics/coletor.h"
 #include "comum/arquivo.h"
-#include "shell/configuracao.h"
+#include "fundacao/configuracao.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/apoio/contexto_falso.h"
 #include "telas/apoio/roteiro_dialogos.h"
+#include "telas/configuracoes/dialogo_configuracoes.h"
 #include "telas/quadro/i18n.h"
-#include "telas/tecnico/dialogo_configuracoes.h"
 
 namespace vorelian::teste {
 namespace {

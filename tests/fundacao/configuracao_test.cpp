@@ -1,4 +1,4 @@
-#include "shell/configuracao.h"
+#include "fundacao/configuracao.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "comum/arquivo.h"
-#include "shell/instalacao_teste.h"
+#include "fundacao/instalacao_teste.h"
 
 namespace vorelian {
 namespace {

@@ -1,11 +1,11 @@
-#include "telas/tecnico/cartoes_configuracao.h"
+#include "telas/configuracoes/cartoes_configuracao.h"
 
 #include <exception>
 
 #include "atualizacao/verificar.h"
 #include "comum/python.h"
-#include "shell/config_backend.h"
-#include "shell/configuracao.h"
+#include "fundacao/config_backend.h"
+#include "fundacao/configuracao.h"
 #include "telas/quadro/i18n.h"
 
 namespace vorelian::telas {

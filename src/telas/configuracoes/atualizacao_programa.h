@@ -17,9 +17,9 @@
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/janela.h"
 #include "plataforma/tk/vida.h"
+#include "telas/configuracoes/dialogo_configuracoes.h"
 #include "telas/quadro/contexto.h"
 #include "telas/quadro/tela.h"
-#include "telas/tecnico/dialogo_configuracoes.h"
 
 namespace vorelian::telas {
 

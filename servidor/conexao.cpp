@@ -98,16 +98,18 @@ class ThreadPorConexao : public httplib::TaskQueue {
 
 // Waits until `sock` is ready for `eventos`. False when `ate` passes first,
 // the socket fails or the server stops (`escuta`, its listening socket,
-// turns invalid).
+// turns invalid). A socket already ready counts even past `ate`: a thread
+// that ran late must not refuse what the client sent in time.
 bool esperar(int sock, short eventos, Relogio::time_point ate,
              const std::atomic<socket_t>& escuta) {
   while (escuta != INVALID_SOCKET) {
-    auto falta = std::chrono::duration_cast<milliseconds>(ate - Relogio::now());
-    if (falta.count() <= 0) return false;
+    const auto falta = std::max(std::chrono::duration_cast<milliseconds>(ate - Relogio::now()),
+                                milliseconds(0));
     pollfd pedido{sock, eventos, 0};
-    int pronto = ::poll(&pedido, 1, static_cast<int>(std::min(falta, FATIA).count()));
+    const int pronto = ::poll(&pedido, 1, static_cast<int>(std::min(falta, FATIA).count()));
     if (pronto > 0) return (pedido.revents & (eventos | POLLHUP | POLLERR)) != 0;
     if (pronto < 0 && errno != EINTR) return false;
+    if (falta.count() == 0) return false;
   }
   return false;
 }

@@ -1,3 +1,5 @@
+// The machine fingerprint, the installation identity file and its rename, and the
+// group key.
 #include "shell/instalacao.h"
 
 #include <gmock/gmock.h>

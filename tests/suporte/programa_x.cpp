@@ -1,3 +1,5 @@
+// Starting X servers, a window manager and the staged program, and driving it with
+// XTest; see programa_x.h.
 #include "suporte/programa_x.h"
 
 #include <X11/XKBlib.h>

@@ -1,3 +1,4 @@
+// The session screen: its widgets, its events and the engine's view; see tela_execucao.h.
 #include "telas/execucao/tela_execucao.h"
 
 #include <chrono>

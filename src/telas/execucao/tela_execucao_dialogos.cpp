@@ -1,3 +1,5 @@
+// The session screen's dialogs, their looks worked out from the screen's height;
+// see tela_execucao_dialogos.h.
 #include "telas/execucao/tela_execucao_dialogos.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The between-phase screen's widgets; see tela_execucao_entre_fases.h.
 #include "telas/execucao/tela_execucao_entre_fases.h"
 
 #include <algorithm>

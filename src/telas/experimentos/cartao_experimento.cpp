@@ -1,3 +1,4 @@
+// The texts and button looks of an experiments-browser card; see cartao_experimento.h.
 #include "telas/experimentos/cartao_experimento.h"
 
 #include <cstdio>

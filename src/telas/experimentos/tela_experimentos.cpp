@@ -1,3 +1,5 @@
+// The experiments browser: its bar, its banners and its list of cards; see
+// tela_experimentos.h.
 #include "telas/experimentos/tela_experimentos.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The participant-flow buttons and their footer bar; see botoes_fluxo.h.
 #include "telas/participante/botoes_fluxo.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The card, badge, help caption, entry frame and error flash of the two screens where
+// a person types to get in; see cartao_acesso.h.
 #include "telas/participante/cartao_acesso.h"
 
 namespace vorelian::telas {

@@ -1,3 +1,5 @@
+// The first-run question for the results folder; see dialogo_pasta_csv.h. A store that
+// fails keeps the dialog open, so the user can pick another folder.
 #include "telas/participante/dialogo_pasta_csv.h"
 
 #include <algorithm>

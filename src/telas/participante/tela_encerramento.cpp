@@ -1,3 +1,5 @@
+// The closing screen; see tela_encerramento.h. A long value is wrapped and cut in its
+// middle, so that the screen keeps room for its button.
 #include "telas/participante/tela_encerramento.h"
 
 #include <algorithm>

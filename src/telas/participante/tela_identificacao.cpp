@@ -1,3 +1,4 @@
+// The identification screen and the pseudonym rules; see tela_identificacao.h.
 #include "telas/participante/tela_identificacao.h"
 
 #include <algorithm>

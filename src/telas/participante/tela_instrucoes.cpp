@@ -1,3 +1,4 @@
+// The instructions screen; see tela_instrucoes.h.
 #include "telas/participante/tela_instrucoes.h"
 
 #include <algorithm>

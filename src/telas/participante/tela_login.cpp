@@ -1,3 +1,5 @@
+// The staff login screen and the default-password notice; see tela_login.h. The check
+// waits for the backend on a worker, and only the latest check's answer counts.
 #include "telas/participante/tela_login.h"
 
 #include <algorithm>

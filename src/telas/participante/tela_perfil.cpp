@@ -1,3 +1,4 @@
+// The profile screen; see tela_perfil.h.
 #include "telas/participante/tela_perfil.h"
 
 #include <algorithm>

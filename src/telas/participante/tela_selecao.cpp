@@ -1,3 +1,5 @@
+// The selection screen; see tela_selecao.h. A damaged list file shows its error in
+// place of the list, and Back still works.
 #include "telas/participante/tela_selecao.h"
 
 #include <algorithm>

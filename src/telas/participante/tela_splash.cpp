@@ -1,3 +1,4 @@
+// The splash window and its geometry; see tela_splash.h.
 #include "telas/participante/tela_splash.h"
 
 #include <functional>

@@ -1,3 +1,4 @@
+// The closing question of the root window; see dialogo_fechar.h.
 #include "telas/quadro/dialogo_fechar.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The table of screens: each screen's name and how it is built; see tabela_telas.h.
 #include "telas/quadro/tabela_telas.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The base of every screen; see tela.h.
 #include "telas/quadro/tela.h"
 
 namespace vorelian::telas {

@@ -1,3 +1,5 @@
+// What the settings cards read, store and show for each state; see
+// cartoes_configuracao.h.
 #include "telas/tecnico/cartoes_configuracao.h"
 
 #include <exception>

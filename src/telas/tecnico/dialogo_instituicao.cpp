@@ -1,3 +1,4 @@
+// The institution rename dialog and its name check; see dialogo_instituicao.h.
 #include "telas/tecnico/dialogo_instituicao.h"
 
 #include <algorithm>

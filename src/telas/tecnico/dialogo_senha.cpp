@@ -1,3 +1,4 @@
+// The staff password change dialog and its checks; see dialogo_senha.h.
 #include "telas/tecnico/dialogo_senha.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The technician screen and its settings cards; see tela_tecnico.h.
 #include "telas/tecnico/tela_tecnico.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/timers.h"
 #include "telas/participante/tela_splash.h"
 #include "telas/quadro/dialogo_fechar.h"
@@ -49,7 +50,8 @@ TelaSplash* Navegador::splash() const {
 // finished first screen; the root window becomes opaque once it is covered.
 void Navegador::mostrar_splash(bool mostrar_erro) {
   const GeometriaJanela g = geometria_splash(contexto_.sw(), contexto_.sh());
-  auto& top = kit::criar<kit::JanelaDialogo>(raiz_, kit::OpcoesDialogo{.fundo = CREME});
+  auto& top =
+      kit::criar<kit::JanelaDialogo>(raiz_, kit::OpcoesDialogo{.fundo = kit::CORES.marca_creme});
   top.transitoria_de(raiz_);
   top.titulo("");
   top.redimensionavel(false, false);

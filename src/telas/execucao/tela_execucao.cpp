@@ -6,6 +6,7 @@
 #include "analytics/coletor.h"
 #include "comum/python.h"
 #include "dados/historico.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/sistema/maquina.h"
 #include "plataforma/tk/comandos.h"
 #include "plataforma/tk/dialogos.h"
@@ -161,7 +162,7 @@ void TelaExecucao::construir_ui(const std::string& titulo) {
   kit::criar<kit::Rotulo>(*this,
                           kit::OpcoesRotulo{.texto = titulo,
                                             .fonte = kit::fonte(m.font_titulo, Peso::negrito),
-                                            .cor_texto = "gray85"})
+                                            .cor_texto = kit::CORES.texto})
       .pack({.pady = {20, 5}});
 
   auto& faixa =

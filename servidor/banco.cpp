@@ -1,3 +1,5 @@
+// The database and its statements; see banco.h. SQLite's constraint errors become
+// the backend's error codes (23505, 23502), so clients see what they would see there.
 #include "servidor/banco.h"
 
 #include "servidor/erro.h"

@@ -1,3 +1,5 @@
+// Reading a request's query string and Prefer header; see consulta.h. A quoted
+// column name may hold the separators, so lists are split outside double quotes only.
 #include "servidor/consulta.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// Stamps read as microseconds since the epoch; see instante.h.
 #include "servidor/instante.h"
 
 #include "comum/tempo.h"

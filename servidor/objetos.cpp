@@ -1,3 +1,5 @@
+// The object store; see objetos.h. Its buckets and who may read and write them
+// are one fixed table here, and objects are rows of the database's `objetos` table.
 #include "servidor/objetos.h"
 
 #include <ctime>

@@ -1,3 +1,5 @@
+// Column values in and out of SQLite by the column's type; see valores.h. Stamps
+// are filtered through the SQL function instante(), so a filter compares instants.
 #include "servidor/valores.h"
 
 #include <charconv>

@@ -1,3 +1,6 @@
+// The example import of start-up; see exemplos.h. It runs beside the window, so it
+// stops between pictures and packages when asked and rereads the settings before it
+// marks the import done.
 #include "shell/exemplos.h"
 
 #include <algorithm>

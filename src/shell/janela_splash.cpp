@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/interpretador.h"
 #include "plataforma/tk/timers.h"
 #include "telas/participante/tela_splash.h"
@@ -30,7 +31,7 @@ telas::TelaSplash* JanelaSplash::splash() const {
 // finished first screen; the root window becomes opaque once it is covered.
 void JanelaSplash::mostrar(bool mostrar_erro) {
   const telas::GeometriaJanela g = telas::geometria_splash(contexto_.sw(), contexto_.sh());
-  auto& top = kit::criar<kit::JanelaDialogo>(raiz_, kit::OpcoesDialogo{.fundo = telas::CREME});
+  auto& top = kit::criar<kit::JanelaDialogo>(raiz_, kit::OpcoesDialogo{.fundo = kit::CORES.marca_creme});
   top.transitoria_de(raiz_);
   top.titulo("");
   top.redimensionavel(false, false);

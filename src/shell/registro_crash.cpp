@@ -1,3 +1,5 @@
+// The crash event, its message cut short and its paths cut to base names; see
+// registro_crash.h.
 #include "shell/registro_crash.h"
 
 #include <cxxabi.h>

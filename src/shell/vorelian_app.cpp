@@ -1,3 +1,6 @@
+// The root window and its start-up services; see vorelian_app.h. The first screen is
+// laid out before anything shows: a full-screen window maps beside the screen and moves
+// on whole, a maximised one stays transparent until its screen is mapped.
 #include "shell/vorelian_app.h"
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// The usage-data choice and consent as the settings hold them, the five keys of a
+// recorded event, nothing recorded with the choice off, and the anonymous tag.
 #include "analytics/coletor.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Sending the usage-event queue to the stand-in backend: one ASCII array, the queue
+// removed only on success, kept when the backend fails or is slow, each event sent once.
 #include "analytics/enviador.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The local usage-event queue: its limit drops the oldest lines, a damaged line
+// stops nothing, and removing takes only the lines that were read.
 #include "analytics/fila.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Installing a content package from the stand-in backend: pictures never replace
+// what is there, experiments go to each target environment, a failure leaves
+// everything as it was, and one package is never installed twice at once.
 #include <gtest/gtest.h>
 
 #include <future>

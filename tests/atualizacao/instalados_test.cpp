@@ -1,3 +1,5 @@
+// The list of installed content packages: sorted keys without repeats, a damaged
+// list read as empty, and overlapping writes that lose no key.
 #include "atualizacao/instalados.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The content-package catalogue read from the stand-in backend: active rows not
+// installed, in id order, and one empty list for every failure.
 #include "atualizacao/pacotes.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The version check against the stand-in backend: what is offered and remembered,
+// what a failure or a slow backend does, and one callback per check.
 #include <gtest/gtest.h>
 
 #include <atomic>

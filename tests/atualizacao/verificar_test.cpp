@@ -1,3 +1,4 @@
+// Which version is newer: dotted whole numbers compared from the left.
 #include "atualizacao/verificar.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The JSON text forms, UTF-8 validity, and what counts as a damaged file or a value
+// nested too deep, on reading and on writing.
 #include "comum/json.h"
 
 #include "comum/arquivo.h"

@@ -1,3 +1,5 @@
+// The Python-compatible value rules: printing, rounding, floor division, white
+// space, Unicode case and line breaks, code points and file names.
 #include "comum/python.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SHA-256 digests of texts and their comparison.
 #include "comum/resumo.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Time texts: UTC stamps, local day-first texts, and which ISO 8601 forms are read.
 #include "comum/tempo.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Random identifiers and the identifiers made from a name.
 #include "comum/uuid.h"
 
 #include <gtest/gtest.h>

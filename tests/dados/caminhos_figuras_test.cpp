@@ -1,3 +1,5 @@
+// Picture paths as stored (relative, with slashes) and as handed out (absolute in
+// this machine's picture folder).
 #include "dados/caminhos_figuras.h"
 
 #include "dados/erro_loja.h"

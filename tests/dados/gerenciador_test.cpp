@@ -1,3 +1,5 @@
+// The experiment lists: the exact stored form, what damaged files and failed writes
+// do, and concurrent writers that lose nothing.
 #include "dados/gerenciador.h"
 
 #include <gmock/gmock.h>

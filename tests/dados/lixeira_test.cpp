@@ -1,3 +1,5 @@
+// The recycle bin and duplication: moves that never lose an experiment, restores,
+// emptying that keeps the pictures, and the name check.
 #include <gmock/gmock.h>
 
 #include "dados/gerenciador.h"

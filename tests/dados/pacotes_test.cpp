@@ -1,3 +1,5 @@
+// Experiment packages: export and import back, picture names, the size and nesting
+// caps, and failed or bad packages that store nothing.
 #include <gmock/gmock.h>
 
 #include "comum/json.h"

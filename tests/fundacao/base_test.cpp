@@ -1,3 +1,4 @@
+// The installation folder and its derived folders, and the version's form.
 #include "fundacao/base.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The backend address and key read from the installation settings.
 #include "fundacao/config_backend.h"
 
 #include <gtest/gtest.h>

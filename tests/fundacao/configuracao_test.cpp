@@ -1,3 +1,5 @@
+// The settings file: damaged, read-only or not an object, failed writes and a full
+// disk that change nothing, and writers on two threads that lose nothing.
 #include "fundacao/configuracao.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The machine fingerprint, the installation identity file and its rename, and the
+// group key.
 #include "fundacao/instalacao.h"
 
 #include <gmock/gmock.h>

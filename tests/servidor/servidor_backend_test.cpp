@@ -1,3 +1,6 @@
+// The local stand-in backend over HTTP: queries and writes, keys and rights, its
+// procedures, objects, injected faults, and the limits that keep it up under bad
+// or slow clients.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>

@@ -1,3 +1,5 @@
+// The example import of start-up: when it runs and sets its flag, pictures that
+// replace nothing, packages in name order, and a failure tried again next start.
 #include "shell/exemplos.h"
 
 #include <gtest/gtest.h>

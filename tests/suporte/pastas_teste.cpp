@@ -1,3 +1,4 @@
+// Fresh private folders for one test; see pastas_teste.h.
 #include "suporte/pastas_teste.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The test folders fixture points the environment at fresh folders and removes them.
 #include "suporte/pastas_teste.h"
 
 #include <cstdlib>

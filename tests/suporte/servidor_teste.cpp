@@ -1,3 +1,4 @@
+// The in-process stand-in backend for tests; see servidor_teste.h.
 #include "suporte/servidor_teste.h"
 
 namespace vorelian::teste {

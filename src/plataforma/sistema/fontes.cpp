@@ -1,3 +1,4 @@
+// Registering the program's private font files with fontconfig; see fontes.h.
 #include "plataforma/sistema/fontes.h"
 
 #include <fontconfig/fontconfig.h>

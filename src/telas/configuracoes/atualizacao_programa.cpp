@@ -11,6 +11,7 @@
 #include "fundacao/base.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/post.h"
 #include "telas/quadro/i18n.h"
@@ -75,12 +76,12 @@ ConfirmacaoUpdate abrir_confirmacao_update(Contexto& app, const tk::Vida& dono,
 
   kit::criar<kit::Rotulo>(top, kit::OpcoesRotulo{.texto = t("atualizacao.confirmar_titulo"),
                                                  .fonte = kit::fonte(15, kit::Peso::negrito),
-                                                 .cor_texto = "gray85"})
+                                                 .cor_texto = kit::CORES.texto})
       .pack({.padx = MARGEM, .pady = {20, 4}, .ancora = "w"});
   kit::criar<kit::Rotulo>(top, kit::OpcoesRotulo{.texto = t("atualizacao.confirmar_versao",
                                                             {{"versao", versao}}),
                                                  .fonte = kit::fonte(12),
-                                                 .cor_texto = "#A5D6A7"})
+                                                 .cor_texto = kit::CORES.texto_sucesso})
       .pack({.padx = MARGEM, .pady = {0, 12}, .ancora = "w"});
   kit::criar<kit::Rotulo>(top, kit::OpcoesRotulo{.texto = t("atualizacao.confirmar_descricao"),
                                                  .fonte = kit::fonte(12),
@@ -97,8 +98,8 @@ ConfirmacaoUpdate abrir_confirmacao_update(Contexto& app, const tk::Vida& dono,
   auto& ok = kit::criar<kit::Botao>(
       linha, kit::OpcoesBotao{.texto = t("atualizacao.confirmar_ok"),
                               .fonte = kit::fonte(13, kit::Peso::negrito),
-                              .cor = "#2E7D32",
-                              .cor_hover = "#1B5E20",
+                              .cor = kit::CORES.sucesso,
+                              .cor_hover = kit::CORES.sucesso_hover,
                               .raio = 8,
                               .largura = 150,
                               .altura = 34,
@@ -107,14 +108,15 @@ ConfirmacaoUpdate abrir_confirmacao_update(Contexto& app, const tk::Vida& dono,
                                 if (dono.viva() && ao_confirmar) ao_confirmar();
                               }});
   ok.pack({.lado = "left", .padx = {0, 10}});
-  auto& cancelar = kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = t("comum.cancelar"),
-                                                                  .fonte = kit::fonte(13),
-                                                                  .cor = "gray30",
-                                                                  .cor_hover = "gray20",
-                                                                  .raio = 8,
-                                                                  .largura = 100,
-                                                                  .altura = 34,
-                                                                  .comando = fechar});
+  auto& cancelar =
+      kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = t("comum.cancelar"),
+                                                     .fonte = kit::fonte(13),
+                                                     .cor = kit::CORES.neutro,
+                                                     .cor_hover = kit::CORES.neutro_hover,
+                                                     .raio = 8,
+                                                     .largura = 100,
+                                                     .altura = 34,
+                                                     .comando = fechar});
   cancelar.pack({.lado = "left"});
   top.protocolo("WM_DELETE_WINDOW", fechar);
   return {top, ok, cancelar};

@@ -1,3 +1,5 @@
+// What the settings cards read, store and show for each state; see
+// cartoes_configuracao.h.
 #include "telas/configuracoes/cartoes_configuracao.h"
 
 #include <exception>
@@ -6,6 +8,7 @@
 #include "comum/python.h"
 #include "fundacao/config_backend.h"
 #include "fundacao/configuracao.h"
+#include "plataforma/kit/tema.h"
 #include "telas/quadro/i18n.h"
 
 namespace vorelian::telas {
@@ -35,19 +38,21 @@ void salvar_modo(const std::string& modo) {
 EstadoCartao estado_modo(const Json& modo) {
   if (modo == "tela_cheia") {
     return {"● " + t("configuracoes.modo_atual_label") + " " + t("configuracoes.modo_tela_cheia"),
-            "#5b9cf6", t("configuracoes.mudar_para_janela"), "#2E7D32", "#1B5E20"};
+            kit::CORES.destaque, t("configuracoes.mudar_para_janela"), kit::CORES.sucesso,
+            kit::CORES.sucesso_hover};
   }
   return {"● " + t("configuracoes.modo_atual_label") + " " + t("configuracoes.modo_maximizado"),
-          "#43A047", t("configuracoes.mudar_para_fullscreen"), "#2B5EA7", "#1E4580"};
+          kit::CORES.ativo, t("configuracoes.mudar_para_fullscreen"), kit::CORES.primario,
+          kit::CORES.primario_hover};
 }
 
 EstadoCartao estado_dados_uso(bool ativo) {
   if (ativo) {
-    return {"● " + t("analytics.status_ativo"), "#43A047", t("analytics.btn_desativar"), "#B71C1C",
-            "#7F0000"};
+    return {"● " + t("analytics.status_ativo"), kit::CORES.ativo, t("analytics.btn_desativar"),
+            kit::CORES.perigo, kit::CORES.perigo_hover};
   }
-  return {"○ " + t("analytics.status_inativo"), "gray50", t("analytics.btn_ativar"), "#2E7D32",
-          "#1B5E20"};
+  return {"○ " + t("analytics.status_inativo"), kit::CORES.texto_apagado, t("analytics.btn_ativar"),
+          kit::CORES.sucesso, kit::CORES.sucesso_hover};
 }
 
 ResultadoUpdate consultar_update() {
@@ -60,7 +65,7 @@ ResultadoUpdate consultar_update() {
 
 StatusUpdate status_update(const ResultadoUpdate& resultado, const std::string& versao_atual) {
   if (resultado.erro) {
-    return {"#3E1A1A", t("configuracoes.update_erro_conexao"), "#EF9A9A"};
+    return {"#3E1A1A", t("configuracoes.update_erro_conexao"), kit::CORES.texto_erro};
   }
   // A row without a version compares as "" and shows the running version.
   const Json versao = resultado.linha ? resultado.linha->value("versao_atual", Json()) : Json();
@@ -68,11 +73,16 @@ StatusUpdate status_update(const ResultadoUpdate& resultado, const std::string& 
                                                    versao_atual)) {
     const Json url = resultado.linha->value("url_download", Json(""));
     const std::string texto = comum::py_str(versao);
-    return {"#3E2800", t("configuracoes.update_disponivel", {{"versao", texto}}), "#FFCC80", true,
-            texto, url.is_string() ? url.get<std::string>() : ""};
+    return {"#3E2800",
+            t("configuracoes.update_disponivel", {{"versao", texto}}),
+            kit::CORES.texto_aviso,
+            true,
+            texto,
+            url.is_string() ? url.get<std::string>() : ""};
   }
   const std::string mostrada = versao.is_null() ? versao_atual : comum::py_str(versao);
-  return {"#1A3E1A", t("configuracoes.update_atual", {{"versao", mostrada}}), "#A5D6A7"};
+  return {"#1A3E1A", t("configuracoes.update_atual", {{"versao", mostrada}}),
+          kit::CORES.texto_sucesso};
 }
 
 }  // namespace vorelian::telas

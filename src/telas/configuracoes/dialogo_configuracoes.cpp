@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "plataforma/kit/tema.h"
 #include "telas/configuracoes/dialogo_instituicao.h"
 #include "telas/quadro/dialogo_modal.h"
 #include "telas/quadro/i18n.h"
@@ -47,7 +48,7 @@ DialogoConfiguracoes abrir_dialogo_configuracoes(Contexto& app, int sh, const tk
 
   kit::criar<kit::Rotulo>(top, kit::OpcoesRotulo{.texto = t("analytics.titulo_config"),
                                                  .fonte = kit::fonte(m.font_label + 2, kit::Peso::negrito),
-                                                 .cor_texto = "gray85"})
+                                                 .cor_texto = kit::CORES.texto})
       .pack({.pady = {m.acima_titulo, m.abaixo_titulo}});
   auto& scroll = kit::criar<kit::QuadroRolavel>(top, kit::OpcoesQuadroRolavel{.cor = kit::TRANSPARENTE});
   scroll.pack({.preencher = "both", .expandir = true});
@@ -132,8 +133,8 @@ DialogoConfiguracoes abrir_dialogo_configuracoes(Contexto& app, int sh, const tk
   // body scrolls.
   auto& ok = kit::criar<kit::Botao>(top, kit::OpcoesBotao{.texto = t("comum.ok"),
                                                           .fonte = kit::fonte(m.font_botao, kit::Peso::negrito),
-                                                          .cor = "#2B5EA7",
-                                                          .cor_hover = "#1E4580",
+                                                          .cor = kit::CORES.primario,
+                                                          .cor_hover = kit::CORES.primario_hover,
                                                           .raio = m.btn_h / 4,
                                                           .largura = m.btn_w,
                                                           .altura = m.btn_h,

@@ -1,3 +1,4 @@
+// The institution rename dialog and its name check; see dialogo_instituicao.h.
 #include "telas/configuracoes/dialogo_instituicao.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "fundacao/config_backend.h"
 #include "fundacao/instalacao.h"
 #include "plataforma/kit/quadro.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/post.h"
 #include "sync/cripto.h"
 #include "telas/quadro/dialogo_modal.h"
@@ -20,9 +22,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* VERMELHO = "#E53935";
-constexpr const char* AMBAR = "#F9A825";
-constexpr const char* VERDE = "#43A047";
 constexpr int MS_FECHAR_APOS_SUCESSO = 1800;
 
 // What one rename did, handed from the worker to the user-interface thread.
@@ -62,11 +61,11 @@ DialogoInstituicao abrir_dialogo_instituicao(Contexto& app, const std::string& i
   kit::criar<kit::Rotulo>(top, kit::OpcoesRotulo{.texto = t("configuracoes.inst_titulo"),
                                                  .fonte = kit::fonte(m.font_label + 2,
                                                                      kit::Peso::negrito),
-                                                 .cor_texto = "gray85"})
+                                                 .cor_texto = kit::CORES.texto})
       .pack({.pady = {std::max(20, sh / 40), std::max(4, sh / 100)}});
   kit::criar<kit::Rotulo>(top, kit::OpcoesRotulo{.texto = inst_atual,
                                                  .fonte = kit::fonte(m.font_label),
-                                                 .cor_texto = "#5b9cf6"})
+                                                 .cor_texto = kit::CORES.destaque})
       .pack({.pady = {0, std::max(10, sh / 70)}});
   auto& entrada = criar_campo_modal(top, sem_lapis(t("configuracoes.inst_alterar")), m.font_label,
                                     m.entry_w, m.btn_h, std::max(10, sh / 70));
@@ -96,11 +95,11 @@ DialogoInstituicao abrir_dialogo_instituicao(Contexto& app, const std::string& i
       if (vida_cartao.viva()) cartao->configurar({.texto = novo});
     }
     if (!vida_dialogo.viva()) return;
-    if (!r.aceita) return mostrar(t("configuracoes.inst_erro_conexao"), VERMELHO);
+    if (!r.aceita) return mostrar(t("configuracoes.inst_erro_conexao"), kit::CORES.erro);
     if (r.arquivo_gravado) {
-      mostrar(t("configuracoes.inst_sucesso"), VERDE);
+      mostrar(t("configuracoes.inst_sucesso"), kit::CORES.ativo);
     } else {
-      mostrar(t("configuracoes.inst_sucesso_so_sessao"), AMBAR);
+      mostrar(t("configuracoes.inst_sucesso_so_sessao"), kit::CORES.aviso);
     }
     janela->after(MS_FECHAR_APOS_SUCESSO, fechar);
   };
@@ -108,18 +107,18 @@ DialogoInstituicao abrir_dialogo_instituicao(Contexto& app, const std::string& i
     const std::string novo = comum::py_strip(p_entrada->obter());
     switch (validar_nome_instituicao(novo, inst_atual)) {
       case ErroNomeInstituicao::vazio:
-        return mostrar(t("configuracoes.inst_erro_vazio"), VERMELHO);
+        return mostrar(t("configuracoes.inst_erro_vazio"), kit::CORES.erro);
       case ErroNomeInstituicao::curto:
-        return mostrar(t("configuracoes.inst_erro_curto"), VERMELHO);
+        return mostrar(t("configuracoes.inst_erro_curto"), kit::CORES.erro);
       case ErroNomeInstituicao::igual:
-        return mostrar(t("configuracoes.inst_erro_igual"), AMBAR);
+        return mostrar(t("configuracoes.inst_erro_igual"), kit::CORES.aviso);
       case ErroNomeInstituicao::nenhum:
         break;
     }
     const std::string fingerprint = texto_de(raiz->sessao().instalacao, "fingerprint");
     const std::string grupo_anterior = grupo(raiz->sessao().instalacao);
     const comum::Segredo senha = raiz->sessao().senha_login;
-    mostrar("...", "gray60");
+    mostrar("...", kit::CORES.texto_suave);
     std::thread([=] {
       Renomeacao r;
       try {

@@ -1,3 +1,4 @@
+// The staff password change dialog and its checks; see dialogo_senha.h.
 #include "telas/configuracoes/dialogo_senha.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "comum/python.h"
 #include "comum/segredo.h"
 #include "plataforma/kit/quadro.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/post.h"
 #include "telas/quadro/dialogo_modal.h"
 #include "telas/quadro/i18n.h"
@@ -18,8 +20,6 @@
 namespace vorelian::telas {
 namespace {
 
-constexpr const char* VERMELHO = "#E53935";
-constexpr const char* VERDE = "#43A047";
 constexpr int MS_FECHAR_APOS_SUCESSO = 1800;
 
 // What one press of Save came to.
@@ -77,7 +77,7 @@ DialogoSenha abrir_dialogo_senha(Contexto& app, const std::string& perfil_alvo,
                                    .texto = t("senha.titulo") + " — " + nome_perfil(perfil_alvo),
                                    .fonte = kit::fonte(m.font_label + 2, kit::Peso::negrito),
                                    .justificar = "center",
-                                   .cor_texto = "gray85"})
+                                   .cor_texto = kit::CORES.texto})
       .pack({.pady = {std::max(20, sh / 40), std::max(16, sh / 50)}});
   auto campo = [&](const std::string& rotulo) -> kit::Entrada& {
     return criar_campo_modal(top, rotulo, m.font_label, m.entry_w, m.btn_h, std::max(10, sh / 70), "●");
@@ -105,22 +105,22 @@ DialogoSenha abrir_dialogo_senha(Contexto& app, const std::string& perfil_alvo,
     p_salvar->configurar({.estado = kit::Estado::normal});
     switch (d) {
       case Desfecho::atual_errada:
-        mostrar(t("senha.erro_atual"), VERMELHO);
+        mostrar(t("senha.erro_atual"), kit::CORES.erro);
         p_atual->apagar(0);
         return;
       case Desfecho::curta:
-        return mostrar(t("senha.erro_curta"), VERMELHO);
+        return mostrar(t("senha.erro_curta"), kit::CORES.erro);
       case Desfecho::diferente:
-        mostrar(t("senha.erro_confirmar"), VERMELHO);
+        mostrar(t("senha.erro_confirmar"), kit::CORES.erro);
         p_confirmar->apagar(0);
         return;
       case Desfecho::em_lugar_nenhum:
-        return mostrar(t("senha.erro_salvar"), VERMELHO);
+        return mostrar(t("senha.erro_salvar"), kit::CORES.erro);
       case Desfecho::na_instituicao:
-        mostrar(t("senha.sucesso_inst"), VERDE);
+        mostrar(t("senha.sucesso_inst"), kit::CORES.ativo);
         break;
       case Desfecho::so_nesta_maquina:
-        mostrar(t("senha.sucesso"), VERDE);
+        mostrar(t("senha.sucesso"), kit::CORES.ativo);
         break;
     }
     janela->after(MS_FECHAR_APOS_SUCESSO, fechar);
@@ -135,7 +135,7 @@ DialogoSenha abrir_dialogo_senha(Contexto& app, const std::string& perfil_alvo,
     comum::Segredo nova_senha(p_nova->obter());
     comum::Segredo confirmacao(p_confirmar->obter());
     p_salvar->configurar({.estado = kit::Estado::desabilitado});
-    mostrar("...", "gray60");
+    mostrar("...", kit::CORES.texto_suave);
     const tk::Vida viva = janela->vida();
     std::thread([=, senha_atual = std::move(senha_atual), nova_senha = std::move(nova_senha),
                  confirmacao = std::move(confirmacao)] {

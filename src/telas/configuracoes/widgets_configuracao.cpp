@@ -7,6 +7,7 @@
 #include "analytics/coletor.h"
 #include "fundacao/configuracao.h"
 #include "fundacao/versao.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/post.h"
 #include "sessao/resultados.h"
@@ -18,21 +19,23 @@ namespace vorelian::telas {
 using kit::Peso;
 
 kit::Quadro& criar_cartao(kit::Widget& pai, const std::string& titulo, const EstiloCartoes& e) {
-  auto& quadro = kit::criar<kit::Quadro>(pai, kit::OpcoesQuadro{.cor = "gray16", .raio = e.raio});
+  auto& quadro =
+      kit::criar<kit::Quadro>(pai, kit::OpcoesQuadro{.cor = kit::CORES.cartao, .raio = e.raio});
   quadro.pack({.preencher = "x", .padx = e.margem_externa, .pady = {0, e.abaixo}});
   kit::criar<kit::Rotulo>(quadro, kit::OpcoesRotulo{.texto = titulo,
                                                     .fonte = kit::fonte(e.font_label, Peso::negrito),
-                                                    .cor_texto = "gray85"})
+                                                    .cor_texto = kit::CORES.texto})
       .pack({.padx = e.margem, .pady = {e.topo_titulo, 4}, .ancora = "w"});
   return quadro;
 }
 
 kit::Rotulo& criar_descricao(kit::Quadro& cartao, const std::string& texto, const EstiloCartoes& e,
                              int abaixo) {
-  auto& r = kit::criar<kit::Rotulo>(cartao, kit::OpcoesRotulo{.texto = texto,
-                                                              .fonte = kit::fonte(e.font_small),
-                                                              .justificar = "left",
-                                                              .cor_texto = "gray55"});
+  auto& r =
+      kit::criar<kit::Rotulo>(cartao, kit::OpcoesRotulo{.texto = texto,
+                                                        .fonte = kit::fonte(e.font_small),
+                                                        .justificar = "left",
+                                                        .cor_texto = kit::CORES.texto_secundario});
   r.pack({.padx = e.margem, .pady = {0, abaixo}, .ancora = "w"});
   return r;
 }
@@ -43,7 +46,7 @@ kit::Rotulo& criar_valor(kit::Quadro& cartao, const std::string& valor, int font
                                                               .fonte = kit::fonte(fonte, Peso::negrito),
                                                               .justificar = "left",
                                                               .quebra = quebra,
-                                                              .cor_texto = "#5b9cf6"});
+                                                              .cor_texto = kit::CORES.destaque});
   r.pack({.padx = e.margem, .pady = {0, abaixo}, .ancora = "w"});
   return r;
 }
@@ -52,8 +55,8 @@ kit::Botao& criar_botao_neutro(kit::Widget& pai, const std::string& texto, const
                                std::function<void()> comando) {
   return kit::criar<kit::Botao>(pai, kit::OpcoesBotao{.texto = texto,
                                                       .fonte = kit::fonte(e.font_botao),
-                                                      .cor = "gray30",
-                                                      .cor_hover = "gray20",
+                                                      .cor = kit::CORES.neutro,
+                                                      .cor_hover = kit::CORES.neutro_hover,
                                                       .raio = e.btn_h / 4,
                                                       .largura = e.btn_w,
                                                       .altura = e.btn_h,
@@ -70,7 +73,7 @@ CartaoUpdate criar_cartao_update(kit::Quadro& cartao, const EstiloCartoes& e,
   kit::criar<kit::Rotulo>(cartao, kit::OpcoesRotulo{.texto = t("configuracoes.update_versao_atual",
                                                                {{"versao", VERSION}}),
                                                     .fonte = kit::fonte(e.font_small),
-                                                    .cor_texto = "gray50"})
+                                                    .cor_texto = kit::CORES.texto_apagado})
       .pack({.padx = e.margem, .pady = {0, 6}, .ancora = "w"});
   c.frame_status_upd = &kit::criar<kit::Quadro>(cartao, kit::OpcoesQuadro{.cor = "gray20", .raio = 6});
   c.frame_status_upd->pack({.preencher = "x", .padx = e.margem, .pady = {0, 8}});
@@ -78,7 +81,7 @@ CartaoUpdate criar_cartao_update(kit::Quadro& cartao, const EstiloCartoes& e,
       *c.frame_status_upd, kit::OpcoesRotulo{.texto = t("configuracoes.update_aguardando"),
                                              .fonte = kit::fonte(e.font_small),
                                              .justificar = "left",
-                                             .cor_texto = "gray50"});
+                                             .cor_texto = kit::CORES.texto_apagado});
   c.lbl_status_upd->pack({.padx = 12, .pady = 8, .ancora = "w"});
   auto& linha = kit::criar<kit::Quadro>(cartao, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
   empacotar_no_cartao(linha, e);
@@ -88,8 +91,8 @@ CartaoUpdate criar_cartao_update(kit::Quadro& cartao, const EstiloCartoes& e,
   c.btn_baixar_upd = &kit::criar<kit::Botao>(
       linha, kit::OpcoesBotao{.texto = t("atualizacao.baixar_instalar"),
                               .fonte = kit::fonte(e.font_botao, Peso::negrito),
-                              .cor = "#2E7D32",
-                              .cor_hover = "#1B5E20",
+                              .cor = kit::CORES.sucesso,
+                              .cor_hover = kit::CORES.sucesso_hover,
                               .raio = e.btn_h / 4,
                               .largura = e.btn_w + 40,
                               .altura = e.btn_h,
@@ -102,7 +105,7 @@ void verificar_update(const CartaoUpdate& c, const kit::Widget& cartao,
   c.btn_verificar_upd->configurar({.estado = kit::Estado::desabilitado});
   c.btn_baixar_upd->pack_forget();
   c.frame_status_upd->configurar({.cor = "gray20"});
-  c.lbl_status_upd->configurar({.texto = t("configuracoes.update_verificando"), .cor_texto = "gray60"});
+  c.lbl_status_upd->configurar({.texto = t("configuracoes.update_verificando"), .cor_texto = kit::CORES.texto_suave});
   // Every widget of `c` lives as long as `cartao`; the post is dropped after.
   auto mostrar = [c, oferta_nova = std::move(oferta_nova)](const ResultadoUpdate& resultado) {
     c.btn_verificar_upd->configurar({.estado = kit::Estado::normal});

@@ -7,6 +7,7 @@
 #include "dados/gerenciador.h"
 #include "fundacao/base.h"
 #include "plataforma/kit/janela.h"
+#include "plataforma/kit/tema.h"
 #include "telas/editor/editor_resumo.h"
 #include "telas/editor/editor_validacao.h"
 #include "telas/quadro/i18n.h"
@@ -52,7 +53,7 @@ TelaEditor::TelaEditor(Contexto& app, std::optional<Json> experimento)
       *this, kit::OpcoesRotulo{.texto = t(experimento_.is_null() ? "editor.titulo_novo"
                                                                   : "editor.titulo_editar"),
                                .fonte = kit::fonte(std::max(18, sh / 40), kit::Peso::negrito),
-                               .cor_texto = "gray85"})
+                               .cor_texto = kit::CORES.texto})
       .pack({.pady = {sh / 40, sh / 50}});
 
   // The bar and the error box are packed from the bottom first, so the form
@@ -62,9 +63,9 @@ TelaEditor::TelaEditor(Contexto& app, std::optional<Json> experimento)
   const int raio = m_.btn_h / 4;
   kit::criar<kit::Botao>(*barra_botoes_, kit::OpcoesBotao{.texto = t("editor.pre_teste"),
                                                           .fonte = kit::fonte(m_.font_botao),
-                                                          .cor = "#F9A825",
-                                                          .cor_hover = "#F57F17",
-                                                          .cor_texto = "gray10",
+                                                          .cor = kit::CORES.aviso,
+                                                          .cor_hover = kit::CORES.aviso_hover,
+                                                          .cor_texto = kit::CORES.texto_sobre_claro,
                                                           .raio = raio,
                                                           .largura = std::max(140, sh / 7),
                                                           .altura = m_.btn_h,
@@ -73,8 +74,8 @@ TelaEditor::TelaEditor(Contexto& app, std::optional<Json> experimento)
   kit::criar<kit::Botao>(*barra_botoes_,
                          kit::OpcoesBotao{.texto = t("editor.salvar"),
                                           .fonte = kit::fonte(m_.font_botao, kit::Peso::negrito),
-                                          .cor = "#2B5EA7",
-                                          .cor_hover = "#1E4580",
+                                          .cor = kit::CORES.primario,
+                                          .cor_hover = kit::CORES.primario_hover,
                                           .raio = raio,
                                           .largura = std::max(200, sh / 5),
                                           .altura = m_.btn_h,
@@ -82,8 +83,8 @@ TelaEditor::TelaEditor(Contexto& app, std::optional<Json> experimento)
       .pack({.lado = "right", .padx = {0, std::max(20, sh / 40)}});
   kit::criar<kit::Botao>(*barra_botoes_, kit::OpcoesBotao{.texto = t("comum.cancelar"),
                                                           .fonte = kit::fonte(m_.font_botao),
-                                                          .cor = "gray30",
-                                                          .cor_hover = "gray20",
+                                                          .cor = kit::CORES.neutro,
+                                                          .cor_hover = kit::CORES.neutro_hover,
                                                           .raio = raio,
                                                           .largura = std::max(120, sh / 8),
                                                           .altura = m_.btn_h,
@@ -93,7 +94,7 @@ TelaEditor::TelaEditor(Contexto& app, std::optional<Json> experimento)
       *this, kit::OpcoesCaixaTexto{.cor = "gray15",
                                    .cor_borda = "#7f1010",
                                    .largura_borda = 1,
-                                   .cor_texto = "#E53935",
+                                   .cor_texto = kit::CORES.erro,
                                    .fonte = kit::fonte(std::max(14, sh / 60)),
                                    .altura = std::max(80, sh / 12),
                                    .quebra = "word",
@@ -105,14 +106,14 @@ TelaEditor::TelaEditor(Contexto& app, std::optional<Json> experimento)
       [this] { on_scroll(); });
   scroll_->pack({.preencher = "both", .expandir = true, .padx = 40});
 
-  overlay_carga_ = &kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = "#0A0A0A"});
+  overlay_carga_ = &kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = kit::CORES.veu});
   overlay_carga_->place({.x = 0, .y = 0, .rellargura = 1.0, .relaltura = 1.0});
   overlay_carga_->lift();
-  auto& cartao = kit::criar<kit::Quadro>(*overlay_carga_, kit::OpcoesQuadro{.cor = "gray16", .raio = 16});
+  auto& cartao = kit::criar<kit::Quadro>(*overlay_carga_, kit::OpcoesQuadro{.cor = kit::CORES.cartao, .raio = 16});
   cartao.place({.relx = 0.5, .rely = 0.5, .ancora = "center"});
   kit::criar<kit::Rotulo>(cartao, kit::OpcoesRotulo{.texto = t("editor.carregando"),
                                                     .fonte = kit::fonte(std::max(16, sh / 50), kit::Peso::negrito),
-                                                    .cor_texto = "gray80"})
+                                                    .cor_texto = kit::CORES.texto_claro})
       .pack({.padx = 48, .pady = {28, 14}});
   barra_carga_ = &kit::criar<kit::BarraProgresso>(
       cartao, kit::OpcoesBarraProgresso{.largura = std::max(360, m_.sw / 5),
@@ -121,7 +122,7 @@ TelaEditor::TelaEditor(Contexto& app, std::optional<Json> experimento)
   barra_carga_->pack({.padx = 48, .pady = {0, 10}});
   barra_carga_->iniciar();
   lbl_progresso_fases_ = &kit::criar<kit::Rotulo>(
-      cartao, kit::OpcoesRotulo{.texto = "", .fonte = kit::fonte(std::max(13, sh / 68)), .cor_texto = "gray55"});
+      cartao, kit::OpcoesRotulo{.texto = "", .fonte = kit::fonte(std::max(13, sh / 68)), .cor_texto = kit::CORES.texto_secundario});
   lbl_progresso_fases_->pack({.padx = 48, .pady = {0, 28}});
 
   after(200, [this] { iniciar_carga(); });
@@ -274,8 +275,8 @@ void TelaEditor::construir_cabecalho() {
   const int h = std::max(30, m_.btn_h - 6);
   kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = t("editor.aplicar"),
                                                  .fonte = kit::fonte(m_.font_label),
-                                                 .cor = "#2B5EA7",
-                                                 .cor_hover = "#1E4580",
+                                                 .cor = kit::CORES.primario,
+                                                 .cor_hover = kit::CORES.primario_hover,
                                                  .raio = h / 4,
                                                  .largura = std::max(80, m_.sh / 12),
                                                  .altura = h,
@@ -288,12 +289,12 @@ void TelaEditor::construir_cabecalho() {
 void TelaEditor::secao(kit::Widget& pai, const std::string& titulo) {
   auto& quadro = kit::criar<kit::Quadro>(pai, kit::OpcoesQuadro{.cor = "transparent"});
   quadro.pack({.preencher = "x", .pady = {18, 4}});
-  kit::criar<kit::Quadro>(quadro, kit::OpcoesQuadro{.cor = "gray35", .altura = 1})
+  kit::criar<kit::Quadro>(quadro, kit::OpcoesQuadro{.cor = kit::CORES.borda, .altura = 1})
       .pack({.preencher = "x", .pady = {0, 6}});
   kit::criar<kit::Rotulo>(quadro,
                           kit::OpcoesRotulo{.texto = comum::py_upper(titulo),
                                             .fonte = kit::fonte(m_.font_label + 5, kit::Peso::negrito),
-                                            .cor_texto = "gray55"})
+                                            .cor_texto = kit::CORES.texto_secundario})
       .pack({.lado = "left"});
 }
 
@@ -317,7 +318,7 @@ kit::CaixaTexto& TelaEditor::campo_textbox(kit::Widget& pai, const std::string& 
   quadro.pack({.preencher = "x", .pady = {pady_top, 0}});
   label_com_ajuda(quadro, label, ajuda, m_);
   auto& caixa = kit::criar<kit::CaixaTexto>(
-      quadro, kit::OpcoesCaixaTexto{.cor = "gray20", .fonte = kit::fonte(m_.font_label), .largura = 1, .altura = altura});
+      quadro, kit::OpcoesCaixaTexto{.cor = kit::CORES.campo, .fonte = kit::fonte(m_.font_label), .largura = 1, .altura = altura});
   if (!valor.empty()) caixa.inserir("1.0", valor);
   caixa.pack({.preencher = "x", .pady = {3, 0}});
   return caixa;
@@ -395,7 +396,7 @@ void TelaEditor::sincronizar_num_fases() {
 void TelaEditor::construir_painel_config() {
   secao(*scroll_, t("editor.sec_config_monitor"));
   lbl_config_total_ = &kit::criar<kit::Rotulo>(
-      *scroll_, kit::OpcoesRotulo{.texto = "", .fonte = kit::fonte(m_.font_ajuda), .cor_texto = "gray50"});
+      *scroll_, kit::OpcoesRotulo{.texto = "", .fonte = kit::fonte(m_.font_ajuda), .cor_texto = kit::CORES.texto_apagado});
   lbl_config_total_->pack({.padx = std::max(30, m_.sh / 20), .pady = {0, 4}, .ancora = "w"});
   painel_config_ = &kit::criar<kit::Quadro>(*scroll_, kit::OpcoesQuadro{.cor = "transparent"});
   painel_config_->pack({.preencher = "x", .padx = std::max(20, m_.sh / 22), .pady = {0, 16}});
@@ -532,7 +533,7 @@ void TelaEditor::confirmar_cancelar() {
   dialogo.sempre_no_topo(true);
   kit::criar<kit::Rotulo>(dialogo, kit::OpcoesRotulo{.texto = t("editor.sair_sem_salvar"),
                                                      .fonte = kit::fonte(font_titulo, kit::Peso::negrito),
-                                                     .cor_texto = "gray85"})
+                                                     .cor_texto = kit::CORES.texto})
       .pack({.pady = {std::max(24, sh / 30), std::max(20, sh / 35)}});
   auto& botoes = kit::criar<kit::Quadro>(dialogo, kit::OpcoesQuadro{.cor = "transparent"});
   botoes.pack();
@@ -573,14 +574,15 @@ void TelaEditor::confirmar_cancelar() {
 void TelaEditor::sair_com_overlay(const std::string& mensagem) {
   saindo_ = true;
   tk::cancelar(construcao_);
-  auto& overlay = kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = "#0A0A0A"});
+  auto& overlay = kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = kit::CORES.veu});
   overlay.place({.x = 0, .y = 0, .rellargura = 1.0, .relaltura = 1.0});
   overlay.lift();
-  auto& cartao = kit::criar<kit::Quadro>(overlay, kit::OpcoesQuadro{.cor = "gray16", .raio = 16});
+  auto& cartao =
+      kit::criar<kit::Quadro>(overlay, kit::OpcoesQuadro{.cor = kit::CORES.cartao, .raio = 16});
   cartao.place({.relx = 0.5, .rely = 0.5, .ancora = "center"});
   kit::criar<kit::Rotulo>(cartao, kit::OpcoesRotulo{.texto = mensagem,
                                                     .fonte = kit::fonte(std::max(16, m_.sh / 50), kit::Peso::negrito),
-                                                    .cor_texto = "gray80"})
+                                                    .cor_texto = kit::CORES.texto_claro})
       .pack({.padx = 48, .pady = {28, 14}});
   std::vector<FaseFrame*> fases = fases_frames_;
   auto& barra = kit::criar<kit::BarraProgresso>(

@@ -8,6 +8,7 @@
 #include "fundacao/base.h"
 #include "plataforma/imagem/exibicao/carregamento.h"
 #include "plataforma/kit/botao.h"
+#include "plataforma/kit/tema.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/recursos_editor.h"
 
@@ -60,7 +61,7 @@ void label_com_ajuda(kit::Widget& pai, const std::string& label, const std::stri
   linha.pack({.preencher = "x"});
   kit::criar<kit::Rotulo>(linha, kit::OpcoesRotulo{.texto = label,
                                                    .fonte = kit::fonte(m.font_label, kit::Peso::negrito),
-                                                   .cor_texto = "gray70"})
+                                                   .cor_texto = kit::CORES.texto_rotulo})
       .pack({.lado = "left"});
   const std::string chave = "ajuda." + chave_ajuda;
   const std::string ajuda = t(chave);
@@ -71,12 +72,12 @@ void label_com_ajuda(kit::Widget& pai, const std::string& label, const std::stri
                                    .ancora = "w",
                                    .justificar = "left",
                                    .quebra = static_cast<int>(m.entry_w * 1.1),
-                                   .cor_texto = "#64B5F6"});
+                                   .cor_texto = kit::CORES.ajuda});
   auto& marca = kit::criar<kit::Rotulo>(
       linha, kit::OpcoesRotulo{.texto = " ? ",
                                .fonte = kit::fonte(m.font_ajuda, kit::Peso::negrito),
-                               .cor = "gray25",
-                               .cor_texto = "#64B5F6",
+                               .cor = kit::CORES.selo_ajuda,
+                               .cor_texto = kit::CORES.ajuda,
                                .raio = 4,
                                .cursor = "hand2"});
   marca.pack({.lado = "left", .padx = {8, 0}});
@@ -92,7 +93,7 @@ void label_com_ajuda(kit::Widget& pai, const std::string& label, const std::stri
 }
 
 FaseFrame::FaseFrame(kit::Widget& pai, int indice, Json dados, EditorDasFases& editor)
-    : kit::Quadro(pai, kit::OpcoesQuadro{.cor = "gray18", .raio = 10}),
+    : kit::Quadro(pai, kit::OpcoesQuadro{.cor = kit::CORES.painel, .raio = 10}),
       editor_(editor),
       dados_(std::move(dados)),
       params_armazenados_(ed::parametros_armazenados(dados_)),
@@ -150,8 +151,8 @@ void FaseFrame::construir_esquema() {
   lbl_fase_->pack({.lado = "left", .padx = 12, .pady = 8});
   kit::criar<kit::Botao>(cab, kit::OpcoesBotao{.texto = t("editor.remover_fase"),
                                                .fonte = kit::fonte(m_.font_ajuda),
-                                               .cor = "#B71C1C",
-                                               .cor_hover = "#7F0000",
+                                               .cor = kit::CORES.perigo,
+                                               .cor_hover = kit::CORES.perigo_hover,
                                                .raio = 7,
                                                .largura = 110,
                                                .altura = 28,
@@ -208,11 +209,11 @@ void FaseFrame::construir_criterios() {
   entry_criterio_tmp_->pack({.lado = "left"});
   kit::criar<kit::Rotulo>(linha_tmp, kit::OpcoesRotulo{.texto = "min",
                                                        .fonte = kit::fonte(m_.font_label),
-                                                       .cor_texto = "gray55"})
+                                                       .cor_texto = kit::CORES.texto_secundario})
       .pack({.lado = "left", .padx = {6, 0}});
   kit::criar<kit::Rotulo>(corpo, kit::OpcoesRotulo{.texto = t("editor.encerra_primeiro"),
                                                    .fonte = kit::fonte(m_.font_ajuda),
-                                                   .cor_texto = "gray50"})
+                                                   .cor_texto = kit::CORES.texto_apagado})
       .pack({.pady = {2, 8}, .ancora = "w"});
 }
 
@@ -224,8 +225,8 @@ void FaseFrame::construir_estimulos() {
     const int h = std::max(24, m_.sh / 40);
     kit::criar<kit::Botao>(corpo, kit::OpcoesBotao{.texto = t("editor.usar_estimulos_anterior"),
                                                    .fonte = kit::fonte(m_.font_ajuda),
-                                                   .cor = "#1565C0",
-                                                   .cor_hover = "#0D47A1",
+                                                   .cor = kit::CORES.acao,
+                                                   .cor_hover = kit::CORES.acao_hover,
                                                    .raio = h / 4,
                                                    .altura = h,
                                                    .comando = [this] { copiar_estimulos_fase_anterior(); }})
@@ -258,7 +259,7 @@ void FaseFrame::construir_tempos() {
     auto unidade = [&](const char* texto, kit::Margem padx) {
       kit::criar<kit::Rotulo>(linha, kit::OpcoesRotulo{.texto = texto,
                                                        .fonte = kit::fonte(m_.font_label),
-                                                       .cor_texto = "gray60"})
+                                                       .cor_texto = kit::CORES.texto_suave})
           .pack({.lado = "left", .padx = padx});
     };
     e_min = &entrada(linha, 60, "0", min);
@@ -280,7 +281,8 @@ void FaseFrame::construir_figura_alvo() {
   // Target figure.
   sec_figura_alvo_ = &kit::criar<kit::Quadro>(corpo, transparente);
   sec_figura_alvo_->pack({.preencher = "x"});
-  kit::criar<kit::Quadro>(*sec_figura_alvo_, kit::OpcoesQuadro{.cor = "gray35", .altura = 1})
+  kit::criar<kit::Quadro>(*sec_figura_alvo_,
+                          kit::OpcoesQuadro{.cor = kit::CORES.borda, .altura = 1})
       .pack({.preencher = "x", .pady = {16, 12}});
   label_com_ajuda(*sec_figura_alvo_, t("editor.figura_alvo"), "figura_alvo", m_);
   linha_alvo_ = &kit::criar<kit::Quadro>(*sec_figura_alvo_, transparente);
@@ -312,7 +314,7 @@ void FaseFrame::construir_texto_entre_fases() {
   kit::Quadro& corpo = *corpo_;
   // Between-phase text.
   sep_texto_entre_fases_ =
-      &kit::criar<kit::Quadro>(corpo, kit::OpcoesQuadro{.cor = "gray35", .altura = 1});
+      &kit::criar<kit::Quadro>(corpo, kit::OpcoesQuadro{.cor = kit::CORES.borda, .altura = 1});
   sep_texto_entre_fases_->pack({.preencher = "x", .pady = {16, 12}});
   label_com_ajuda(corpo, t("editor.texto_entre_fases"), "texto_entre_fases", m_);
   opt_tipo_entre_fases_ = &kit::criar<DropdownI18n>(
@@ -363,7 +365,7 @@ void FaseFrame::renderizar_params(const std::string& esquema) {
       if (!campo.sufixo.empty()) {
         kit::criar<kit::Rotulo>(linha, kit::OpcoesRotulo{.texto = std::string(campo.sufixo),
                                                          .fonte = kit::fonte(m_.font_label),
-                                                         .cor_texto = "gray55"})
+                                                         .cor_texto = kit::CORES.texto_secundario})
             .pack({.lado = "left", .padx = {6, 0}});
       }
       params_widgets_.push_back({std::string(campo.chave), &e, [&e] { return e.obter(); }});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "comum/python.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/interpretador.h"
 #include "sessao/textos.h"
 #include "telas/execucao/painel_comum.h"
@@ -24,9 +25,9 @@ struct CoresEstado {
 };
 
 // Done, current, to come. Every mark ends in a space.
-constexpr CoresEstado FEITA{"#162416", "✓ ", "#66BB6A", "#81C784", "gray58"};
-constexpr CoresEstado ATUAL{"#1B3A1B", "▶ ", "orange", "white", "gray65"};
-constexpr CoresEstado FUTURA{"gray18", "  ", "gray40", "gray60", "gray45"};
+constexpr CoresEstado FEITA{"#162416", "✓ ", kit::CORES.feito, "#81C784", "gray58"};
+constexpr CoresEstado ATUAL{"#1B3A1B", "▶ ", kit::CORES.fase_atual, "white", "gray65"};
+constexpr CoresEstado FUTURA{kit::CORES.painel, "  ", "gray40", "gray60", "gray45"};
 
 std::string juntar_linhas(const std::vector<std::string>& linhas) {
   std::string r;
@@ -58,14 +59,15 @@ PainelFases::PainelFases(kit::Widget& pai, const sessao::Json& fases, int sh, in
   kit::criar<kit::Rotulo>(*this,
                           kit::OpcoesRotulo{.texto = t("execucao.fases_painel"),
                                             .fonte = kit::fonte(m.fonte_titulo, kit::Peso::negrito),
-                                            .cor_texto = "gray55"})
+                                            .cor_texto = kit::CORES.texto_secundario})
       .pack({.padx = 6, .pady = {m.espaco_topo, 2}});
   kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = sessao::rotulo_numero_fases(n),
                                                    .fonte = kit::fonte(m.fonte_item),
                                                    .cor_texto = "gray40"})
       .pack({.padx = 6, .pady = {0, 4}});
-  kit::criar<kit::Quadro>(*this,
-                          kit::OpcoesQuadro{.cor = "gray25", .raio = 0, .largura = 1, .altura = 1})
+  kit::criar<kit::Quadro>(
+      *this,
+      kit::OpcoesQuadro{.cor = kit::CORES.regra_painel, .raio = 0, .largura = 1, .altura = 1})
       .pack({.preencher = "x", .padx = 6});
 
   lista_ = &kit::criar<ScrollRapido>(*this, opcoes_lista_painel(sh));
@@ -77,7 +79,8 @@ PainelFases::PainelFases(kit::Widget& pai, const sessao::Json& fases, int sh, in
 PainelFases::Card PainelFases::criar_card(std::size_t idx, const sessao::Json& fase,
                                           const MedidasPainelFases& m) {
   Card c{};
-  c.card = &kit::criar<kit::Quadro>(*lista_, kit::OpcoesQuadro{.cor = "gray18", .raio = 6});
+  c.card =
+      &kit::criar<kit::Quadro>(*lista_, kit::OpcoesQuadro{.cor = kit::CORES.painel, .raio = 6});
   c.card->pack({.preencher = "x", .padx = 5, .pady = 3});
   auto& cabecalho = kit::criar<kit::Quadro>(*c.card, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
   cabecalho.pack({.preencher = "x", .padx = 6, .pady = {6, 1}});
@@ -85,7 +88,7 @@ PainelFases::Card PainelFases::criar_card(std::size_t idx, const sessao::Json& f
       &kit::criar<kit::Rotulo>(cabecalho, kit::OpcoesRotulo{.texto = "  ",
                                                             .fonte = kit::fonte(m.fonte_titulo),
                                                             .ancora = "w",
-                                                            .cor_texto = "orange",
+                                                            .cor_texto = kit::CORES.fase_atual,
                                                             .largura = 16});
   c.lbl_ind->pack({.lado = "left"});
   c.lbl_num = &kit::criar<kit::Rotulo>(
@@ -99,7 +102,7 @@ PainelFases::Card PainelFases::criar_card(std::size_t idx, const sessao::Json& f
                                  .fonte = kit::fonte(m.fonte_item),
                                  .ancora = "w",
                                  .justificar = "left",
-                                 .cor_texto = "gray50"});
+                                 .cor_texto = kit::CORES.texto_apagado});
   c.lbl_det->pack({.padx = 10, .pady = {1, 6}, .ancora = "w"});
   return c;
 }

@@ -8,6 +8,7 @@
 
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/imagem.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/post.h"
 #include "telas/execucao/painel_comum.h"
 #include "telas/execucao/tela_execucao_figuras.h"
@@ -38,13 +39,14 @@ CoresMini cores_posicao(sessao::SentidoCelula sentido) {
 CoresMini cores_clique(sessao::SentidoCelula sentido) {
   switch (sentido) {
     case sessao::SentidoCelula::vazia: return {"gray18", "gray35"};
-    case sessao::SentidoCelula::alvo: return {"#1a3a1a", "lightgreen"};
+    case sessao::SentidoCelula::alvo: return {"#1a3a1a", kit::CORES.alvo};
     default: return {"gray22", "gray70"};
   }
 }
 
 kit::OpcoesRotulo titulo_secao(const std::string& texto, int fonte) {
-  return {.texto = texto, .fonte = kit::fonte(fonte), .ancora = "w", .cor_texto = "gray48"};
+  return {
+      .texto = texto, .fonte = kit::fonte(fonte), .ancora = "w", .cor_texto = kit::CORES.legenda};
 }
 
 }  // namespace
@@ -81,18 +83,20 @@ PainelMonitor::PainelMonitor(kit::Widget& pai, int sh, int painel_w)
     return r;
   };
   auto linha = [&](const std::string& legenda, const char* chave,
-                   const char* cor = "gray80") -> kit::Quadro& {
-    return linha_valor(col, legenda, chave, cor, "gray48");
+                   const char* cor = kit::CORES.texto_claro) -> kit::Quadro& {
+    return linha_valor(col, legenda, chave, cor, kit::CORES.legenda);
   };
-  auto sep = [&]() -> kit::Quadro& { return separador(col, "gray25", 8, m_.espaco_sep); };
+  auto sep = [&]() -> kit::Quadro& {
+    return separador(col, kit::CORES.regra_painel, 8, m_.espaco_sep);
+  };
 
   rotulo({.texto = t("execucao.monitor"),
           .fonte = kit::fonte(m_.f_hdr, kit::Peso::negrito),
           .cor_texto = "red"},
          {.pady = {m_.espaco_titulo, 2}});
   sep();
-  linha("Fase:", "fase", "orange");
-  linha(t("execucao.esquema") + ":", "esquema", "white");
+  linha("Fase:", "fase", kit::CORES.fase_atual);
+  linha(t("execucao.esquema") + ":", "esquema", kit::CORES.valor_destacado);
   linha("Grade visível:", "n_visivel");
   linha("Intervalo:", "x_intervalo");
   linha(t("execucao.criterio") + ":", "criterio");
@@ -105,20 +109,21 @@ PainelMonitor::PainelMonitor(kit::Widget& pai, int sh, int painel_w)
   mini_->pack({.pady = {m_.espaco_miniatura, 1}});
   kit::criar<kit::Rotulo>(alvo, kit::OpcoesRotulo{.texto = "Figura-alvo",
                                                   .fonte = kit::fonte(m_.f_val),
-                                                  .cor_texto = "lightgreen"})
+                                                  .cor_texto = kit::CORES.alvo})
       .pack();
   linha_valor(alvo, "Arquivo:", "alvo_nome", "gray75", "gray55");
   linha_valor(alvo, "Tipo:", "alvo_tipo", "gray75", "gray55");
-  kit::Quadro& sep_alvo = separador(col, "gray30", 8, 4);
+  kit::Quadro& sep_alvo = separador(col, kit::CORES.regra, 8, 4);
   secoes_[static_cast<int>(Secao::alvo)].partes = {
       {&alvo, {.preencher = "x", .depois = &antes_alvo}},
       {&sep_alvo, {.preencher = "x", .padx = 8, .pady = 4, .depois = &alvo}}};
 
   rotulo(titulo_secao("Progresso do esquema", m_.f_tit),
          {.padx = 8, .pady = {2, 0}, .ancora = "w"});
-  progresso_ = &rotulo(
-      {.texto = TRACO, .fonte = kit::fonte(m_.f_big, kit::Peso::negrito), .cor_texto = "white"},
-      {.pady = {1, 0}});
+  progresso_ = &rotulo({.texto = TRACO,
+                        .fonte = kit::fonte(m_.f_big, kit::Peso::negrito),
+                        .cor_texto = kit::CORES.valor_destacado},
+                       {.pady = {1, 0}});
   status_ =
       &rotulo({.texto = "", .fonte = kit::fonte(m_.f_val), .cor_texto = "gray"}, {.pady = {0, 3}});
   sep();
@@ -141,7 +146,7 @@ PainelMonitor::PainelMonitor(kit::Widget& pai, int sh, int painel_w)
   sep();
   mon_["estado_grade"] = &rotulo({.texto = t("execucao.grade_visivel"),
                                   .fonte = kit::fonte(m_.f_big, kit::Peso::negrito),
-                                  .cor_texto = "green"},
+                                  .cor_texto = kit::CORES.grade_visivel},
                                  {.pady = m_.espaco_estado});
   sep();
   rotulo(titulo_secao(t("execucao.grade_mini"), m_.f_tit),
@@ -243,7 +248,7 @@ void PainelMonitor::mostrar_status(std::string_view texto, std::string_view cor)
 void PainelMonitor::mostrar_estado_grade(bool visivel) {
   mon_.at("estado_grade")
       ->atualizar(t(visivel ? "execucao.grade_visivel" : "execucao.grade_oculta"),
-                  visivel ? "green" : "red");
+                  visivel ? kit::CORES.grade_visivel : kit::CORES.grade_oculta);
 }
 
 void PainelMonitor::mostrar_alvo_mini(const std::string& caminho) {

@@ -1,3 +1,4 @@
+// The session screen: its widgets, its events and the engine's view; see tela_execucao.h.
 #include "telas/execucao/tela_execucao.h"
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include "fundacao/base.h"
 #include "fundacao/config_backend.h"
 #include "fundacao/configuracao.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/sistema/maquina.h"
 #include "plataforma/tk/comandos.h"
 #include "plataforma/tk/dialogos.h"
@@ -160,7 +162,7 @@ void TelaExecucao::construir_ui(const std::string& titulo) {
   kit::criar<kit::Rotulo>(*this,
                           kit::OpcoesRotulo{.texto = titulo,
                                             .fonte = kit::fonte(m.font_titulo, Peso::negrito),
-                                            .cor_texto = "gray85"})
+                                            .cor_texto = kit::CORES.texto})
       .pack({.pady = {20, 5}});
 
   auto& faixa =

@@ -1,3 +1,5 @@
+// The session scheduler's queue and its one deadline timer; see
+// tela_execucao_agendador.h.
 #include "telas/execucao/tela_execucao_agendador.h"
 
 #include <memory>

@@ -1,3 +1,5 @@
+// The session screen's dialogs, their looks worked out from the screen's height;
+// see tela_execucao_dialogos.h.
 #include "telas/execucao/tela_execucao_dialogos.h"
 
 #include <algorithm>
@@ -5,6 +7,7 @@
 
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
+#include "plataforma/kit/tema.h"
 #include "telas/quadro/i18n.h"
 
 namespace vorelian::telas {
@@ -102,11 +105,11 @@ class DialogoPergunta final : public DialogoSessao {
     kit::criar<kit::Rotulo>(*this,
                             kit::OpcoesRotulo{.texto = m.titulo,
                                               .fonte = kit::fonte(m.fonte_titulo, Peso::negrito),
-                                              .cor_texto = "gray85"})
+                                              .cor_texto = kit::CORES.texto})
         .pack({.pady = {m.pady_titulo_antes, m.pady_titulo_depois}});
     kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = m.subtitulo,
                                                      .fonte = kit::fonte(m.fonte_subtitulo),
-                                                     .cor_texto = "gray55"})
+                                                     .cor_texto = kit::CORES.texto_secundario})
         .pack();
     auto& linha = linha_de_botoes(*this, m.pady_linha);
     auto fazer = [&](const BotaoPergunta& b) -> kit::Botao& {
@@ -133,8 +136,9 @@ ModeloPergunta modelo_esc(int sh, int sw) {
           .pady_linha = std::max(20, sh / 35),
           .fonte_botao = std::max(14, sh / 55),
           .altura_botao = std::max(44, sh / 20),
-          .nao = {"Continuar experimento", std::max(210, sh / 5), "#2E7D32", "#1B5E20"},
-          .sim = {"Encerrar", std::max(160, sh / 6), "#B71C1C", "#7F0000"}};
+          .nao = {"Continuar experimento", std::max(210, sh / 5), kit::CORES.sucesso,
+                  kit::CORES.sucesso_hover},
+          .sim = {"Encerrar", std::max(160, sh / 6), kit::CORES.perigo, kit::CORES.perigo_hover}};
 }
 
 ModeloPergunta modelo_salvar(int sh, int sw) {
@@ -150,8 +154,8 @@ ModeloPergunta modelo_salvar(int sh, int sw) {
           .pady_linha = std::max(16, sh / 40),
           .fonte_botao = std::max(13, sh / 62),
           .altura_botao = std::max(36, sh / 24),
-          .nao = {t("comum.nao"), btn_w, "gray30", "gray20"},
-          .sim = {t("comum.sim"), btn_w, "#1565C0", "#0D47A1"}};
+          .nao = {t("comum.nao"), btn_w, kit::CORES.neutro, kit::CORES.neutro_hover},
+          .sim = {t("comum.sim"), btn_w, kit::CORES.acao, kit::CORES.acao_hover}};
 }
 
 class AvisoSalvo final : public DialogoSessao {
@@ -168,7 +172,7 @@ class AvisoSalvo final : public DialogoSessao {
     kit::criar<kit::Rotulo>(
         *this, kit::OpcoesRotulo{.texto = "Dados salvos com sucesso",
                                  .fonte = kit::fonte(std::max(20, sh / 38), Peso::negrito),
-                                 .cor_texto = "#66BB6A"})
+                                 .cor_texto = kit::CORES.feito})
         .pack({.pady = {std::max(20, sh / 35), std::max(12, sh / 60)}});
     if (!salvo.pasta_recusada.empty()) {
       kit::criar<kit::Rotulo>(
@@ -178,7 +182,7 @@ class AvisoSalvo final : public DialogoSessao {
                                    .justificar = "left",
                                    .quebra = w - 48,
                                    .linhas_max = LINHAS_MAX_CAMINHO,
-                                   .cor_texto = "#FFB74D"})
+                                   .cor_texto = kit::CORES.alerta})
           .pack({.padx = 24, .pady = {0, std::max(10, sh / 80)}, .ancora = "w"});
     }
     kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = "Pasta:  " + pasta,
@@ -186,18 +190,18 @@ class AvisoSalvo final : public DialogoSessao {
                                                      .justificar = "left",
                                                      .quebra = w - 48,
                                                      .linhas_max = LINHAS_MAX_CAMINHO,
-                                                     .cor_texto = "gray55"})
+                                                     .cor_texto = kit::CORES.texto_secundario})
         .pack({.padx = 24, .ancora = "w"});
     kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = "Arquivo:  " + nome_arq,
                                                      .fonte = kit::fonte(std::max(14, sh / 60)),
                                                      .justificar = "left",
                                                      .quebra = w - 48,
                                                      .linhas_max = LINHAS_MAX_CAMINHO,
-                                                     .cor_texto = "gray85"})
+                                                     .cor_texto = kit::CORES.texto})
         .pack({.padx = 24, .pady = {6, 0}, .ancora = "w"});
-    auto& botao_sair = adicionar_botao(
-        *this,
-        botao("Sair", std::max(14, sh / 55), std::max(160, sh / 6), btn_h, "gray30", "gray20"));
+    auto& botao_sair =
+        adicionar_botao(*this, botao("Sair", std::max(14, sh / 55), std::max(160, sh / 6), btn_h,
+                                     kit::CORES.neutro, kit::CORES.neutro_hover));
     botao_sair.pack({.pady = std::max(20, sh / 35)});
     auto sair_agora = [this, sair = std::move(sair)] {
       auto s = sair;

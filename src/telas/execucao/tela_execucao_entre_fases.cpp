@@ -1,8 +1,10 @@
+// The between-phase screen's widgets; see tela_execucao_entre_fases.h.
 #include "telas/execucao/tela_execucao_entre_fases.h"
 
 #include <algorithm>
 
 #include "plataforma/kit/rotulo.h"
+#include "plataforma/kit/tema.h"
 #include "telas/quadro/i18n.h"
 
 namespace vorelian::telas {
@@ -22,16 +24,16 @@ TelaEntreFases mostrar_tela_entre_fases(kit::Quadro& tela, const sessao::EntreFa
       tela_entre,
       kit::OpcoesRotulo{.texto = "Fase " + std::to_string(entre.numero_fase) + " concluída",
                         .fonte = kit::fonte(std::max(16, sh / 42), Peso::negrito),
-                        .cor_texto = "gray60"})
+                        .cor_texto = kit::CORES.texto_suave})
       .pack({.pady = {std::max(30, sh / 22), 4}});
   kit::criar<kit::Rotulo>(tela_entre,
                           kit::OpcoesRotulo{.texto = "Leia o texto abaixo antes de continuar.",
                                             .fonte = kit::fonte(std::max(12, sh / 68)),
-                                            .cor_texto = "gray45"})
+                                            .cor_texto = kit::CORES.texto_dica})
       .pack({.pady = {0, std::max(14, sh / 55)}});
   auto& texto = kit::criar<kit::CaixaTexto>(
-      tela_entre, kit::OpcoesCaixaTexto{.cor = "gray14",
-                                        .cor_texto = "gray85",
+      tela_entre, kit::OpcoesCaixaTexto{.cor = kit::CORES.area,
+                                        .cor_texto = kit::CORES.texto,
                                         .fonte = kit::fonte(std::max(14, sh / 55)),
                                         .largura = bw,
                                         .altura = bh,
@@ -43,9 +45,9 @@ TelaEntreFases mostrar_tela_entre_fases(kit::Quadro& tela, const sessao::EntreFa
   kit::CaixaTexto* resposta = nullptr;
   if (entre.com_resposta) {
     const kit::Fonte fonte_resposta = kit::fonte(std::max(13, sh / 65));
-    kit::criar<kit::Rotulo>(
-        tela_entre,
-        kit::OpcoesRotulo{.texto = "Sua resposta:", .fonte = fonte_resposta, .cor_texto = "gray70"})
+    kit::criar<kit::Rotulo>(tela_entre, kit::OpcoesRotulo{.texto = "Sua resposta:",
+                                                          .fonte = fonte_resposta,
+                                                          .cor_texto = kit::CORES.texto_rotulo})
         .pack({.padx = m, .ancora = "w"});
     resposta = &kit::criar<kit::CaixaTexto>(tela_entre,
                                             kit::OpcoesCaixaTexto{.cor = "gray18",
@@ -61,8 +63,8 @@ TelaEntreFases mostrar_tela_entre_fases(kit::Quadro& tela, const sessao::EntreFa
       tela_entre,
       kit::OpcoesBotao{.texto = t("execucao.entre_fases_continuar"),
                        .fonte = kit::fonte(std::max(14, sh / 55), Peso::negrito),
-                       .cor = "#2B5EA7",
-                       .cor_hover = "#1E4580",
+                       .cor = kit::CORES.primario,
+                       .cor_hover = kit::CORES.primario_hover,
                        .raio = bth / 4,
                        .largura = std::max(180, sh / 6),
                        .altura = bth,

@@ -1,3 +1,5 @@
+// The session's pictures, decoded ahead of time on a pool of workers of their own;
+// see tela_execucao_figuras.h.
 #include "telas/execucao/tela_execucao_figuras.h"
 
 #include <filesystem>

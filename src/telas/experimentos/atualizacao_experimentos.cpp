@@ -3,6 +3,7 @@
 
 #include "atualizacao/verificar.h"
 #include "comum/python.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/post.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/quadro/i18n.h"
@@ -13,8 +14,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* VERDE = "#2E7D32";
-constexpr const char* VERDE_HOVER = "#1B5E20";
 constexpr const char* VERDE_CLARO = "#66BB6A";
 constexpr int PASSO_PISCAR_MS = 600;
 
@@ -51,8 +50,8 @@ void AtualizacaoExperimentos::marcar(const Json& oferta) {
   kit::Botao* botao = tela_.btn_cfg();
   if (botao == nullptr) return;
   botao->configurar({.texto = t("experimentos.configuracoes_update"),
-                     .cor = VERDE,
-                     .cor_hover = VERDE_HOVER,
+                     .cor = kit::CORES.sucesso,
+                     .cor_hover = kit::CORES.sucesso_hover,
                      .comando = [this] { confirmar(); }});
   parar_piscar();
   piscar();
@@ -60,7 +59,7 @@ void AtualizacaoExperimentos::marcar(const Json& oferta) {
 
 void AtualizacaoExperimentos::piscar() {
   piscar_estado_ = !piscar_estado_;
-  tela_.btn_cfg()->configurar({.cor = piscar_estado_ ? VERDE_CLARO : VERDE});
+  tela_.btn_cfg()->configurar({.cor = piscar_estado_ ? VERDE_CLARO : kit::CORES.sucesso});
   piscar_job_ = tela_.after(PASSO_PISCAR_MS, [this] { piscar(); });
 }
 
@@ -89,8 +88,8 @@ void AtualizacaoExperimentos::iniciar_download() {
 void AtualizacaoExperimentos::restaurar(kit::Botao& botao) {
   if (tela_.oferta_update().versao_update.empty()) return;
   botao.configurar({.texto = t("experimentos.configuracoes_update"),
-                    .cor = VERDE,
-                    .cor_hover = VERDE_HOVER,
+                    .cor = kit::CORES.sucesso,
+                    .cor_hover = kit::CORES.sucesso_hover,
                     .estado = kit::Estado::normal});
 }
 

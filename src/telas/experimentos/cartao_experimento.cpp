@@ -1,9 +1,11 @@
+// The texts and button looks of an experiments-browser card; see cartao_experimento.h.
 #include "telas/experimentos/cartao_experimento.h"
 
 #include <cstdio>
 
 #include "comum/python.h"
 #include "comum/tempo.h"
+#include "plataforma/kit/tema.h"
 #include "telas/editor/editor_resumo.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/listagem_experimentos.h"
@@ -89,8 +91,10 @@ EstadoLab estado_lab(const Json* status, bool modificado_apos_pub, std::string_v
              "#BF6000", "#8D4600"},
             AcaoLab::nenhuma};
   if (srv == "ativo_visivel")
-    return {{"✓ Disponível\npara " + alunos, "#2E7D32", "#1B5E20"}, AcaoLab::visibilidade};
-  return {{"◉ Oculto\ndos " + alunos, "#4A148C", "#38006b"}, AcaoLab::visibilidade};
+    return {{"✓ Disponível\npara " + alunos, kit::CORES.sucesso, kit::CORES.sucesso_hover},
+            AcaoLab::visibilidade};
+  return {{"◉ Oculto\ndos " + alunos, kit::CORES.oculto, kit::CORES.oculto_hover},
+          AcaoLab::visibilidade};
 }
 
 BotaoCartao botao_disponivel(const Json& exp, std::string_view ambiente) {
@@ -98,7 +102,7 @@ BotaoCartao botao_disponivel(const Json& exp, std::string_view ambiente) {
   const bool aula = ambiente == "aula";
   if (disponivel)
     return {t(aula ? "experimentos.disponivel_aluno" : "experimentos.disponivel_participante"),
-            "#2E7D32", "#1B5E20"};
+            kit::CORES.sucesso, kit::CORES.sucesso_hover};
   return {t(aula ? "experimentos.oculto_aluno" : "experimentos.oculto_participante"), "gray35",
           "gray25"};
 }

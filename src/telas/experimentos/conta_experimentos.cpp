@@ -6,6 +6,7 @@
 #include "analytics/coletor.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
+#include "plataforma/kit/tema.h"
 #include "telas/quadro/dialogo_modal.h"
 #include "telas/quadro/i18n.h"
 
@@ -76,7 +77,7 @@ void ContaExperimentos::escolher_perfil_senha() {
   kit::criar<kit::Rotulo>(dlg, kit::OpcoesRotulo{.texto = t("senha.escolher_perfil"),
                                                  .fonte = kit::fonte(m.font_label + 1, kit::Peso::negrito),
                                                  .justificar = "center",
-                                                 .cor_texto = "gray85"})
+                                                 .cor_texto = kit::CORES.texto})
       .pack({.pady = {std::max(24, sh_ / 40), std::max(16, sh_ / 55)}});
   auto botao = [&](const std::string& texto, const char* cor, const char* hover,
                    std::function<void()> comando) -> kit::Botao& {
@@ -100,10 +101,12 @@ void ContaExperimentos::escolher_perfil_senha() {
       d->destroy();
       if (conta.viva()) form_senha(alvo, alvo == perfil_logado());
     };
-    escolha_.perfis[i] = &botao(nome_perfil(perfil), "#2B5EA7", "#1E4580", abrir);
+    escolha_.perfis[i] =
+        &botao(nome_perfil(perfil), kit::CORES.primario, kit::CORES.primario_hover, abrir);
     escolha_.perfis[i]->pack({.pady = {0, 8}});
   }
-  escolha_.cancelar = &botao(t("comum.cancelar"), "gray30", "gray20", modal.fechar);
+  escolha_.cancelar =
+      &botao(t("comum.cancelar"), kit::CORES.neutro, kit::CORES.neutro_hover, modal.fechar);
   escolha_.cancelar->pack({.pady = {0, 16}});
   dlg.protocolo("WM_DELETE_WINDOW", modal.fechar);
   aberto_escolha_ = {dlg.vida(), modal.fechar};
@@ -125,14 +128,15 @@ void ContaExperimentos::mostrar_consent() {
 
   kit::criar<kit::Rotulo>(top, kit::OpcoesRotulo{.texto = t("analytics.titulo_consent"),
                                                  .fonte = kit::fonte(m.font_label + 3, kit::Peso::negrito),
-                                                 .cor_texto = "gray85"})
+                                                 .cor_texto = kit::CORES.texto})
       .pack({.pady = {std::max(24, sh_ / 40), std::max(12, sh_ / 60)}});
-  auto& texto = kit::criar<kit::CaixaTexto>(top, kit::OpcoesCaixaTexto{.cor = "gray14",
-                                                                       .cor_texto = "gray80",
-                                                                       .fonte = kit::fonte(m.font_label),
-                                                                       .largura = m.dlg_w - 60,
-                                                                       .altura = m.texto_h,
-                                                                       .quebra = "word"});
+  auto& texto =
+      kit::criar<kit::CaixaTexto>(top, kit::OpcoesCaixaTexto{.cor = kit::CORES.area,
+                                                             .cor_texto = kit::CORES.texto_claro,
+                                                             .fonte = kit::fonte(m.font_label),
+                                                             .largura = m.dlg_w - 60,
+                                                             .altura = m.texto_h,
+                                                             .quebra = "word"});
   texto.pack({.padx = 30});
   texto.inserir("1.0", t("analytics.texto_consent"));
   texto.configurar({.estado = kit::Estado::desabilitado});

@@ -6,6 +6,7 @@
 
 #include "fundacao/base.h"
 #include "plataforma/kit/rotulo.h"
+#include "plataforma/kit/tema.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/galerias/importacao_figuras_tela.h"
 #include "telas/quadro/dialogo_modal.h"
@@ -54,17 +55,17 @@ ImportacaoExperimentos::DialogoResultado ImportacaoExperimentos::mostrar_resulta
 
   kit::criar<kit::Rotulo>(dlg, kit::OpcoesRotulo{.texto = "Imagens importadas com sucesso",
                                                  .fonte = kit::fonte(m.fonte_titulo, kit::Peso::negrito),
-                                                 .cor_texto = "#66BB6A"})
+                                                 .cor_texto = kit::CORES.feito})
       .pack({.pady = {m.espaco_titulo, 4}});
   kit::criar<kit::Rotulo>(
       dlg, kit::OpcoesRotulo{.texto = "Disponíveis na galeria ao criar ou editar um experimento.",
                              .fonte = kit::fonte(m.fonte_texto),
-                             .cor_texto = "gray55"})
+                             .cor_texto = kit::CORES.texto_secundario})
       .pack();
   auto& botao = kit::criar<kit::Botao>(dlg, kit::OpcoesBotao{.texto = "OK",
                                                              .fonte = kit::fonte(m.fonte_texto),
-                                                             .cor = "gray30",
-                                                             .cor_hover = "gray20",
+                                                             .cor = kit::CORES.neutro,
+                                                             .cor_hover = kit::CORES.neutro_hover,
                                                              .raio = m.raio,
                                                              .largura = m.largura_ok,
                                                              .altura = m.altura_ok,

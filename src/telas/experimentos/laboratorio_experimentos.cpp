@@ -9,6 +9,7 @@
 
 #include "fundacao/instalacao.h"
 #include "plataforma/kit/quadro.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/post.h"
 #include "sync/estados_conhecidos.h"
 #include "sync/fila_status.h"
@@ -252,7 +253,7 @@ void LaboratorioExperimentos::publicar(const Json& experimento) {
                             .fonte = kit::fonte(std::max(13, sh / 62)),
                             .justificar = "center",
                             .quebra = largura - 32,
-                            .cor_texto = "gray85"});
+                            .cor_texto = kit::CORES.texto});
   rotulo.pack({.preencher = "both", .expandir = true, .padx = 16});
   publicacao_ = {.janela = d, .rotulo = &rotulo};
   aberto_publicacao_ = {d->vida(), modal.fechar};
@@ -263,15 +264,16 @@ void LaboratorioExperimentos::publicar(const Json& experimento) {
       iniciar_sync_e_badges();
       return;
     }
-    publicacao_.rotulo->configurar({.texto = texto_falha(r), .cor_texto = "#EF9A9A"});
-    publicacao_.fechar = &kit::criar<kit::Botao>(*d, kit::OpcoesBotao{.texto = "Fechar",
-                                                                     .fonte = kit::fonte(13),
-                                                                     .cor = "gray30",
-                                                                     .cor_hover = "gray20",
-                                                                     .raio = 7,
-                                                                     .largura = 90,
-                                                                     .altura = 30,
-                                                                     .comando = fechar});
+    publicacao_.rotulo->configurar({.texto = texto_falha(r), .cor_texto = kit::CORES.texto_erro});
+    publicacao_.fechar =
+        &kit::criar<kit::Botao>(*d, kit::OpcoesBotao{.texto = "Fechar",
+                                                     .fonte = kit::fonte(13),
+                                                     .cor = kit::CORES.neutro,
+                                                     .cor_hover = kit::CORES.neutro_hover,
+                                                     .raio = 7,
+                                                     .largura = 90,
+                                                     .altura = 30,
+                                                     .comando = fechar});
     publicacao_.fechar->pack({.lado = "bottom", .pady = {0, 12}, .antes = publicacao_.rotulo});
   };
   // The outcome belongs to the dialog: closed (by the user or with the
@@ -307,33 +309,35 @@ void LaboratorioExperimentos::popup_estado_publicado(const Json& experimento) {
   auto& nome = kit::criar<kit::Rotulo>(
       *d, kit::OpcoesRotulo{.texto = "\"" + sync::campo_texto(experimento, "nome") + "\"",
                             .fonte = kit::fonte(fonte, kit::Peso::negrito),
-                            .cor_texto = "gray85"});
+                            .cor_texto = kit::CORES.texto});
   nome.pack({.padx = 16, .pady = {18, 12}});
   auto& botoes = kit::criar<kit::Quadro>(*d, kit::OpcoesQuadro{.cor = "transparent"});
   botoes.pack({.pady = {0, 16}});
   const std::string novo = visivel ? sync::ATIVO_OCULTO : sync::ATIVO_VISIVEL;
   auto& acao = kit::criar<kit::Botao>(
-      botoes, kit::OpcoesBotao{.texto = visivel ? "◉ Ocultar dos " + publico
-                                                : "✓ Tornar visível para " + publico,
-                               .fonte = kit::fonte(fonte),
-                               .cor = visivel ? "#4A148C" : "#2E7D32",
-                               .cor_hover = visivel ? "#38006b" : "#1B5E20",
-                               .raio = 8,
-                               .largura = largura_botao,
-                               .altura = std::max(32, sh / 26),
-                               .comando = [this, fechar = modal.fechar, experimento, g, novo] {
-                                 fechar();
-                                 mudar_status(experimento, g, novo);
-                               }});
+      botoes,
+      kit::OpcoesBotao{
+          .texto = visivel ? "◉ Ocultar dos " + publico : "✓ Tornar visível para " + publico,
+          .fonte = kit::fonte(fonte),
+          .cor = visivel ? kit::CORES.oculto : kit::CORES.sucesso,
+          .cor_hover = visivel ? kit::CORES.oculto_hover : kit::CORES.sucesso_hover,
+          .raio = 8,
+          .largura = largura_botao,
+          .altura = std::max(32, sh / 26),
+          .comando = [this, fechar = modal.fechar, experimento, g, novo] {
+            fechar();
+            mudar_status(experimento, g, novo);
+          }});
   acao.pack({.pady = {0, 8}});
-  auto& cancelar = kit::criar<kit::Botao>(botoes, kit::OpcoesBotao{.texto = "Cancelar",
-                                                                   .fonte = kit::fonte(std::max(11, sh / 72)),
-                                                                   .cor = "gray30",
-                                                                   .cor_hover = "gray20",
-                                                                   .raio = 8,
-                                                                   .largura = largura_botao,
-                                                                   .altura = std::max(28, sh / 30),
-                                                                   .comando = modal.fechar});
+  auto& cancelar =
+      kit::criar<kit::Botao>(botoes, kit::OpcoesBotao{.texto = "Cancelar",
+                                                      .fonte = kit::fonte(std::max(11, sh / 72)),
+                                                      .cor = kit::CORES.neutro,
+                                                      .cor_hover = kit::CORES.neutro_hover,
+                                                      .raio = 8,
+                                                      .largura = largura_botao,
+                                                      .altura = std::max(28, sh / 30),
+                                                      .comando = modal.fechar});
   cancelar.pack();
   visibilidade_ = {.janela = d, .nome = &nome, .acao = &acao, .cancelar = &cancelar};
   aberto_visibilidade_ = {d->vida(), modal.fechar};

@@ -5,6 +5,7 @@
 
 #include "comum/python.h"
 #include "plataforma/kit/quadro.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/post.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/quadro/dialogo_modal.h"
@@ -73,17 +74,17 @@ void PacotesExperimentos::abrir_dialog() {
 
   kit::criar<kit::Rotulo>(d, kit::OpcoesRotulo{.texto = t("pacotes.titulo_dialog"),
                                                .fonte = kit::fonte(15, kit::Peso::negrito),
-                                               .cor_texto = "gray85"})
+                                               .cor_texto = kit::CORES.texto})
       .pack({.padx = 24, .pady = {20, 4}, .ancora = "w"});
   kit::criar<kit::Rotulo>(d, kit::OpcoesRotulo{.texto = t("pacotes.subtitulo_dialog"),
                                                .fonte = kit::fonte(12),
-                                               .cor_texto = "gray55"})
+                                               .cor_texto = kit::CORES.texto_secundario})
       .pack({.padx = 24, .pady = {0, 12}, .ancora = "w"});
   // The close button is packed before the list so that a long list never
   // pushes it out of the dialog.
   kit::criar<kit::Botao>(d, kit::OpcoesBotao{.texto = t("comum.fechar"),
-                                             .cor = "gray30",
-                                             .cor_hover = "gray20",
+                                             .cor = kit::CORES.neutro,
+                                             .cor_hover = kit::CORES.neutro_hover,
                                              .raio = 8,
                                              .largura = 100,
                                              .altura = 34,
@@ -97,46 +98,50 @@ void PacotesExperimentos::abrir_dialog() {
 
 void PacotesExperimentos::criar_cartao(kit::Widget& area, const Pacote& pacote) {
   Cartao c{.pacote = pacote};
-  auto& quadro = kit::criar<kit::Quadro>(area, kit::OpcoesQuadro{.cor = "gray17", .raio = 8});
+  auto& quadro =
+      kit::criar<kit::Quadro>(area, kit::OpcoesQuadro{.cor = kit::CORES.caixa, .raio = 8});
   quadro.pack({.preencher = "x", .padx = 4, .pady = {0, 10}});
   auto& topo = kit::criar<kit::Quadro>(quadro, kit::OpcoesQuadro{.cor = "transparent"});
   topo.pack({.preencher = "x", .padx = 14, .pady = {12, 4}});
   c.nome = &kit::criar<kit::Rotulo>(topo, kit::OpcoesRotulo{.texto = texto_de(pacote, "nome"),
                                                             .fonte = kit::fonte(13, kit::Peso::negrito),
-                                                            .cor_texto = "gray90"});
+                                                            .cor_texto = kit::CORES.texto_forte});
   c.nome->pack({.lado = "left"});
   const EtiquetaTipo etiqueta = etiqueta_tipo(pacote);
   c.etiqueta = &kit::criar<kit::Rotulo>(topo, kit::OpcoesRotulo{.texto = " [" + etiqueta.texto + "]",
                                                                 .fonte = kit::fonte(11),
                                                                 .cor_texto = etiqueta.cor});
   c.etiqueta->pack({.lado = "left", .padx = {4, 0}});
-  c.versao = &kit::criar<kit::Rotulo>(topo, kit::OpcoesRotulo{.texto = "v" + texto_de(pacote, "versao"),
-                                                              .fonte = kit::fonte(11),
-                                                              .cor_texto = "gray50"});
+  c.versao =
+      &kit::criar<kit::Rotulo>(topo, kit::OpcoesRotulo{.texto = "v" + texto_de(pacote, "versao"),
+                                                       .fonte = kit::fonte(11),
+                                                       .cor_texto = kit::CORES.texto_apagado});
   c.versao->pack({.lado = "right"});
   if (const std::string descricao = texto_de(pacote, "descricao"); !descricao.empty()) {
-    c.descricao = &kit::criar<kit::Rotulo>(quadro, kit::OpcoesRotulo{.texto = descricao,
-                                                                     .fonte = kit::fonte(12),
-                                                                     .justificar = "left",
-                                                                     .quebra = 480,
-                                                                     .cor_texto = "gray60"});
+    c.descricao =
+        &kit::criar<kit::Rotulo>(quadro, kit::OpcoesRotulo{.texto = descricao,
+                                                           .fonte = kit::fonte(12),
+                                                           .justificar = "left",
+                                                           .quebra = 480,
+                                                           .cor_texto = kit::CORES.texto_suave});
     c.descricao->pack({.padx = 14, .pady = {0, 8}, .ancora = "w"});
   }
   const std::size_t indice = cartoes_.size();
-  c.instalar = &kit::criar<kit::Botao>(quadro, kit::OpcoesBotao{.texto = t("pacotes.instalar"),
-                                                                .cor = "#1E3A6E",
-                                                                .cor_hover = "#162D58",
-                                                                .cor_texto = "#90CAF9",
-                                                                .raio = 7,
-                                                                .largura = 100,
-                                                                .altura = 30,
-                                                                .comando = [this, indice] { instalar(indice); }});
+  c.instalar = &kit::criar<kit::Botao>(
+      quadro, kit::OpcoesBotao{.texto = t("pacotes.instalar"),
+                               .cor = kit::CORES.pacotes,
+                               .cor_hover = kit::CORES.pacotes_hover,
+                               .cor_texto = kit::CORES.texto_info,
+                               .raio = 7,
+                               .largura = 100,
+                               .altura = 30,
+                               .comando = [this, indice] { instalar(indice); }});
   c.instalar->pack({.padx = 14, .pady = {0, 12}, .ancora = "e"});
   if (instalando_.contains(pacote.value("id", Json()).dump()))
     c.instalar->configurar({.estado = kit::Estado::desabilitado});
-  c.status = &kit::criar<kit::Rotulo>(quadro, kit::OpcoesRotulo{.texto = "",
-                                                                .fonte = kit::fonte(11),
-                                                                .cor_texto = "#90CAF9"});
+  c.status = &kit::criar<kit::Rotulo>(
+      quadro,
+      kit::OpcoesRotulo{.texto = "", .fonte = kit::fonte(11), .cor_texto = kit::CORES.texto_info});
   cartoes_.push_back(std::move(c));
 }
 
@@ -147,7 +152,7 @@ void PacotesExperimentos::instalar(std::size_t indice) {
   const std::string chave = c.pacote.value("id", Json()).dump();
   if (!instalando_.insert(chave).second) return;
   c.status->pack({.padx = 14, .pady = {0, 4}, .ancora = "w"});
-  c.status->configurar({.texto = t("pacotes.baixando"), .cor_texto = "#90CAF9"});
+  c.status->configurar({.texto = t("pacotes.baixando"), .cor_texto = kit::CORES.texto_info});
   c.instalar->configurar({.estado = kit::Estado::desabilitado});
   const tk::Vida vida = c.status->vida();
   atualizacao::pacotes::instalar(
@@ -166,7 +171,8 @@ void PacotesExperimentos::instalar(std::size_t indice) {
 void PacotesExperimentos::concluido(const Cartao* c, const Json& pacote, bool sucesso,
                                     const std::string& mensagem) {
   if (c) {
-    c->status->configurar({.texto = mensagem, .cor_texto = sucesso ? "#66BB6A" : "#EF9A9A"});
+    c->status->configurar(
+        {.texto = mensagem, .cor_texto = sucesso ? kit::CORES.feito : kit::CORES.texto_erro});
     if (!sucesso) c->instalar->configurar({.estado = kit::Estado::normal});
   }
   if (!sucesso) return;

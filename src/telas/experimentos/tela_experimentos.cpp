@@ -1,3 +1,5 @@
+// The experiments browser: its bar, its banners and its list of cards; see
+// tela_experimentos.h.
 #include "telas/experimentos/tela_experimentos.h"
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "dados/gerenciador.h"
 #include "fundacao/base.h"
 #include "fundacao/instalacao.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/post.h"
 #include "sync/fila_status.h"
@@ -61,7 +64,7 @@ TelaExperimentos::TelaExperimentos(Contexto& app, std::unique_ptr<PartesExperime
   cabecalho.pack({.preencher = "x", .padx = 40, .pady = {sh_ / 30, 0}});
   lbl_titulo_ = &kit::criar<kit::Rotulo>(
       cabecalho, kit::OpcoesRotulo{.fonte = kit::fonte(m_.titulo, kit::Peso::negrito),
-                                   .cor_texto = "gray85"});
+                                   .cor_texto = kit::CORES.texto});
   lbl_titulo_->pack({.lado = "left"});
 
   // The bar is packed before the list so that a long list never pushes it
@@ -85,7 +88,8 @@ void TelaExperimentos::criar_barra() {
   frame_btns_ = &kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = "transparent"});
   frame_btns_->pack({.lado = "bottom", .preencher = "x", .padx = 20, .pady = {12, 20}});
   const auto botao = [this](std::string texto, int largura, std::function<void()> comando,
-                            const char* cor = "gray30", const char* hover = "gray20",
+                            const char* cor = kit::CORES.neutro,
+                            const char* hover = kit::CORES.neutro_hover,
                             kit::Peso peso = kit::Peso::normal) -> kit::Botao& {
     return kit::criar<kit::Botao>(*frame_btns_,
                                   kit::OpcoesBotao{.texto = std::move(texto),
@@ -105,7 +109,7 @@ void TelaExperimentos::criar_barra() {
   btn_lixeira_->pack({.lado = "left", .padx = {12, 0}});
   btn_limpar_lixeira_ = &botao(
       "🗑 Limpar lixeira", std::max(110, sh_ / 9), [this] { confirmar_limpar_lixeira(); },
-      "#B71C1C", "#7F0000");
+      kit::CORES.perigo, kit::CORES.perigo_hover);
   btn_sync_ = &botao("🔄 " + t("experimentos.sincronizar"), m_.largura_sync,
                      [this] { partes_->sincronizar(); });
   btn_sync_->pack({.lado = "left", .padx = {12, 0}});
@@ -119,8 +123,8 @@ void TelaExperimentos::criar_barra() {
     btn_cfg_->pack({.lado = "right", .padx = {0, 8}});
   }
   btn_novo_ = &botao(
-      t("experimentos.novo"), m_.largura_novo, [raiz] { raiz->navegar("editor", {}); }, "#2B5EA7",
-      "#1E4580", kit::Peso::negrito);
+      t("experimentos.novo"), m_.largura_novo, [raiz] { raiz->navegar("editor", {}); },
+      kit::CORES.primario, kit::CORES.primario_hover, kit::Peso::negrito);
   btn_novo_->pack({.lado = "right", .padx = {0, 12}});
   btn_opcoes_ = &botao(t("experimentos.opcoes_btn"), m_.largura_sync, [this] { abrir_opcoes(); });
   btn_opcoes_->pack({.lado = "right", .padx = {0, 12}});
@@ -141,23 +145,24 @@ kit::Quadro& TelaExperimentos::criar_banner(const char* cor, const char* cor_tex
 }
 
 void TelaExperimentos::criar_banners() {
-  banner_pacotes_ = &criar_banner("#1A2B4A", "#90CAF9", lbl_pacotes_);
+  banner_pacotes_ = &criar_banner("#1A2B4A", kit::CORES.texto_info, lbl_pacotes_);
   kit::criar<kit::Botao>(*banner_pacotes_,
                          kit::OpcoesBotao{.texto = "📦 " + t("pacotes.ver_pacotes"),
                                           .fonte = kit::fonte(m_.banner),
-                                          .cor = "#1E3A6E",
-                                          .cor_hover = "#162D58",
-                                          .cor_texto = "#90CAF9",
+                                          .cor = kit::CORES.pacotes,
+                                          .cor_hover = kit::CORES.pacotes_hover,
+                                          .cor_texto = kit::CORES.texto_info,
                                           .raio = 7,
                                           .largura = 120,
                                           .altura = 30,
                                           .comando = [this] { partes_->abrir_dialog_pacotes(); }})
       .pack({.lado = "left", .padx = {0, 8}});
-  banner_sync_ = &criar_banner("#1A3320", "#A5D6A7", lbl_sync_);
-  banner_aviso_ = &criar_banner("#3E2C0A", "#FFCC80", lbl_aviso_);
-  for (auto [banner, hover, cor_texto] : {std::tuple{banner_pacotes_, "#1E3A6E", "#90CAF9"},
-                                          std::tuple{banner_sync_, "#1B5E20", "#A5D6A7"},
-                                          std::tuple{banner_aviso_, "#5D4210", "#FFCC80"}}) {
+  banner_sync_ = &criar_banner("#1A3320", kit::CORES.texto_sucesso, lbl_sync_);
+  banner_aviso_ = &criar_banner("#3E2C0A", kit::CORES.texto_aviso, lbl_aviso_);
+  for (auto [banner, hover, cor_texto] :
+       {std::tuple{banner_pacotes_, kit::CORES.pacotes, kit::CORES.texto_info},
+        std::tuple{banner_sync_, "#1B5E20", kit::CORES.texto_sucesso},
+        std::tuple{banner_aviso_, "#5D4210", kit::CORES.texto_aviso}}) {
     kit::criar<kit::Botao>(*banner, kit::OpcoesBotao{.texto = "×",
                                                      .fonte = kit::fonte(14),
                                                      .cor = "transparent",
@@ -260,11 +265,12 @@ void TelaExperimentos::renderizar_lista() {
         !erro.empty() ? erro
                       : t(modo_lixeira_ ? "experimentos.lixeira_vazia" : "experimentos.vazio");
     aviso_lista_ = &kit::criar<kit::Rotulo>(
-        *scroll_, kit::OpcoesRotulo{.texto = texto,
-                                    .fonte = kit::fonte(m_.item),
-                                    .justificar = "center",
-                                    .quebra = erro.empty() ? 0 : app.sw() / 2,
-                                    .cor_texto = erro.empty() ? "gray50" : "#E53935"});
+        *scroll_,
+        kit::OpcoesRotulo{.texto = texto,
+                          .fonte = kit::fonte(m_.item),
+                          .justificar = "center",
+                          .quebra = erro.empty() ? 0 : app.sw() / 2,
+                          .cor_texto = erro.empty() ? kit::CORES.texto_apagado : kit::CORES.erro});
     aviso_lista_->pack({.pady = 30});
     return;
   }
@@ -281,7 +287,8 @@ void TelaExperimentos::adicionar_item(const Json& exp) {
   const Cartao& c = item.cartao;
   const int fonte_menor = std::max(11, m_.item - 3);
 
-  item.row = &kit::criar<kit::Quadro>(*scroll_, kit::OpcoesQuadro{.cor = "gray20", .raio = 8});
+  item.row =
+      &kit::criar<kit::Quadro>(*scroll_, kit::OpcoesQuadro{.cor = kit::CORES.linha, .raio = 8});
   item.row->pack({.preencher = "x", .padx = 8, .pady = 5});
   auto& parte1 = kit::criar<kit::Quadro>(*item.row, kit::OpcoesQuadro{.cor = "transparent"});
   parte1.pack({.preencher = "x", .padx = 12, .pady = {10, 6}});
@@ -293,7 +300,7 @@ void TelaExperimentos::adicionar_item(const Json& exp) {
         linha_titulo, kit::OpcoesRotulo{.texto = c.datas,
                                         .fonte = kit::fonte(std::max(10, m_.item - 3)),
                                         .ancora = "e",
-                                        .cor_texto = "gray50"});
+                                        .cor_texto = kit::CORES.texto_apagado});
     item.lbl_datas->pack({.lado = "right", .padx = {12, 0}});
   }
   item.lbl_titulo = &kit::criar<kit::Rotulo>(
@@ -301,12 +308,12 @@ void TelaExperimentos::adicionar_item(const Json& exp) {
                                       .fonte = kit::fonte(m_.item, kit::Peso::negrito),
                                       .ancora = "w",
                                       .reticencias = true,
-                                      .cor_texto = "gray90"});
+                                      .cor_texto = kit::CORES.texto_forte});
   item.lbl_titulo->pack({.lado = "left", .preencher = "x", .expandir = true});
   kit::criar<kit::Rotulo>(parte1, kit::OpcoesRotulo{.texto = c.info,
                                                     .fonte = kit::fonte(fonte_menor),
                                                     .ancora = "w",
-                                                    .cor_texto = "gray50"})
+                                                    .cor_texto = kit::CORES.texto_apagado})
       .pack({.ancora = "w"});
   if (!c.aviso.empty()) {
     item.lbl_aviso = &kit::criar<kit::Rotulo>(parte1, kit::OpcoesRotulo{.texto = c.aviso,
@@ -338,16 +345,17 @@ void TelaExperimentos::adicionar_item(const Json& exp) {
 
   BotoesCartao& b = item.botoes;
   if (modo_lixeira_) {
-    b.restaurar = botao(t("experimentos.restaurar"), "#2E7D32", "#1B5E20",
+    b.restaurar = botao(t("experimentos.restaurar"), kit::CORES.sucesso, kit::CORES.sucesso_hover,
                         [this, id] { restaurar(id); }, std::max(90, sh_ / 11));
-    b.excluir_permanente = botao(t("experimentos.excluir_perm"), "#B71C1C", "#7F0000",
-                                 [this, id] { excluir_permanente(id); });
+    b.excluir_permanente = botao(t("experimentos.excluir_perm"), kit::CORES.perigo,
+                                 kit::CORES.perigo_hover, [this, id] { excluir_permanente(id); });
   } else {
     Contexto* raiz = &app;
-    b.editar = botao(t("experimentos.editar"), "#2B5EA7", "#1E4580",
+    b.editar = botao(t("experimentos.editar"), kit::CORES.primario, kit::CORES.primario_hover,
                      [raiz, exp] { raiz->navegar("editor", {.experimento = exp}); });
-    b.testar = botao(t("experimentos.testar"), "#F9A825", "#F57F17", [this, exp] { pre_teste(exp); },
-                     0, "gray10");
+    b.testar = botao(
+        t("experimentos.testar"), kit::CORES.aviso, kit::CORES.aviso_hover,
+        [this, exp] { pre_teste(exp); }, 0, kit::CORES.texto_sobre_claro);
     if (c.lab) {
       const AcaoLab acao = c.lab->acao;
       b.lab = botao(c.lab->botao.texto, c.lab->botao.cor, c.lab->botao.cor_hover,
@@ -359,23 +367,26 @@ void TelaExperimentos::adicionar_item(const Json& exp) {
     if (c.disponivel)
       b.disponivel = botao(c.disponivel->texto, c.disponivel->cor, c.disponivel->cor_hover,
                            [this, exp] { toggle_disponivel(exp); });
-    b.duplicar =
-        botao(t("experimentos.duplicar"), "#5D4E8A", "#3E2F6A", [this, exp] { duplicar(exp); });
+    b.duplicar = botao(t("experimentos.duplicar"), kit::CORES.duplicar, kit::CORES.duplicar_hover,
+                       [this, exp] { duplicar(exp); });
     b.exportar = botao(t("experimentos.exportar_outro"), "#5D4037", "#3E2723",
                        [this, exp] { exportar(exp); });
     const bool expandido = resumo_expandido_[id];
     b.resumo = botao((expandido ? "▲ " : "▼ ") + t("experimentos.resumo"),
-                     expandido ? "#1E4D2B" : "gray30", expandido ? "#145220" : "gray20", {});
-    b.excluir = botao(t("experimentos.excluir"), "#B71C1C", "#7F0000", [this, id] { excluir(id); });
+                     expandido ? "#1E4D2B" : kit::CORES.neutro,
+                     expandido ? "#145220" : kit::CORES.neutro_hover, {});
+    b.excluir = botao(t("experimentos.excluir"), kit::CORES.perigo, kit::CORES.perigo_hover,
+                      [this, id] { excluir(id); });
 
-    item.bloco = &kit::criar<kit::Quadro>(*item.row, kit::OpcoesQuadro{.cor = "gray16", .raio = 4});
+    item.bloco =
+        &kit::criar<kit::Quadro>(*item.row, kit::OpcoesQuadro{.cor = kit::CORES.cartao, .raio = 4});
     const kit::Fonte mono{.familia = "Courier New", .tamanho = std::max(10, m_.item - 4)};
     for (size_t i = 0; i < c.resumo.size(); ++i) {
       kit::criar<kit::Rotulo>(*item.bloco, kit::OpcoesRotulo{.texto = c.resumo[i],
                                                              .fonte = mono,
                                                              .ancora = "w",
                                                              .justificar = "left",
-                                                             .cor_texto = "gray60"})
+                                                             .cor_texto = kit::CORES.texto_suave})
           .pack({.padx = 6,
                  .pady = {i == 0 ? 2 : 0, i + 1 == c.resumo.size() ? 2 : 0},
                  .ancora = "w"});
@@ -400,7 +411,7 @@ void TelaExperimentos::toggle_resumo(const std::string& exp_id, kit::Quadro& blo
     botao.configurar({.texto = "▲ " + t("experimentos.resumo"), .cor = "#1E4D2B", .cor_hover = "#145220"});
   } else {
     bloco.pack_forget();
-    botao.configurar({.texto = "▼ " + t("experimentos.resumo"), .cor = "gray30", .cor_hover = "gray20"});
+    botao.configurar({.texto = "▼ " + t("experimentos.resumo"), .cor = kit::CORES.neutro, .cor_hover = kit::CORES.neutro_hover});
   }
 }
 

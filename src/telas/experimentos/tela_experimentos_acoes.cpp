@@ -14,6 +14,7 @@
 #include "dados/gerenciador.h"
 #include "fundacao/base.h"
 #include "plataforma/kit/marcacao.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/interpretador.h"
 #include "sync/indice.h"
@@ -66,7 +67,7 @@ std::optional<TelaExperimentos::DialogoLimparLixeira> TelaExperimentos::confirma
       kit::criar<kit::Rotulo>(dlg, kit::OpcoesRotulo{.texto = mensagem_limpar_lixeira(n),
                                                      .fonte = kit::fonte(m.fonte),
                                                      .justificar = "center",
-                                                     .cor_texto = "gray85"});
+                                                     .cor_texto = kit::CORES.texto});
   mensagem.pack({.expandir = true, .padx = 20});
   auto& linha = kit::criar<kit::Quadro>(dlg, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
   linha.pack({.pady = {0, 16}});
@@ -74,8 +75,8 @@ std::optional<TelaExperimentos::DialogoLimparLixeira> TelaExperimentos::confirma
   auto& excluir =
       kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = "Excluir tudo",
                                                      .fonte = kit::fonte(m.fonte),
-                                                     .cor = "#B71C1C",
-                                                     .cor_hover = "#7F0000",
+                                                     .cor = kit::CORES.perigo,
+                                                     .cor_hover = kit::CORES.perigo_hover,
                                                      .raio = 8,
                                                      .largura = m.largura_excluir,
                                                      .altura = m.altura_botao,
@@ -87,8 +88,8 @@ std::optional<TelaExperimentos::DialogoLimparLixeira> TelaExperimentos::confirma
   auto& cancelar =
       kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = t("comum.cancelar"),
                                                      .fonte = kit::fonte(m.fonte),
-                                                     .cor = "gray30",
-                                                     .cor_hover = "gray20",
+                                                     .cor = kit::CORES.neutro,
+                                                     .cor_hover = kit::CORES.neutro_hover,
                                                      .raio = 8,
                                                      .largura = m.largura_cancelar,
                                                      .altura = m.altura_botao,
@@ -135,7 +136,7 @@ void TelaExperimentos::duplicar(const Json& exp) {
                                                  .fonte = kit::fonte(13, kit::Peso::negrito),
                                                  .justificar = "center",
                                                  .quebra = 300,
-                                                 .cor_texto = "gray90"})
+                                                 .cor_texto = kit::CORES.texto_forte})
       .pack({.padx = 20, .pady = {18, 10}});
   auto& este = kit::criar<kit::BotaoRadio>(
       dlg,
@@ -154,14 +155,14 @@ void TelaExperimentos::duplicar(const Json& exp) {
   auto& linha = kit::criar<kit::Quadro>(dlg, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
   linha.pack({.pady = {12, 0}});
   kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = t("comum.cancelar"),
-                                                 .cor = "gray30",
-                                                 .cor_hover = "gray20",
+                                                 .cor = kit::CORES.neutro,
+                                                 .cor_hover = kit::CORES.neutro_hover,
                                                  .largura = 100,
                                                  .comando = [d] { d->destroy(); }})
       .pack({.lado = "left", .padx = 6});
   kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = "Duplicar",
-                                                 .cor = "#5D4E8A",
-                                                 .cor_hover = "#3E2F6A",
+                                                 .cor = kit::CORES.duplicar,
+                                                 .cor_hover = kit::CORES.duplicar_hover,
                                                  .largura = 100,
                                                  .comando =
                                                      [d, escolha, variavel] {
@@ -305,8 +306,8 @@ TelaExperimentos::JanelaGaleria TelaExperimentos::abrir_galeria() {
   }
   galeria->pack({.preencher = "both", .expandir = true, .padx = 10, .pady = 10});
   auto& fechar = kit::criar<kit::Botao>(dlg, kit::OpcoesBotao{.texto = t("comum.fechar"),
-                                                              .cor = "gray30",
-                                                              .cor_hover = "gray20",
+                                                              .cor = kit::CORES.neutro,
+                                                              .cor_hover = kit::CORES.neutro_hover,
                                                               .raio = m.raio,
                                                               .largura = 120,
                                                               .altura = m.btn_h,
@@ -326,9 +327,11 @@ TelaExperimentos::MenuOpcoes TelaExperimentos::abrir_opcoes() {
   const std::vector<AcaoOpcoes> entradas = entradas_opcoes(perfil_);
   const GeometriaMenu g = geometria_menu(sh_, entradas.size(), bx, by, bw);
   popup.geometria(g.largura, g.altura, g.x, g.y);
-  auto& outer = kit::criar<kit::Quadro>(
-      popup,
-      kit::OpcoesQuadro{.cor = "gray20", .cor_borda = "gray35", .raio = 8, .largura_borda = 1});
+  auto& outer =
+      kit::criar<kit::Quadro>(popup, kit::OpcoesQuadro{.cor = kit::tema().menu_opcoes.cor_lista,
+                                                       .cor_borda = kit::CORES.borda,
+                                                       .raio = 8,
+                                                       .largura_borda = 1});
   outer.pack({.preencher = "both", .expandir = true});
 
   Contexto* raiz = &app;
@@ -360,14 +363,15 @@ TelaExperimentos::MenuOpcoes TelaExperimentos::abrir_opcoes() {
         if (viva.viva()) fn();
       });
     };
-    auto& b = kit::criar<kit::Botao>(outer, kit::OpcoesBotao{.texto = rotulo_opcao(acao),
-                                                             .fonte = kit::fonte(g.fonte),
-                                                             .ancora = "w",
-                                                             .cor = kit::TRANSPARENTE,
-                                                             .cor_hover = "gray30",
-                                                             .raio = 6,
-                                                             .altura = g.altura_item,
-                                                             .comando = std::move(escolher)});
+    auto& b = kit::criar<kit::Botao>(
+        outer, kit::OpcoesBotao{.texto = rotulo_opcao(acao),
+                                .fonte = kit::fonte(g.fonte),
+                                .ancora = "w",
+                                .cor = kit::TRANSPARENTE,
+                                .cor_hover = kit::tema().menu_opcoes.cor_lista_hover,
+                                .raio = 6,
+                                .altura = g.altura_item,
+                                .comando = std::move(escolher)});
     b.pack({.preencher = "x", .padx = g.pad, .pady = {g.pad, 0}});
     menu.entradas.push_back(&b);
   }
@@ -420,8 +424,8 @@ TelaExperimentos::DialogoAviso TelaExperimentos::dlg_aviso(const std::string& me
   auto& ok =
       kit::criar<kit::Botao>(dlg, kit::OpcoesBotao{.texto = "OK",
                                                    .fonte = kit::fonte(m.fonte, kit::Peso::negrito),
-                                                   .cor = "#2B5EA7",
-                                                   .cor_hover = "#1E4580",
+                                                   .cor = kit::CORES.primario,
+                                                   .cor_hover = kit::CORES.primario_hover,
                                                    .raio = m.raio,
                                                    .largura = m.largura_ok,
                                                    .altura = m.altura_botao,

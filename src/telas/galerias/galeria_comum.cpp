@@ -7,6 +7,7 @@
 #include "dados/biblioteca_pastas.h"
 #include "plataforma/kit/entrada.h"
 #include "plataforma/kit/rotulo.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/interpretador.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/motivos.h"
@@ -27,11 +28,12 @@ kit::Botao& botao_galeria(kit::Widget& pai, const std::string& texto, const Esti
 }
 
 kit::Quadro& barra_galeria(kit::Widget& painel, const std::string& legenda, int fonte) {
-  auto& barra = kit::criar<kit::Quadro>(painel, kit::OpcoesQuadro{.cor = "gray22", .raio = 0});
+  auto& barra =
+      kit::criar<kit::Quadro>(painel, kit::OpcoesQuadro{.cor = kit::CORES.barra, .raio = 0});
   barra.pack({.preencher = "x"});
   kit::criar<kit::Rotulo>(barra, kit::OpcoesRotulo{.texto = legenda,
                                                    .fonte = kit::fonte(fonte),
-                                                   .cor_texto = "gray55"})
+                                                   .cor_texto = kit::CORES.texto_secundario})
       .pack({.lado = "left", .padx = 10, .pady = 6});
   return barra;
 }
@@ -131,8 +133,8 @@ std::optional<std::string> pedir_nome(kit::Widget& painel, const std::string& ti
   };
   kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = t("comum.cancelar"),
                                                  .fonte = kit::fonte(13),
-                                                 .cor = "gray30",
-                                                 .cor_hover = "gray20",
+                                                 .cor = kit::CORES.neutro,
+                                                 .cor_hover = kit::CORES.neutro_hover,
                                                  .largura = 100,
                                                  .comando = [d] { d->destroy(); }})
       .pack({.lado = "left", .padx = 6});
@@ -183,14 +185,15 @@ void SidebarPastas::atualizar(const std::vector<std::string>& pastas, const std:
   };
   for (const std::string& pasta : pastas) {
     const bool ativa = pasta == atual;
-    entrada(pasta.empty() ? "Geral" : pasta, ativa, ativa ? GALERIA_AZUL : "gray30",
-            ativa ? GALERIA_AZUL_HOVER : "gray25", pasta);
+    entrada(pasta.empty() ? "Geral" : pasta, ativa, ativa ? kit::CORES.acao : kit::CORES.ferramenta,
+            ativa ? kit::CORES.acao_hover : kit::CORES.ferramenta_hover, pasta);
   }
-  separador_ = &kit::criar<kit::Quadro>(area_, kit::OpcoesQuadro{.cor = "gray35", .altura = 1});
+  separador_ =
+      &kit::criar<kit::Quadro>(area_, kit::OpcoesQuadro{.cor = kit::CORES.borda, .altura = 1});
   separador_->pack({.preencher = "x", .pady = {6, 2}});
   const bool lixeira = atual == lixeira_;
-  entrada(t("editor.lixeira_fig"), lixeira, lixeira ? GALERIA_VERMELHO : "gray28",
-          GALERIA_VERMELHO_HOVER, lixeira_);
+  entrada(t("editor.lixeira_fig"), lixeira, lixeira ? kit::CORES.perigo : "gray28",
+          kit::CORES.perigo_hover, lixeira_);
 }
 
 }  // namespace vorelian::telas

@@ -20,12 +20,6 @@
 
 namespace vorelian::telas {
 
-// Palette of the galleries.
-inline constexpr const char* GALERIA_AZUL = "#1565C0";
-inline constexpr const char* GALERIA_AZUL_HOVER = "#0D47A1";
-inline constexpr const char* GALERIA_VERMELHO = "#B71C1C";
-inline constexpr const char* GALERIA_VERMELHO_HOVER = "#7F0000";
-
 // The galleries' plain buttons: rounded by a quarter of their height.
 struct EstiloBotao {
   int largura;

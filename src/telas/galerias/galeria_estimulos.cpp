@@ -36,11 +36,6 @@ constexpr imagem::Rgb CINZA_FUNDO{38, 38, 38};
 // four canvases per cell drawn in the colour around them.
 const kit::OpcoesQuadro CELULA{.cor = kit::TRANSPARENTE, .raio = 0};
 
-constexpr const char* AZUL = GALERIA_AZUL;
-constexpr const char* AZUL_HOVER = GALERIA_AZUL_HOVER;
-constexpr const char* VERMELHO = GALERIA_VERMELHO;
-constexpr const char* VERMELHO_HOVER = GALERIA_VERMELHO_HOVER;
-
 imagem::Tamanho quadrado(int lado) {
   return {lado, lado};
 }
@@ -113,7 +108,7 @@ imagem::ImagemRgb GaleriaEstimulos::fit_square(const imagem::ImagemRgb& img,
 namespace {
 
 kit::OpcoesQuadro opcoes_painel(kit::OpcoesQuadro o) {
-  o.cor = "gray18";
+  o.cor = kit::CORES.painel;
   o.raio = 8;
   return o;
 }
@@ -137,7 +132,7 @@ void GaleriaEstimulos::construir() {
 
   auto& corpo = kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
   corpo.pack({.preencher = "both", .expandir = true, .padx = 6, .pady = 6});
-  auto& sidebar = kit::criar<ScrollRapido>(corpo, kit::OpcoesQuadroRolavel{.cor = "gray22",
+  auto& sidebar = kit::criar<ScrollRapido>(corpo, kit::OpcoesQuadroRolavel{.cor = kit::CORES.barra,
                                                                        .raio = 6,
                                                                        .largura = m_.sidebar_w,
                                                                        .largura_barra = m_.barra_w});
@@ -147,19 +142,19 @@ void GaleriaEstimulos::construir() {
   area_grid_ = &kit::criar<GradeRolavel>(
       corpo,
       kit::OpcoesQuadroRolavel{
-          .cor = "gray14", .raio = 6, .altura = m_.alt_grid, .largura_barra = m_.barra_w},
+          .cor = kit::CORES.area, .raio = 6, .altura = m_.alt_grid, .largura_barra = m_.barra_w},
       [this](int primeira, int quantas) { mostrar_linhas(primeira, quantas); });
   area_grid_->pack({.lado = "left", .preencher = "both", .expandir = true});
 
   faixa_ = &kit::criar<kit::Quadro>(
-      *this, kit::OpcoesQuadro{.cor = "gray22", .raio = 0, .altura = m_.alt_faixa});
+      *this, kit::OpcoesQuadro{.cor = kit::CORES.barra, .raio = 0, .altura = m_.alt_faixa});
   faixa_->pack({.preencher = "x", .pady = {4, 0}});
   faixa_->pack_propagate(false);
   kit::criar<kit::Rotulo>(*faixa_,
                           kit::OpcoesRotulo{.texto = t("editor.estimulos_sel"),
                                             .fonte = kit::fonte(font_label_, kit::Peso::negrito),
                                             .justificar = "center",
-                                            .cor_texto = "gray55"})
+                                            .cor_texto = kit::CORES.texto_secundario})
       .pack({.lado = "left", .padx = 10});
   frame_selecionados_ =
       &kit::criar<kit::Quadro>(*faixa_, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
@@ -194,15 +189,17 @@ void GaleriaEstimulos::construir_barra() {
     b.pack({.lado = "right", .padx = padx, .pady = 6});
     return b;
   };
-  btn_importar_ = &botao("editor.importar_fig", std::max(110, sh_ / 8), AZUL, AZUL_HOVER,
-                         [this] { importar(); }, 8);
-  btn_nova_subpasta_ = &botao("editor.nova_subpasta", std::max(90, sh_ / 10), "gray35", "gray30",
-                              [this] { nova_subpasta(); }, {0, 4});
+  btn_importar_ = &botao(
+      "editor.importar_fig", std::max(110, sh_ / 8), kit::CORES.acao, kit::CORES.acao_hover,
+      [this] { importar(); }, 8);
+  btn_nova_subpasta_ =
+      &botao("editor.nova_subpasta", std::max(90, sh_ / 10), kit::CORES.ferramenta_clara,
+             kit::CORES.ferramenta_clara_hover, [this] { nova_subpasta(); }, {0, 4});
   btn_lixeira_barra_ =
-      &botao("editor.lixeira_fig", std::max(70, sh_ / 14), "gray30", VERMELHO,
+      &botao("editor.lixeira_fig", std::max(70, sh_ / 14), kit::CORES.neutro, kit::CORES.perigo,
              [this] { selecionar_subpasta(std::string(LIXEIRA_FIGURAS)); }, {0, 4});
-  btn_atualizar_ = &botao("editor.atualizar", std::max(80, sh_ / 12), "gray30", "gray25",
-                          [this] { atualizar_forcado(); }, {0, 4});
+  btn_atualizar_ = &botao("editor.atualizar", std::max(80, sh_ / 12), kit::CORES.ferramenta,
+                          kit::CORES.ferramenta_hover, [this] { atualizar_forcado(); }, {0, 4});
 }
 
 // ---------------------------------------------------------------- folders
@@ -247,7 +244,8 @@ void GaleriaEstimulos::atualizar_sidebar() {
   sidebar_->atualizar(dados::listar_subpastas(PASTA_FIGURAS(), LIXEIRA_FIGURAS), subpasta_atual_);
   const bool lixeira = subpasta_atual_ == LIXEIRA_FIGURAS;
   btn_lixeira_barra_->configurar(
-      {.cor = lixeira ? VERMELHO : "gray30", .cor_hover = lixeira ? VERMELHO_HOVER : VERMELHO});
+      {.cor = lixeira ? kit::CORES.perigo : kit::CORES.neutro,
+       .cor_hover = lixeira ? kit::CORES.perigo_hover : kit::CORES.perigo});
 }
 
 // ---------------------------------------------------------------- columns
@@ -289,10 +287,11 @@ void GaleriaEstimulos::limpar_aviso() {
 }
 
 void GaleriaEstimulos::mostrar_aviso(const std::string& texto) {
-  aviso_ = &kit::criar<kit::Rotulo>(*area_grid_, kit::OpcoesRotulo{.texto = texto,
-                                                                   .fonte = kit::fonte(font_ajuda_),
-                                                                   .justificar = "center",
-                                                                   .cor_texto = "gray45"});
+  aviso_ =
+      &kit::criar<kit::Rotulo>(*area_grid_, kit::OpcoesRotulo{.texto = texto,
+                                                              .fonte = kit::fonte(font_ajuda_),
+                                                              .justificar = "center",
+                                                              .cor_texto = kit::CORES.texto_dica});
   aviso_->grid({.linha = 0, .coluna = 0, .padx = 20, .pady = 20});
 }
 
@@ -412,16 +411,17 @@ GaleriaEstimulos::Celula GaleriaEstimulos::criar_celula(int i) {
                                  .altura = lado + 22});
   c.botao->pack();
   c.nome = &kit::criar<kit::Rotulo>(
-      *c.frame, kit::OpcoesRotulo{.fonte = kit::fonte(font_ajuda_), .cor_texto = "gray50"});
+      *c.frame,
+      kit::OpcoesRotulo{.fonte = kit::fonte(font_ajuda_), .cor_texto = kit::CORES.texto_apagado});
   c.nome->pack();
   auto pequeno = [&](const char* chave, const char* hover) -> kit::Botao& {
     auto& b = botao_galeria(*c.frame, t(chave),
-                            {lado + 10, h, std::max(8, font_ajuda_ - 2), "gray20", hover, "gray50"});
+                            {lado + 10, h, std::max(8, font_ajuda_ - 2), kit::CORES.discreto, hover, kit::CORES.texto_apagado});
     b.pack({.pady = {2, 0}});
     return b;
   };
-  c.mover = &pequeno("editor.mover_fig_btn", AZUL);
-  c.excluir = &pequeno("editor.excluir_fig_btn", VERMELHO);
+  c.mover = &pequeno("editor.mover_fig_btn", kit::CORES.acao);
+  c.excluir = &pequeno("editor.excluir_fig_btn", kit::CORES.perigo);
   return c;
 }
 
@@ -431,8 +431,8 @@ void GaleriaEstimulos::configurar_celula(const Celula& c, int i, const std::stri
   botoes_thumb_[caminho] = c.botao;
   c.botao->configurar({.texto = numero ? std::to_string(*numero) : "",
                        .imagem = thumb(caminho),
-                       .cor = numero ? AZUL : "gray25",
-                       .cor_hover = numero ? "#1E88E5" : "gray35",
+                       .cor = numero ? kit::CORES.acao : kit::CORES.opcao,
+                       .cor_hover = numero ? "#1E88E5" : kit::CORES.opcao_hover,
                        .comando = [this, caminho] { toggle(caminho); }});
   c.nome->configurar({.texto = nome_curto(arquivo, 16)});
   c.mover->configurar({.comando = [this, caminho] { mover_figura(caminho); }});
@@ -489,8 +489,8 @@ void GaleriaEstimulos::pintar_botoes() {
     if (!botao->existe()) continue;
     const std::optional<int> numero = numero_estimulo(caminho);
     botao->configurar({.texto = numero ? std::to_string(*numero) : "",
-                       .cor = numero ? AZUL : "gray25",
-                       .cor_hover = numero ? "#1E88E5" : "gray35"});
+                       .cor = numero ? kit::CORES.acao : kit::CORES.opcao,
+                       .cor_hover = numero ? "#1E88E5" : kit::CORES.opcao_hover});
   }
 }
 
@@ -517,7 +517,7 @@ void GaleriaEstimulos::atualizar_faixa() {
     auto& dica = kit::criar<kit::Rotulo>(*frame_selecionados_,
                                          kit::OpcoesRotulo{.texto = t("editor.clique_para_estimulos"),
                                                            .fonte = kit::fonte(font_ajuda_),
-                                                           .cor_texto = "gray45"});
+                                                           .cor_texto = kit::CORES.texto_dica});
     dica.pack({.lado = "left", .padx = 10});
     itens_faixa_.push_back(&dica);
     return;
@@ -532,7 +532,7 @@ void GaleriaEstimulos::atualizar_faixa() {
         item, kit::OpcoesBotao{.texto = "✕",
                                .fonte = kit::fonte(std::max(8, font_ajuda_ - 2)),
                                .cor = "gray35",
-                               .cor_hover = VERMELHO,
+                               .cor_hover = kit::CORES.perigo,
                                .cor_texto = "gray60",
                                .raio = 4,
                                .largura = m_.tam_thumb + 8,
@@ -727,14 +727,15 @@ GaleriaEstimulos::CelulaLixeira GaleriaEstimulos::criar_celula_lixeira(int i) {
                                                              .altura = lado + 10});
   c.foto->pack();
   c.nome = &kit::criar<kit::Rotulo>(
-      *c.frame,
-      kit::OpcoesRotulo{.fonte = kit::fonte(std::max(9, font_ajuda_ - 2)), .cor_texto = "gray50"});
+      *c.frame, kit::OpcoesRotulo{.fonte = kit::fonte(std::max(9, font_ajuda_ - 2)),
+                                  .cor_texto = kit::CORES.texto_apagado});
   c.nome->pack();
   c.restaurar = &botao_galeria(*c.frame, t("editor.restaurar_fig"),
-                               {lado + 10, h, fonte_botao, "gray30", AZUL});
+                               {lado + 10, h, fonte_botao, kit::CORES.neutro, kit::CORES.acao});
   c.restaurar->pack({.pady = {3, 1}});
   c.excluir = &botao_galeria(*c.frame, t("editor.excluir_perm_fig"),
-                             {lado + 10, h, fonte_botao, "gray20", VERMELHO, "gray50"});
+                             {lado + 10, h, fonte_botao, kit::CORES.discreto, kit::CORES.perigo,
+                              kit::CORES.texto_apagado});
   c.excluir->pack({.pady = {0, 2}});
   return c;
 }

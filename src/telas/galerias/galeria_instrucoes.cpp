@@ -11,6 +11,7 @@
 #include "comum/python.h"
 #include "dados/biblioteca_pastas.h"
 #include "dados/textos_biblioteca.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/interpretador.h"
 #include "telas/quadro/i18n.h"
@@ -42,7 +43,7 @@ GeometriaDialogo geometria_editor_arquivo(int ws, int hs) {
 namespace {
 
 kit::OpcoesQuadro opcoes_painel(kit::OpcoesQuadro o) {
-  o.cor = "gray18";
+  o.cor = kit::CORES.painel;
   o.raio = 8;
   return o;
 }
@@ -84,20 +85,21 @@ void GaleriaInstrucoes::construir() {
     b.pack({.lado = "right", .padx = padx, .pady = 6});
     return &b;
   };
-  btn_importar_ = botao("editor.importar_instrucao", std::max(80, sh / 12), GALERIA_AZUL,
-                        GALERIA_AZUL_HOVER, [this] { importar(); }, 8);
-  btn_nova_ = botao("editor.nova_instrucao", std::max(110, sh / 9), "gray35", "gray30",
-                    [this] { nova_instrucao(); }, {0, 4});
-  btn_lixeira_ = botao("editor.lixeira_fig", std::max(70, sh / 14), "gray30", GALERIA_VERMELHO,
-                       [this] { selecionar_subpasta(std::string(LIXEIRA)); }, {0, 4});
-  btn_subpasta_ = botao("editor.nova_subpasta", std::max(90, sh / 10), "gray30", "gray25",
-                        [this] { nova_subpasta(); }, {0, 4});
+  btn_importar_ = botao("editor.importar_instrucao", std::max(80, sh / 12), kit::CORES.acao,
+                        kit::CORES.acao_hover, [this] { importar(); }, 8);
+  btn_nova_ = botao("editor.nova_instrucao", std::max(110, sh / 9), kit::CORES.ferramenta_clara,
+                    kit::CORES.ferramenta_clara_hover, [this] { nova_instrucao(); }, {0, 4});
+  btn_lixeira_ =
+      botao("editor.lixeira_fig", std::max(70, sh / 14), kit::CORES.neutro, kit::CORES.perigo,
+            [this] { selecionar_subpasta(std::string(LIXEIRA)); }, {0, 4});
+  btn_subpasta_ = botao("editor.nova_subpasta", std::max(90, sh / 10), kit::CORES.ferramenta,
+                        kit::CORES.ferramenta_hover, [this] { nova_subpasta(); }, {0, 4});
 
   auto& corpo = kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
   corpo.pack({.preencher = "both", .expandir = true, .padx = 6, .pady = 6});
   const int barra_w = std::max(20, sh / 45);
   auto& sidebar = kit::criar<ScrollRapido>(corpo, kit::OpcoesQuadroRolavel{
-                                                      .cor = "gray22",
+                                                      .cor = kit::CORES.barra,
                                                       .raio = 6,
                                                       .largura = std::max(90, sh / 10),
                                                       .largura_barra = barra_w});
@@ -105,28 +107,29 @@ void GaleriaInstrucoes::construir() {
   sidebar_ = std::make_unique<SidebarPastas>(sidebar, font_ajuda_, std::string(LIXEIRA),
                                              [this](const std::string& p) { selecionar_subpasta(p); });
   area_lista_ = &kit::criar<ScrollRapido>(corpo, kit::OpcoesQuadroRolavel{
-                                                     .cor = "gray14",
+                                                     .cor = kit::CORES.area,
                                                      .raio = 6,
                                                      .altura = std::max(120, sh / 6),
                                                      .largura_barra = barra_w});
   area_lista_->pack({.lado = "left", .preencher = "both", .expandir = true});
 
-  kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = "gray30", .altura = 1})
+  kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = kit::CORES.regra, .altura = 1})
       .pack({.preencher = "x", .padx = 6, .pady = {4, 0}});
-  auto& caixa = kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = "gray20", .raio = 6});
+  auto& caixa =
+      kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = kit::CORES.linha, .raio = 6});
   caixa.pack({.preencher = "x", .padx = 6, .pady = 6});
   auto& cabecalho = kit::criar<kit::Quadro>(caixa, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
   cabecalho.pack({.preencher = "x", .padx = 8, .pady = {6, 4}});
   kit::criar<kit::Rotulo>(cabecalho,
                           kit::OpcoesRotulo{.texto = t("editor.visualizacao_instrucao"),
                                             .fonte = kit::fonte(font_ajuda_, kit::Peso::negrito),
-                                            .cor_texto = "gray55"})
+                                            .cor_texto = kit::CORES.texto_secundario})
       .pack({.lado = "left"});
   btn_editar_ = &kit::criar<kit::Botao>(
       cabecalho, kit::OpcoesBotao{.texto = t("editor.editar_texto_instrucao"),
                                   .fonte = kit::fonte(font_ajuda_),
-                                  .cor = GALERIA_AZUL,
-                                  .cor_hover = GALERIA_AZUL_HOVER,
+                                  .cor = kit::CORES.acao,
+                                  .cor_hover = kit::CORES.acao_hover,
                                   .raio = h / 4,
                                   .largura = std::max(100, sh / 10),
                                   .altura = h,
@@ -187,7 +190,7 @@ void GaleriaInstrucoes::atualizar_lista() {
                                              : "editor.sem_instrucoes_pasta"),
                           .fonte = kit::fonte(font_ajuda_),
                           .justificar = "center",
-                          .cor_texto = "gray45"});
+                          .cor_texto = kit::CORES.texto_dica});
     aviso_->pack({.padx = 20, .pady = 20});
     return;
   }
@@ -201,7 +204,7 @@ void GaleriaInstrucoes::adicionar_linha(const std::string& arquivo, bool lixeira
   const fs::path caminho = caminho_completo(arquivo);
   const std::string previa = dados::linha_previa(dados::ler_arquivo(caminho));
 
-  auto& linha = kit::criar<kit::Quadro>(*area_lista_, kit::OpcoesQuadro{.cor = "gray20", .raio = 6});
+  auto& linha = kit::criar<kit::Quadro>(*area_lista_, kit::OpcoesQuadro{.cor = kit::CORES.linha, .raio = 6});
   linha.pack({.preencher = "x", .padx = 4, .pady = 3});
   quadros_linhas_.push_back(&linha);
   auto& info = kit::criar<kit::Quadro>(linha, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
@@ -209,14 +212,14 @@ void GaleriaInstrucoes::adicionar_linha(const std::string& arquivo, bool lixeira
   kit::criar<kit::Rotulo>(info, kit::OpcoesRotulo{.texto = arquivo,
                                                   .fonte = kit::fonte(font_ajuda_, kit::Peso::negrito),
                                                   .ancora = "w",
-                                                  .cor_texto = "gray85"})
+                                                  .cor_texto = kit::CORES.texto})
       .pack({.ancora = "w"});
   kit::Rotulo* lbl = nullptr;
   if (!previa.empty()) {
     lbl = &kit::criar<kit::Rotulo>(info, kit::OpcoesRotulo{.texto = previa,
                                                            .fonte = kit::fonte(std::max(9, font_ajuda_ - 2)),
                                                            .ancora = "w",
-                                                           .cor_texto = "gray50"});
+                                                           .cor_texto = kit::CORES.texto_apagado});
     lbl->pack({.ancora = "w"});
   }
   auto& botoes = kit::criar<kit::Quadro>(linha, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
@@ -229,17 +232,23 @@ void GaleriaInstrucoes::adicionar_linha(const std::string& arquivo, bool lixeira
   };
   Linha l{arquivo, lbl, nullptr, nullptr};
   if (lixeira) {
-    l.primeiro = botao("editor.restaurar_fig", {btn_w, btn_h, font_ajuda_, "gray30", GALERIA_AZUL},
+    l.primeiro = botao("editor.restaurar_fig",
+                       {btn_w, btn_h, font_ajuda_, kit::CORES.neutro, kit::CORES.acao},
                        [this, caminho] { restaurar(caminho); }, {0, 6});
-    l.segundo = botao("editor.excluir_perm_fig",
-                      {btn_xl, btn_h, font_ajuda_, "gray20", GALERIA_VERMELHO, "gray50"},
-                      [this, caminho] { excluir_permanente(caminho); }, 0);
+    l.segundo = botao(
+        "editor.excluir_perm_fig",
+        {btn_xl, btn_h, font_ajuda_, kit::CORES.discreto, kit::CORES.perigo,
+         kit::CORES.texto_apagado},
+        [this, caminho] { excluir_permanente(caminho); }, 0);
   } else {
-    l.primeiro = botao("editor.usar_instrucao", {btn_w, btn_h, font_ajuda_, "#2E7D32", "#1B5E20"},
+    l.primeiro = botao("editor.usar_instrucao",
+                       {btn_w, btn_h, font_ajuda_, kit::CORES.sucesso, kit::CORES.sucesso_hover},
                        [this, caminho] { usar(caminho); }, {0, 6});
-    l.segundo = botao("editor.excluir_instrucao",
-                      {btn_w, btn_h, font_ajuda_, "gray20", GALERIA_VERMELHO, "gray50"},
-                      [this, caminho] { excluir(caminho); }, 0);
+    l.segundo = botao(
+        "editor.excluir_instrucao",
+        {btn_w, btn_h, font_ajuda_, kit::CORES.discreto, kit::CORES.perigo,
+         kit::CORES.texto_apagado},
+        [this, caminho] { excluir(caminho); }, 0);
   }
   linhas_.push_back(l);
 }
@@ -343,12 +352,12 @@ void GaleriaInstrucoes::editar(const fs::path& caminho) {
   kit::criar<kit::Rotulo>(dlg, kit::OpcoesRotulo{.texto = nome,
                                                   .fonte = kit::fonte(std::max(14, font_label_ + 2),
                                                                       kit::Peso::negrito),
-                                                  .cor_texto = "gray85"})
+                                                  .cor_texto = kit::CORES.texto})
       .pack({.padx = 20, .pady = {16, 4}});
   auto& linha = kit::criar<kit::Quadro>(dlg, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
   linha.pack({.lado = "bottom", .padx = 20, .pady = {0, 16}});
   auto& caixa = kit::criar<kit::CaixaTexto>(
-      dlg, kit::OpcoesCaixaTexto{.cor = "gray20", .fonte = kit::fonte(font_label_)});
+      dlg, kit::OpcoesCaixaTexto{.cor = kit::CORES.campo, .fonte = kit::fonte(font_label_)});
   caixa.pack({.preencher = "both", .expandir = true, .padx = 20, .pady = {0, 8}});
   caixa.inserir("1.0", lido.texto);
   caixa.focar();
@@ -356,10 +365,11 @@ void GaleriaInstrucoes::editar(const fs::path& caminho) {
   const tk::Vida viva = vida();
   const int w = std::max(100, sh_ / 8);
   auto& cancelar =
-      botao_galeria(linha, t("comum.cancelar"), {w, btn_h_, 13, "gray30", "gray20"}, fechar);
+      botao_galeria(linha, t("comum.cancelar"),
+                    {w, btn_h_, 13, kit::CORES.neutro, kit::CORES.neutro_hover}, fechar);
   cancelar.pack({.lado = "left", .padx = {0, 12}});
   auto& salvar = botao_galeria(
-      linha, t("comum.salvar"), {w, btn_h_, 13, "#2B5EA7", "#1E4580"},
+      linha, t("comum.salvar"), {w, btn_h_, 13, kit::CORES.primario, kit::CORES.primario_hover},
       [this, c, caminho, fechar, viva] {
         dados::gravar_texto(caminho, c->obter("1.0", "end"));
         if (viva.viva()) atualizar_lista();
@@ -393,12 +403,12 @@ void GaleriaInstrucoes::abrir_editor_texto() {
   kit::criar<kit::Rotulo>(dlg, kit::OpcoesRotulo{.texto = t("editor.limite_linhas",
                                                              {{"n", static_cast<int>(LIMITE_LINHAS)}}),
                                                   .fonte = kit::fonte(font_ajuda_),
-                                                  .cor_texto = "gray55"})
+                                                  .cor_texto = kit::CORES.texto_secundario})
       .pack({.padx = 16, .ancora = "w"});
   auto& linha = kit::criar<kit::Quadro>(dlg, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
   linha.pack({.lado = "bottom", .preencher = "x", .padx = 16, .pady = {0, 14}});
   auto& caixa = kit::criar<kit::CaixaTexto>(
-      dlg, kit::OpcoesCaixaTexto{.cor = "gray20", .fonte = kit::fonte(font_label_), .quebra = "word"});
+      dlg, kit::OpcoesCaixaTexto{.cor = kit::CORES.campo, .fonte = kit::fonte(font_label_), .quebra = "word"});
   caixa.pack({.preencher = "both", .expandir = true, .padx = 16, .pady = 10});
   caixa.inserir("1.0", texto_atual_);
   kit::CaixaTexto* c = &caixa;
@@ -429,8 +439,8 @@ void GaleriaInstrucoes::abrir_editor_texto() {
                                                  .comando = cancelar});
   botao_cancelar.pack({.lado = "left"});
   auto& confirmar = kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = t("comum.confirmar"),
-                                                 .cor = "#2B5EA7",
-                                                 .cor_hover = "#1E4580",
+                                                 .cor = kit::CORES.primario,
+                                                 .cor_hover = kit::CORES.primario_hover,
                                                  .raio = 8,
                                                  .comando = [this, c, d, raiz, viva] {
                                                    const std::string novo =

@@ -9,6 +9,7 @@
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/janela.h"
 #include "plataforma/kit/rotulo.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/post.h"
 #include "telas/galerias/galeria_comum.h"
@@ -79,12 +80,12 @@ void abrir_importacao_figuras(kit::Widget& painel, const std::string& nota,
 
   kit::criar<kit::Rotulo>(dlg, kit::OpcoesRotulo{.texto = t("editor.importar_fig_titulo"),
                                                  .fonte = kit::fonte(m.fonte_titulo, kit::Peso::negrito),
-                                                 .cor_texto = "gray85"})
+                                                 .cor_texto = kit::CORES.texto})
       .pack({.padx = 32, .pady = {20, 6}});
   kit::criar<kit::Rotulo>(dlg, kit::OpcoesRotulo{.texto = nota,
                                                  .fonte = kit::fonte(m.fonte_nota),
                                                  .quebra = m.largura - 32,
-                                                 .cor_texto = "gray55"})
+                                                 .cor_texto = kit::CORES.texto_secundario})
       .pack({.padx = 16, .pady = {0, 18}});
 
   // Each choice closes the dialog before its chooser opens; the panel may
@@ -111,11 +112,13 @@ void abrir_importacao_figuras(kit::Widget& painel, const std::string& nota,
                                                  .comando = std::move(comando)})
         .pack({.padx = 32, .pady = {0, abaixo}});
   };
-  botao("📄  Selecionar arquivo(s)", m.fonte_escolha, GALERIA_AZUL, GALERIA_AZUL_HOVER,
+  botao("📄  Selecionar arquivo(s)", m.fonte_escolha, kit::CORES.acao, kit::CORES.acao_hover,
         escolha(escolher_arquivos), 8);
-  botao("📁  Selecionar pasta", m.fonte_escolha, GALERIA_AZUL, GALERIA_AZUL_HOVER,
+  botao("📁  Selecionar pasta", m.fonte_escolha, kit::CORES.acao, kit::CORES.acao_hover,
         escolha(escolher_pasta), 8);
-  botao(t("comum.cancelar"), m.fonte_cancelar, "gray30", "gray20", [d] { d->destroy(); }, 20);
+  botao(
+      t("comum.cancelar"), m.fonte_cancelar, kit::CORES.neutro, kit::CORES.neutro_hover,
+      [d] { d->destroy(); }, 20);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/rotulo.h"
+#include "plataforma/kit/tema.h"
 #include "telas/galerias/galeria_comum.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/utils.h"
@@ -59,11 +60,12 @@ kit::JanelaDialogo* escolher_destino(kit::Widget& painel, const std::vector<std:
                                                  .fonte = kit::fonte(13, kit::Peso::negrito)})
       .pack({.pady = {16, 8}});
   // Cancel keeps the bottom edge while the list takes the rest and scrolls.
-  auto& cancelar = kit::criar<kit::Botao>(dlg, kit::OpcoesBotao{.texto = t("comum.cancelar"),
-                                                                .cor = "gray30",
-                                                                .cor_hover = "gray20",
-                                                                .largura = 100,
-                                                                .comando = [d] { d->destroy(); }});
+  auto& cancelar =
+      kit::criar<kit::Botao>(dlg, kit::OpcoesBotao{.texto = t("comum.cancelar"),
+                                                   .cor = kit::CORES.neutro,
+                                                   .cor_hover = kit::CORES.neutro_hover,
+                                                   .largura = 100,
+                                                   .comando = [d] { d->destroy(); }});
   cancelar.pack({.lado = "bottom", .pady = {0, 12}});
   // The list takes the height the dialog leaves it: asking for a scroll
   // area's default height would grow the dialog past its given size.
@@ -74,8 +76,8 @@ kit::JanelaDialogo* escolher_destino(kit::Widget& painel, const std::vector<std:
     kit::criar<kit::Botao>(lista, kit::OpcoesBotao{.texto = destino.empty() ? "Geral" : destino,
                                                    .fonte = kit::fonte(12),
                                                    .ancora = "w",
-                                                   .cor = "gray25",
-                                                   .cor_hover = GALERIA_AZUL,
+                                                   .cor = kit::CORES.opcao,
+                                                   .cor_hover = kit::CORES.acao,
                                                    .raio = 8,
                                                    .altura = 34,
                                                    .comando =

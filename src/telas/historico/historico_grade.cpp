@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "plataforma/kit/escala.h"
+#include "plataforma/kit/tema.h"
 
 namespace vorelian::telas {
 namespace {
@@ -34,7 +35,7 @@ std::string cor_celula(const std::string& texto, const std::string& cor_txt) {
 }  // namespace
 
 GradeHistorico::GradeHistorico(kit::Widget& pai, int sh, int sw, AoSelecionar ao_selecionar)
-    : kit::Quadro(pai, kit::OpcoesQuadro{.cor = "gray10", .raio = 0}),
+    : kit::Quadro(pai, kit::OpcoesQuadro{.cor = kit::CORES.fundo, .raio = 0}),
       lh_(std::max(32, sh / 27)),
       fonte_celula_(std::max(11, sh / 90)),
       larguras_(historico::larguras_colunas(sw)),
@@ -53,7 +54,7 @@ GradeHistorico::GradeHistorico(kit::Widget& pai, int sh, int sw, AoSelecionar ao
   grade_ = &kit::criar<kit::Quadro>(*corpo_, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE, .raio = 0});
   vazio_ = &kit::criar<kit::Rotulo>(*corpo_, kit::OpcoesRotulo{.texto = "Nenhuma sessão encontrada.",
                                                               .fonte = kit::fonte(fonte_celula_),
-                                                              .cor_texto = "gray45"});
+                                                              .cor_texto = kit::CORES.texto_dica});
   grade_->bind("<Configure>", [this](const tk::Evento& e) { ajustar_linhas(e.altura); });
   grade_->bind("<Button-4>", [this](const tk::Evento&) { rodar(120); });
   grade_->bind("<Button-5>", [this](const tk::Evento&) { rodar(-120); });
@@ -68,7 +69,7 @@ void GradeHistorico::criar_cabecalho(int sh) {
                                        .fonte = kit::fonte(std::max(10, sh / 95), Peso::negrito),
                                        .ancora = "w",
                                        .cor = kit::TRANSPARENTE,
-                                       .cor_texto = "gray55"});
+                                       .cor_texto = kit::CORES.texto_secundario});
   }
   dispor(titulos, larguras_);
 }
@@ -109,7 +110,8 @@ void GradeHistorico::ajustar_linhas(int altura_px) {
 void GradeHistorico::criar_linha() {
   const size_t k = linhas_.size();
   Linha linha;
-  linha.fundo = &kit::criar<kit::Quadro>(*grade_, kit::OpcoesQuadro{.cor = "gray10", .raio = 0});
+  linha.fundo =
+      &kit::criar<kit::Quadro>(*grade_, kit::OpcoesQuadro{.cor = kit::CORES.fundo, .raio = 0});
   linha.fundo->place({.x = 0, .y = static_cast<int>(k) * kit::escalar(lh_), .altura = lh_,
                       .rellargura = 1.0});
   for (auto& celula : linha.celulas) {
@@ -210,14 +212,14 @@ void GradeHistorico::pintar_linha(size_t k) {
   Linha& linha = linhas_[k];
   const size_t i = primeira_ + k;
   if (i >= registros_->size() || k >= linhas_alvo_) {
-    linha.fundo->configurar({.cor = "gray10"});
+    linha.fundo->configurar({.cor = kit::CORES.fundo});
     for (kit::Rotulo* celula : linha.celulas) celula->configurar({.texto = ""});
     return;
   }
   const Json& registro = (*registros_)[i];
   const std::string fundo = selecionado_ == i ? "gray25" : (i % 2 == 0 ? "gray12" : "gray11");
   linha.fundo->configurar({.cor = fundo});
-  const std::string cor_txt = historico::concluido(registro) ? "gray80" : "gray52";
+  const std::string cor_txt = historico::concluido(registro) ? kit::CORES.texto_claro : "gray52";
   const auto textos = historico::celulas(registro);
   for (size_t c = 0; c < textos.size(); ++c) {
     linha.celulas[c]->configurar({.texto = textos[c], .cor_texto = cor_celula(textos[c], cor_txt)});

@@ -1,3 +1,5 @@
+// The history screen's texts, filters and CSV export, with no toolkit; see
+// historico_tabela.h.
 #include "telas/historico/historico_tabela.h"
 
 #include <algorithm>

@@ -8,6 +8,7 @@
 #include "comum/arquivo.h"
 #include "dados/historico.h"
 #include "fundacao/config_backend.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/post.h"
 #include "sync/maquina.h"
@@ -60,7 +61,7 @@ void TelaHistorico::criar_layout() {
   const auto add_filtro = [&](const char* rotulo, auto criar_widget) {
     kit::criar<kit::Rotulo>(*filtros_, kit::OpcoesRotulo{.texto = rotulo,
                                                          .fonte = kit::fonte(fnt_lbl),
-                                                         .cor_texto = "gray60"})
+                                                         .cor_texto = kit::CORES.texto_suave})
         .grid({.linha = 0, .coluna = col, .grudar = "w", .padx = {col == 0 ? 0 : 8, 4}});
     ++col;
     criar_widget(col);
@@ -97,10 +98,11 @@ void TelaHistorico::criar_layout() {
 
   grade_ = &kit::criar<GradeHistorico>(*this, sh_, sw_, [this](const Json& r) { mostrar_detalhe(r); });
   grade_->pack({.preencher = "both", .expandir = true});
-  lbl_rodape_ = &kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = "Carregando...",
-                                                                  .fonte = kit::fonte(std::max(11, sh_ / 88)),
-                                                                  .ancora = "w",
-                                                                  .cor_texto = "gray45"});
+  lbl_rodape_ =
+      &kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = "Carregando...",
+                                                        .fonte = kit::fonte(std::max(11, sh_ / 88)),
+                                                        .ancora = "w",
+                                                        .cor_texto = kit::CORES.texto_dica});
   // Packed from the bottom ahead of the table, so a short window squeezes
   // the table, never the footer.
   lbl_rodape_->pack(
@@ -249,7 +251,7 @@ void TelaHistorico::mostrar_detalhe(const Json& registro) {
   const kit::Fonte titulo = kit::fonte(std::max(12, sh_ / 75), Peso::negrito);
   const kit::Fonte corpo = kit::fonte(std::max(11, sh_ / 85));
   const std::array<kit::Fonte, 3> fontes{titulo, corpo, corpo};
-  const std::array<const char*, 3> cores{"gray85", "gray55", "gray70"};
+  const std::array<const char*, 3> cores{kit::CORES.texto, kit::CORES.texto_secundario, "gray70"};
   for (size_t i = 0; i < linhas.size(); ++i) {
     linhas_detalhe_[i] = &kit::criar<kit::Rotulo>(
         interno, kit::OpcoesRotulo{.texto = linhas[i], .fonte = fontes[i], .ancora = "w",

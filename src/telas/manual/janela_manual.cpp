@@ -5,6 +5,7 @@
 
 #include "fundacao/base.h"
 #include "plataforma/kit/rotulo.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/interpretador.h"
 #include "telas/quadro/i18n.h"
 
@@ -73,8 +74,8 @@ JanelaManual abrir_manual(Contexto& app) {
   // Packed at the bottom ahead of the viewer, so that a small window
   // shrinks the page area and never the button.
   auto& botao = kit::criar<kit::Botao>(dlg, kit::OpcoesBotao{.texto = t("comum.fechar"),
-                                                             .cor = "gray30",
-                                                             .cor_hover = "#B71C1C",
+                                                             .cor = kit::CORES.neutro,
+                                                             .cor_hover = kit::CORES.perigo,
                                                              .largura = 100,
                                                              .altura = 32,
                                                              .comando = fechar});

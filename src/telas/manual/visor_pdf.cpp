@@ -5,6 +5,7 @@
 #include <iostream>
 #include <utility>
 
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/post.h"
 #include "telas/quadro/i18n.h"
 
@@ -31,7 +32,7 @@ std::string motivo(pdf::MotivoPdf motivo, const std::string& erro,
 }
 
 kit::OpcoesQuadro com_fundo(kit::OpcoesQuadro opcoes) {
-  if (!opcoes.cor) opcoes.cor = "gray10";
+  if (!opcoes.cor) opcoes.cor = kit::CORES.fundo;
   return opcoes;
 }
 
@@ -40,8 +41,8 @@ kit::OpcoesBotao botao_barra(const char* texto, int largura, kit::Peso peso,
                              std::function<void()> comando) {
   return {.texto = texto,
           .fonte = kit::fonte(14, peso),
-          .cor = "gray30",
-          .cor_hover = "gray20",
+          .cor = kit::CORES.neutro,
+          .cor_hover = kit::CORES.neutro_hover,
           .raio = 6,
           .largura = largura,
           .altura = 28,
@@ -165,7 +166,8 @@ void VisorPDF::mostrar_mensagem(const std::string& texto) {
   limpar_area();
   mensagem_ = &kit::criar<kit::Rotulo>(
       *canvas_frame_,
-      kit::OpcoesRotulo{.texto = texto, .fonte = kit::fonte(13), .cor_texto = "gray60"});
+      kit::OpcoesRotulo{
+          .texto = texto, .fonte = kit::fonte(13), .cor_texto = kit::CORES.texto_suave});
   mensagem_->pack({.pady = 40});
   conteudo_ = mensagem_;
 }

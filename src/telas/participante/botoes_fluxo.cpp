@@ -1,6 +1,9 @@
+// The participant-flow buttons and their footer bar; see botoes_fluxo.h.
 #include "telas/participante/botoes_fluxo.h"
 
 #include <algorithm>
+
+#include "plataforma/kit/tema.h"
 
 namespace vorelian::telas {
 
@@ -24,9 +27,11 @@ kit::Botao& criar_botao_fluxo(kit::Widget& pai, const MedidasBotao& m, const Opc
 
 kit::Botao& criar_botao_voltar(kit::Widget& pai, const MedidasBotao& m, const std::string& texto,
                                std::function<void()> comando) {
-  return criar_botao_fluxo(
-      pai, m,
-      {.texto = texto, .cor = "gray30", .cor_hover = "gray20", .comando = std::move(comando)});
+  return criar_botao_fluxo(pai, m,
+                           {.texto = texto,
+                            .cor = kit::CORES.neutro,
+                            .cor_hover = kit::CORES.neutro_hover,
+                            .comando = std::move(comando)});
 }
 
 kit::Quadro& criar_rodape(kit::Widget& tela) {

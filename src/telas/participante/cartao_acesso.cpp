@@ -1,11 +1,15 @@
+// The card, badge, help caption, entry frame and error flash of the two screens where
+// a person types to get in; see cartao_acesso.h.
 #include "telas/participante/cartao_acesso.h"
+
+#include "plataforma/kit/tema.h"
 
 namespace vorelian::telas {
 
 kit::Quadro& criar_cartao(kit::Widget& tela, const std::string& cor_borda, int margem) {
   auto& cartao = kit::criar<kit::Quadro>(
-      tela,
-      kit::OpcoesQuadro{.cor = "gray17", .cor_borda = cor_borda, .raio = 20, .largura_borda = 2});
+      tela, kit::OpcoesQuadro{
+                .cor = kit::CORES.caixa, .cor_borda = cor_borda, .raio = 20, .largura_borda = 2});
   cartao.place({.relx = 0.5, .rely = 0.5, .ancora = "center"});
   auto& coluna = kit::criar<kit::Quadro>(cartao, kit::OpcoesQuadro{.cor = "transparent"});
   coluna.pack({.padx = margem, .pady = margem});
@@ -19,7 +23,7 @@ void criar_selo_perfil(kit::Widget& coluna, const std::string& texto, const std:
   kit::criar<kit::Rotulo>(selo,
                           kit::OpcoesRotulo{.texto = "  " + texto + "  ",
                                             .fonte = kit::fonte(tamanho_fonte, kit::Peso::negrito),
-                                            .cor_texto = "gray10"})
+                                            .cor_texto = kit::CORES.texto_sobre_claro})
       .pack({.padx = 8, .pady = 4});
 }
 
@@ -30,8 +34,8 @@ RotuloAjuda criar_rotulo_com_ajuda(kit::Quadro& coluna, const OpcoesRotuloAjuda&
   auto& selo = kit::criar<kit::Rotulo>(
       linha, kit::OpcoesRotulo{.texto = " ? ",
                                .fonte = kit::fonte(o.tamanho_fonte, kit::Peso::negrito),
-                               .cor = "gray25",
-                               .cor_texto = COR_AJUDA,
+                               .cor = kit::CORES.selo_ajuda,
+                               .cor_texto = kit::CORES.ajuda,
                                .raio = 4,
                                .cursor = "hand2"});
   selo.pack({.lado = "left", .padx = {8, 0}});
@@ -41,7 +45,7 @@ RotuloAjuda criar_rotulo_com_ajuda(kit::Quadro& coluna, const OpcoesRotuloAjuda&
                                                         .ancora = "w",
                                                         .justificar = "left",
                                                         .quebra = o.quebra,
-                                                        .cor_texto = COR_AJUDA});
+                                                        .cor_texto = kit::CORES.ajuda});
   // The labels live as long as the badge that owns this binding.
   kit::Rotulo* texto = &ajuda;
   kit::Quadro* acima = &linha;
@@ -59,7 +63,7 @@ kit::Quadro& criar_moldura_entrada(kit::Quadro& coluna, int raio) {
   auto& moldura = kit::criar<kit::Quadro>(
       coluna,
       kit::OpcoesQuadro{
-          .cor = "gray25", .cor_borda = COR_BORDA_ENTRADA, .raio = raio, .largura_borda = 1});
+          .cor = "gray25", .cor_borda = kit::CORES.borda, .raio = raio, .largura_borda = 1});
   moldura.pack({.pady = {6, 0}});
   return moldura;
 }
@@ -75,7 +79,7 @@ BotoesCartao criar_botoes_cartao(kit::Quadro& coluna, const MedidasBotao& m, int
                                           .negrito = true,
                                           .cor = o.cor,
                                           .cor_hover = o.cor_hover,
-                                          .cor_texto = "gray10",
+                                          .cor_texto = kit::CORES.texto_sobre_claro,
                                           .comando = o.seguir});
   seguir.pack({.lado = "left", .padx = {16, 0}});
   return {voltar, seguir};
@@ -83,13 +87,13 @@ BotoesCartao criar_botoes_cartao(kit::Quadro& coluna, const MedidasBotao& m, int
 
 kit::Rotulo& criar_linha_erro(kit::Quadro& coluna, int tamanho_fonte) {
   return kit::criar<kit::Rotulo>(
-      coluna, kit::OpcoesRotulo{.fonte = kit::fonte(tamanho_fonte), .cor_texto = COR_ERRO});
+      coluna, kit::OpcoesRotulo{.fonte = kit::fonte(tamanho_fonte), .cor_texto = kit::CORES.erro});
 }
 
 void piscar_borda_erro(kit::Quadro& moldura) {
-  moldura.configurar({.cor_borda = COR_ERRO});
+  moldura.configurar({.cor_borda = kit::CORES.erro});
   kit::Quadro* alvo = &moldura;
-  moldura.after(MS_BORDA_ERRO, [alvo] { alvo->configurar({.cor_borda = COR_BORDA_ENTRADA}); });
+  moldura.after(MS_BORDA_ERRO, [alvo] { alvo->configurar({.cor_borda = kit::CORES.borda}); });
 }
 
 void mostrar_linha_erro(kit::Rotulo& lbl_erro, const std::string& texto) {

@@ -14,9 +14,6 @@
 
 namespace vorelian::telas {
 
-inline constexpr const char* COR_ERRO = "#E53935";
-inline constexpr const char* COR_BORDA_ENTRADA = "gray35";
-inline constexpr const char* COR_AJUDA = "#64B5F6";
 inline constexpr int MS_BORDA_ERRO = 2000;
 
 // Places on `tela` a card ("gray17", corner radius 20, border 2 in

@@ -1,3 +1,5 @@
+// The first-run question for the results folder; see dialogo_pasta_csv.h. A store that
+// fails keeps the dialog open, so the user can pick another folder.
 #include "telas/participante/dialogo_pasta_csv.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include "fundacao/configuracao.h"
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/rotulo.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/dialogos.h"
 #include "sessao/resultados.h"
 #include "telas/quadro/dialogo_oculto.h"
@@ -108,7 +111,7 @@ DialogoPasta verificar_pasta_csv(Contexto& app) {
   kit::criar<kit::Rotulo>(dlg,
                           kit::OpcoesRotulo{.texto = "Pasta para arquivos CSV",
                                             .fonte = kit::fonte(m.font_label + 2, Peso::negrito),
-                                            .cor_texto = "gray85"})
+                                            .cor_texto = kit::CORES.texto})
       .pack({.padx = lados, .pady = {24, 6}});
   kit::criar<kit::Rotulo>(
       dlg, kit::OpcoesRotulo{.texto = "Escolha onde os arquivos de dados dos experimentos serão "
@@ -117,13 +120,13 @@ DialogoPasta verificar_pasta_csv(Contexto& app) {
                              .fonte = kit::fonte(m.font_small),
                              .justificar = "left",
                              .quebra = m.quebra,
-                             .cor_texto = "gray55"})
+                             .cor_texto = kit::CORES.texto_secundario})
       .pack({.padx = lados, .pady = {0, 16}});
   estado->lbl_pasta = &kit::criar<kit::Rotulo>(
       dlg, kit::OpcoesRotulo{.texto = estado->pasta_var,
                              .fonte = kit::fonte(m.font_small, Peso::negrito),
                              .quebra = m.quebra,
-                             .cor_texto = "#5b9cf6"});
+                             .cor_texto = kit::CORES.destaque});
   estado->lbl_pasta->pack({.padx = lados, .pady = {0, 16}});
   auto botao = [&](const char* texto, Peso peso, const char* cor, const char* hover,
                    std::function<void()> comando) -> kit::Botao& {
@@ -136,11 +139,11 @@ DialogoPasta verificar_pasta_csv(Contexto& app) {
                                                         .altura = m.btn_h,
                                                         .comando = std::move(comando)});
   };
-  kit::Botao& alterar = botao("📁  Alterar pasta...", Peso::normal, "gray30", "gray20",
-                              [estado] { escolher(*estado); });
+  kit::Botao& alterar = botao("📁  Alterar pasta...", Peso::normal, kit::CORES.neutro,
+                              kit::CORES.neutro_hover, [estado] { escolher(*estado); });
   alterar.pack({.padx = lados, .pady = {0, 8}});
-  kit::Botao& confirmar_ =
-      botao("✔  Confirmar", Peso::negrito, "#2B5EA7", "#1E4580", [estado] { confirmar(*estado); });
+  kit::Botao& confirmar_ = botao("✔  Confirmar", Peso::negrito, kit::CORES.primario,
+                                 kit::CORES.primario_hover, [estado] { confirmar(*estado); });
   confirmar_.pack({.padx = lados, .pady = {0, 24}});
   dlg.protocolo("WM_DELETE_WINDOW", [estado] { confirmar(*estado); });
   return {&dlg, estado->lbl_pasta, &alterar, &confirmar_};

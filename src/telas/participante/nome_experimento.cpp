@@ -1,3 +1,4 @@
+// An experiment's name as the participant-flow screens show it; see nome_experimento.h.
 #include "telas/participante/nome_experimento.h"
 
 #include "comum/python.h"

@@ -1,9 +1,12 @@
+// The closing screen; see tela_encerramento.h. A long value is wrapped and cut in its
+// middle, so that the screen keeps room for its button.
 #include "telas/participante/tela_encerramento.h"
 
 #include <algorithm>
 #include <filesystem>
 
 #include "plataforma/kit/rotulo.h"
+#include "plataforma/kit/tema.h"
 #include "telas/participante/botoes_fluxo.h"
 #include "telas/participante/nome_experimento.h"
 #include "telas/quadro/i18n.h"
@@ -30,7 +33,7 @@ LinhaEncerramento linha_encerramento(kit::Widget& pai, const std::string& rotulo
       kit::criar<kit::Rotulo>(linha, kit::OpcoesRotulo{.texto = rotulo,
                                                        .fonte = kit::fonte(font_size),
                                                        .ancora = "w",
-                                                       .cor_texto = "gray55",
+                                                       .cor_texto = kit::CORES.texto_secundario,
                                                        .largura = std::max(120, font_size * 10)});
   r.pack({.lado = "left"});
   auto& v = kit::criar<kit::Rotulo>(
@@ -64,15 +67,16 @@ TelaEncerramento::TelaEncerramento(Contexto& app) : Tela(app) {
   kit::criar<kit::Rotulo>(*this,
                           kit::OpcoesRotulo{.texto = t("encerramento.titulo"),
                                             .fonte = kit::fonte(font_titulo, kit::Peso::negrito),
-                                            .cor_texto = "gray90"})
+                                            .cor_texto = kit::CORES.texto_forte})
       .pack({.pady = {sh / 30, 4}});
   nome_experimento_ = &kit::criar<kit::Rotulo>(
       *this, kit::OpcoesRotulo{.texto = telas::nome_experimento(experimento, "Experimento"),
                                .fonte = kit::fonte(font_sub),
-                               .cor_texto = "gray55"});
+                               .cor_texto = kit::CORES.texto_secundario});
   nome_experimento_->pack({.pady = {0, sh / 30}});
 
-  auto& cartao = kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = "gray14", .raio = 12});
+  auto& cartao =
+      kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = kit::CORES.area, .raio = 12});
   cartao.pack({.preencher = "x", .padx = pad_h, .pady = {0, sh / 30}});
   if (!nome_ficticio.empty()) {
     linhas_.push_back(
@@ -83,7 +87,8 @@ TelaEncerramento::TelaEncerramento(Contexto& app) : Tela(app) {
     linhas_.push_back(linha_encerramento(cartao, t("encerramento.arquivo"),
                                          caminho.filename().string(), font_texto, sh));
     linhas_.push_back(linha_encerramento(cartao, t("encerramento.pasta"),
-                                         caminho.parent_path().string(), font_texto, sh, "gray55"));
+                                         caminho.parent_path().string(), font_texto, sh,
+                                         kit::CORES.texto_secundario));
   }
   if (sessao.pasta_recusada) {
     aviso_pasta_ = &kit::criar<kit::Rotulo>(
@@ -93,12 +98,12 @@ TelaEncerramento::TelaEncerramento(Contexto& app) : Tela(app) {
                    .justificar = "left",
                    .quebra = sw - 2 * pad_h,
                    .linhas_max = LINHAS_MAX,
-                   .cor_texto = "#FFB74D"});
+                   .cor_texto = kit::CORES.alerta});
     aviso_pasta_->pack({.padx = pad_h, .pady = {0, sh / 30}, .ancora = "w"});
   }
   kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = t("encerramento.obrigado"),
                                                    .fonte = kit::fonte(font_sub),
-                                                   .cor_texto = "gray60"})
+                                                   .cor_texto = kit::CORES.texto_suave})
       .pack({.pady = {0, sh / 30}});
 
   kit::Quadro& rodape = criar_rodape(*this);
@@ -106,8 +111,8 @@ TelaEncerramento::TelaEncerramento(Contexto& app) : Tela(app) {
   btn_encerrar_ = &criar_botao_fluxo(rodape, medidas_botao(sh),
                                      {.texto = t("comum.encerrar"),
                                       .negrito = true,
-                                      .cor = "#2B5EA7",
-                                      .cor_hover = "#1E4580",
+                                      .cor = kit::CORES.primario,
+                                      .cor_hover = kit::CORES.primario_hover,
                                       .comando = [raiz] { raiz->navegar("selecao"); }});
   empacotar_no_rodape(*btn_encerrar_, "right", sw, sh);
 }

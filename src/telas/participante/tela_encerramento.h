@@ -10,6 +10,7 @@
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
+#include "plataforma/kit/tema.h"
 #include "telas/quadro/tela.h"
 
 namespace vorelian::telas {
@@ -25,7 +26,7 @@ struct LinhaEncerramento {
 // `sh` sets the gap above the row and above the separator.
 LinhaEncerramento linha_encerramento(kit::Widget& pai, const std::string& rotulo,
                                      const std::string& valor, int font_size, int sh,
-                                     const std::string& cor_valor = "gray85");
+                                     const std::string& cor_valor = kit::CORES.texto);
 
 class TelaEncerramento : public Tela {
  public:

@@ -1,8 +1,10 @@
+// The identification screen and the pseudonym rules; see tela_identificacao.h.
 #include "telas/participante/tela_identificacao.h"
 
 #include <algorithm>
 
 #include "comum/python.h"
+#include "plataforma/kit/tema.h"
 #include "telas/participante/botoes_fluxo.h"
 #include "telas/participante/cartao_acesso.h"
 #include "telas/quadro/i18n.h"
@@ -21,8 +23,8 @@ struct Destaque {
 };
 
 Destaque destaque(const std::optional<std::string>& perfil) {
-  if (perfil == "participante") return {"#4A8C4A", "#2E6B2E"};
-  return {"#5b9cf6", "#3a7de0"};
+  if (perfil == "participante") return {kit::CORES.participante, kit::CORES.participante_hover};
+  return {kit::CORES.aluno, kit::CORES.aluno_hover};
 }
 
 }  // namespace
@@ -61,13 +63,13 @@ TelaIdentificacao::TelaIdentificacao(Contexto& app) : Tela(app) {
   kit::criar<kit::Rotulo>(coluna,
                           kit::OpcoesRotulo{.texto = t("identificacao.titulo"),
                                             .fonte = kit::fonte(font_titulo, kit::Peso::negrito),
-                                            .cor_texto = "gray85"})
+                                            .cor_texto = kit::CORES.texto})
       .pack({.pady = {0, std::max(6, H / 90)}});
   kit::criar<kit::Rotulo>(coluna, kit::OpcoesRotulo{.texto = t("identificacao.info"),
                                                     .fonte = kit::fonte(font_info),
                                                     .justificar = "center",
                                                     .quebra = entry_width,
-                                                    .cor_texto = "gray55"})
+                                                    .cor_texto = kit::CORES.texto_secundario})
       .pack({.pady = {0, std::max(4, H / 120)}});
   kit::criar<kit::Rotulo>(coluna, kit::OpcoesRotulo{.texto = t("identificacao.dica"),
                                                     .fonte = kit::fonte(font_ajuda),
@@ -79,7 +81,7 @@ TelaIdentificacao::TelaIdentificacao(Contexto& app) : Tela(app) {
   const RotuloAjuda ajuda = criar_rotulo_com_ajuda(
       coluna, {.rotulo = {.texto = t("identificacao.label_nome"),
                           .fonte = kit::fonte(font_label, kit::Peso::negrito),
-                          .cor_texto = "gray70"},
+                          .cor_texto = kit::CORES.texto_rotulo},
                .ajuda = t("identificacao.ajuda"),
                .tamanho_fonte = font_ajuda,
                .quebra = entry_width});

@@ -1,9 +1,11 @@
+// The instructions screen; see tela_instrucoes.h.
 #include "telas/participante/tela_instrucoes.h"
 
 #include <algorithm>
 
 #include "comum/python.h"
 #include "plataforma/kit/quadro.h"
+#include "plataforma/kit/tema.h"
 #include "telas/participante/botoes_fluxo.h"
 #include "telas/participante/nome_experimento.h"
 #include "telas/quadro/i18n.h"
@@ -48,12 +50,12 @@ TelaInstrucoes::TelaInstrucoes(Contexto& app) : Tela(app) {
   kit::criar<kit::Rotulo>(*this,
                           kit::OpcoesRotulo{.texto = t("instrucoes.titulo"),
                                             .fonte = kit::fonte(font_titulo, kit::Peso::negrito),
-                                            .cor_texto = "gray85"})
+                                            .cor_texto = kit::CORES.texto})
       .pack({.pady = {sh / 30, 2}});
   nome_ = &kit::criar<kit::Rotulo>(
       *this, kit::OpcoesRotulo{.texto = nome_experimento(experimento, "Experimento"),
                                .fonte = kit::fonte(font_subtit),
-                               .cor_texto = "gray55"});
+                               .cor_texto = kit::CORES.texto_secundario});
   nome_->pack({.pady = {0, sh / 40}});
 
   kit::Quadro& rodape = criar_rodape(*this);
@@ -63,19 +65,19 @@ TelaInstrucoes::TelaInstrucoes(Contexto& app) : Tela(app) {
   btn_continuar_ = &criar_botao_fluxo(rodape, botao,
                                       {.texto = t("comum.continuar"),
                                        .negrito = true,
-                                       .cor = "#2B5EA7",
-                                       .cor_hover = "#1E4580",
+                                       .cor = kit::CORES.primario,
+                                       .cor_hover = kit::CORES.primario_hover,
                                        .comando = [this] { continuar(); }});
   empacotar_no_rodape(*btn_continuar_, "right", sw, sh);
 
-  auto& area = kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = "gray14", .raio = 8});
+  auto& area = kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = kit::CORES.area, .raio = 8});
   area.pack({.preencher = "x", .padx = std::max(20, (sw - box_w) / 2), .pady = {0, sh / 15}});
   texto_ = &kit::criar<kit::Rotulo>(area, kit::OpcoesRotulo{.texto = texto,
                                                             .fonte = kit::fonte(font_texto),
                                                             .ancora = "nw",
                                                             .justificar = "left",
                                                             .quebra = box_w - 40,
-                                                            .cor_texto = "gray85"});
+                                                            .cor_texto = kit::CORES.texto});
   texto_->pack({.preencher = "x", .padx = 16, .pady = 14, .ancora = "nw"});
 }
 

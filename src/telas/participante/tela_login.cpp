@@ -1,3 +1,5 @@
+// The staff login screen and the default-password notice; see tela_login.h. The check
+// waits for the backend on a worker, and only the latest check's answer counts.
 #include "telas/participante/tela_login.h"
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include "comum/segredo.h"
 #include "dados/senhas.h"
 #include "fundacao/instalacao.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/post.h"
 #include "sync/cripto.h"
 #include "telas/participante/botoes_fluxo.h"
@@ -32,15 +35,15 @@ struct PerfilLogin {
 
 PerfilLogin perfil_login(const std::string& perfil) {
   if (perfil == "tecnico") {
-    return {t("login.titulo_tecnico"), t("perfil.tecnico"), "#546E7A", "#37474F",
-            t("login.ajuda_tecnico")};
+    return {t("login.titulo_tecnico"), t("perfil.tecnico"), kit::CORES.tecnico,
+            kit::CORES.tecnico_hover, t("login.ajuda_tecnico")};
   }
   if (perfil == "pesquisador") {
-    return {t("login.titulo_pesquisador"), t("perfil.pesquisador"), "#1B5E20", "#0f3d13",
-            t("login.ajuda")};
+    return {t("login.titulo_pesquisador"), t("perfil.pesquisador"), kit::CORES.pesquisador,
+            kit::CORES.pesquisador_hover, t("login.ajuda")};
   }
-  return {t("login.titulo_professor"), t("perfil.professor"), "#5b9cf6", "#3a7de0",
-          t("login.ajuda")};
+  return {t("login.titulo_professor"), t("perfil.professor"), kit::CORES.destaque,
+          kit::CORES.destaque_hover, t("login.ajuda")};
 }
 
 // Whether `senha` is the installation's default password of `perfil`.
@@ -75,13 +78,13 @@ TelaLogin::TelaLogin(Contexto& app) : Tela(app) {
   kit::criar<kit::Rotulo>(coluna,
                           kit::OpcoesRotulo{.texto = p.titulo,
                                             .fonte = kit::fonte(font_titulo, kit::Peso::negrito),
-                                            .cor_texto = "gray85"})
+                                            .cor_texto = kit::CORES.texto})
       .pack({.pady = {0, espaco_titulo}});
 
   const RotuloAjuda ajuda =
       criar_rotulo_com_ajuda(coluna, {.rotulo = {.texto = t("login.senha"),
                                                  .fonte = kit::fonte(font_label),
-                                                 .cor_texto = "gray60"},
+                                                 .cor_texto = kit::CORES.texto_suave},
                                       .ajuda = p.ajuda,
                                       .tamanho_fonte = font_ajuda,
                                       .quebra = entry_width});
@@ -122,7 +125,7 @@ TelaLogin::TelaLogin(Contexto& app) : Tela(app) {
   lbl_verificando_ =
       &kit::criar<kit::Rotulo>(coluna, kit::OpcoesRotulo{.texto = t("login.verificando"),
                                                          .fonte = kit::fonte(font_ajuda),
-                                                         .cor_texto = "gray60"});
+                                                         .cor_texto = kit::CORES.texto_suave});
 
   entry_senha_->bind("<Return>", [this](const tk::Evento&) { confirmar(); });
   entry_senha_->focar();
@@ -237,8 +240,8 @@ AvisoSenhaPadrao avisar_senha_padrao(Contexto& app) {
   auto& ok = kit::criar<kit::Botao>(
       janela, kit::OpcoesBotao{.texto = "OK",
                                .fonte = kit::fonte(font_sz, kit::Peso::negrito),
-                               .cor = "#2B5EA7",
-                               .cor_hover = "#1E4580",
+                               .cor = kit::CORES.primario,
+                               .cor_hover = kit::CORES.primario_hover,
                                .raio = btn_h / 4,
                                .largura = std::max(90, sh / 10),
                                .altura = btn_h,

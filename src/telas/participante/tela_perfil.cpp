@@ -1,3 +1,4 @@
+// The profile screen; see tela_perfil.h.
 #include "telas/participante/tela_perfil.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "comum/python.h"
 #include "fundacao/instalacao.h"
 #include "plataforma/kit/quadro.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/post.h"
 #include "sync/sincronizador.h"
 #include "telas/quadro/i18n.h"
@@ -37,15 +39,17 @@ struct Ambiente {
 std::array<Ambiente, 2> ambientes() {
   return {{
       {t("perfil.aula"),
-       "#1B3A6B",
-       "#4A7AC7",
-       {{{t("perfil.aluno"), "aluno", "#5b9cf6", "#3a7de0"},
-         {t("perfil.professor"), "professor", "#1a4fa8", "#0f3272"}}}},
+       kit::CORES.aula,
+       kit::CORES.aula_borda,
+       {{{t("perfil.aluno"), "aluno", kit::CORES.aluno, kit::CORES.aluno_hover},
+         {t("perfil.professor"), "professor", kit::CORES.professor, kit::CORES.professor_hover}}}},
       {t("perfil.pesquisa"),
-       "#1B3A1B",
-       "#4A8C4A",
-       {{{t("perfil.participante"), "participante", "#4A8C4A", "#2E6B2E"},
-         {t("perfil.pesquisador"), "pesquisador", "#1B5E20", "#0f3d13"}}}},
+       kit::CORES.pesquisa,
+       kit::CORES.pesquisa_borda,
+       {{{t("perfil.participante"), "participante", kit::CORES.participante,
+          kit::CORES.participante_hover},
+         {t("perfil.pesquisador"), "pesquisador", kit::CORES.pesquisador,
+          kit::CORES.pesquisador_hover}}}},
   }};
 }
 
@@ -84,8 +88,8 @@ TelaPerfil::TelaPerfil(Contexto& app) : Tela(app) {
   btn_encerrar_ =
       &kit::criar<kit::Botao>(rodape, kit::OpcoesBotao{.texto = t("perfil.encerrar"),
                                                        .fonte = kit::fonte(std::max(19, sh / 47)),
-                                                       .cor = "gray25",
-                                                       .cor_hover = "#B71C1C",
+                                                       .cor = kit::CORES.sair,
+                                                       .cor_hover = kit::CORES.perigo,
                                                        .raio = altura_sair / 4,
                                                        .largura = std::max(180, sh * 3 / 20),
                                                        .altura = altura_sair,
@@ -96,7 +100,7 @@ TelaPerfil::TelaPerfil(Contexto& app) : Tela(app) {
   kit::criar<kit::Rotulo>(*this,
                           kit::OpcoesRotulo{.texto = t("perfil.titulo"),
                                             .fonte = kit::fonte(font_titulo, kit::Peso::negrito),
-                                            .cor_texto = "gray85"})
+                                            .cor_texto = kit::CORES.texto})
       .pack({.pady = {sh / 25, sh / 20}});
 
   auto& container = kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = "transparent"});
@@ -111,9 +115,10 @@ TelaPerfil::TelaPerfil(Contexto& app) : Tela(app) {
     kit::criar<kit::Rotulo>(painel,
                             kit::OpcoesRotulo{.texto = amb.titulo,
                                               .fonte = kit::fonte(font_amb, kit::Peso::negrito),
-                                              .cor_texto = "gray90"})
+                                              .cor_texto = kit::CORES.texto_forte})
         .pack({.pady = {std::max(10, sh / 80), std::max(8, sh / 90)}});
-    auto& caixa = kit::criar<kit::Quadro>(painel, kit::OpcoesQuadro{.cor = "gray17", .raio = 14});
+    auto& caixa =
+        kit::criar<kit::Quadro>(painel, kit::OpcoesQuadro{.cor = kit::CORES.caixa, .raio = 14});
     caixa.pack({.padx = std::max(8, sh / 96), .pady = {0, std::max(8, sh / 96)}});
     for (const BotaoPerfil& p : amb.perfis) {
       const std::string perfil = p.perfil;
@@ -122,7 +127,7 @@ TelaPerfil::TelaPerfil(Contexto& app) : Tela(app) {
                                   .fonte = kit::fonte(font_botao, kit::Peso::negrito),
                                   .cor = p.cor,
                                   .cor_hover = p.hover,
-                                  .cor_texto = "white",
+                                  .cor_texto = kit::CORES.texto_sobre_cor,
                                   .raio = btn_height / 4,
                                   .largura = btn_width,
                                   .altura = btn_height,
@@ -132,7 +137,8 @@ TelaPerfil::TelaPerfil(Contexto& app) : Tela(app) {
     }
     if (primeiro) {
       kit::criar<kit::Quadro>(
-          container, kit::OpcoesQuadro{.cor = "gray30", .raio = 0, .largura = sep_w, .altura = 1})
+          container,
+          kit::OpcoesQuadro{.cor = kit::CORES.regra, .raio = 0, .largura = sep_w, .altura = 1})
           .pack({.lado = "left", .preencher = "y", .padx = std::max(48, sw / 28)});
       primeiro = false;
     }
@@ -146,8 +152,8 @@ TelaPerfil::TelaPerfil(Contexto& app) : Tela(app) {
   auto& btn_tec = kit::criar<kit::Botao>(
       seletor, kit::OpcoesBotao{.texto = t("perfil.tecnico"),
                                 .fonte = kit::fonte(font_tec),
-                                .cor = "#546E7A",
-                                .cor_hover = "#37474F",
+                                .cor = kit::CORES.tecnico,
+                                .cor_hover = kit::CORES.tecnico_hover,
                                 .raio = h_tec / 4,
                                 .largura = std::max(150, sh / 6),
                                 .altura = h_tec,
@@ -157,9 +163,9 @@ TelaPerfil::TelaPerfil(Contexto& app) : Tela(app) {
   // of the technician button, so that its text, which may come late, never
   // moves the button under a pointer on its way to it.
   lbl_upd_ = &kit::criar<kit::Rotulo>(
-      seletor,
-      kit::OpcoesRotulo{
-          .texto = "", .fonte = kit::fonte(font_tec, kit::Peso::negrito), .cor_texto = "#E8A820"});
+      seletor, kit::OpcoesRotulo{.texto = "",
+                                 .fonte = kit::fonte(font_tec, kit::Peso::negrito),
+                                 .cor_texto = kit::CORES.atencao});
   lbl_upd_->pack({.lado = "left", .padx = {0, 8}});
   btn_tec.pack({.lado = "left", .padx = {0, 10}});
   if (!idiomas.empty()) {

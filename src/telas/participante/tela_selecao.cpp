@@ -1,3 +1,5 @@
+// The selection screen; see tela_selecao.h. A damaged list file shows its error in
+// place of the list, and Back still works.
 #include "telas/participante/tela_selecao.h"
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include "dados/gerenciador.h"
 #include "fundacao/base.h"
 #include "plataforma/kit/rotulo.h"
+#include "plataforma/kit/tema.h"
 #include "telas/participante/botoes_fluxo.h"
 #include "telas/participante/nome_experimento.h"
 #include "telas/quadro/i18n.h"
@@ -18,7 +21,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* COR_CARD = "gray20";
+constexpr const char* COR_CARD = kit::CORES.linha;
 constexpr const char* COR_CARD_ESCOLHIDO = "#1A3A5C";
 
 }  // namespace
@@ -54,13 +57,13 @@ TelaSelecao::TelaSelecao(Contexto& app) : Tela(app) {
         *this, kit::OpcoesRotulo{.texto = t("selecao.ola", {{"nome", *nome_ficticio}}),
                                  .fonte = kit::fonte(font_titulo, kit::Peso::negrito),
                                  .quebra = sw * 4 / 5,
-                                 .cor_texto = "gray85"});
+                                 .cor_texto = kit::CORES.texto});
     lbl_ola_->pack({.pady = {sh / 30, 2}});
   }
   kit::criar<kit::Rotulo>(*this,
                           kit::OpcoesRotulo{.texto = t("selecao.titulo"),
                                             .fonte = kit::fonte(font_titulo, kit::Peso::negrito),
-                                            .cor_texto = "gray85"})
+                                            .cor_texto = kit::CORES.texto})
       .pack({.pady = {saudar ? 0 : sh / 30, sh / 40}});
 
   // The footer is packed before the list area so that a long list can never
@@ -89,14 +92,14 @@ TelaSelecao::TelaSelecao(Contexto& app) : Tela(app) {
   // place of the list and Back still works.
   std::vector<Json> experimentos;
   std::string aviso;
-  std::string cor_aviso = "gray50";
+  std::string cor_aviso = kit::CORES.texto_apagado;
   try {
     dados::Gerenciador loja({PASTA_DADOS(), PASTA_FIGURAS()});
     experimentos = experimentos_disponiveis(loja.listar(ambiente));
     if (experimentos.empty()) aviso = t("selecao.vazio");
   } catch (const std::exception& e) {
     aviso = t("selecao.erro_lista") + "\n" + e.what();
-    cor_aviso = "#E53935";
+    cor_aviso = kit::CORES.erro;
   }
   if (!aviso.empty()) {
     aviso_lista_ =
@@ -109,7 +112,7 @@ TelaSelecao::TelaSelecao(Contexto& app) : Tela(app) {
     return;
   }
   auto& lista = kit::criar<ScrollRapido>(lista_frame, kit::OpcoesQuadroRolavel{
-                                                          .cor = "gray14",
+                                                          .cor = kit::CORES.area,
                                                           .raio = 10,
                                                           .cor_barra = "gray35",
                                                           .cor_barra_hover = "gray50",
@@ -127,12 +130,13 @@ void TelaSelecao::criar_item(kit::Widget& pai, const Json& exp, int font_label, 
       card, kit::OpcoesRotulo{.texto = nome_experimento(exp, "Sem nome"),
                               .fonte = kit::fonte(font_label, kit::Peso::negrito),
                               .ancora = "w",
-                              .cor_texto = "gray85"});
+                              .cor_texto = kit::CORES.texto});
   nome.pack({.preencher = "x", .padx = 14, .pady = {10, 2}});
-  auto& duracao = kit::criar<kit::Rotulo>(card, kit::OpcoesRotulo{.texto = texto_duracao(exp),
-                                                                  .fonte = kit::fonte(font_ajuda),
-                                                                  .ancora = "w",
-                                                                  .cor_texto = "gray55"});
+  auto& duracao =
+      kit::criar<kit::Rotulo>(card, kit::OpcoesRotulo{.texto = texto_duracao(exp),
+                                                      .fonte = kit::fonte(font_ajuda),
+                                                      .ancora = "w",
+                                                      .cor_texto = kit::CORES.texto_secundario});
   duracao.pack({.preencher = "x", .padx = 14, .pady = {0, 10}});
   kit::Quadro* alvo = &card;
   for (kit::Widget* w : std::initializer_list<kit::Widget*>{&card, &nome, &duracao}) {
@@ -145,9 +149,9 @@ void TelaSelecao::selecionar(const Json& exp, kit::Quadro& card) {
   experimento_selecionado_ = exp;
   for (auto& [_, c] : botoes_itens_) c->configurar({.cor = COR_CARD});
   card.configurar({.cor = COR_CARD_ESCOLHIDO});
-  btn_iniciar_->configurar({.cor = "#2E7D32",
-                            .cor_hover = "#1B5E20",
-                            .cor_texto = "white",
+  btn_iniciar_->configurar({.cor = kit::CORES.sucesso,
+                            .cor_hover = kit::CORES.sucesso_hover,
+                            .cor_texto = kit::CORES.texto_sobre_cor,
                             .estado = kit::Estado::normal});
 }
 

@@ -1,3 +1,4 @@
+// The splash window and its geometry; see tela_splash.h.
 #include "telas/participante/tela_splash.h"
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include "fundacao/versao.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/kit/imagem.h"
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/post.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/seletor.h"
@@ -19,7 +21,7 @@ namespace {
 using kit::Peso;
 
 kit::OpcoesQuadro quadro_creme() {
-  return {.cor = CREME, .raio = 0};
+  return {.cor = kit::CORES.marca_creme, .raio = 0};
 }
 
 // The row's "versao_atual" as text; "" when the row has none.
@@ -45,44 +47,46 @@ TelaSplash::TelaSplash(kit::JanelaDialogo& janela, Contexto& app, bool mostrar_e
                        int splash_w)
     : kit::Quadro(janela, quadro_creme()), app(app), mostrar_erro_init_(mostrar_erro_fullscreen) {
   criar_banner(splash_w);
-  kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = DOURADO, .raio = 0, .altura = 1})
+  kit::criar<kit::Quadro>(
+      *this, kit::OpcoesQuadro{.cor = kit::CORES.marca_dourado, .raio = 0, .altura = 1})
       .pack({.preencher = "x"});
 
   auto& content = kit::criar<kit::Quadro>(*this, quadro_creme());
   content.pack({.preencher = "both", .expandir = true, .padx = 48, .pady = {20, 0}});
-  kit::criar<kit::Rotulo>(content, kit::OpcoesRotulo{.texto = "", .cor = CREME, .altura = 6})
+  kit::criar<kit::Rotulo>(
+      content, kit::OpcoesRotulo{.texto = "", .cor = kit::CORES.marca_creme, .altura = 6})
       .pack();
   kit::criar<kit::Rotulo>(content, kit::OpcoesRotulo{.texto = "v" + std::string(VERSION),
                                                      .fonte = kit::fonte(11),
-                                                     .cor = CREME,
-                                                     .cor_texto = "gray50"})
+                                                     .cor = kit::CORES.marca_creme,
+                                                     .cor_texto = kit::CORES.texto_apagado})
       .pack();
   kit::criar<kit::Rotulo>(content, kit::OpcoesRotulo{.texto = t("splash.copyright"),
                                                      .fonte = kit::fonte(11),
-                                                     .cor = CREME,
-                                                     .cor_texto = "gray50"})
+                                                     .cor = kit::CORES.marca_creme,
+                                                     .cor_texto = kit::CORES.texto_apagado})
       .pack({.pady = {2, 10}});
   criar_seletor(*this, app, 11);
 
   lbl_update_ =
       &kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = "",
                                                         .fonte = kit::fonte(11, Peso::negrito),
-                                                        .cor = CREME,
+                                                        .cor = kit::CORES.marca_creme,
                                                         .cor_texto = "#2E7D32"});
   lbl_update_->pack({.pady = {4, 0}});
 
   frame_acao_ = &kit::criar<kit::Quadro>(*this, quadro_creme());
   frame_acao_->pack({.pady = {8, 20}});
-  btn_entrar_ =
-      &kit::criar<kit::Botao>(*frame_acao_, kit::OpcoesBotao{.texto = t("splash.entrar"),
-                                                             .fonte = kit::fonte(14, Peso::negrito),
-                                                             .cor = MARINHO,
-                                                             .cor_hover = "#12244A",
-                                                             .cor_texto = CREME,
-                                                             .raio = 10,
-                                                             .largura = 180,
-                                                             .altura = 42,
-                                                             .comando = [this] { avancar(); }});
+  btn_entrar_ = &kit::criar<kit::Botao>(
+      *frame_acao_, kit::OpcoesBotao{.texto = t("splash.entrar"),
+                                     .fonte = kit::fonte(14, Peso::negrito),
+                                     .cor = kit::CORES.marca_marinho,
+                                     .cor_hover = kit::CORES.marca_marinho_hover,
+                                     .cor_texto = kit::CORES.marca_creme,
+                                     .raio = 10,
+                                     .largura = 180,
+                                     .altura = 42,
+                                     .comando = [this] { avancar(); }});
   btn_entrar_->pack();
   criar_painel_erro();
 
@@ -124,7 +128,8 @@ void TelaSplash::mostrar_banner(const std::optional<imagem::ImagemRgb>& banner, 
     const imagem::Tamanho exibido = tamanho_banner(banner->tamanho(), splash_w);
     auto imagem = std::make_shared<kit::Imagem>(banner->amostras(), banner->largura(),
                                                 banner->altura(), exibido.largura, exibido.altura);
-    kit::criar<kit::Rotulo>(*topo_, kit::OpcoesRotulo{.texto = "", .imagem = imagem, .cor = CREME})
+    kit::criar<kit::Rotulo>(
+        *topo_, kit::OpcoesRotulo{.texto = "", .imagem = imagem, .cor = kit::CORES.marca_creme})
         .pack({.preencher = "x"});
   } catch (const std::exception&) {
     criar_marca();
@@ -137,15 +142,15 @@ void TelaSplash::criar_marca() {
   kit::criar<kit::Rotulo>(
       frame_marca, kit::OpcoesRotulo{.texto = "Vore",
                                      .fonte = kit::Fonte{.familia = FONTE_MARCA, .tamanho = 64},
-                                     .cor = CREME,
-                                     .cor_texto = MARINHO})
+                                     .cor = kit::CORES.marca_creme,
+                                     .cor_texto = kit::CORES.marca_marinho})
       .pack({.lado = "left"});
   kit::criar<kit::Rotulo>(frame_marca, kit::OpcoesRotulo{.texto = "lian™",
                                                          .fonte = kit::Fonte{.familia = FONTE_MARCA,
                                                                              .tamanho = 64,
                                                                              .peso = Peso::negrito},
-                                                         .cor = CREME,
-                                                         .cor_texto = DOURADO})
+                                                         .cor = kit::CORES.marca_creme,
+                                                         .cor_texto = kit::CORES.marca_dourado})
       .pack({.lado = "left"});
 }
 
@@ -155,8 +160,8 @@ void TelaSplash::criar_painel_erro() {
   kit::criar<kit::Rotulo>(*frame_erro_,
                           kit::OpcoesRotulo{.texto = t("splash.fullscreen_indisponivel"),
                                             .fonte = kit::fonte(13, Peso::negrito),
-                                            .cor = CREME,
-                                            .cor_texto = "#E8A820"})
+                                            .cor = kit::CORES.marca_creme,
+                                            .cor_texto = kit::CORES.atencao})
       .pack({.pady = {0, 8}});
   auto& row_btns = kit::criar<kit::Quadro>(*frame_erro_, quadro_creme());
   row_btns.pack();
@@ -166,17 +171,18 @@ void TelaSplash::criar_painel_erro() {
                                                              .fonte = kit::fonte(13),
                                                              .cor = cor,
                                                              .cor_hover = hover,
-                                                             .cor_texto = CREME,
+                                                             .cor_texto = kit::CORES.marca_creme,
                                                              .raio = 10,
                                                              .largura = largura,
                                                              .altura = 40,
                                                              .comando = std::move(comando)});
   };
   Contexto* raiz = &app;
-  btn_janela_ = &botao(t("splash.continuar_janela"), 220, "#2E7D32", "#1B5E20", [raiz] {
-    raiz->ativar_modo_maximizado();
-    raiz->fechar_splash();
-  });
+  btn_janela_ = &botao(t("splash.continuar_janela"), 220, kit::CORES.sucesso,
+                       kit::CORES.sucesso_hover, [raiz] {
+                         raiz->ativar_modo_maximizado();
+                         raiz->fechar_splash();
+                       });
   btn_janela_->pack({.lado = "left", .padx = {0, 8}});
   btn_tentar_ = &botao(t("splash.tentar_novamente"), 160, "gray60", "gray50",
                        [raiz] { raiz->fechar_splash(); });

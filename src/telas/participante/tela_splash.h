@@ -21,9 +21,6 @@
 
 namespace vorelian::telas {
 
-inline constexpr const char* CREME = "#F8F4EC";
-inline constexpr const char* MARINHO = "#1B365D";
-inline constexpr const char* DOURADO = "#B5894A";
 inline constexpr const char* FONTE_MARCA = "Source Serif 4";
 
 // Timers, in milliseconds from the end of the splash's construction.

@@ -1,3 +1,4 @@
+// The closing question of the root window; see dialogo_fechar.h.
 #include "telas/quadro/dialogo_fechar.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
+#include "plataforma/kit/tema.h"
 #include "telas/quadro/dialogo_oculto.h"
 
 namespace vorelian::telas {
@@ -31,7 +33,7 @@ DialogoFechar abrir_dialogo_fechar(Contexto& app) {
   kit::criar<kit::Rotulo>(dlg, kit::OpcoesRotulo{.texto = "Deseja fechar o Vorelian?",
                                                  .fonte = kit::fonte(m.fonte_pergunta),
                                                  .justificar = "center",
-                                                 .cor_texto = "gray85"})
+                                                 .cor_texto = kit::CORES.texto})
       .pack({.expandir = true, .padx = 24});
   auto& frame_b = kit::criar<kit::Quadro>(dlg, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
   frame_b.pack({.pady = {0, 18}});
@@ -50,12 +52,12 @@ DialogoFechar abrir_dialogo_fechar(Contexto& app) {
   // The buttons live inside the dialog, so it exists whenever they run.
   kit::JanelaDialogo* d = &dlg;
   Contexto* raiz = &app;
-  kit::Botao& sim = botao("Sim", "#1565C0", "#0D47A1", [d, raiz] {
+  kit::Botao& sim = botao("Sim", kit::CORES.acao, kit::CORES.acao_hover, [d, raiz] {
     d->destroy();
     raiz->destroy();
   });
   sim.pack({.lado = "left", .padx = {0, 10}});
-  kit::Botao& nao = botao("Não", "gray30", "gray20", [d, raiz] {
+  kit::Botao& nao = botao("Não", kit::CORES.neutro, kit::CORES.neutro_hover, [d, raiz] {
     d->destroy();
     if (raiz->modo_atual() == "tela_cheia") raiz->sempre_no_topo(true);
   });

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "plataforma/kit/tema.h"
 #include "plataforma/tk/janela.h"
 #include "telas/quadro/i18n.h"
 
@@ -34,7 +35,7 @@ kit::Entrada& criar_campo_modal(kit::Widget& pai, const std::string& rotulo, int
                                 int altura, int abaixo, const std::string& mostrar) {
   kit::criar<kit::Rotulo>(pai, kit::OpcoesRotulo{.texto = rotulo,
                                                  .fonte = kit::fonte(fonte),
-                                                 .cor_texto = "gray60"})
+                                                 .cor_texto = kit::CORES.texto_suave})
       .pack();
   auto& entrada = kit::criar<kit::Entrada>(pai, kit::OpcoesEntrada{.placeholder = "",
                                                                    .mostrar = mostrar,
@@ -50,7 +51,7 @@ kit::Rotulo& criar_mensagem_modal(kit::Widget& pai, int fonte, int quebra, int a
                                                                   .fonte = kit::fonte(fonte),
                                                                   .justificar = "center",
                                                                   .quebra = quebra,
-                                                                  .cor_texto = "#E53935"});
+                                                                  .cor_texto = kit::CORES.erro});
   mensagem.pack({.pady = {0, abaixo}});
   return mensagem;
 }
@@ -70,20 +71,21 @@ BotoesModal criar_botoes_modal(kit::Widget& linha, MedidasBotoesModal m,
                                const TextosBotoesModal& textos) {
   const std::string texto_cancelar = textos.cancelar.empty() ? t("comum.cancelar") : textos.cancelar;
   const std::string texto_salvar = textos.salvar.empty() ? t("comum.salvar") : textos.salvar;
-  auto& b_cancelar = kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = texto_cancelar,
-                                                                    .fonte = kit::fonte(m.fonte),
-                                                                    .cor = "gray30",
-                                                                    .cor_hover = "gray20",
-                                                                    .raio = m.altura / 4,
-                                                                    .largura = m.largura,
-                                                                    .altura = m.altura,
-                                                                    .comando = std::move(cancelar)});
+  auto& b_cancelar =
+      kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = texto_cancelar,
+                                                     .fonte = kit::fonte(m.fonte),
+                                                     .cor = kit::CORES.neutro,
+                                                     .cor_hover = kit::CORES.neutro_hover,
+                                                     .raio = m.altura / 4,
+                                                     .largura = m.largura,
+                                                     .altura = m.altura,
+                                                     .comando = std::move(cancelar)});
   b_cancelar.pack({.lado = "left", .padx = {0, m.vao}});
   auto& b_salvar = kit::criar<kit::Botao>(
       linha, kit::OpcoesBotao{.texto = texto_salvar,
                               .fonte = kit::fonte(m.fonte, kit::Peso::negrito),
-                              .cor = "#2B5EA7",
-                              .cor_hover = "#1E4580",
+                              .cor = kit::CORES.primario,
+                              .cor_hover = kit::CORES.primario_hover,
                               .raio = m.altura / 4,
                               .largura = m.largura,
                               .altura = m.altura,

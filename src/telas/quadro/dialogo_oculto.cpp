@@ -1,3 +1,4 @@
+// How the root window's dialogs are built hidden and shown later; see dialogo_oculto.h.
 #include "telas/quadro/dialogo_oculto.h"
 
 namespace vorelian::telas {

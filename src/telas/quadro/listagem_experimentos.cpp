@@ -1,3 +1,4 @@
+// The order and the totals texts of listed experiments; see listagem_experimentos.h.
 #include "telas/quadro/listagem_experimentos.h"
 
 #include <algorithm>

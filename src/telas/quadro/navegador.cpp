@@ -1,3 +1,4 @@
+// The navigator; see navegador.h.
 #include "telas/quadro/navegador.h"
 
 #include <stdexcept>

@@ -26,17 +26,18 @@ kit::Quadro& criar_seletor(kit::Widget& pai, Contexto& app, int font_size) {
   const std::string atual = idioma_atual();
   for (const auto& [codigo, rotulo] : IDIOMAS) {
     const bool escolhido = codigo == atual;
-    kit::criar<kit::Botao>(quadro,
-                           kit::OpcoesBotao{.texto = std::string(rotulo),
-                                            .fonte = kit::fonte(font_size, kit::Peso::negrito),
-                                            .cor = escolhido ? "#5b9cf6" : "gray25",
-                                            .cor_hover = escolhido ? "#3a7de0" : "gray35",
-                                            .cor_texto = escolhido ? "white" : "gray60",
-                                            .raio = altura / 4,
-                                            .largura = largura,
-                                            .altura = altura,
-                                            .comando = [codigo = std::string(codigo),
-                                                        &app] { trocar_idioma(codigo, app); }})
+    kit::criar<kit::Botao>(
+        quadro,
+        kit::OpcoesBotao{
+            .texto = std::string(rotulo),
+            .fonte = kit::fonte(font_size, kit::Peso::negrito),
+            .cor = escolhido ? kit::CORES.destaque : kit::CORES.opcao,
+            .cor_hover = escolhido ? kit::CORES.destaque_hover : kit::CORES.opcao_hover,
+            .cor_texto = escolhido ? kit::CORES.texto_sobre_cor : "gray60",
+            .raio = altura / 4,
+            .largura = largura,
+            .altura = altura,
+            .comando = [codigo = std::string(codigo), &app] { trocar_idioma(codigo, app); }})
         .pack({.lado = "left", .padx = 2});
   }
   return quadro;

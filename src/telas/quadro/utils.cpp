@@ -26,13 +26,13 @@ void criar_titulo_marca(kit::Widget& pai, int font_sz, std::optional<kit::Margem
   kit::criar<kit::Rotulo>(
       quadro, kit::OpcoesRotulo{.texto = "Vore",
                                 .fonte = kit::Fonte{.familia = FAMILIA, .tamanho = font_sz},
-                                .cor_texto = "#F8F4EC"})
+                                .cor_texto = kit::CORES.marca_creme})
       .pack({.lado = "left"});
   kit::criar<kit::Rotulo>(quadro, kit::OpcoesRotulo{.texto = "lian™",
                                                     .fonte = kit::Fonte{.familia = FAMILIA,
                                                                         .tamanho = font_sz,
                                                                         .peso = kit::Peso::negrito},
-                                                    .cor_texto = "#B5894A"})
+                                                    .cor_texto = kit::CORES.marca_dourado})
       .pack({.lado = "left"});
 }
 

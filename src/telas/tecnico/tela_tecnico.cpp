@@ -1,8 +1,10 @@
+// The technician screen and its settings cards; see tela_tecnico.h.
 #include "telas/tecnico/tela_tecnico.h"
 
 #include <algorithm>
 #include <stdexcept>
 
+#include "plataforma/kit/tema.h"
 #include "telas/configuracoes/dialogo_instituicao.h"
 #include "telas/configuracoes/dialogo_senha.h"
 #include "telas/quadro/i18n.h"
@@ -61,7 +63,7 @@ TelaTecnico::TelaTecnico(Contexto& app)
   criar_titulo_marca(*this, std::max(26, sh_ / 22), kit::Margem{sh_ / 40, 0});
   kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = t("perfil.tecnico"),
                                                    .fonte = kit::fonte(m_.font_titulo, Peso::negrito),
-                                                   .cor_texto = "#546E7A"})
+                                                   .cor_texto = kit::CORES.tecnico})
       .pack({.pady = {std::max(4, sh_ / 120), std::max(8, sh_ / 80)}});
 
   const int margem = std::max(20, sw_ / 40);
@@ -92,8 +94,8 @@ TelaTecnico::TelaTecnico(Contexto& app)
   btn_voltar_ = &kit::criar<kit::Botao>(
       rodape, kit::OpcoesBotao{.texto = t("comum.voltar"),
                                .fonte = kit::fonte(std::max(14, sh_ / 55), Peso::negrito),
-                               .cor = "gray25",
-                               .cor_hover = "#37474F",
+                               .cor = kit::CORES.sair,
+                               .cor_hover = kit::CORES.tecnico_hover,
                                .raio = altura_voltar / 4,
                                .largura = std::max(140, sh_ / 8),
                                .altura = altura_voltar,

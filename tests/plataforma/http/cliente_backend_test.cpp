@@ -1,3 +1,5 @@
+// The HTTP client against the stand-in backend: time-outs, redirects, size caps,
+// downloads kept only when whole, and the key and headers of backend calls.
 #include <gtest/gtest.h>
 
 #include <chrono>

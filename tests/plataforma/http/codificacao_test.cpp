@@ -1,3 +1,4 @@
+// Percent-encoding of paths, forms and query strings.
 #include "plataforma/http/codificacao.h"
 
 #include <gtest/gtest.h>

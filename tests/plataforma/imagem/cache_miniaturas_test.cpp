@@ -1,3 +1,5 @@
+// The thumbnail cache: keys by modification time, remembered failures, and stores
+// from workers while the interface thread reads.
 #include "plataforma/imagem/cache_miniaturas.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Decoding, resizing, composing and writing pictures: every format, damaged and
+// oversized files, and many threads at once.
 #include "plataforma/imagem/imagem.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// The worker pool: four jobs at once in submission order, every queued job run
+// before it ends, and workers at a lower priority than the submitter.
 #include "plataforma/imagem/pool_trabalhadores.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Child processes: their output, their arguments uninterpreted, their exit status,
+// and the time limit that kills them and what they started.
 #include "plataforma/sistema/processo.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The per-user folder: where it is looked for, that it is private, and the failure
+// when it cannot be made.
 #include "plataforma/sistema/usuario.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Zip archives: writing and reading back, name encodings, duplicate and shared
+// names, what is no archive, and the size caps.
 #include "plataforma/zip/zip.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// The whole-screen test fixture and its watched start-up services; see app_teste.h.
 #include "telas/apoio/app_teste.h"
 
 #include "fundacao/base.h"

@@ -1,3 +1,5 @@
+// Translations: the stored language, damaged or missing files, placeholder filling,
+// and choosing a language.
 #include "telas/quadro/i18n.h"
 
 #include <gtest/gtest.h>

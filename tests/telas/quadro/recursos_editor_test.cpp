@@ -1,3 +1,5 @@
+// The editor's shared resources: the schedule names, the text-library folders, and
+// the thumbnail pool that finishes its jobs before the process exits.
 #include "telas/quadro/recursos_editor.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The staff default password comes only from the installation settings.
 #include "telas/quadro/senhas_instalacao.h"
 
 #include <gtest/gtest.h>

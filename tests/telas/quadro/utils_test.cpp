@@ -1,3 +1,4 @@
+// Keys made from shown texts: accents dropped, other characters as separators.
 #include "telas/quadro/utils.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Loading a thumbnail for a panel: results delivered on the interface thread, a
+// panel gone before its result, and one picture asked for twice made once.
 #include "plataforma/imagem/exibicao/carregamento.h"
 
 #include <gtest/gtest.h>

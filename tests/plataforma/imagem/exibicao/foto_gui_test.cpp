@@ -1,3 +1,4 @@
+// Toolkit photos from decoded pictures: copied or resampled, and their scaled sizes.
 #include "plataforma/imagem/exibicao/foto.h"
 
 #include <gtest/gtest.h>

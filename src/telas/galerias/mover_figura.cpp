@@ -12,8 +12,18 @@
 
 namespace vorelian::telas {
 
+namespace {
+
+// A destination's row: its button and the space around it.
+constexpr int ALTURA_LINHA = 40;
+// The title, the Cancel button and the margins around the list.
+constexpr int ALTURA_FIXA = 110;
+constexpr int ALTURA_MAXIMA = 420;
+
+}  // namespace
+
 int altura_escolha_destino(int n) {
-  return std::min(420, 46 * n + 60);
+  return std::min(ALTURA_MAXIMA, ALTURA_LINHA * n + ALTURA_FIXA);
 }
 
 namespace {
@@ -67,9 +77,13 @@ kit::JanelaDialogo* escolher_destino(kit::Widget& painel, const std::vector<std:
                                                    .largura = 100,
                                                    .comando = [d] { d->destroy(); }});
   cancelar.pack({.lado = "bottom", .pady = {0, 12}});
-  // The list takes the height the dialog leaves it: asking for a scroll
-  // area's default height would grow the dialog past its given size.
-  auto& lista = kit::criar<ScrollRapido>(dlg, kit::OpcoesQuadroRolavel{.cor = kit::TRANSPARENTE, .altura = 1});
+  // The list asks for its rows' height, up to what the dialog leaves it (it
+  // scrolls beyond): a scroll area's default height would size the dialog
+  // instead of its destinations.
+  const int linhas = static_cast<int>(destinos.size());
+  auto& lista = kit::criar<ScrollRapido>(
+      dlg, kit::OpcoesQuadroRolavel{.cor = kit::TRANSPARENTE,
+                                    .altura = altura_escolha_destino(linhas) - ALTURA_FIXA});
   lista.pack({.preencher = "both", .expandir = true, .padx = 16, .pady = {0, 8}});
   const tk::Vida viva = painel.vida();
   for (const std::string& destino : destinos) {

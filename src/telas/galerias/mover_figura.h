@@ -14,7 +14,7 @@
 
 namespace vorelian::telas {
 
-// The chooser's height for `n` destinations: min(420, 46 n + 60).
+// The chooser's height for `n` destinations: a row each, up to 420 px.
 int altura_escolha_destino(int n);
 
 // Over the window holding `painel`: with no `destinos`, the notice; else the

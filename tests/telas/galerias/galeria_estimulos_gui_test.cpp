@@ -502,6 +502,13 @@ TEST_F(Galeria, MovingAPictureOffersTheOtherFoldersAndKeepsItsNumber) {
   EXPECT_EQ(tk::chamar("winfo", "height", dlg).inteiro(), altura_escolha_destino(2));
   const std::vector<std::string> botoes = destinos_do_dialogo(dlg);
   ASSERT_EQ(botoes.size(), 2u);  // animais, beta: not the root shown, not the recycle folder
+  // Every destination shows whole, inside the dialog and above Cancel.
+  const auto fundo = [](const std::string& w) {
+    return tk::chamar("winfo", "rooty", w).inteiro() + tk::chamar("winfo", "height", w).inteiro();
+  };
+  const std::string cancelar = tk::chamar("pack", "slaves", dlg).itens().at(1).texto();
+  EXPECT_LE(fundo(botoes.back()), tk::chamar("winfo", "rooty", cancelar).inteiro());
+  EXPECT_LE(fundo(cancelar), fundo(dlg));
   teste::clicar(tk::Widget(tk::chamar("winfo", "children", botoes[0]).itens().at(0).texto()));
   const std::string novo = (figuras() / "animais" / "foto_02_2.jpg").string();
   ASSERT_TRUE(teste::rodar_ate([&] { return fs::exists(novo); }));

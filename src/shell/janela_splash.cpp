@@ -16,8 +16,7 @@ constexpr int ATRASO_RECUPERAR_FOCO_MS = 80;
 
 }  // namespace
 
-JanelaSplash::JanelaSplash(kit::Janela& raiz, telas::Contexto& contexto)
-    : raiz_(raiz), contexto_(contexto) {}
+JanelaSplash::JanelaSplash(telas::Contexto& contexto) : contexto_(contexto) {}
 
 kit::JanelaDialogo* JanelaSplash::top() const {
   return vida_.viva() ? top_ : nullptr;
@@ -30,9 +29,10 @@ telas::TelaSplash* JanelaSplash::splash() const {
 // The splash above the still transparent root window, which holds the
 // finished first screen; the root window becomes opaque once it is covered.
 void JanelaSplash::mostrar(bool mostrar_erro) {
+  kit::Janela& raiz = contexto_.janela();
   const telas::GeometriaJanela g = telas::geometria_splash(contexto_.sw(), contexto_.sh());
-  auto& top = kit::criar<kit::JanelaDialogo>(raiz_, kit::OpcoesDialogo{.fundo = kit::CORES.marca_creme});
-  top.transitoria_de(raiz_);
+  auto& top = kit::criar<kit::JanelaDialogo>(raiz, kit::OpcoesDialogo{.fundo = kit::CORES.marca_creme});
+  top.transitoria_de(raiz);
   top.titulo("");
   top.redimensionavel(false, false);
   top.geometria(g.largura, g.altura, g.x, g.y);
@@ -43,7 +43,7 @@ void JanelaSplash::mostrar(bool mostrar_erro) {
   splash_->pack({.preencher = "both", .expandir = true});
   top_ = &top;
   vida_ = top.vida();
-  raiz_.alfa(1.0);
+  raiz.alfa(1.0);
 }
 
 void JanelaSplash::fechar() {
@@ -56,11 +56,12 @@ void JanelaSplash::fechar() {
 
 void JanelaSplash::recuperar_foco() {
   try {
-    raiz_.levantar();
+    kit::Janela& raiz = contexto_.janela();
+    raiz.levantar();
     // A window opened since the splash closed (a dialog, the manual) keeps
     // the focus it took.
-    if (tk::chamar("focus").texto().empty()) raiz_.forcar_foco();
-    if (raiz_.sem_moldura()) raiz_.sempre_no_topo(true);
+    if (tk::chamar("focus").texto().empty()) raiz.forcar_foco();
+    if (raiz.sem_moldura()) raiz.sempre_no_topo(true);
   } catch (const std::exception&) {
   }
 }

@@ -16,9 +16,8 @@ class TelaSplash;
 
 class JanelaSplash {
  public:
-  // `raiz` is the root window, `contexto` what the splash is built with;
-  // both must outlive this object.
-  JanelaSplash(kit::Janela& raiz, telas::Contexto& contexto);
+  // `contexto`, whose window is the root window, must outlive this object.
+  explicit JanelaSplash(telas::Contexto& contexto);
   JanelaSplash(const JanelaSplash&) = delete;
   JanelaSplash& operator=(const JanelaSplash&) = delete;
 
@@ -34,7 +33,6 @@ class JanelaSplash {
  private:
   void recuperar_foco();
 
-  kit::Janela& raiz_;
   telas::Contexto& contexto_;
   kit::JanelaDialogo* top_ = nullptr;  // both valid while vida_ lives
   telas::TelaSplash* splash_ = nullptr;

@@ -92,7 +92,7 @@ class VorelianApp : public kit::Janela, public telas::Contexto {
   int sh_ = 0;
   std::string modo_atual_ = "tela_cheia";
   telas::Navegador navegador_{*this};
-  JanelaSplash splash_{*this, *this};
+  JanelaSplash splash_{*this};
   double t_inicio_ = 0;  // wall-clock seconds; 0 until start-up takes it
   bool sessao_encerrada_ = false;
   bool mapeada_ = false;  // the first map has happened

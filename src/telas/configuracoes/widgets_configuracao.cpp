@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "analytics/coletor.h"
-#include "fundacao/configuracao.h"
 #include "fundacao/versao.h"
 #include "plataforma/kit/tema.h"
 #include "plataforma/tk/dialogos.h"

@@ -95,13 +95,13 @@ ValorInicial valor_inicial(const CampoParametro& campo, const Json& params) {
       return {py_verdadeiro(*v) ? py_str(*v) : std::string()};
     case TipoCampo::menu_lag: {
       std::string texto = v ? py_str(*v) : std::string(campo.padrao);
-      if (!contem(escolhas_do_menu(campo.tipo), texto)) texto = "1";
+      if (!contem(escolhas_do_menu(campo.tipo), texto)) texto = std::string(campo.padrao);
       return {texto};
     }
     case TipoCampo::menu_ext: {
       std::string texto = py_strip(v ? py_str(*v) : std::string(campo.padrao));
       if (contem(escolhas_do_menu(campo.tipo), texto)) return {texto, false};
-      return {"2", true};
+      return {std::string(campo.padrao), true};
     }
   }
   return {};

@@ -162,12 +162,8 @@ class FluxoComPrazo : public httplib::Stream {
       examinados = fim_;
       if (fim_ == sizeof buffer_) return Cabeca::excedida;
       if (!esperar(sock_, POLLIN, prazo_, escuta_)) return Cabeca::interrompida;
-      ssize_t n;
-      do {
-        n = ::recv(sock_, buffer_ + fim_, sizeof buffer_ - fim_, 0);
-      } while (n < 0 && errno == EINTR);
+      const ssize_t n = receber(buffer_ + fim_, sizeof buffer_ - fim_);
       if (n <= 0) return Cabeca::interrompida;
-      lidos_ += static_cast<size_t>(n);
       fim_ += static_cast<size_t>(n);
     }
   }
@@ -195,12 +191,8 @@ class FluxoComPrazo : public httplib::Stream {
   ssize_t read(char* destino, size_t tamanho) override {
     if (inicio_ == fim_) {
       if (!esperar(sock_, POLLIN, prazo_, escuta_)) return -1;
-      ssize_t lidos;
-      do {
-        lidos = ::recv(sock_, buffer_, sizeof buffer_, 0);
-      } while (lidos < 0 && errno == EINTR);
+      const ssize_t lidos = receber(buffer_, sizeof buffer_);
       if (lidos <= 0) return lidos;
-      lidos_ += static_cast<size_t>(lidos);
       inicio_ = 0;
       fim_ = static_cast<size_t>(lidos);
     }
@@ -228,6 +220,16 @@ class FluxoComPrazo : public httplib::Stream {
   socket_t socket() const override { return sock_; }
 
  private:
+  // One recv into `destino`, retried when a signal cuts it, counted in lidos_.
+  ssize_t receber(char* destino, size_t tamanho) {
+    ssize_t n;
+    do {
+      n = ::recv(sock_, destino, tamanho, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) lidos_ += static_cast<size_t>(n);
+    return n;
+  }
+
   int sock_;
   milliseconds espera_escrita_;
   const std::atomic<socket_t>& escuta_;  // the listening socket; invalid once stopping

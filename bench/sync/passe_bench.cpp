@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
 
   // Anchor: one read of the index.
   auto inicio = Relogio::now();
-  const std::size_t linhas = sync::listar_index(GRUPO, "aula").size();
+  const std::size_t linhas = sync::ler_index_completo(GRUPO, "aula").value_or(std::vector<sync::Json>{}).size();
   const double ancora = ms_desde(inicio);
 
   backend.limpar_requisicoes();

@@ -275,14 +275,14 @@ LoteImportado Gerenciador::importar_lote(const std::vector<Importacao>& itens) {
     std::map<std::string, std::set<std::string>> presentes;
     for (const Importacao& item : itens) {
       if (listas.count(item.ambiente)) continue;
-      listas[item.ambiente] = carregar(caminho(item.ambiente));
-      for (const bool lixeira : {false, true})
-        for (const Registro& e :
-             lixeira ? carregar(caminho(item.ambiente, true)) : listas[item.ambiente]) {
-          const auto id = e.find("id");
-          if (id != e.end() && id->is_string())
-            presentes[item.ambiente].insert(id->get<std::string>());
-        }
+      std::set<std::string>& ids = presentes[item.ambiente];
+      const auto anotar = [&ids](const std::vector<Registro>& registros) {
+        for (const Registro& e : registros)
+          if (const auto id = e.find("id"); id != e.end() && id->is_string())
+            ids.insert(id->get<std::string>());
+      };
+      anotar(listas[item.ambiente] = carregar(caminho(item.ambiente)));
+      anotar(carregar(caminho(item.ambiente, true)));
     }
     for (const Importacao& item : itens) {
       const std::string id = item.id.empty() ? comum::uuid4() : item.id;

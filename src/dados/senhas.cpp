@@ -160,6 +160,14 @@ class Consulta {
     return digests;
   }
 
+  // The digest this machine holds for the profile: the cache's for `inst`,
+  // else the password file's.
+  std::string digest_local(size_t perfil, const std::string& inst) const {
+    if (!inst.empty())
+      if (auto cache = ler_cache(inst); cache && !(*cache)[perfil].empty()) return (*cache)[perfil];
+    return digest_do_arquivo(perfil);
+  }
+
   void salvar_cache(const std::string& inst, const Digests& digests) const {
     try {
       fs::create_directories(config_.pasta_dados);
@@ -250,23 +258,18 @@ bool Senhas::verificar_senha(std::string_view perfil, std::string_view senha_dig
   const std::string inst = consulta.instituicao();
   // The backend first, so that a change made on another machine counts at
   // once; when it answers, neither the cache nor the file has a say.
-  if (!inst.empty())
-    if (auto linha = consulta.ler_linha_e_atualizar_cache(inst))
-      return comum::iguais_em_tempo_constante(comum::sha256_hex(senha_digitada), (*linha)[*indice]);
-  return verificar_senha_local(perfil, senha_digitada);
+  std::optional<Digests> linha;
+  if (!inst.empty()) linha = consulta.ler_linha_e_atualizar_cache(inst);
+  const std::string em_vigor = linha ? (*linha)[*indice] : consulta.digest_local(*indice, inst);
+  return comum::iguais_em_tempo_constante(comum::sha256_hex(senha_digitada), em_vigor);
 }
 
 bool Senhas::verificar_senha_local(std::string_view perfil, std::string_view senha_digitada) const {
   const auto indice = indice_do_perfil(perfil);
   if (!indice) return false;
   const Consulta consulta(config_);
-  const std::string inst = consulta.instituicao();
-  std::string em_vigor;
-  if (!inst.empty())
-    if (auto cache = consulta.ler_cache(inst); cache && !(*cache)[*indice].empty())
-      em_vigor = (*cache)[*indice];
-  if (em_vigor.empty()) em_vigor = consulta.digest_do_arquivo(*indice);
-  return comum::iguais_em_tempo_constante(comum::sha256_hex(senha_digitada), em_vigor);
+  return comum::iguais_em_tempo_constante(comum::sha256_hex(senha_digitada),
+                                          consulta.digest_local(*indice, consulta.instituicao()));
 }
 
 SenhaSalva Senhas::salvar_senha(std::string_view perfil, std::string_view nova_senha) const {

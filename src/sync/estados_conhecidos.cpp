@@ -27,14 +27,6 @@ Json ler_do_grupo(const std::string& grupo) {
   return arquivo;
 }
 
-std::vector<std::string> textos(const Json& lista) {
-  std::vector<std::string> saida;
-  if (lista.is_array())
-    for (const Json& item : lista)
-      if (item.is_string()) saida.push_back(item.get<std::string>());
-  return saida;
-}
-
 }  // namespace
 
 std::optional<ListaStatus> ler_estados_conhecidos(const std::string& grupo,
@@ -46,11 +38,7 @@ std::optional<ListaStatus> ler_estados_conhecidos(const std::string& grupo,
   if (estados == arquivo.end() || !estados->is_object()) return std::nullopt;
   ListaStatus lista;
   for (const auto& [id, e] : estados->items())
-    if (e.is_object())
-      lista.emplace_back(id, StatusPublicacao{.status = campo_texto(e, "status"),
-                                              .srv_status = campo_texto(e, "srv_status"),
-                                              .faltando = textos(e.value("faltando", Json())),
-                                              .publicado_em = campo_texto(e, "publicado_em")});
+    if (e.is_object()) lista.emplace_back(id, status_de_json(e));
   return lista;
 }
 
@@ -62,11 +50,7 @@ void gravar_estados_conhecidos(const std::string& grupo, const std::string& ambi
     Json arquivo = ler_do_grupo(grupo);
     arquivo["grupo"] = grupo;
     Json estados = Json::object();
-    for (const auto& [id, s] : status)
-      estados[id] = {{"status", s.status},
-                     {"srv_status", s.srv_status},
-                     {"faltando", s.faltando},
-                     {"publicado_em", s.publicado_em}};
+    for (const auto& [id, s] : status) estados[id] = status_em_json(s);
     arquivo[ambiente] = std::move(estados);
     comum::escrever_atomico(caminho(), comum::json_linha_ascii(arquivo));
   } catch (const std::exception&) {

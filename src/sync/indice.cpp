@@ -96,31 +96,22 @@ bool ack_limpar(const std::string& uuid, const std::string& grupo) {
   }
 }
 
-namespace {
-
-// The index rows of the group and environment that pass `filtros` as well;
-// nullopt when there is no group or backend, or the read fails.
-std::optional<std::vector<Json>> ler_index(const std::string& grupo, const std::string& ambiente,
-                                           std::vector<Filtro> filtros) {
-  try {
-    if (grupo.empty() || !backend_lab_configurado()) return std::nullopt;
-    filtros.insert(filtros.begin(), {{"grupo", "eq", grupo}, {"ambiente", "eq", ambiente}});
-    const Json resposta = ler_linhas(consulta_tabela(TABELA_INDEX, filtros, "*"), PRAZO_LISTA_S);
-    return std::vector<Json>(resposta.begin(), resposta.end());
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
-}  // namespace
-
-std::vector<Json> listar_index(const std::string& grupo, const std::string& ambiente) {
-  return ler_index(grupo, ambiente, {{"status", "neq", DELETADO}}).value_or(std::vector<Json>{});
+bool linha_ativa(const Json& linha) {
+  const std::string status = campo_texto(linha, "status");
+  return status == ATIVO_VISIVEL || status == ATIVO_OCULTO;
 }
 
 std::optional<std::vector<Json>> ler_index_completo(const std::string& grupo,
                                                     const std::string& ambiente) {
-  return ler_index(grupo, ambiente, {});
+  try {
+    if (grupo.empty() || !backend_lab_configurado()) return std::nullopt;
+    const Json resposta = ler_linhas(
+        consulta_tabela(TABELA_INDEX, {{"grupo", "eq", grupo}, {"ambiente", "eq", ambiente}}, "*"),
+        PRAZO_LISTA_S);
+    return std::vector<Json>(resposta.begin(), resposta.end());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 bool atualizar_status_index(const std::string& uuid, const std::string& grupo,

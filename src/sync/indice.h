@@ -31,6 +31,9 @@ inline constexpr const char* ATIVO_OCULTO = "ativo_oculto";
 inline constexpr const char* LIXEIRA = "lixeira";
 inline constexpr const char* DELETADO = "deletado";
 
+// Whether an index row is published and outside the recycle bin.
+bool linha_ativa(const Json& linha);
+
 // Whether two version stamps name the same instant: "Z" and "+00:00", a zero
 // fraction and other offsets do not count; a stamp without an offset equals
 // only one without, by its written date and time. Identical texts are equal
@@ -53,9 +56,6 @@ void ack_registrar(const std::string& uuid, const std::string& grupo,
 // Deletes the acknowledgements of every machine. False on failure.
 bool ack_limpar(const std::string& uuid, const std::string& grupo);
 
-// The index rows of the group and environment, "deletado" left out, in the
-// backend's order. Empty with an empty group and on failure.
-std::vector<Json> listar_index(const std::string& grupo, const std::string& ambiente);
 // Every index row of the group and environment, "deletado" included, in the
 // backend's order; nullopt when the index could not be read (no group, no
 // backend, any failure), which an empty index is not.

@@ -41,11 +41,6 @@ bool executar_todos(const std::vector<Trabalho>& trabalhos) {
   return todos;
 }
 
-bool ativa(const Json& linha) {
-  const std::string status = campo_texto(linha, "status");
-  return status == ATIVO_VISIVEL || status == ATIVO_OCULTO;
-}
-
 // The states of the index rows, kept as the last known ones.
 ListaStatus estados_lidos(const std::string& grupo, const std::string& ambiente,
                           const std::vector<Json>& index) {
@@ -98,7 +93,7 @@ EstadoLaboratorio publicar_pendentes(const std::string& grupo, const std::string
     conhecidos.insert(uuid);
     const std::string storage_path = campo_texto(linha, "storage_path");
     const auto local = locais.find(uuid);
-    if (!ativa(linha) || (!republicar && !storage_path.empty()) || local == locais.end() ||
+    if (!linha_ativa(linha) || (!republicar && !storage_path.empty()) || local == locais.end() ||
         !mesmo_instante(campo_texto(*local->second, "modificado_em"),
                         campo_texto(linha, "modificado_em")))
       continue;

@@ -9,6 +9,7 @@
 #include "comum/resumo.h"
 #include "dados/gerenciador.h"
 #include "fundacao/config_backend.h"
+#include "plataforma/http/linhas.h"
 #include "sync/cripto.h"
 #include "sync/indice.h"
 #include "sync/maquina.h"
@@ -36,11 +37,12 @@ struct LinhaAtual {
 LinhaAtual ler_linha_atual(const std::string& consulta) {
   LinhaAtual atual;
   try {
-    const Json linhas = ler_linhas(consulta + "&select=status,modificado_em", PRAZO_LEITURA_S);
-    if (linhas.empty()) return atual;
+    const std::optional<Json> linha =
+        http::primeira_linha(ler_linhas(consulta + "&select=status,modificado_em", PRAZO_LEITURA_S));
+    if (!linha) return atual;
     atual.existe = true;
-    atual.versao = campo_texto(linhas[0], "modificado_em");
-    const std::string status = campo_texto(linhas[0], "status");
+    atual.versao = campo_texto(*linha, "modificado_em");
+    const std::string status = campo_texto(*linha, "status");
     if (status == ATIVO_VISIVEL || status == ATIVO_OCULTO || status == LIXEIRA)
       atual.status = status;
   } catch (const std::exception&) {
@@ -208,17 +210,11 @@ ResultadoPublicacao reenviar_pacote(const Json& experimento, const std::string& 
   return PUBLICADO;
 }
 
-ListaStatus status_publicados(const std::string& grupo, const std::string& ambiente) {
-  return status_das_linhas(grupo, listar_index(grupo, ambiente));
-}
-
 ListaStatus status_das_linhas(const std::string& grupo, const std::vector<Json>& linhas) {
   ListaStatus resultado;
   std::vector<Json> publicados;
-  for (const Json& linha : linhas) {
-    const std::string status = campo_texto(linha, "status");
-    if (status == ATIVO_VISIVEL || status == ATIVO_OCULTO) publicados.push_back(linha);
-  }
+  for (const Json& linha : linhas)
+    if (linha_ativa(linha)) publicados.push_back(linha);
   if (publicados.empty()) return resultado;
 
   // Active machine id -> its name on the cards: the host name, followed by
@@ -266,6 +262,24 @@ ListaStatus status_das_linhas(const std::string& grupo, const std::vector<Json>&
     resultado.emplace_back(uuid, std::move(s));
   }
   return resultado;
+}
+
+Json status_em_json(const StatusPublicacao& s) {
+  return {{"status", s.status},
+          {"srv_status", s.srv_status},
+          {"faltando", s.faltando},
+          {"publicado_em", s.publicado_em}};
+}
+
+StatusPublicacao status_de_json(const Json& entrada) {
+  std::vector<std::string> faltando;
+  if (const auto f = entrada.find("faltando"); f != entrada.end() && f->is_array())
+    for (const Json& item : *f)
+      if (item.is_string()) faltando.push_back(item.get<std::string>());
+  return {.status = campo_texto(entrada, "status"),
+          .srv_status = campo_texto(entrada, "srv_status"),
+          .faltando = std::move(faltando),
+          .publicado_em = campo_texto(entrada, "publicado_em")};
 }
 
 }  // namespace vorelian::sync

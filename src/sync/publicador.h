@@ -67,16 +67,17 @@ struct StatusPublicacao {
 
 using ListaStatus = std::vector<std::pair<std::string, StatusPublicacao>>;
 
-// The status of every experiment of the group and environment that is
-// published and not in the group's recycle bin, by experiment id, in index
-// order. At most three requests, whatever the number of experiments; backend
-// failures shape the result (no index: nothing; no machines: all green; no
-// acknowledgements: all yellow). Never throws.
-ListaStatus status_publicados(const std::string& grupo, const std::string& ambiente);
-
-// The same for index rows already read (rows of other statuses are left
-// out): the active machines and the acknowledgements are read, when a row
-// is active.
+// The status of every experiment among index rows already read that is
+// published and not in the group's recycle bin (rows of other statuses are
+// left out), by experiment id, in index order. The active machines and the
+// acknowledgements are read when a row is active: at most two requests,
+// whatever the number of experiments; backend failures shape the result (no
+// machines: all green; no acknowledgements: all yellow). Never throws.
 ListaStatus status_das_linhas(const std::string& grupo, const std::vector<Json>& linhas);
+
+// A status entry as the cards and the file of last known states hold it:
+// `status`, `srv_status`, `faltando` and `publicado_em`; and back.
+Json status_em_json(const StatusPublicacao& s);
+StatusPublicacao status_de_json(const Json& entrada);
 
 }  // namespace vorelian::sync

@@ -146,7 +146,9 @@ TEST_F(Publicacao, StatusComparesEachVersionWithTheActiveMachines) {
   ack("falta", "velha", v);                          // not active
 
   backend.servidor().limpar_requisicoes();
-  const auto status = status_publicados(GRUPO, "aula");
+  const std::optional<std::vector<Json>> linhas = ler_index_completo(GRUPO, "aula");
+  ASSERT_TRUE(linhas);
+  const auto status = status_das_linhas(GRUPO, *linhas);
   EXPECT_EQ(backend.servidor().requisicoes().size(), 3u);
   ASSERT_EQ(status.size(), 2u);
   EXPECT_EQ(status[0].first, "todos");

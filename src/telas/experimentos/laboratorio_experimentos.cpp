@@ -93,16 +93,9 @@ std::string texto_falha(const sync::ResultadoPublicacao& r) {
 
 }  // namespace
 
-Json entrada_status(const sync::StatusPublicacao& s) {
-  return {{"status", s.status},
-          {"srv_status", s.srv_status},
-          {"faltando", s.faltando},
-          {"publicado_em", s.publicado_em}};
-}
-
 std::map<std::string, Json> mapa_status(const sync::ListaStatus& lista) {
   std::map<std::string, Json> mapa;
-  for (const auto& [id, s] : lista) mapa[id] = entrada_status(s);
+  for (const auto& [id, s] : lista) mapa[id] = sync::status_em_json(s);
   return mapa;
 }
 

@@ -33,9 +33,7 @@ namespace vorelian::telas {
 
 class TelaExperimentos;
 
-// The card status entry of one published experiment: `status`,
-// `srv_status`, `faltando` and `publicado_em`.
-nlohmann::ordered_json entrada_status(const sync::StatusPublicacao& s);
+// The card status entries of published experiments, by id.
 std::map<std::string, nlohmann::ordered_json> mapa_status(const sync::ListaStatus& lista);
 
 class LaboratorioExperimentos {

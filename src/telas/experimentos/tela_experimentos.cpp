@@ -215,8 +215,7 @@ void TelaExperimentos::exibir_banner_pacotes(const std::string& texto) {
 }
 
 void TelaExperimentos::aplicar_badges(std::map<std::string, Json> status, bool conhecido) {
-  status_pub_ = std::move(status);
-  lab_conhecido_ = conhecido;
+  carregar_badges(std::move(status), conhecido);
   renderizar_lista();
 }
 

@@ -2,6 +2,7 @@
 #include "atualizacao/pacotes.h"
 
 #include <chrono>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -29,12 +30,13 @@ std::vector<Pacote> consultar(const http::ConfigBackend& backend) {
   chamada.prazo = http::Prazo::total(PRAZO_CATALOGO);
   const ordered_json linhas = http::ler_linhas(backend, chamada);
   const std::set<std::string> instalados = ler_instalados();
-  const std::set<std::string> presentes = chaves_presentes();
+  std::optional<std::set<std::string>> presentes;  // read once a row needs it
   std::vector<Pacote> novos;
   for (const ordered_json& linha : linhas) {
     const std::string c = chave(linha);
     if (instalados.contains(c)) continue;
-    if (!presentes.contains(c)) {
+    if (!presentes) presentes = chaves_presentes();
+    if (!presentes->contains(c)) {
       novos.push_back(linha);
     } else {
       try {

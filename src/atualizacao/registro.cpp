@@ -4,11 +4,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <exception>
 #include <system_error>
 
+#include "comum/tempo.h"
 #include "plataforma/sistema/usuario.h"
 
 namespace vorelian::atualizacao {
@@ -24,12 +25,8 @@ constexpr std::uintmax_t TAMANHO_RENOVAR = 1u << 20;
 
 void Registro::operator()(const std::string& msg) const {
   if (caminho_.empty()) return;
-  const std::time_t agora = std::time(nullptr);
-  std::tm local{};
-  char hora[16] = "??:??:??";
-  if (::localtime_r(&agora, &local) != nullptr)
-    std::strftime(hora, sizeof hora, "%H:%M:%S", &local);
-  const std::string linha = "[" + std::string(hora) + "] " + msg + "\n";
+  const std::string linha =
+      "[" + comum::formatar_local(std::chrono::system_clock::now(), "%H:%M:%S") + "] " + msg + "\n";
   const int fd =
       ::open(caminho_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return;

@@ -17,7 +17,6 @@ class Registro {
  public:
   explicit Registro(std::filesystem::path caminho) : caminho_(std::move(caminho)) {}
   void operator()(const std::string& msg) const;
-  const std::filesystem::path& caminho() const { return caminho_; }
 
  private:
   std::filesystem::path caminho_;

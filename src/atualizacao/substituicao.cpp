@@ -103,6 +103,11 @@ Substituicao substituir_programa(const VersaoPreparada& novo, const fs::path& in
   log("instalação   = " + instalacao.string());
   log("Assinatura e versão verificadas");
 
+  // Asked before the release is due and the script runs: asking changes
+  // this process's hold for a moment, and may even lose it, which the
+  // script must never see while it waits. A lost hold is taken again below.
+  const bool outras = instancia::garantir(instalacao) != instancia::Posse::nenhuma &&
+                      instancia::outras_instancias();
   if (instancia::garantir(instalacao) == instancia::Posse::nenhuma) {
     s.fim = Substituicao::Fim::erro_inicio;
     s.erro = "the installation folder's instance lock cannot be taken";
@@ -135,7 +140,7 @@ Substituicao substituir_programa(const VersaoPreparada& novo, const fs::path& in
   novo.entregar();
   s.fim = Substituicao::Fim::iniciada;
   s.pid = pid;
-  s.outras_instancias = instancia::outras_instancias();
+  s.outras_instancias = outras;
   log("bash lançado (PID=" + std::to_string(pid) + ") — encerrando app" +
       (s.outras_instancias ? "; aguarda o fim dos outros programas desta instalação" : ""));
   return s;

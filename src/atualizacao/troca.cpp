@@ -10,6 +10,7 @@
 #include <exception>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -29,10 +30,6 @@ namespace fs = std::filesystem;
 constexpr const char* APLICAR = "aplicar";
 constexpr const char* DESFAZER = "desfazer";
 
-std::string dobrar(std::string_view texto) {
-  return comum::py_lower(comum::py_upper(texto));
-}
-
 bool existe(const fs::path& caminho) {
   std::error_code erro;
   return fs::symlink_status(caminho, erro).type() != fs::file_type::not_found && !erro;
@@ -51,8 +48,9 @@ class Troca {
  public:
   Troca(fs::path instalacao, fs::path preparada, const std::function<void()>& passo)
       : instalacao_(std::move(instalacao)), preparada_(std::move(preparada)), passo_(passo) {
-    for (const std::string& linha :
-         comum::py_splitlines(comum::ler_arquivo(preparada_ / ARQUIVO_LISTA)))
+    // Split on "\n" alone: a name may hold other line breaks (U+2028).
+    std::istringstream nomes(comum::ler_arquivo(preparada_ / ARQUIVO_LISTA));
+    for (std::string linha; std::getline(nomes, linha);)
       if (!linha.empty()) lista_.push_back(linha);
   }
 

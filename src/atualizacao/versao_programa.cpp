@@ -42,15 +42,10 @@ constexpr std::array<std::string_view, 5> PASTAS_USUARIO = {
 constexpr std::array<std::string_view, 2> DADOS_PROGRAMA = {"idiomas", "fontes"};
 constexpr std::string_view DADOS = "dados";
 
-// `texto` as a case-insensitive file system may take it: upper-case and
-// back, so that "ſ" or "K" (Kelvin) meet "s" and "k" as they do there.
-std::string dobrar(std::string_view texto) {
-  return comum::py_lower(comum::py_upper(texto));
-}
-
 // The folded parts of a relative "/" path; nothing when a part is empty, "."
-// or "..", or the name holds a backslash or a control character (which
-// would also break the list of a preparation folder).
+// or "..", or the name holds a backslash or a control character (a "\n"
+// would also break the list of a preparation folder, which is split on "\n"
+// alone: other line breaks, such as U+2028, are a name's own).
 std::optional<std::vector<std::string>> partes(std::string_view nome) {
   if (nome.empty() || std::any_of(nome.begin(), nome.end(), [](char c) {
         return static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '\\';
@@ -209,6 +204,10 @@ void extrair(const LeitorZip& leitor, size_t indice, uint64_t limite, const fs::
 }
 
 }  // namespace
+
+std::string dobrar(std::string_view texto) {
+  return comum::py_lower(comum::py_upper(texto));
+}
 
 bool arquivo_de_programa(std::string_view nome) {
   const auto p = partes(nome);

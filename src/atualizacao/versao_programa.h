@@ -14,7 +14,7 @@
 // folder, so that the replacement (troca.h) moves files by renames on one
 // file system. Its layout:
 //   arquivos/   the release's files, laid out as in the installation
-//   lista       their names, one a line, in archive order
+//   lista       their names, each ended by "\n", in archive order
 //   anterior/   files the replacement moved out of the installation
 //   estado      written when the replacement is due (troca.h)
 #pragma once
@@ -50,6 +50,11 @@ inline constexpr const char* ARQUIVO_LISTA = "lista";
 // characters, not under a name reserved to the program and outside the
 // user's data, both compared without case.
 bool arquivo_de_programa(std::string_view nome);
+
+// `texto` as a case-insensitive file system may take it: upper-case and
+// back, so that "ſ" or "K" (Kelvin) meet "s" and "k" as they do there. Two
+// names that fold alike are one file.
+std::string dobrar(std::string_view texto);
 
 // Whether `nome` (without its final "/") may be a folder entry of a release:
 // a folder of program files ("dados" itself included).

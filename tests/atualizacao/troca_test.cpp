@@ -92,6 +92,7 @@ class Troca : public teste::TesteComPastas {
   static std::vector<teste::ArquivoVersao> nova() {
     auto v = teste::versao_minima(NOVA);
     v.push_back({"exemplos/novos/demo.vorx", "demo novo"});
+    v.push_back({"exemplos/novos/linha\u2028dividida.vorx", "U+2028 is no line end"});
     return v;
   }
   static Arvore arvore_nova() {

@@ -16,14 +16,7 @@ PastaTemporaria::PastaTemporaria() {
   caminho_ = modelo;
 }
 
-std::filesystem::path PastaTemporaria::manter() {
-  std::filesystem::path caminho = caminho_;
-  caminho_.clear();
-  return caminho;
-}
-
 PastaTemporaria::~PastaTemporaria() {
-  if (caminho_.empty()) return;
   std::error_code erro;
   std::filesystem::remove_all(caminho_, erro);  // a leftover folder is harmless
 }

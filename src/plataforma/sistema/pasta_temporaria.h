@@ -1,6 +1,6 @@
 // A private temporary folder (mode 0700, made with mkdtemp under the system's
 // temporary folder) for one download or one received file, removed with
-// everything in it when the object goes, unless it is kept.
+// everything in it when the object goes.
 #pragma once
 
 #include <filesystem>
@@ -16,8 +16,6 @@ class PastaTemporaria {
   PastaTemporaria& operator=(const PastaTemporaria&) = delete;
 
   const std::filesystem::path& caminho() const { return caminho_; }
-  // Leaves the folder in place when the object goes; returns its path.
-  std::filesystem::path manter();
 
  private:
   std::filesystem::path caminho_;

@@ -81,10 +81,6 @@ void AtualizacaoExperimentos::travar_nav(bool travar) {
     b->configurar({.estado = estado});
 }
 
-void AtualizacaoExperimentos::iniciar_download() {
-  controle_.iniciar(tela_.oferta_update());
-}
-
 void AtualizacaoExperimentos::restaurar(kit::Botao& botao) {
   if (tela_.oferta_update().versao_update.empty()) return;
   botao.configurar({.texto = t("experimentos.configuracoes_update"),

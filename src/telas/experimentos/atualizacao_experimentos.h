@@ -40,8 +40,6 @@ class AtualizacaoExperimentos {
   // The confirmation for the screen's offer; none (and the blinking goes
   // on) while the offer has no address.
   std::optional<ConfirmacaoUpdate> confirmar();
-  // Downloads the offer's release; nothing while one runs or without an address.
-  void iniciar_download();
 
   bool piscando() const { return tk::pendente(piscar_job_); }
   bool download_em_andamento() const { return controle_.em_andamento(); }

@@ -79,49 +79,23 @@ void devolver_a_anterior() {
 
 // Where the window manager has `dlg` (its frame, when it has one), as Tk
 // gives and takes positions.
-GeometriaTk geometria_de(const JanelaDialogo& dlg) {
-  GeometriaTk g;
+tk::GeometriaTk geometria_de(const JanelaDialogo& dlg) {
+  tk::GeometriaTk g;
   std::sscanf(dlg.geometria().c_str(), "%dx%d+%d+%d", &g.largura, &g.altura, &g.x, &g.y);
   return g;
-}
-
-// The place of a window of `largura` x `altura` that was `antes` (a
-// geometry) and keeps its centre, kept on the screen.
-std::string posicao_centrada(const JanelaDialogo& dlg, const GeometriaTk& antes, int largura,
-                             int altura) {
-  const int x = std::clamp(antes.x - (largura - antes.largura) / 2, 0,
-                           std::max(0, dlg.largura_tela() - largura));
-  const int y = std::clamp(antes.y - (altura - antes.altura) / 2, 0,
-                           std::max(0, dlg.altura_tela() - altura));
-  return "+" + std::to_string(x) + "+" + std::to_string(y);
 }
 
 // Gives `dlg` at least the size its content asks for, up to the screen's,
 // keeping its centre and keeping it on the screen; the size it gave.
 std::pair<int, int> ajustar_ao_conteudo(JanelaDialogo& dlg) {
-  const GeometriaTk g = geometria_de(dlg);
+  const tk::GeometriaTk g = geometria_de(dlg);
   const int pedida_l = std::min(std::max(g.largura, dlg.largura_requerida()), dlg.largura_tela());
   const int pedida_a = std::min(std::max(g.altura, dlg.altura_requerida()), dlg.altura_tela());
   if (pedida_l != g.largura || pedida_a != g.altura) {
     tk::wm_geometry(dlg.tk(), std::to_string(pedida_l) + "x" + std::to_string(pedida_a) +
-                                  posicao_centrada(dlg, g, pedida_l, pedida_a));
+                                  tk::posicao_centrada(dlg.tk(), g, pedida_l, pedida_a));
   }
   return {pedida_l, pedida_a};
-}
-
-// Centres `dlg`, `largura` x `altura`, over the window it belongs to (over
-// the screen when that one is not on it), kept on the screen.
-void centrar_sobre_a_dona(JanelaDialogo& dlg, int largura, int altura) {
-  const tk::Widget dona(tk::chamar("winfo", "toplevel", tk::chamar("winfo", "parent", dlg.tk())).texto());
-  const auto medida = [](const tk::Widget& w, const char* nome) {
-    return static_cast<int>(tk::chamar("winfo", nome, w).inteiro());
-  };
-  GeometriaTk area{dlg.largura_tela(), dlg.altura_tela(), 0, 0};
-  if (tk::winfo_viewable(dona))
-    area = {medida(dona, "width"), medida(dona, "height"), medida(dona, "rootx"), medida(dona, "rooty")};
-  const GeometriaTk centrada{largura, altura, area.x + (area.largura - largura) / 2,
-                             area.y + (area.altura - altura) / 2};
-  tk::wm_geometry(dlg.tk(), posicao_centrada(dlg, centrada, largura, altura));
 }
 
 }  // namespace
@@ -366,12 +340,12 @@ void JanelaDialogo::ajustar_depois() {
   if (tk::pendente(ajuste_)) return;
   ajuste_ = tk::after_idle(vida(), [this] {
     for (const tk::Widget& borda : moldura_) tk::chamar("raise", borda);  // over the content
-    const GeometriaTk dada = geometria_de(*this);
+    const tk::GeometriaTk dada = geometria_de(*this);
     // No window manager places a borderless dialog, and the others' places
     // are theirs: one given no place of its own goes over its owner.
     const bool sem_lugar = tk::chamar("wm", "positionfrom", tk()).texto().empty();
     const auto [largura, altura] = ajustar_ao_conteudo(*this);
-    if (sem_lugar) centrar_sobre_a_dona(*this, largura, altura);
+    if (sem_lugar) tk::wm_geometry(tk(), tk::posicao_sobre(pai()->tk(), largura, altura));
     // The centre kept from now on is the one just given, not the place the
     // window mapped at.
     visto_ = {};
@@ -385,11 +359,11 @@ void JanelaDialogo::ajustar_depois() {
 }
 
 void JanelaDialogo::manter_centro() {
-  const GeometriaTk antes = visto_, agora = geometria_de(*this);
+  const tk::GeometriaTk antes = visto_, agora = geometria_de(*this);
   visto_ = agora;
   if (antes.largura == 0 || redimensionavel() || !tk::winfo_viewable(tk())) return;
   if (agora.largura == antes.largura && agora.altura == antes.altura) return;
-  tk::wm_geometry(tk(), posicao_centrada(*this, antes, agora.largura, agora.altura));
+  tk::wm_geometry(tk(), tk::posicao_centrada(tk(), antes, agora.largura, agora.altura));
 }
 
 void definir_gancho_dialogo(std::function<void(JanelaDialogo&)> gancho) {

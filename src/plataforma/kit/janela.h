@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "plataforma/kit/widget.h"
+#include "plataforma/tk/janela.h"
 
 namespace vorelian::kit {
 
@@ -102,11 +103,6 @@ class Janela : public JanelaBase {
   tk::IdTimer espera_moldura_{};  // pending while the windows are held
 };
 
-// A window's size and place as Tk's geometry text has them.
-struct GeometriaTk {
-  int largura = 0, altura = 0, x = 0, y = 0;
-};
-
 struct OpcoesDialogo {
   std::string fundo{};  // empty: the theme's dialog background
 };
@@ -129,7 +125,7 @@ class JanelaDialogo : public JanelaBase {
 
   tk::IdTimer ajuste_{}, centro_{};  // the pending fit and centring; empty when none
   std::vector<tk::Widget> moldura_;  // its four edges
-  GeometriaTk visto_{};              // the geometry last seen; zero before the first
+  tk::GeometriaTk visto_{};          // the geometry last seen; zero before the first
 };
 
 // Called at the end of every dialog window's construction, for the whole

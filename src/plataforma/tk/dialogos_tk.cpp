@@ -14,9 +14,10 @@
 // gets them back.
 #include <tcl.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plataforma/tk/comandos.h"
 #include "plataforma/tk/dialogos.h"
@@ -180,41 +181,36 @@ void sobre_a_dona(const Widget& pai, const Widget& dlg, Arranjo arranjo) {
     bind(dlg, "<Map>", [dlg, dona, arranjo](const Evento& e) {
       if (e.widget != dlg.caminho()) return;  // a toplevel also sees its children's
       chamar("raise", dlg);
-      // The choosers take no grab of their own (the message box does).
-      grab_set(dlg);
+      // Tk's message box takes the grab itself; the choosers take none of
+      // their own.
       if (arranjo != Arranjo::nosso) return;
+      grab_set(dlg);
       chamar("focus", "-force", chamar("focus", "-lastfor", dlg));
       // Its size is known once it is mapped; Tk keeps the old position when
       // asked to move a window it is mapping, so the move waits for idle.
       after_idle(dlg.vida(), [dlg, dona] {
         if (!dona.exists()) return;
-        const auto medida = [](const Widget& w, const char* nome) {
-          return static_cast<int>(chamar("winfo", nome, w).inteiro());
-        };
-        const int x = medida(dona, "rootx") + (medida(dona, "width") - medida(dlg, "width")) / 2;
-        const int y =
-            medida(dona, "rooty") + (medida(dona, "height") - medida(dlg, "height")) / 2;
-        chamar("wm", "geometry", dlg,
-               "+" + std::to_string(std::max(0, x)) + "+" + std::to_string(std::max(0, y)));
+        wm_geometry(dlg, posicao_sobre(dona, winfo_width(dlg), winfo_height(dlg)));
       });
     });
   });
 }
 
-void sobre_a_dona_arquivo(const PedidoArquivo& p) {
+// Runs the file chooser `comando` for `p`, with the arguments the choosers
+// share followed by `proprios`; its result.
+Obj escolher_arquivo(const char* comando, const PedidoArquivo& p, std::vector<Obj> proprios) {
+  preparar();
+  const DevolverEntrada devolver;
   const Widget pai = dona_de(p.pai);
   sobre_a_dona(pai, dialogo_de(pai, "__ttk_filedialog"), Arranjo::nosso);
-}
-
-// The arguments shared by the file choosers.
-std::vector<Obj> argumentos_arquivo(const char* comando, const PedidoArquivo& p) {
-  std::vector<Obj> a = {comando, "-title", p.titulo, "-parent", dona_de(p.pai)};
+  std::vector<Obj> a = {comando, "-title", p.titulo, "-parent", pai};
   if (!p.tipos.empty()) {
     a.insert(a.end(), {"-filetypes", tipos_tk(p.tipos)});
   }
   const std::string inicial = pasta_existente(p.pasta_inicial);
   if (!inicial.empty()) a.insert(a.end(), {"-initialdir", inicial});
-  return a;
+  a.insert(a.end(), proprios.begin(), proprios.end());
+  return chamar_vetor(a);
 }
 
 const char* nome_icone(Icone i) {
@@ -276,33 +272,26 @@ void idioma_dialogos(std::string_view idioma, TextosEscolhedor textos) {
 }
 
 std::vector<std::string> DialogosTk::abrir_arquivos(const PedidoArquivo& pedido) {
-  preparar();
-  const DevolverEntrada devolver;
-  sobre_a_dona_arquivo(pedido);
-  auto a = argumentos_arquivo("ttk::fsdialog::tk_getOpenFile", pedido);
-  a.insert(a.end(), {"-multiple", true});
   std::vector<std::string> caminhos;
-  for (const Obj& o : chamar_vetor(a).itens()) caminhos.push_back(o.texto());
+  for (const Obj& o :
+       escolher_arquivo("ttk::fsdialog::tk_getOpenFile", pedido, {"-multiple", true}).itens()) {
+    caminhos.push_back(o.texto());
+  }
   return caminhos;
 }
 
 std::string DialogosTk::abrir_arquivo(const PedidoArquivo& pedido) {
-  preparar();
-  const DevolverEntrada devolver;
-  sobre_a_dona_arquivo(pedido);
-  return chamar_vetor(argumentos_arquivo("ttk::fsdialog::tk_getOpenFile", pedido)).texto();
+  return escolher_arquivo("ttk::fsdialog::tk_getOpenFile", pedido, {}).texto();
 }
 
 std::string DialogosTk::salvar_arquivo(const PedidoArquivo& pedido) {
-  preparar();
-  const DevolverEntrada devolver;
-  sobre_a_dona_arquivo(pedido);
-  auto a = argumentos_arquivo("ttk::fsdialog::tk_getSaveFile", pedido);
-  if (!pedido.nome_inicial.empty()) a.insert(a.end(), {"-initialfile", pedido.nome_inicial});
+  std::vector<Obj> proprios;
+  if (!pedido.nome_inicial.empty())
+    proprios.insert(proprios.end(), {"-initialfile", pedido.nome_inicial});
   if (!pedido.extensao_padrao.empty()) {
-    a.insert(a.end(), {"-defaultextension", pedido.extensao_padrao});
+    proprios.insert(proprios.end(), {"-defaultextension", pedido.extensao_padrao});
   }
-  return chamar_vetor(a).texto();
+  return escolher_arquivo("ttk::fsdialog::tk_getSaveFile", pedido, std::move(proprios)).texto();
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <X11/Xatom.h>
 #include <tk.h>
 
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 
@@ -74,17 +76,17 @@ Tk_Window toplevel_com_foco_x(Display* display) {
 // Runs a Tk command (its words as they stand, never parsed) inside
 // whatever command is processing events, whose result survives; the window
 // the command's result names, or nullptr for none and on an error.
-Tk_Window janela_de(std::initializer_list<const char*> palavras) {
+template <std::size_t N>
+Tk_Window janela_de(const char* const (&palavras)[N]) {
   Tcl_InterpState antes = Tcl_SaveInterpState(g_interp, TCL_OK);
-  Tcl_Obj* objv[4];
-  int objc = 0;
-  for (const char* p : palavras) Tcl_IncrRefCount(objv[objc++] = Tcl_NewStringObj(p, -1));
+  std::array<Tcl_Obj*, N> objv;
+  for (std::size_t i = 0; i < N; ++i) Tcl_IncrRefCount(objv[i] = Tcl_NewStringObj(palavras[i], -1));
   Tk_Window w = nullptr;
-  if (Tcl_EvalObjv(g_interp, objc, objv, TCL_EVAL_GLOBAL) == TCL_OK) {
+  if (Tcl_EvalObjv(g_interp, static_cast<int>(N), objv.data(), TCL_EVAL_GLOBAL) == TCL_OK) {
     const char* nome = Tcl_GetStringResult(g_interp);
     if (nome[0] != '\0') w = Tk_NameToWindow(g_interp, nome, Tk_MainWindow(g_interp));
   }
-  for (int i = 0; i < objc; ++i) Tcl_DecrRefCount(objv[i]);
+  for (Tcl_Obj* o : objv) Tcl_DecrRefCount(o);
   Tcl_RestoreInterpState(g_interp, antes);
   return w;
 }
@@ -202,7 +204,6 @@ int ao_evento(ClientData, XEvent* evento) {
   if (tipo != FocusIn && tipo != FocusOut && tipo != ButtonPress && tipo != DestroyNotify)
     return 0;
   Display* display = evento->xany.display;
-  if (evento->xany.window == g_relogio) return 0;
   const Tk_Window w = Tk_IdToWindow(display, evento->xany.window);
   if (w == nullptr) return 0;
   // Tk's own focus events, made when its focus moves, come flagged as sent.

@@ -3,6 +3,8 @@
 
 #include <tk.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -20,19 +22,31 @@ int inteiro(const char* sub, const Widget& w) {
   return static_cast<int>(chamar("winfo", sub, w).inteiro());
 }
 
+// The windows whose grab waits for them to map, each with its liveness
+// token (a window of the same name made later is another one).
+std::map<std::string, Vida>& grabs_a_espera() {
+  static auto* g = new std::map<std::string, Vida>;
+  return *g;
+}
+
 // Takes the grab on `janela`; when that fails because the window is not
 // viewable yet (a local grab taken while a mouse button is down becomes a
-// global one for the while, which needs it), again once it maps.
+// global one for the while, which needs it), again once it maps. A window
+// asked again before it maps keeps the one wait.
 void tentar_grab(const Widget& janela) {
   if (!janela.exists()) return;
   try {
     chamar("grab", "set", janela);
   } catch (const ErroTcl&) {
     if (winfo_viewable(janela)) throw;
+    auto& a_espera = grabs_a_espera();
+    std::erase_if(a_espera, [](const auto& par) { return !par.second.viva(); });
+    if (!a_espera.try_emplace(janela.caminho(), janela.vida()).second) return;
     auto ligacao = std::make_shared<std::string>();
     *ligacao = bind(janela, "<Map>", [janela, ligacao](const Evento& e) {
       if (e.widget != janela.caminho()) return;  // a toplevel also sees its children's
       unbind(janela, "<Map>", *ligacao);
+      grabs_a_espera().erase(janela.caminho());
       tentar_grab(janela);
     });
   }
@@ -145,6 +159,22 @@ bool winfo_viewable(const Widget& w) {
 }
 double tk_scaling(const Widget& w) {
   return chamar("tk", "scaling", "-displayof", w).real();
+}
+
+std::string posicao_centrada(const Widget& janela, const GeometriaTk& area, int largura,
+                             int altura) {
+  const int x = std::clamp(area.x + (area.largura - largura) / 2, 0,
+                           std::max(0, winfo_screenwidth(janela) - largura));
+  const int y = std::clamp(area.y + (area.altura - altura) / 2, 0,
+                           std::max(0, winfo_screenheight(janela) - altura));
+  return "+" + std::to_string(x) + "+" + std::to_string(y);
+}
+std::string posicao_sobre(const Widget& dona, int largura, int altura) {
+  const GeometriaTk area =
+      winfo_viewable(dona) ? GeometriaTk{winfo_width(dona), winfo_height(dona),
+                                         inteiro("rootx", dona), inteiro("rooty", dona)}
+                           : GeometriaTk{winfo_screenwidth(dona), winfo_screenheight(dona), 0, 0};
+  return posicao_centrada(dona, area, largura, altura);
 }
 
 void lift(const Widget& janela) {

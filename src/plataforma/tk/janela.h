@@ -52,6 +52,20 @@ int winfo_height(const Widget& w);
 bool winfo_viewable(const Widget& w);
 double tk_scaling(const Widget& w);  // pixels per point
 
+// A window's size and place on the screen, in pixels, as Tk's geometry text
+// has them.
+struct GeometriaTk {
+  int largura = 0, altura = 0, x = 0, y = 0;
+};
+// The "+X+Y" that centres a window of `largura` x `altura` over `area`, kept
+// on the screen of `janela`.
+std::string posicao_centrada(const Widget& janela, const GeometriaTk& area, int largura,
+                             int altura);
+// The "+X+Y" that centres a window of `largura` x `altura` over the top-level
+// window `dona` (over the screen when `dona` is not viewable), kept on the
+// screen.
+std::string posicao_sobre(const Widget& dona, int largura, int altura);
+
 void lift(const Widget& janela);
 void focus_force(const Widget& w);
 // Takes the local input grab for the top-level `janela`: at once, or when it

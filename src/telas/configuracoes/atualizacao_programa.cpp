@@ -72,7 +72,7 @@ ConfirmacaoUpdate abrir_confirmacao_update(Contexto& app, const tk::Vida& dono,
   top.sempre_no_topo(true);
   top.geometria(LARGURA, ALTURA, (app.sw() - LARGURA) / 2, (app.sh() - ALTURA) / 2);
   kit::JanelaDialogo* janela = &top;
-  top.after(100, [janela] { janela->capturar(); });
+  top.capturar();
 
   kit::criar<kit::Rotulo>(top, kit::OpcoesRotulo{.texto = t("atualizacao.confirmar_titulo"),
                                                  .fonte = kit::fonte(15, kit::Peso::negrito),

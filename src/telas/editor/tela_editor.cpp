@@ -529,7 +529,7 @@ void TelaEditor::confirmar_cancelar() {
   dialogo.redimensionavel(false, false);
   dialogo.geometria(w, h, (sw - w) / 2, (sh - h) / 2);
   kit::JanelaDialogo* dlg = &dialogo;
-  dialogo.after(100, [dlg] { dlg->capturar(); });
+  dialogo.capturar();
   dialogo.sempre_no_topo(true);
   kit::criar<kit::Rotulo>(dialogo, kit::OpcoesRotulo{.texto = t("editor.sair_sem_salvar"),
                                                      .fonte = kit::fonte(font_titulo, kit::Peso::negrito),

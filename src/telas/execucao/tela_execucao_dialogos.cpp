@@ -15,8 +15,6 @@ namespace {
 
 using kit::Peso;
 
-// How long after appearing a dialog takes the input grab.
-constexpr int ESPERA_GRAB_MS = 100;
 // Lines a folder or a file name of the saved-data notice wraps onto at most,
 // its middle cut beyond them: the notice stays within a small screen.
 constexpr int LINHAS_MAX_CAMINHO = 4;
@@ -61,7 +59,7 @@ DialogoSessao::DialogoSessao(kit::JanelaBase& dona, int largura, int altura)
   redimensionavel(false, false);
   geometria(largura, altura, (dona.largura_tela() - largura) / 2,
             (dona.altura_tela() - altura) / 2);
-  after(ESPERA_GRAB_MS, [this] { capturar(); });
+  capturar();
   sempre_no_topo(true);
 }
 

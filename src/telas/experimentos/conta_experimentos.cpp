@@ -71,7 +71,7 @@ void ContaExperimentos::escolher_perfil_senha() {
     d->sempre_no_topo(true);
     d->levantar();
     d->forcar_foco();
-    d->after(0, [d] { d->capturar(); });
+    d->capturar();
   });
 
   kit::criar<kit::Rotulo>(dlg, kit::OpcoesRotulo{.texto = t("senha.escolher_perfil"),

@@ -28,7 +28,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int ESPERA_GRAB_MS = 100;
 constexpr int ESPERA_MENU_MS = 50;
 constexpr int DURACAO_TOAST_MS = 3000;
 // The system's message boxes carry the mark; the import's question does not.
@@ -99,7 +98,7 @@ std::optional<TelaExperimentos::DialogoLimparLixeira> TelaExperimentos::confirma
     d->mostrar();
     d->sempre_no_topo(true);
     d->levantar();
-    d->after(ESPERA_GRAB_MS, [d] { d->capturar(); });
+    d->capturar();
   });
   return DialogoLimparLixeira{dlg, mensagem, excluir, cancelar};
 }
@@ -128,7 +127,7 @@ void TelaExperimentos::duplicar(const Json& exp) {
   dlg.redimensionavel(false, false);
   dlg.sempre_no_topo(true);
   kit::JanelaDialogo* d = &dlg;
-  dlg.after(ESPERA_GRAB_MS, [d] { d->capturar(); });
+  dlg.capturar();
   dlg.levantar();
 
   // A long name wraps inside the dialog's width instead of stretching it.
@@ -289,7 +288,7 @@ TelaExperimentos::JanelaGaleria TelaExperimentos::abrir_galeria() {
   dlg.geometria(m.largura, m.altura);
   dlg.redimensionavel(true, true);
   kit::JanelaDialogo* d = &dlg;
-  dlg.after(ESPERA_GRAB_MS, [d] { d->capturar(); });
+  dlg.capturar();
   dlg.sempre_no_topo(true);
   GaleriaEstimulos* galeria = nullptr;
   try {
@@ -410,7 +409,7 @@ TelaExperimentos::DialogoAviso TelaExperimentos::dlg_aviso(const std::string& me
   dlg.sempre_no_topo(true);
   dlg.mostrar();
   kit::JanelaDialogo* d = &dlg;
-  dlg.after(ESPERA_GRAB_MS, [d] { d->capturar(); });
+  dlg.capturar();
   auto& rotulo = kit::criar<kit::Rotulo>(dlg, kit::OpcoesRotulo{.texto = mensagem,
                                                                 .fonte = kit::fonte(m.fonte),
                                                                 .justificar = "center",

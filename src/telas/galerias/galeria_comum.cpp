@@ -60,12 +60,10 @@ JanelaSolta::~JanelaSolta() {
   kit::JanelaBase* janela = janela_de(painel_);
   if (!janela) return;
   janela->sempre_no_topo(true);
-  janela->after(100, [janela] {
-    try {
-      janela->capturar();
-    } catch (const std::exception&) {
-    }
-  });
+  try {
+    janela->capturar();
+  } catch (const std::exception&) {
+  }
 }
 
 tk::Widget janela_tk(const kit::Widget& painel) {
@@ -145,7 +143,7 @@ std::optional<std::string> pedir_nome(kit::Widget& painel, const std::string& ti
       .pack({.lado = "left", .padx = 6});
   entrada.bind("<Return>", [confirmar](const tk::Evento&) { confirmar(); });
   entrada.focar();
-  dlg.after(100, [d] { d->capturar(); });
+  dlg.capturar();
 
   const tk::Vida viva = painel.vida();
   tk::chamar("tkwait", "window", dlg.caminho());

@@ -44,7 +44,7 @@ tk::Widget janela_tk(const kit::Widget& painel);
 // Runs `fn` (which opens a system dialog) with the window holding `painel`
 // not topmost and its grab released, so the dialog shows above a topmost,
 // modal window. Afterwards, also when `fn` throws, the window is made topmost
-// again and takes the grab 100 ms later, unless the panel died meanwhile.
+// again and takes the grab back, unless the panel died meanwhile.
 class JanelaSolta {
  public:
   explicit JanelaSolta(kit::Widget& painel);

@@ -341,7 +341,7 @@ void GaleriaInstrucoes::editar(const fs::path& caminho) {
   const GeometriaDialogo g = geometria_editor_arquivo(dlg.largura_tela(), dlg.altura_tela());
   dlg.geometria(g.largura, g.altura, g.x, g.y);
   kit::JanelaDialogo* d = &dlg;
-  dlg.after(100, [d] { d->capturar(); });
+  dlg.capturar();
   dlg.levantar();
   auto fechar = [d, raiz] {
     raiz->sempre_no_topo(true);
@@ -390,7 +390,7 @@ void GaleriaInstrucoes::abrir_editor_texto() {
       raiz->largura_atual(), raiz->x_raiz(), raiz->y_raiz(), dlg.altura_tela());
   dlg.geometria(g.largura, g.altura, g.x, g.y);
   kit::JanelaDialogo* d = &dlg;
-  dlg.after(100, [d] { d->capturar(); });
+  dlg.capturar();
   auto cancelar = [d, raiz] {
     d->destroy();
     raiz->sempre_no_topo(true);

@@ -75,7 +75,7 @@ void abrir_importacao_figuras(kit::Widget& painel, const std::string& nota,
       medidas_dialogo_importacao(dona->largura_tela(), dona->altura_tela());
   auto& dlg =
       criar_dialogo_oculto(*dona, t("editor.importar_fig_titulo"), m.largura, m.altura, m.x, m.y);
-  mostrar_dialogo_depois(dlg, 250, 100);
+  mostrar_dialogo_depois(dlg, 250);
   kit::JanelaDialogo* d = &dlg;
 
   kit::criar<kit::Rotulo>(dlg, kit::OpcoesRotulo{.texto = t("editor.importar_fig_titulo"),
@@ -185,7 +185,7 @@ void importar_figuras(kit::Widget& painel, std::vector<fs::path> arquivos, fs::p
   lote->texto->pack({.padx = 16, .pady = {18, 8}});
   lote->barra = &kit::criar<kit::BarraProgresso>(dlg, kit::OpcoesBarraProgresso{.largura = 300});
   lote->barra->pack({.padx = 16, .pady = {0, 16}});
-  dlg.after(100, [d = &dlg] { d->capturar(); });
+  dlg.capturar();
   avancar(lote);
 }
 

@@ -64,7 +64,7 @@ kit::JanelaDialogo* escolher_destino(kit::Widget& painel, const std::vector<std:
   auto& dlg = dialogo(*dona, t("editor.mover_titulo"),
                       altura_escolha_destino(static_cast<int>(destinos.size())));
   kit::JanelaDialogo* d = &dlg;
-  dlg.after(100, [d] { d->capturar(); });
+  dlg.capturar();
   dlg.sempre_no_topo(true);
   kit::criar<kit::Rotulo>(dlg, kit::OpcoesRotulo{.texto = t("editor.mover_escolher"),
                                                  .fonte = kit::fonte(13, kit::Peso::negrito)})

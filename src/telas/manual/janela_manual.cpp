@@ -56,7 +56,7 @@ JanelaManual abrir_manual(Contexto& app) {
   dlg.tamanho_minimo(600, 400);
   dlg.redimensionavel(true, true);
   kit::JanelaDialogo* d = &dlg;
-  dlg.after(100, [d] { d->capturar(); });
+  dlg.capturar();
   dlg.sempre_no_topo(true);
   dlg.levantar();
   dlg.forcar_foco();

@@ -105,7 +105,7 @@ DialogoPasta verificar_pasta_csv(Contexto& app) {
   // Shared by the handlers below, which all live inside the dialog.
   auto estado = std::make_shared<EstadoDialogo>(
       EstadoDialogo{&dlg, dlg.vida(), sessao::pasta_padrao_resultados().string(), nullptr});
-  mostrar_dialogo_depois(dlg, 250, 0);
+  mostrar_dialogo_depois(dlg, 250);
 
   const kit::Margem lados = 30;
   kit::criar<kit::Rotulo>(dlg,

@@ -222,7 +222,7 @@ AvisoSenhaPadrao avisar_senha_padrao(Contexto& app) {
   janela.sempre_no_topo(true);
   janela.geometria(dlg_w, dlg_h, (sw - dlg_w) / 2, (sh - dlg_h) / 2);
   kit::JanelaDialogo* dialogo = &janela;
-  janela.after(100, [dialogo] { dialogo->capturar(); });
+  janela.capturar();
 
   kit::criar<kit::Rotulo>(janela,
                           kit::OpcoesRotulo{.texto = "⚠️  Senha padrão em uso\n\n"

@@ -68,7 +68,7 @@ DialogoFechar abrir_dialogo_fechar(Contexto& app) {
     d->mostrar();
     d->sempre_no_topo(true);
     d->levantar();
-    d->after(100, [d] { d->capturar(); });
+    d->capturar();
   });
   return {dlg, sim, nao};
 }

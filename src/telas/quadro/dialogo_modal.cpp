@@ -18,7 +18,7 @@ DialogoModal criar_dialogo_modal(Contexto& app, const std::string& titulo, int l
   dlg.sempre_no_topo(true);
   dlg.geometria(largura, altura, (sw - largura) / 2, (sh - altura) / 2);
   kit::JanelaDialogo* d = &dlg;
-  dlg.after(100, [d] { d->capturar(); });
+  dlg.capturar();
   Contexto* raiz = &app;
   // The dialog beneath takes the grab back as the window closes (the kit's).
   auto fechar = [raiz, d, vida = dlg.vida()] {

@@ -19,18 +19,14 @@ kit::JanelaDialogo& criar_dialogo_oculto(kit::JanelaBase& dona, const std::strin
   return dlg;
 }
 
-void mostrar_dialogo_depois(kit::JanelaDialogo& dlg, int atraso_ms, int grab_ms) {
+void mostrar_dialogo_depois(kit::JanelaDialogo& dlg, int atraso_ms) {
   kit::JanelaDialogo* d = &dlg;  // the timers die with the dialog
-  dlg.after(atraso_ms, [d, grab_ms] {
+  dlg.after(atraso_ms, [d] {
     d->mostrar();
     d->sempre_no_topo(true);
     d->levantar();
     d->forcar_foco();
-    if (grab_ms > 0) {
-      d->after(grab_ms, [d] { d->capturar(); });
-    } else {
-      d->capturar();
-    }
+    d->capturar();
   });
 }
 

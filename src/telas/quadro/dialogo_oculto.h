@@ -20,7 +20,7 @@ kit::JanelaDialogo& criar_dialogo_oculto(kit::JanelaBase& dona, const std::strin
                                          int largura, int altura, int x, int y);
 
 // Shows `dlg` `atraso_ms` from now: on screen, topmost, raised, with the
-// keyboard focus; it takes the input grab `grab_ms` after that (0: at once).
-void mostrar_dialogo_depois(kit::JanelaDialogo& dlg, int atraso_ms, int grab_ms);
+// keyboard focus and the input grab.
+void mostrar_dialogo_depois(kit::JanelaDialogo& dlg, int atraso_ms);
 
 }  // namespace vorelian::telas

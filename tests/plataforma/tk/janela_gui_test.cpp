@@ -146,6 +146,10 @@ TEST_P(JanelasNoX, AGrabRefusedBeforeTheWindowShowsIsTakenWhenItShows) {
   const Widget dlg = criar("toplevel", raiz());
   wm_withdraw(dlg);
   grab_set(dlg);
+  // Asked again meanwhile, it still waits once.
+  const std::string espera = chamar("bind", dlg, "<Map>").texto();
+  grab_set(dlg);
+  EXPECT_EQ(chamar("bind", dlg, "<Map>").texto(), espera);
   teste::rodar_por(6s);
   wm_deiconify(dlg);
   EXPECT_TRUE(teste::rodar_ate([&] { return grab_current() == dlg.caminho(); }));

@@ -73,8 +73,10 @@ TEST_F(Manual, ShippedManualOpensModalWithItsFirstPageDrawn) {
   iniciar_app();
   const JanelaManual m = abrir_manual(*app);
   ASSERT_NE(m.visor, nullptr);
-  EXPECT_NE(tk::grab_current(), m.janela.caminho());  // modal only 100 ms later
-  ASSERT_TRUE(teste::rodar_ate([&] { return tk::grab_current() == m.janela.caminho(); }, 2s));
+  // Modal at once: no click can reach the window beneath it meanwhile.
+  EXPECT_EQ(tk::grab_current(), m.janela.caminho());
+  // Topmost once the X server has the window's state.
+  ASSERT_TRUE(teste::rodar_ate([&] { return m.janela.sempre_no_topo(); }, 2s));
 
   EXPECT_EQ(wm("title", m.janela), t("experimentos.manual_btn"));
   EXPECT_EQ(wm("geometry", m.janela), "1000x860+460+110");

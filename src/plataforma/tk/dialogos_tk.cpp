@@ -9,7 +9,9 @@
 // first mapped it is made borderless when its owner's window is (a window
 // manager keeps the windows it manages under a borderless one), centred over
 // that window, and raised whenever it is mapped, so it is never hidden under
-// the full-screen root window. While it is open it holds the grab and the
+// the full-screen root window; so is every window the toolkit's dialogs open
+// over it (a chooser's complaint or question, its new-folder window). While
+// it is open it holds the grab and the
 // keyboard focus; when the call returns, the window that held them before
 // gets them back.
 #include <tcl.h>
@@ -82,6 +84,32 @@ constexpr const char* kTemaEscuro = R"tcl(
     if {[catch {::vorelian::subpastas_do_pacote $pasta} tem]} { return 0 }
     return $tem
   }
+
+  # A dialog window built over another is borderless when that one is (a
+  # window manager keeps the windows it manages under a borderless one,
+  # where a message box would hold the grab unseen) and raised whenever it
+  # maps. Every window of the toolkit's own dialogs gets it: the message
+  # boxes (placed through ::tk::PlaceWindow, also those a chooser opens) and
+  # a chooser's new-folder window; and the choosers themselves (below).
+  proc ::vorelian::como_a_dona {w} {
+    if {[wm overrideredirect [winfo toplevel [winfo parent $w]]]} {
+      wm overrideredirect $w 1
+    }
+    bind $w <Map> {+if {"%W" eq [winfo toplevel %W]} {raise %W}}
+  }
+  rename ::tk::PlaceWindow ::vorelian::colocar_janela_do_tk
+  proc ::tk::PlaceWindow {w args} {
+    ::vorelian::como_a_dona $w
+    ::vorelian::colocar_janela_do_tk $w {*}$args
+  }
+  oo::class create ::vorelian::NovaPastaComoADona {
+    method ButtonNewfolder {} {
+      next
+      my variable w
+      ::vorelian::como_a_dona $w.new
+    }
+  }
+  oo::define ::ttk::fsdialog::chooseDirectory mixin ::vorelian::NovaPastaComoADona
 )tcl";
 
 // The choosers' texts in the current language; empty until it is set.
@@ -158,32 +186,24 @@ std::string pasta_existente(const std::string& pasta) {
   return {};
 }
 
-// Who places a dialog and gives it its keyboard focus: the program, for the
-// choosers; the toolkit itself, for its message box (which focuses its
-// default button once it is visible, what a focus forced at its map would
-// cancel).
-enum class Arranjo { nosso, do_toolkit };
-
 // The toplevel the call below will build under `pai`, named `filho`.
 Widget dialogo_de(const Widget& pai, const char* filho) {
   return Widget((pai.caminho() == "." ? "" : pai.caminho()) + "." + filho);
 }
 
-// Prepares the dialog `dlg` of `pai`, built by the call about to be made; it
-// runs at the call's first idle moment, before the dialog is mapped.
-void sobre_a_dona(const Widget& pai, const Widget& dlg, Arranjo arranjo) {
-  after_idle(pai.vida(), [pai, dlg, arranjo] {
+// Prepares the chooser `dlg` of `pai`, built by the call about to be made;
+// it runs at the call's first idle moment, before the chooser is mapped.
+// The message box needs none of it: the toolkit places it, grabs and gives
+// its default button the focus itself (a focus forced at its map would
+// cancel that).
+void sobre_a_dona(const Widget& pai, const Widget& dlg) {
+  after_idle(pai.vida(), [pai, dlg] {
     if (!dlg.exists()) return;
+    chamar("::vorelian::como_a_dona", dlg);
     const Widget dona(chamar("winfo", "toplevel", pai).texto());
-    if (chamar("wm", "overrideredirect", dona).booleano()) {
-      chamar("wm", "overrideredirect", dlg, true);
-    }
-    bind(dlg, "<Map>", [dlg, dona, arranjo](const Evento& e) {
+    bind(dlg, "<Map>", [dlg, dona](const Evento& e) {
       if (e.widget != dlg.caminho()) return;  // a toplevel also sees its children's
-      chamar("raise", dlg);
-      // Tk's message box takes the grab itself; the choosers take none of
-      // their own.
-      if (arranjo != Arranjo::nosso) return;
+      // The choosers take no grab of their own.
       grab_set(dlg);
       chamar("focus", "-force", chamar("focus", "-lastfor", dlg));
       // Its size is known once it is mapped; Tk keeps the old position when
@@ -202,7 +222,7 @@ Obj escolher_arquivo(const char* comando, const PedidoArquivo& p, std::vector<Ob
   preparar();
   const DevolverEntrada devolver;
   const Widget pai = dona_de(p.pai);
-  sobre_a_dona(pai, dialogo_de(pai, "__ttk_filedialog"), Arranjo::nosso);
+  sobre_a_dona(pai, dialogo_de(pai, "__ttk_filedialog"));
   std::vector<Obj> a = {comando, "-title", p.titulo, "-parent", pai};
   if (!p.tipos.empty()) {
     a.insert(a.end(), {"-filetypes", tipos_tk(p.tipos)});
@@ -323,7 +343,7 @@ std::string DialogosTk::escolher_pasta(const PedidoPasta& pedido) {
   const DevolverEntrada devolver;
   const Widget pai = dona_de(pedido.pai);
   const Widget dlg = dialogo_de(pai, "__ttk_dirdialog");
-  sobre_a_dona(pai, dlg, Arranjo::nosso);
+  sobre_a_dona(pai, dlg);
   // Once it is built (the first idle moment of its own loop): the chooser
   // ignores -title and -initialdir (it opens on the working directory), so
   // it is given its title, and its folder box the folder, as if typed.
@@ -344,8 +364,8 @@ Resposta DialogosTk::mensagem(const PedidoMensagem& pedido) {
   preparar();
   const DevolverEntrada devolver;
   const Widget pai = dona_de(pedido.pai);
-  // Tk places its message box over the owner itself.
-  sobre_a_dona(pai, dialogo_de(pai, "__tk__messagebox"), Arranjo::do_toolkit);
+  // Tk places its message box over the owner itself (made borderless like
+  // it on the way, see ::vorelian::como_a_dona).
   std::vector<Obj> a = {"tk_messageBox", "-title", pedido.titulo, "-message", pedido.mensagem,
                         "-icon", nome_icone(pedido.icone), "-type", nome_botoes(pedido.botoes),
                         "-parent", pai};

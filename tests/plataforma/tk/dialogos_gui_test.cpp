@@ -351,6 +351,35 @@ TEST_P(DialogosNoX, AChooserOverAGrabbingDialogTakesClicksAndKeysThenGivesThemBa
   EXPECT_TRUE(digitar_em(campo, "b", "ab"));
 }
 
+// The question a save chooser asks itself (a file that exists) over a
+// grabbing borderless dialog shows on top and takes the real click that
+// answers it, where a window manager kept it under the borderless windows.
+TEST_P(DialogosNoX, AChoosersOwnQuestionShowsOnTopAndTakesTheClick) {
+  const auto pasta = pasta_nova(pastas, "sobrescrever");
+  std::ofstream(pasta / "a.txt") << "x";
+  dialogo_modal();
+  Widget escolhedor, pergunta;
+  const auto visivel = [](const Widget& w) { return w.exists() && winfo_viewable(w); };
+  seguir(std::make_shared<std::vector<Passo>>(std::vector<Passo>{
+             {[&] {
+                escolhedor = aberto("__ttk_filedialog");
+                return !escolhedor.vazio() && visivel(Widget(escolhedor.caminho() + ".openbutton"));
+              },
+              [&] { x.clicar(onde(Widget(escolhedor.caminho() + ".openbutton"))); }},
+             {[&] {
+                pergunta = aberto("__tk__messagebox", escolhedor);
+                return !pergunta.vazio() && visivel(Widget(pergunta.caminho() + ".yes")) &&
+                       grab_current() == pergunta.caminho();
+              },
+              [&] { x.clicar(onde(Widget(pergunta.caminho() + ".yes"))); }},
+             {[&] { return !escolhedor.exists(); }, [] {}},
+         }),
+         [] { chamar("destroy", aberto("__ttk_filedialog")); });
+  EXPECT_EQ(dialogos().salvar_arquivo(
+                {.titulo = "Salvar", .pasta_inicial = pasta, .nome_inicial = "a.txt", .pai = {}}),
+            (pasta / "a.txt").string());
+}
+
 VORELIAN_NO_X_NU_E_OPENBOX(DialogosNoX);
 
 }  // namespace

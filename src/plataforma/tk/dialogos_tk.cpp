@@ -102,11 +102,13 @@ constexpr const char* kTemaEscuro = R"tcl(
     ::vorelian::como_a_dona $w
     ::vorelian::colocar_janela_do_tk $w {*}$args
   }
+  # The new-folder window goes through it too, centred over the chooser: a
+  # borderless window has no window manager to place it.
   oo::class create ::vorelian::NovaPastaComoADona {
     method ButtonNewfolder {} {
       next
       my variable w
-      ::vorelian::como_a_dona $w.new
+      ::tk::PlaceWindow $w.new widget $w
     }
   }
   oo::define ::ttk::fsdialog::chooseDirectory mixin ::vorelian::NovaPastaComoADona

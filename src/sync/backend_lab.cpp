@@ -40,6 +40,8 @@ http::ChamadaBackend chamada_lab(const PedidoLab& pedido) {
     cabecalhos.emplace_back("Prefer", "resolution=merge-duplicates,return=minimal");
   else if (pedido.preferencia == Preferencia::minima)
     cabecalhos.emplace_back("Prefer", "return=minimal");
+  else if (pedido.preferencia == Preferencia::representacao)
+    cabecalhos.emplace_back("Prefer", "return=representation");
   cabecalhos.insert(cabecalhos.end(), pedido.extras.begin(), pedido.extras.end());
   return {.metodo = pedido.metodo,
           .raiz = pedido.raiz,

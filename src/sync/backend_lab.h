@@ -35,6 +35,7 @@ enum class Preferencia {
   nenhuma,  // reads and deletes
   mesclar,  // upsert: the row of the same key is replaced
   minima,   // plain insert or update: a taken key is refused with 409
+  representacao,  // update answering the rows it changed, so a filter that matched none shows
 };
 
 // Every laboratory exchange: slower than this over its whole time-out counts

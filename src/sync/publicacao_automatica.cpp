@@ -13,6 +13,7 @@
 #include "sync/cripto.h"
 #include "sync/estados_conhecidos.h"
 #include "sync/indice.h"
+#include "sync/versoes_locais.h"
 
 namespace vorelian::sync {
 
@@ -47,6 +48,18 @@ ListaStatus estados_lidos(const std::string& grupo, const std::string& ambiente,
   ListaStatus status = status_das_linhas(grupo, index);
   gravar_estados_conhecidos(grupo, ambiente, status);
   return status;
+}
+
+// Whether the local record is the row's version, unchanged: this machine
+// published or received it and has not changed it since (a copy from before
+// that was recorded: it carries the row's stamp).
+bool copia_da_versao(const Json& registro, const std::map<std::string, VersaoLocal>& versoes,
+                     const Json& linha) {
+  const auto entrada = versoes.find(campo_texto(registro, "id"));
+  const std::optional<VersaoLocal> versao =
+      entrada == versoes.end() ? std::nullopt : std::optional(entrada->second);
+  if (versao && versao->versao != campo_texto(linha, "sha256")) return false;
+  return !alterado_desde_versao(registro, versao, campo_texto(linha, "modificado_em"));
 }
 
 }  // namespace
@@ -86,19 +99,20 @@ EstadoLaboratorio publicar_pendentes(const std::string& grupo, const std::string
   const bool republicar = tomar_republicacao(ambiente);
   std::map<std::string, const Json*> locais;
   for (const Json& exp : lista) locais.emplace(campo_texto(exp, "id"), &exp);
+  const std::map<std::string, VersaoLocal> versoes = ler_versoes_locais();
   std::set<std::string> conhecidos;
   std::vector<Trabalho> trabalhos;
   for (const Json& linha : *index) {
     const std::string uuid = campo_texto(linha, "uuid");
     conhecidos.insert(uuid);
     const std::string storage_path = campo_texto(linha, "storage_path");
+    const std::string sha256 = campo_texto(linha, "sha256");
     const auto local = locais.find(uuid);
     if (!linha_ativa(linha) || (!republicar && !storage_path.empty()) || local == locais.end() ||
-        !mesmo_instante(campo_texto(*local->second, "modificado_em"),
-                        campo_texto(linha, "modificado_em")))
+        !copia_da_versao(*local->second, versoes, linha))
       continue;
-    trabalhos.push_back([exp = *local->second, ambiente, grupo, storage_path] {
-      return reenviar_pacote(exp, ambiente, grupo, storage_path).sucesso;
+    trabalhos.push_back([exp = *local->second, ambiente, grupo, sha256, storage_path] {
+      return reenviar_pacote(exp, ambiente, grupo, sha256, storage_path).sucesso;
     });
   }
   for (const Json& exp : nao_publicados(lista, conhecidos))

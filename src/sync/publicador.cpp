@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "comum/json.h"
 #include "comum/resumo.h"
 #include "dados/gerenciador.h"
 #include "fundacao/config_backend.h"
@@ -13,6 +14,7 @@
 #include "sync/cripto.h"
 #include "sync/indice.h"
 #include "sync/maquina.h"
+#include "sync/versoes_locais.h"
 
 namespace vorelian::sync {
 
@@ -28,20 +30,24 @@ std::string falha_descrita(const http::Resposta& resposta) {
 
 // The experiment's index row as a publication finds it.
 struct LinhaAtual {
-  bool existe = false;  // a row came back
-  std::string status;   // the status a re-publication keeps; empty: none to keep
-  std::string versao;   // the version the group holds
+  bool existe = false;       // a row came back
+  std::string status;        // the status a re-publication keeps; empty: none to keep
+  std::string modificado_em;  // the stamp of the version the group holds
+  std::string sha256;        // that version's package digest
+  std::string storage_path;  // where its package is stored
 };
 
 // Reads the row; a failed read counts as no row found.
 LinhaAtual ler_linha_atual(const std::string& consulta) {
   LinhaAtual atual;
   try {
-    const std::optional<Json> linha =
-        http::primeira_linha(ler_linhas(consulta + "&select=status,modificado_em", PRAZO_LEITURA_S));
+    const std::optional<Json> linha = http::primeira_linha(ler_linhas(
+        consulta + "&select=status,modificado_em,sha256,storage_path", PRAZO_LEITURA_S));
     if (!linha) return atual;
     atual.existe = true;
-    atual.versao = campo_texto(*linha, "modificado_em");
+    atual.modificado_em = campo_texto(*linha, "modificado_em");
+    atual.sha256 = campo_texto(*linha, "sha256");
+    atual.storage_path = campo_texto(*linha, "storage_path");
     const std::string status = campo_texto(*linha, "status");
     if (status == ATIVO_VISIVEL || status == ATIVO_OCULTO || status == LIXEIRA)
       atual.status = status;
@@ -50,22 +56,39 @@ LinhaAtual ler_linha_atual(const std::string& consulta) {
   return atual;
 }
 
-// Writes the index row: PATCH of the update form when the row exists, else
-// POST of the whole row, and PATCH after a 409. Throws http::ErroHttp with
-// the failure's description.
-void gravar_index(const std::string& consulta, const Json& linha, bool existe) {
+// Writes `corpo` over the index row only while it is still version
+// `anterior` (its package digest); whether it was. Throws http::ErroHttp
+// with the failure's description.
+bool substituir_versao(const std::string& id, const std::string& grupo,
+                       const std::string& anterior, const Json& corpo) {
+  const http::Resposta resposta = escrever_linha(
+      "PATCH",
+      consulta_tabela(TABELA_INDEX,
+                      {{"uuid", "eq", id}, {"grupo", "eq", grupo}, {"sha256", "eq", anterior}}),
+      corpo, Preferencia::representacao, PRAZO_INDEX_S);
+  if (!resposta.sucesso()) throw http::ErroHttp(falha_descrita(resposta));
+  const comum::LeituraJson linhas = comum::analisar_json(resposta.corpo);
+  if (linhas.estado != comum::EstadoLeitura::ok || !linhas.valor.is_array())
+    throw http::ErroHttp("the index answered no rows");
+  return !linhas.valor.empty();
+}
+
+// Writes the index row: the first one by POST (a row that appeared
+// meanwhile is another machine's, so 409 is a conflict), or the update form
+// over version `anterior`. Whether it was written; throws as above.
+bool gravar_index(const Json& linha, const std::optional<std::string>& anterior) {
+  if (!anterior) {
+    const http::Resposta resposta =
+        escrever_linha("POST", TABELA_INDEX, linha, Preferencia::minima, PRAZO_INDEX_S);
+    if (resposta.sucesso()) return true;
+    if (resposta.status == 409) return false;
+    throw http::ErroHttp(falha_descrita(resposta));
+  }
   Json atualizacao = linha;
   atualizacao.erase("uuid");
   atualizacao.erase("grupo");
-  if (!existe) {
-    const http::Resposta resposta =
-        escrever_linha("POST", TABELA_INDEX, linha, Preferencia::minima, PRAZO_INDEX_S);
-    if (resposta.sucesso()) return;
-    if (resposta.status != 409) throw http::ErroHttp(falha_descrita(resposta));
-  }
-  const http::Resposta resposta =
-      escrever_linha("PATCH", consulta, atualizacao, Preferencia::minima, PRAZO_INDEX_S);
-  if (!resposta.sucesso()) throw http::ErroHttp(falha_descrita(resposta));
+  return substituir_versao(campo_texto(linha, "uuid"), campo_texto(linha, "grupo"), *anterior,
+                           atualizacao);
 }
 
 std::string mensagem_tamanho(std::size_t bytes) {
@@ -86,19 +109,14 @@ std::optional<ResultadoPublicacao> impedimento() {
   return std::nullopt;
 }
 
-// The object path of an experiment's package in the store.
-std::string caminho_pacote(const std::string& grupo, const std::string& ambiente,
-                           const std::string& id) {
-  return grupo + "/" + ambiente + "/" + id + ".vorx";
-}
-
 // Builds the package of `experimento`, refuses one over the limit, seals it
-// under the institution key and uploads it to `storage_path`, replacing what
-// is there. The plain package's digest goes to `sha256`; a failure comes back
+// under the institution key and uploads it to its path in the store (its
+// digest goes to `sha256`, its path to `storage_path`). A failure comes back
 // as the publication's result.
 std::optional<ResultadoPublicacao> enviar_pacote(const Json& experimento,
-                                                 const std::string& storage_path,
-                                                 std::string& sha256) {
+                                                 const std::string& ambiente,
+                                                 const std::string& grupo, std::string& sha256,
+                                                 std::string& storage_path) {
   std::string pacote;
   try {
     pacote = dados::Gerenciador::montar_pacote(experimento);
@@ -109,6 +127,7 @@ std::optional<ResultadoPublicacao> enviar_pacote(const Json& experimento,
     return ResultadoPublicacao{false, mensagem_tamanho(pacote.size())};
 
   sha256 = comum::sha256_hex(pacote);
+  storage_path = caminho_pacote(grupo, ambiente, campo_texto(experimento, "id"), sha256);
   std::string enviado;
   try {
     enviado = criptografar(pacote);
@@ -146,7 +165,41 @@ ResultadoPublicacao registro_falhou(const std::exception& e) {
 
 const ResultadoPublicacao PUBLICADO{true, "Publicado com sucesso.", FalhaPublicacao::nenhuma};
 
+// Another machine's version is in the index: the package just stored goes,
+// unless the row names that very object.
+ResultadoPublicacao conflito(const std::string& storage_path, const LinhaAtual& atual) {
+  if (storage_path != atual.storage_path) deletar_storage(storage_path);
+  return {false,
+          "Outra máquina publicou uma versão deste experimento que esta máquina ainda não "
+          "recebeu. Sincronize: ela chega, e esta versão fica guardada como cópia.",
+          FalhaPublicacao::conflito};
+}
+
+// What a publication starts from.
+struct Partida {
+  bool alheia = false;  // the row is a version this machine never held
+  std::optional<std::string> versao;  // the version replaced; nullopt: a first publication
+};
+
+// The row's version when it holds this very content; else the one this
+// machine last published or received; for a copy from before that was
+// recorded, the row's version when the copy carries its stamp.
+Partida partida(const std::string& id, const Json& experimento, const std::string& sha256,
+                const LinhaAtual& atual) {
+  if (atual.existe && atual.sha256 == sha256) return {false, sha256};
+  if (const std::optional<VersaoLocal> local = ler_versao_local(id); local && !local->versao.empty())
+    return {false, local->versao};
+  if (atual.existe && mesmo_instante(campo_texto(experimento, "modificado_em"), atual.modificado_em))
+    return {false, atual.sha256};
+  return {atual.existe, std::nullopt};
+}
+
 }  // namespace
+
+std::string caminho_pacote(const std::string& grupo, const std::string& ambiente,
+                           const std::string& id, const std::string& sha256) {
+  return grupo + "/" + ambiente + "/" + id + "-" + sha256.substr(0, 16) + ".vorx";
+}
 
 ResultadoPublicacao publicar(const Json& experimento, const std::string& ambiente,
                              const std::string& grupo) {
@@ -159,10 +212,10 @@ ResultadoPublicacao publicar(const Json& experimento, const std::string& ambient
   const auto disponivel = experimento.find("disponivel");
   const bool visivel =
       disponivel == experimento.end() || !disponivel->is_boolean() || disponivel->get<bool>();
-  const std::string storage_path = caminho_pacote(grupo, ambiente, id);
 
-  std::string sha256;
-  if (std::optional<ResultadoPublicacao> falha = enviar_pacote(experimento, storage_path, sha256))
+  std::string sha256, storage_path;
+  if (std::optional<ResultadoPublicacao> falha =
+          enviar_pacote(experimento, ambiente, grupo, sha256, storage_path))
     return *falha;
 
   const std::string consulta =
@@ -175,36 +228,42 @@ ResultadoPublicacao publicar(const Json& experimento, const std::string& ambient
                       {"nome", nome},        {"modificado_em", modificado_em},
                       {"status", status},    {"status_em", agora_iso()},
                       {"sha256", sha256},    {"storage_path", storage_path}};
+  const Partida inicio = partida(id, experimento, sha256, atual);
+  if (inicio.alheia) return conflito(storage_path, atual);
+  const std::optional<std::string>& anterior = inicio.versao;
   try {
-    gravar_index(consulta, linha, atual.existe);
+    if (!gravar_index(linha, anterior)) return conflito(storage_path, atual);
   } catch (const std::exception& e) {
     return registro_falhou(e);
   }
+  gravar_versao_local(id, sha256, experimento);
+  if (atual.existe && atual.sha256 == anterior && atual.storage_path != storage_path)
+    deletar_storage(atual.storage_path);
 
-  // The machines that hold this version keep their word for it: only a new
+  // The machines that hold this content keep their word for it: only a new
   // version is new to them.
-  if (!atual.existe || !mesmo_instante(atual.versao, modificado_em)) ack_limpar(id, grupo);
+  if (anterior != sha256) ack_limpar(id, grupo);
   ack_registrar(id, grupo, modificado_em, obter_machine_id());
   return PUBLICADO;
 }
 
 ResultadoPublicacao reenviar_pacote(const Json& experimento, const std::string& ambiente,
-                                    const std::string& grupo, const std::string& storage_anterior) {
+                                    const std::string& grupo, const std::string& versao,
+                                    const std::string& storage_anterior) {
   if (std::optional<ResultadoPublicacao> falha = impedimento()) return *falha;
   const std::string id = campo_texto(experimento, "id");
-  const std::string storage_path = caminho_pacote(grupo, ambiente, id);
-  std::string sha256;
-  if (std::optional<ResultadoPublicacao> falha = enviar_pacote(experimento, storage_path, sha256))
+  std::string sha256, storage_path;
+  if (std::optional<ResultadoPublicacao> falha =
+          enviar_pacote(experimento, ambiente, grupo, sha256, storage_path))
     return *falha;
   try {
-    const http::Resposta resposta = escrever_linha(
-        "PATCH", consulta_tabela(TABELA_INDEX, {{"uuid", "eq", id}, {"grupo", "eq", grupo}}),
-        Json{{"sha256", sha256}, {"storage_path", storage_path}}, Preferencia::minima,
-        PRAZO_INDEX_S);
-    if (!resposta.sucesso()) throw http::ErroHttp(falha_descrita(resposta));
+    if (!substituir_versao(id, grupo, versao,
+                           Json{{"sha256", sha256}, {"storage_path", storage_path}}))
+      return conflito(storage_path, {});
   } catch (const std::exception& e) {
     return registro_falhou(e);
   }
+  gravar_versao_local(id, sha256, experimento);
   if (!storage_anterior.empty() && storage_anterior != storage_path)
     deletar_storage(storage_anterior);
   return PUBLICADO;

@@ -28,6 +28,7 @@ enum class FalhaPublicacao {
   outra,     // the message says it (no backend, package too large or unreadable)
   sem_chave,  // this machine holds no institution key: nothing goes out in the clear
   rede,       // the laboratory could not be reached or refused the request
+  conflito,   // another machine published a version this one has not received yet
 };
 
 struct ResultadoPublicacao {
@@ -36,11 +37,19 @@ struct ResultadoPublicacao {
   FalhaPublicacao falha = FalhaPublicacao::outra;
 };
 
+// The object path of a package in the store: the group, the environment and
+// the experiment id followed by the start of the package digest, so that two
+// versions never share an object.
+std::string caminho_pacote(const std::string& grupo, const std::string& ambiente,
+                           const std::string& id, const std::string& sha256);
+
 // Publishes `experimento` (a record as the store lists it, picture paths
 // absolute) for the environment `ambiente` of the group `grupo`, once any
 // key set-up of this process has ended. Without an institution key nothing
-// is sent. Never throws: every failure, the cipher's included, comes back as
-// a message.
+// is sent. The index row is replaced only while it is still the version this
+// machine last published or received (versoes_locais.h), which is then the
+// new one; a row of another version is a conflict and stays as it is. Never
+// throws: every failure, the cipher's included, comes back as a message.
 ResultadoPublicacao publicar(const Json& experimento, const std::string& ambiente,
                              const std::string& grupo);
 
@@ -48,11 +57,12 @@ ResultadoPublicacao publicar(const Json& experimento, const std::string& ambient
 // machine's copy of it (the caller makes sure the copy is that version): the
 // upload and the row's `sha256` and `storage_path`, nothing else (version,
 // status and acknowledgements stay). For a row whose package is gone from
-// the store, or sealed under a key the group no longer holds. A package
-// stored under another path, `storage_anterior`, is deleted once the row
-// names the new one. Fails as publicar does; never throws.
+// the store, or sealed under a key the group no longer holds. The row is
+// written only while it is still version `versao` (its package digest). A
+// package stored under another path, `storage_anterior`, is deleted once the
+// row names the new one. Fails as publicar does; never throws.
 ResultadoPublicacao reenviar_pacote(const Json& experimento, const std::string& ambiente,
-                                    const std::string& grupo,
+                                    const std::string& grupo, const std::string& versao,
                                     const std::string& storage_anterior = {});
 
 // Whether every active machine holds the published version of one experiment.

@@ -20,6 +20,7 @@
 #include "sync/indice.h"
 #include "sync/maquina.h"
 #include "sync/recebidos_sem_selo.h"
+#include "sync/versoes_locais.h"
 
 namespace vorelian::sync {
 
@@ -108,6 +109,7 @@ class Passe {
       lixeira_ = por_id(loja_.listar_lixeira(ambiente_));
       for (const auto& [id, _] : lixeira_) lixeira_ids_.insert(id);
       acks_ = buscar_acks_maquina(grupo_, machine_id_);
+      versoes_ = ler_versoes_locais();
       for (const Json& linha : index) tratar_linha(linha);
       apagar_deletados(deletados);
     } catch (const std::exception&) {
@@ -149,22 +151,21 @@ class Passe {
       }
     }
 
-    // An acknowledgement counts only beside the experiment itself: a machine
+    // Which version this machine holds is told by the package digest it
+    // last published or received, never by two machines' clocks. An
+    // acknowledgement counts only beside the experiment itself: a machine
     // whose lists were lost (reinstalled) receives it again.
-    const std::string local_mod = em_lista ? campo_texto(locais_[uuid], "modificado_em") : "";
-    if (em_lista && mesmo_instante(acks_[uuid], modificado_em)) return;
-    if (em_lista && mesmo_instante(local_mod, modificado_em)) {
-      reconhecer(uuid, modificado_em);
-      return;
-    }
+    const std::string sha256_srv = campo_texto(linha, "sha256");
+    if (em_lista && tem_versao(uuid, modificado_em, sha256_srv)) return;
     if (storage_path.empty()) {
       // Nothing to receive when the copy here is the newer one.
-      if (!em_lista || mais_antiga(local_mod, modificado_em)) ++contagem_.sem_pacote;
+      if (!em_lista || versoes_.contains(uuid) ||
+          mais_antiga(campo_texto(locais_[uuid], "modificado_em"), modificado_em))
+        ++contagem_.sem_pacote;
       return;
     }
 
     const PacoteBaixado baixado = baixar_vorx(storage_path);
-    const std::string sha256_srv = campo_texto(linha, "sha256");
     if (baixado.ilegivel ||
         (baixado.dados && !sha256_srv.empty() && sha256_srv != comum::sha256_hex(*baixado.dados))) {
       ++contagem_.ilegiveis;  // reported, and tried again at the next pass
@@ -184,12 +185,65 @@ class Passe {
       // A sealed arrival leaves the list before it lands, so that a failed
       // write can never leave it open to unsealed replacement.
       if (baixado.selado) sem_selo_.marcar(uuid, false);
+      if (em_lista && alterado_aqui(uuid, modificado_em)) guardar_copia(uuid);
       importar(uuid, *baixado.dados, em_lista, novo_disponivel);
+      lembrar(uuid, sha256_srv, locais_[uuid]);
       if (!baixado.selado) marcar_sem_selo(uuid);
       reconhecer(uuid, modificado_em);
     } catch (const std::exception&) {
       ++contagem_.falhas;  // this row only: it is tried again at the next pass
     }
+  }
+
+  // Whether this machine holds the row's version (perhaps changed here since),
+  // acknowledging it when it has not yet. A copy from before versions were
+  // recorded here holds it when it carries the row's stamp, or when this
+  // machine acknowledged that stamp (and changed the copy since); it is
+  // recorded then.
+  bool tem_versao(const std::string& uuid, const std::string& modificado_em,
+                  const std::string& sha256_srv) {
+    bool tem = false;
+    if (const auto entrada = versoes_.find(uuid); entrada != versoes_.end() && !sha256_srv.empty()) {
+      tem = entrada->second.versao == sha256_srv;
+    } else {
+      const Json& local = locais_[uuid];
+      const bool mesma = mesmo_instante(campo_texto(local, "modificado_em"), modificado_em);
+      tem = mesma || mesmo_instante(acks_[uuid], modificado_em);
+      if (tem) lembrar(uuid, sha256_srv, mesma ? local : Json());
+    }
+    if (tem && !mesmo_instante(acks_[uuid], modificado_em)) reconhecer(uuid, modificado_em);
+    return tem;
+  }
+
+  // Whether the local copy holds changes not published from here since the
+  // version it was. Before versions were recorded here, stamps were all there
+  // was: a copy stamped after the row's version counts as changed.
+  bool alterado_aqui(const std::string& uuid, const std::string& modificado_em) {
+    const Json& local = locais_[uuid];
+    const auto entrada = versoes_.find(uuid);
+    if (entrada != versoes_.end()) return alterado_desde_versao(local, entrada->second, {});
+    return mais_antiga(modificado_em, campo_texto(local, "modificado_em"));
+  }
+
+  // Two edits met: the one made here stays, as a copy beside the experiment
+  // that the received version replaces. Once the copy is kept, the copy
+  // being replaced counts as unchanged, so a failed import makes no second one.
+  void guardar_copia(const std::string& uuid) {
+    loja_.duplicar(locais_[uuid], ambiente_);
+    ++contagem_.conflitos;
+    const auto entrada = versoes_.find(uuid);
+    registrar_versao(uuid, entrada == versoes_.end() ? std::string() : entrada->second.versao,
+                     locais_[uuid]);
+  }
+
+  // Records that this machine holds version `sha256` as `registro` (null:
+  // changed since); a row without a digest records nothing.
+  void lembrar(const std::string& uuid, const std::string& sha256, const Json& registro) {
+    if (!sha256.empty()) registrar_versao(uuid, sha256, registro);
+  }
+  void registrar_versao(const std::string& uuid, const std::string& versao, const Json& registro) {
+    gravar_versao_local(uuid, versao, registro);
+    versoes_[uuid] = {versao, registro.is_null() ? std::string() : resumo_documento(registro)};
   }
 
   // Restores an experiment of the local bin when the row's status changed
@@ -200,7 +254,10 @@ class Passe {
     if (!excluido_em.empty() && (status_em.empty() || status_em <= excluido_em)) return false;
     loja_.restaurar(ambiente_, uuid);
     lixeira_ids_.erase(uuid);
-    locais_[uuid] = Json{{"id", uuid}};
+    // The bin's record, without the flag: the row's visibility is written.
+    Json restaurado = lixeira_[uuid];
+    restaurado.erase("disponivel");
+    locais_[uuid] = std::move(restaurado);
     return true;
   }
 
@@ -249,6 +306,7 @@ class Passe {
   void reconhecer(const std::string& uuid, const std::string& modificado_em) {
     ack_registrar(uuid, grupo_, modificado_em, machine_id_);
     acks_[uuid] = modificado_em;
+    ++contagem_.reconhecidos;
   }
 
   // Experiments deleted for good leave this machine, and their packages the
@@ -283,6 +341,7 @@ class Passe {
   std::map<std::string, Json> lixeira_;  // as read at the start
   std::set<std::string> lixeira_ids_;
   std::map<std::string, std::string> acks_;
+  std::map<std::string, VersaoLocal> versoes_;  // what this machine last published or received
   ResultadoSync contagem_;
 };
 

@@ -13,6 +13,11 @@
 // the backend also sends the history records queued while it could not be
 // reached.
 //
+// A received version replaces a local copy only when the copy holds no edit
+// made here since the version this machine last published or received; an
+// edit that meets a received version is kept as a copy beside it, and the
+// result says so.
+//
 // A package that arrives unsealed (published without the institution key)
 // is read, but on a machine that holds the key it replaces only an
 // experiment that itself arrived unsealed; any other is counted as not
@@ -42,11 +47,16 @@ struct ResultadoSync {
   // kept, on older installations, once every machine then active had it).
   int sem_pacote = 0;
   int falhas = 0;  // downloads or imports that failed; tried again at the next pass
+  // Received versions that met an edit made here and not yet published: the
+  // edit stays beside the experiment as a copy.
+  int conflitos = 0;
+  int reconhecidos = 0;  // acknowledgements this pass wrote
 
   // Whether the pass has something to tell: experiments in, or experiments
   // that did not come.
   bool relevante() const {
-    return novos > 0 || atualizados > 0 || ilegiveis > 0 || sem_pacote > 0 || falhas > 0;
+    return novos > 0 || atualizados > 0 || ilegiveis > 0 || sem_pacote > 0 || falhas > 0 ||
+           conflitos > 0;
   }
 };
 

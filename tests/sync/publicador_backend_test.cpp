@@ -4,6 +4,7 @@
 #include "comum/arquivo.h"
 #include "comum/cifra.h"
 #include "comum/resumo.h"
+#include "dados/gerenciador.h"
 #include "sync/cripto.h"
 #include "sync/indice.h"
 #include "sync/laboratorio_teste.h"
@@ -26,6 +27,11 @@ class Publicacao : public teste::TesteComBackendInstalado {
                 {"nome", "Exp " + id},
                 {"modificado_em", "2025-01-02T03:04:05+00:00"},
                 {"fases", Json::array({{{"estimulos", Json::array({figura.string()})}}})}};
+  }
+  // Where the package of `exp` is stored once published.
+  static std::string caminho_de(const Json& exp) {
+    return caminho_pacote(GRUPO, "aula", exp["id"],
+                          comum::sha256_hex(dados::Gerenciador::montar_pacote(exp)));
   }
   Json linha(const std::string& id) {
     const Json l = backend.ler("experimentos_index?uuid=eq." + id);
@@ -51,8 +57,8 @@ TEST_F(Publicacao, PublishesEncryptedWithThePlainDigestAndResetsAcknowledgements
   const Json l = linha("e1");
   EXPECT_EQ(l["status"], ATIVO_VISIVEL);
   EXPECT_EQ(l["nome"], "Exp e1");
-  EXPECT_EQ(l["storage_path"], GRUPO + "/aula/e1.vorx");
-  const std::optional<std::string> baixado = baixar_vorx(GRUPO + "/aula/e1.vorx").dados;
+  EXPECT_EQ(l["storage_path"], caminho_de(exp));
+  const std::optional<std::string> baixado = baixar_vorx(caminho_de(exp)).dados;
   ASSERT_TRUE(baixado);
   // The digest is the plain package's, which a machine with the key gets back.
   EXPECT_EQ(comum::sha256_hex(*baixado), l["sha256"]);
@@ -71,7 +77,7 @@ TEST_F(Publicacao, PublishesEncryptedWithThePlainDigestAndResetsAcknowledgements
 
   // Under another key it arrives but does not open: said, not taken for a failed download.
   salvar_k1(comum::bytes_aleatorios(32));
-  const PacoteBaixado outra_chave = baixar_vorx(GRUPO + "/aula/e1.vorx");
+  const PacoteBaixado outra_chave = baixar_vorx(caminho_de(exp));
   EXPECT_FALSE(outra_chave.dados);
   EXPECT_TRUE(outra_chave.ilegivel);
   EXPECT_FALSE(baixar_vorx(GRUPO + "/aula/nenhum.vorx").ilegivel);
@@ -79,17 +85,18 @@ TEST_F(Publicacao, PublishesEncryptedWithThePlainDigestAndResetsAcknowledgements
 
 TEST_F(Publicacao, RepublishingKeepsHiddenOrBinnedStatusButNotDeleted) {
   salvar_k1(comum::bytes_aleatorios(32));
+  // Rows of the version this machine's copies carry.
   for (const char* antes : {ATIVO_OCULTO, LIXEIRA, DELETADO}) {
     const std::string id = std::string("r-") + antes;
     backend.inserir("experimentos_index",
                     Json{{"uuid", id}, {"grupo", GRUPO}, {"ambiente", "aula"}, {"nome", "x"},
-                         {"modificado_em", "2020-01-01T00:00:00+00:00"}, {"status", antes},
+                         {"modificado_em", "2025-01-02T03:04:05Z"}, {"status", antes},
                          {"status_em", "2020-01-01T00:00:00+00:00"}, {"sha256", ""},
                          {"storage_path", nullptr}});
     ASSERT_TRUE(publicar(experimento(id), "aula", GRUPO).sucesso) << antes;
     EXPECT_EQ(linha(id)["status"], std::string(antes) == DELETADO ? ATIVO_VISIVEL : antes) << antes;
   }
-  // A failed status read while the row exists: the insert meets 409 and updates.
+  // A failed status read while the row exists: the row this machine published is updated.
   backend.servidor().injetar_falha("GET", "/rest/v1/experimentos_index", {.status = 500});
   Json exp = experimento("r-ativo_oculto");
   exp["disponivel"] = true;
@@ -100,8 +107,9 @@ TEST_F(Publicacao, RepublishingKeepsHiddenOrBinnedStatusButNotDeleted) {
 
 TEST_F(Publicacao, FailuresComeBackAsMessages) {
   salvar_k1(comum::bytes_aleatorios(32));
-  backend.servidor().injetar_falha("POST", "/storage/v1/object/experimentos-lab/" + GRUPO + "/aula/f.vorx",
-                                   {.status = 500, .vezes = 1});
+  backend.servidor().injetar_falha(
+      "POST", "/storage/v1/object/experimentos-lab/" + caminho_de(experimento("f")),
+      {.status = 500, .vezes = 1});
   const ResultadoPublicacao upload = publicar(experimento("f"), "aula", GRUPO);
   EXPECT_FALSE(upload.sucesso);
   EXPECT_TRUE(upload.mensagem.starts_with("Erro no upload: ")) << upload.mensagem;

@@ -146,7 +146,8 @@ TEST_F(DuasMaquinas, PublishReceiveHideBinRestoreAndDelete) {
   EXPECT_EQ(publicado.mensagem, "Publicado com sucesso.");
   const Json linha = linha_index(id);
   EXPECT_EQ(linha["status"], ATIVO_VISIVEL);
-  EXPECT_EQ(linha["storage_path"], GRUPO + "/aula/" + id + ".vorx");
+  const std::string guardado = linha["storage_path"];
+  EXPECT_TRUE(guardado.starts_with(GRUPO + "/aula/" + id + "-")) << guardado;
   EXPECT_EQ(acks(id), 1u);
 
   // b receives it and acknowledges it; the package stays for machines to come.
@@ -158,7 +159,7 @@ TEST_F(DuasMaquinas, PublishReceiveHideBinRestoreAndDelete) {
   EXPECT_EQ(recebido["disponivel"], true);
   EXPECT_TRUE(fs::exists(PASTA_FIGURAS() / "Treino.png"));
   EXPECT_EQ(acks(id), 2u);
-  EXPECT_EQ(linha_index(id)["storage_path"], GRUPO + "/aula/" + id + ".vorx");
+  EXPECT_EQ(linha_index(id)["storage_path"], guardado);
 
   // A second pass changes nothing and downloads nothing.
   const ResultadoSync segundo = passe();
@@ -197,7 +198,7 @@ TEST_F(DuasMaquinas, PublishReceiveHideBinRestoreAndDelete) {
   EXPECT_TRUE(registro("Treino").is_null());
   EXPECT_TRUE(na_lixeira(id).is_null());
   EXPECT_TRUE(linha_index(id)["storage_path"].is_null());
-  EXPECT_FALSE(baixar_vorx(GRUPO + "/aula/" + id + ".vorx").dados);
+  EXPECT_FALSE(baixar_vorx(guardado).dados);
 }
 
 TEST_F(DuasMaquinas, AMachineJoiningLaterOrReinstalledReceivesEveryActiveExperiment) {
@@ -253,7 +254,8 @@ TEST_F(DuasMaquinas, AVersionWhosePackageIsGoneIsReportedUntilAMachineHoldingItS
   const std::string id = exp["id"];
   ASSERT_TRUE(publicar(exp, "aula", GRUPO).sucesso);
   // As older installations left it: the package deleted once the machines then active had it.
-  deletar_storage(GRUPO + "/aula/" + id + ".vorx");
+  const std::string guardado = linha_index(id)["storage_path"];
+  deletar_storage(guardado);
   idx_limpar_storage_path(id, GRUPO);
 
   usar("c");
@@ -267,7 +269,7 @@ TEST_F(DuasMaquinas, AVersionWhosePackageIsGoneIsReportedUntilAMachineHoldingItS
   const Json antes = linha_index(id);
   EXPECT_TRUE(publicar_pendentes(GRUPO, "aula").alcancado);
   const Json depois = linha_index(id);
-  EXPECT_EQ(depois["storage_path"], GRUPO + "/aula/" + id + ".vorx");
+  EXPECT_EQ(depois["storage_path"], guardado);  // the same content
   EXPECT_EQ(depois["modificado_em"], antes["modificado_em"]);
   EXPECT_EQ(depois["status_em"], antes["status_em"]);
   EXPECT_EQ(acks(id), 1u);
@@ -443,7 +445,8 @@ TEST_F(DuasMaquinas, PassInterruptedByAFailingRouteIsFinishedByTheNextPass) {
   usar("b");
   // The second download fails: the first experiment arrives, the second waits.
   backend.servidor().injetar_falha(
-      "GET", "/storage/v1/object/experimentos-lab/" + GRUPO + "/aula/" + dois["id"].get<std::string>() + ".vorx",
+      "GET", "/storage/v1/object/experimentos-lab/" +
+                 linha_index(dois["id"]).value("storage_path", ""),
       {.status = 500});
   EXPECT_EQ(passe().novos, 1);
   EXPECT_TRUE(registro("Um").is_object());
@@ -601,8 +604,11 @@ TEST_F(DuasMaquinas, AnUnsealedPackageNeverReplacesASealedExperiment) {
   usar("b");
   EXPECT_EQ(passe().atualizados, 1);
   EXPECT_EQ(registro("Aberto 2")["id"], aberto["id"]);
+  // a receives it too, then publishes its edit of it, sealed.
   usar("a");
-  Json editado = registro("Aberto");
+  EXPECT_EQ(passe().atualizados, 1);
+  Json editado = registro("Aberto 2");
+  editado["nome"] = "Aberto";
   editado["modificado_em"] = "2099-01-03T12:00:00+00:00";
   ASSERT_TRUE(publicar(editado, "aula", GRUPO).sucesso);
   usar("b");
@@ -650,7 +656,8 @@ TEST_F(DuasMaquinas, PublishingWaitsForTheKeySetUpAndNeverSendsInTheClear) {
   EXPECT_FALSE(publicar_pendentes(GRUPO, "aula").sem_chave);
   bool cifrado = false;
   for (const auto& r : backend.servidor().requisicoes())
-    if (r.metodo == "POST" && r.caminho.ends_with(exp["id"].get<std::string>() + ".vorx"))
+    if (r.metodo == "POST" && r.caminho.starts_with("/storage/") &&
+        r.caminho.find(exp["id"].get<std::string>()) != std::string::npos)
       cifrado = r.corpo.starts_with(MAGIC_PACOTE);
   EXPECT_TRUE(cifrado);
 }

@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstring>
 
 #include "comum/utf8.h"
@@ -176,6 +177,11 @@ void EscritorZip::adicionar(std::string_view nome, std::string conteudo) {
     zip_source_free(fonte);
     throw ErroZip(nome_c + ": " + texto_erro(arquivo_));
   }
+  // A fixed entry time: the same content always makes the same archive, so
+  // its digest names the content.
+  constexpr time_t HORA_FIXA = 946684800;  // 2000-01-01 00:00:00 UTC
+  if (zip_file_set_mtime(arquivo_, static_cast<zip_uint64_t>(indice), HORA_FIXA, 0) != 0)
+    throw ErroZip(nome_c + ": " + texto_erro(arquivo_));
   // libzip's own default is the best (slowest) level; packages use zlib's.
   constexpr zip_uint32_t NIVEL_PADRAO_ZLIB = 6;
   if (zip_set_file_compression(arquivo_, static_cast<zip_uint64_t>(indice), ZIP_CM_DEFLATE,

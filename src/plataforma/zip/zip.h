@@ -81,7 +81,8 @@ class LeitorZip {
 };
 
 // Builds an archive in memory: entries are deflated at zlib's default level,
-// not encrypted, with no comment. libzip refuses two entries of one name.
+// not encrypted, with no comment and one fixed time, so that the same entries
+// always give the same bytes. libzip refuses two entries of one name.
 class EscritorZip {
  public:
   EscritorZip();

@@ -170,7 +170,7 @@ std::string resumir_fase(int64_t idx, const Json& fase) {
 }
 
 Cartao montar_cartao(const Json& exp, const Json* status, std::string_view ambiente,
-                     std::string_view perfil, bool lab_conhecido) {
+                     std::string_view perfil, bool lab_conhecido, bool alterado) {
   Cartao cartao;
   const std::string nome = texto(campo(exp, "nome", ""));
   const std::string exibido = comum::py_strip(texto(campo(exp, "nome_exibido", "")));
@@ -179,11 +179,7 @@ Cartao montar_cartao(const Json& exp, const Json* status, std::string_view ambie
   const bool com_status = status != nullptr && comum::py_verdadeiro(*status);
   const Json modificado_em = campo(exp, "modificado_em", "");
   const Json publicado_em = com_status ? campo(*status, "publicado_em", "") : Json("");
-  if (com_status && modificado_em.is_string() && publicado_em.is_string()) {
-    const auto mod = parse_utc(modificado_em.get<std::string>());
-    const auto pub = parse_utc(publicado_em.get<std::string>());
-    cartao.modificado_apos_pub = mod && pub && *mod > *pub;
-  }
+  cartao.modificado_apos_pub = com_status && alterado;
   cartao.datas = texto_datas(fmt_data_curta(modificado_em), fmt_data_curta(publicado_em));
 
   const Json fases = campo(exp, "fases", Json::array());

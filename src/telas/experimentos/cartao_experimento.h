@@ -69,7 +69,7 @@ struct Cartao {
   std::string datas;  // "" : the card has no dates label
   std::string info;
   std::string aviso;  // "" : the card has no warning label
-  // Modified after its last publication (false when either time is unreadable).
+  // Changed here since the version this machine last published or received.
   bool modificado_apos_pub = false;
   // Only for the profiles "professor" and "pesquisador".
   std::optional<EstadoLab> lab;
@@ -83,9 +83,12 @@ struct Cartao {
 // experiment's laboratory status entry, or nullptr when it has none.
 // `lab_conhecido` false: the laboratory's states are unknown (it cannot be
 // reached and none were ever read), so an experiment without an entry is not
-// claimed to be unpublished. Translated texts are looked up now, in the
-// current language.
+// claimed to be unpublished. `alterado`: the copy holds changes made here
+// since the version this machine last published or received
+// (sync/versoes_locais.h); it counts only for a published experiment.
+// Translated texts are looked up now, in the current language.
 Cartao montar_cartao(const nlohmann::ordered_json& exp, const nlohmann::ordered_json* status,
-                     std::string_view ambiente, std::string_view perfil, bool lab_conhecido = true);
+                     std::string_view ambiente, std::string_view perfil, bool lab_conhecido = true,
+                     bool alterado = false);
 
 }  // namespace vorelian::telas

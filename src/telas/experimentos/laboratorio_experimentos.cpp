@@ -86,6 +86,8 @@ std::string texto_falha(const sync::ResultadoPublicacao& r) {
       return t("experimentos.lab_sem_chave");
     case sync::FalhaPublicacao::rede:
       return t("experimentos.lab_inalcancavel_publicar");
+    case sync::FalhaPublicacao::conflito:
+      return t("experimentos.lab_conflito_publicar");
     default:
       return "Erro: " + r.mensagem;
   }
@@ -159,10 +161,16 @@ void LaboratorioExperimentos::iniciar_sync_e_badges() {
 }
 
 void LaboratorioExperimentos::buscar(const std::string& grupo) {
-  destacar([vida = tela_.vida(), this, grupo, ambiente = tela_.ambiente()] {
+  const unsigned leitura = ++leituras_;
+  destacar([vida = tela_.vida(), this, grupo, ambiente = tela_.ambiente(), leitura] {
     try {
       sync::EstadoLaboratorio estado = sync::publicar_pendentes(grupo, ambiente);
-      tk::post(vida, [this, estado = std::move(estado)] { aplicar_estado(estado); });
+      tk::post(vida, [this, estado = std::move(estado), leitura] {
+        // A read started earlier may end later: it would bring older states.
+        if (leitura < leitura_aplicada_) return;
+        leitura_aplicada_ = leitura;
+        aplicar_estado(estado);
+      });
     } catch (const std::exception& e) {
       // The cards keep the states they show.
       std::cerr << "Vorelian: laboratory status read failed: " << e.what() << '\n';
@@ -199,8 +207,12 @@ void LaboratorioExperimentos::mostrar_resultado(const sync::ResultadoSync& r) {
   alcancado_ = r.alcancado;
   if (r.alcancado) aviso_passe_ = texto_nao_recebidos(r);
   atualizar_aviso();
+  // The states read before the pass wrote its acknowledgements would say this
+  // machine lacks what it just received: they are read again.
   const std::string g = grupo();
-  if (voltou && !g.empty() && perfil_staff(tela_.app.sessao().perfil.value_or(""))) buscar(g);
+  if ((voltou || r.reconhecidos > 0) && !g.empty() &&
+      perfil_staff(tela_.app.sessao().perfil.value_or("")))
+    buscar(g);
 }
 
 void LaboratorioExperimentos::verificar_resultado_sync() {

@@ -57,7 +57,7 @@ class LaboratorioExperimentos {
   void verificar_resultado_sync();
   // What a pass brought (green banner) and could not bring (amber banner),
   // once per pass; when the laboratory answers again after it could not be
-  // reached, the states are read again.
+  // reached, or the pass acknowledged versions, the states are read again.
   void mostrar_resultado(const sync::ResultadoSync& resultado);
   // Asks for a pass and polls for its result; ends the chain without a group
   // or with an environment other than "aula" or "pesquisa".
@@ -106,6 +106,8 @@ class LaboratorioExperimentos {
 
   TelaExperimentos& tela_;
   tk::IdTimer cadeia_;         // the chain's pending step; empty when the chain ended
+  unsigned leituras_ = 0;          // status reads started
+  unsigned leitura_aplicada_ = 0;  // the latest of them whose states the cards show
   unsigned ultimo_passe_ = 0;  // number of the last pass shown; 0: none
   // What the laboratory last told: whether it answered (true until a read
   // failed), whether the states shown are known, whether this machine lacks

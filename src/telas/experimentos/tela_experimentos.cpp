@@ -194,6 +194,7 @@ void TelaExperimentos::exibir_recebidos(const sync::ResultadoSync& r) {
   if (partes.empty()) return;  // shown only a moment ago: it stays to be read
   std::string texto = "Experimento(s) recebido(s) de outra máquina: ";
   for (size_t i = 0; i < partes.size(); ++i) texto += (i > 0 ? ", " : "") + partes[i];
+  if (r.conflitos > 0) texto += ". " + t("experimentos.lab_conflito_recebido", {{"n", r.conflitos}});
   renderizar_lista();  // the banner never announces a card the list does not show
   lbl_sync_->configurar({.texto = texto});
   mostrar_banner(*banner_sync_);
@@ -273,16 +274,24 @@ void TelaExperimentos::renderizar_lista() {
     aviso_lista_->pack({.pady = 30});
     return;
   }
-  for (const Json& exp : experimentos) adicionar_item(exp);
+  const std::map<std::string, sync::VersaoLocal> versoes = sync::ler_versoes_locais();
+  for (const Json& exp : experimentos) adicionar_item(exp, versoes);
 }
 
-void TelaExperimentos::adicionar_item(const Json& exp) {
+void TelaExperimentos::adicionar_item(const Json& exp,
+                                      const std::map<std::string, sync::VersaoLocal>& versoes) {
   const std::string id = id_de(exp);
   const auto entrada = status_pub_.find(id);
+  const Json* status = entrada == status_pub_.end() ? nullptr : &entrada->second;
+  const auto versao = versoes.find(id);
+  const bool alterado =
+      status != nullptr && status->is_object() &&
+      sync::alterado_desde_versao(
+          exp, versao == versoes.end() ? std::nullopt : std::optional(versao->second),
+          sync::campo_texto(*status, "publicado_em"));
   ItemCartao item;
   item.experimento = exp;
-  item.cartao = montar_cartao(exp, entrada == status_pub_.end() ? nullptr : &entrada->second,
-                              ambiente_, perfil_, lab_conhecido_);
+  item.cartao = montar_cartao(exp, status, ambiente_, perfil_, lab_conhecido_, alterado);
   const Cartao& c = item.cartao;
   const int fonte_menor = std::max(11, m_.item - 3);
 

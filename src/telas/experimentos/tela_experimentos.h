@@ -27,6 +27,7 @@
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
 #include "sync/sincronizador.h"
+#include "sync/versoes_locais.h"
 #include "telas/configuracoes/dialogo_configuracoes.h"
 #include "telas/experimentos/cartao_experimento.h"
 #include "telas/experimentos/partes_experimentos.h"
@@ -214,7 +215,9 @@ class TelaExperimentos : public Tela {
   void criar_banners();
   kit::Quadro& criar_banner(const char* cor, const char* cor_texto, kit::Rotulo*& rotulo);
   void mostrar_banner(kit::Quadro& banner);
-  void adicionar_item(const nlohmann::ordered_json& exp);
+  // `versoes`: what this machine last published or received of each experiment.
+  void adicionar_item(const nlohmann::ordered_json& exp,
+                      const std::map<std::string, sync::VersaoLocal>& versoes);
   void toggle_resumo(const std::string& exp_id, kit::Quadro& bloco, kit::Botao& botao);
   // Runs a change of the store; a failure is shown in a message box. The
   // list is rendered again in either case. True when the change was made.

@@ -230,41 +230,46 @@ TEST(Cartao, LaboratoryWarningAndStateFollowTheStatusEntry) {
     if (!mudancas.is_null()) entrada.update(mudancas);
     return entrada;
   };
+  // `alterado`: changed here since the version this machine last published or received.
   struct Caso {
     const char* nome;
     std::optional<Json> entrada;
+    bool alterado;
     std::string aviso, lab;
     AcaoLab acao;
     bool disponivel;
   };
   const std::vector<Caso> casos = {
-      {"never published", std::nullopt, "", "☁ Publicar\nno Lab de Aula", AcaoLab::publicar, true},
-      {"equal times", status({}), "", "✓ Disponível\npara Alunos", AcaoLab::visibilidade, false},
-      {"hidden", status({{"srv_status", "ativo_oculto"}}), "", "◉ Oculto\ndos Alunos",
+      {"never published", std::nullopt, false, "", "☁ Publicar\nno Lab de Aula", AcaoLab::publicar,
+       true},
+      {"changed, never published", std::nullopt, true, "", "☁ Publicar\nno Lab de Aula",
+       AcaoLab::publicar, true},
+      {"unchanged", status({}), false, "", "✓ Disponível\npara Alunos", AcaoLab::visibilidade,
+       false},
+      {"hidden", status({{"srv_status", "ativo_oculto"}}), false, "", "◉ Oculto\ndos Alunos",
        AcaoLab::visibilidade, false},
-      {"modified after, hidden, waiting",
-       status({{"srv_status", "ativo_oculto"},
-               {"status", "amarelo"},
-               {"faltando", {"M2"}},
-               {"publicado_em", "2025-03-07T14:05:08Z"}}),
+      {"changed, hidden, waiting",
+       status({{"srv_status", "ativo_oculto"}, {"status", "amarelo"}, {"faltando", {"M2"}}}), true,
        "⚠ Modificado após última publicação", "⟳ Atualizar\n(oculto)", AcaoLab::publicar, false},
-      {"modified after, visible", status({{"publicado_em", "2025-03-01T00:00:00Z"}}),
-       "⚠ Modificado após última publicação", "⟳ Atualizar\nno Lab", AcaoLab::publicar, false},
-      {"two missing", status({{"status", "amarelo"}, {"faltando", {"M2", "M3"}}}),
+      // Whatever the stamps say: the card follows what this machine recorded.
+      {"changed, published version stamped later", status({{"publicado_em", "2031-01-01T00:00:00Z"}}),
+       true, "⚠ Modificado após última publicação", "⟳ Atualizar\nno Lab", AcaoLab::publicar, false},
+      {"unchanged, published version stamped earlier",
+       status({{"publicado_em", "2025-03-01T00:00:00Z"}}), false, "", "✓ Disponível\npara Alunos",
+       AcaoLab::visibilidade, false},
+      {"two missing", status({{"status", "amarelo"}, {"faltando", {"M2", "M3"}}}), false,
        "⚠ Faltando receber: M2, M3", "⏳ Aguardando\n2 máquinas", AcaoLab::nenhuma, false},
-      {"one missing", status({{"status", "amarelo"}, {"faltando", {"M2"}}}),
+      {"one missing", status({{"status", "amarelo"}, {"faltando", {"M2"}}}), false,
        "⚠ Faltando receber: M2", "⏳ Aguardando\n1 máquina", AcaoLab::nenhuma, false},
-      {"none listed", status({{"status", "amarelo"}}), "⚠ Aguardando download nas máquinas",
+      {"none listed", status({{"status", "amarelo"}}), false, "⚠ Aguardando download nas máquinas",
        "⏳ Aguardando\n0 máquinas", AcaoLab::nenhuma, false},
-      {"unreadable publication time", status({{"publicado_em", "ontem"}}), "",
-       "✓ Disponível\npara Alunos", AcaoLab::visibilidade, false},
-      {"empty entry", Json::object(), "", "✓ Disponível\npara Alunos", AcaoLab::visibilidade,
+      {"empty entry", Json::object(), true, "", "✓ Disponível\npara Alunos", AcaoLab::visibilidade,
        false},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
     const Cartao c = montar_cartao(experimento(), caso.entrada ? &*caso.entrada : nullptr, "aula",
-                                   "pesquisador");
+                                   "pesquisador", true, caso.alterado);
     EXPECT_EQ(c.aviso, caso.aviso);
     ASSERT_TRUE(c.lab);
     EXPECT_EQ(c.lab->botao.texto, caso.lab);

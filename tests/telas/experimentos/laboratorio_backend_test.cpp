@@ -11,6 +11,7 @@
 
 #include "comum/arquivo.h"
 #include "comum/json.h"
+#include "comum/resumo.h"
 #include "dados/gerenciador.h"
 #include "fundacao/backend_instalado_teste.h"
 #include "fundacao/base.h"
@@ -22,6 +23,7 @@
 #include "sync/indice.h"
 #include "sync/laboratorio_teste.h"
 #include "sync/maquina.h"
+#include "sync/publicador.h"
 #include "sync/sincronizador.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/experimentos/partes_programa.h"
@@ -112,6 +114,19 @@ class Laboratorio : public TesteComApp {
   // Waits until the pass of the running machine has ended.
   static bool passe_terminado() { return rodar_ate([] { return sync::obter_resultado().has_value(); }, 20s); }
 
+  // The running machine's listed record of experiment `id`.
+  Json listado(const std::string& id) {
+    for (const Json& r : loja().listar("aula"))
+      if (r["id"] == id) return r;
+    return nullptr;
+  }
+  // The stand-in's route of the package of `exp` (a listed record) once published.
+  static std::string rota_do_pacote(const Json& exp) {
+    return "/storage/v1/object/experimentos-lab/" +
+           sync::caminho_pacote(GRUPO, "aula", exp["id"],
+                                comum::sha256_hex(dados::Gerenciador::montar_pacote(exp)));
+  }
+
   std::string status_index(const std::string& id) {
     const Json l = backend.ler("experimentos_index?uuid=eq." + id);
     return l.empty() ? "" : l[0]["status"].get<std::string>();
@@ -140,8 +155,7 @@ TEST_F(Laboratorio, PublishedOnOneMachineReceivedAndHiddenOnTheOther) {
   capturar_tela(app->tk(), "laboratorio_nao_publicado");
 
   // A slow upload keeps the dialog up for a look.
-  backend.servidor().injetar_falha("POST", "/storage/v1/object/experimentos-lab/" + GRUPO + "/aula/" +
-                                               treino["id"].get<std::string>() + ".vorx",
+  backend.servidor().injetar_falha("POST", rota_do_pacote(listado(treino["id"])),
                                    {.atraso = 1500ms, .vezes = 1});
   ASSERT_NO_FATAL_FAILURE(clicar_lab("Treino"));
   telas::LaboratorioExperimentos::DialogoPublicacao dlg = lab().dialogo_publicacao();
@@ -230,8 +244,7 @@ TEST_F(Laboratorio, PublishedOnOneMachineReceivedAndHiddenOnTheOther) {
 
 TEST_F(Laboratorio, FailedPublicationShowsItsMessageAndLateResultsDoNothing) {
   const std::string id = loja().criar("aula", "Falha")["id"];
-  backend.servidor().injetar_falha(
-      "POST", "/storage/v1/object/experimentos-lab/" + GRUPO + "/aula/" + id + ".vorx", {.status = 500});
+  backend.servidor().injetar_falha("POST", rota_do_pacote(listado(id)), {.status = 500});
   abrir();
   ASSERT_TRUE(passe_terminado());
   // The status worker may render the cards again at any time: the dialog is

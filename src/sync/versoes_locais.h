@@ -1,0 +1,54 @@
+// What this machine last published or received of each laboratory
+// experiment, kept on this machine ("versoes_laboratorio.json" in the data
+// folder): the version (the package digest the group's index holds for it)
+// and a digest of the local record as it stood then.
+//
+// Versions that travel between machines are told apart by that package
+// digest, never by comparing time stamps written by two machines' clocks:
+// a publication replaces the index row only while the row is still the
+// version recorded here, a pass replaces a local copy only when it holds no
+// change made since, and a card says "changed since its last publication"
+// by comparing the record with its digest here.
+//
+// Read and written from the synchronisation pass, the publishing threads and
+// the user-interface thread; every read-change-write runs under one lock of
+// the process and replaces the file whole. A damaged file is kept aside (its
+// name followed by ".danificado"), stderr says so, and it counts as empty.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "sync/backend_lab.h"
+
+namespace vorelian::sync {
+
+struct VersaoLocal {
+  std::string versao;     // the index row's `sha256` this machine published or received
+  std::string documento;  // resumo_documento of the local record then; "": changed since
+};
+
+// A digest of an experiment record's content: what this machine's visibility
+// flag and recycle-bin stamp say is left out, so hiding, binning and
+// restoring change nothing.
+std::string resumo_documento(const Json& registro);
+
+// Every experiment's entry; empty when the file is missing or damaged.
+std::map<std::string, VersaoLocal> ler_versoes_locais();
+std::optional<VersaoLocal> ler_versao_local(const std::string& id);
+
+// Records that this machine holds version `versao` of experiment `id` as
+// `registro` (a listed record), or, with `registro` null, that it held
+// `versao` and changed it since. Failures are absorbed: the entry is then
+// missing, which the rules below take as an older installation's.
+void gravar_versao_local(const std::string& id, const std::string& versao, const Json& registro);
+
+// Whether `registro` holds changes this machine has not published since the
+// version recorded in `entrada`. With no entry (a copy from before these
+// entries were kept), whether its stamp names another instant than the
+// published version `publicado_em`.
+bool alterado_desde_versao(const Json& registro, const std::optional<VersaoLocal>& entrada,
+                           const std::string& publicado_em);
+
+}  // namespace vorelian::sync

@@ -18,6 +18,7 @@
 #include "comum/arquivo.h"
 #include "comum/json.h"
 #include "comum/resumo.h"
+#include "comum/tempo.h"
 #include "dados/gerenciador.h"
 #include "dados/historico.h"
 #include "dados/senhas.h"
@@ -32,6 +33,7 @@
 #include "sync/publicacao_automatica.h"
 #include "sync/publicador.h"
 #include "sync/sincronizador.h"
+#include "sync/versoes_locais.h"
 
 namespace vorelian::sync {
 namespace {
@@ -87,6 +89,22 @@ class DuasMaquinas : public teste::TesteComBackendInstalado {
     for (const Json& r : loja().listar("aula"))
       if (r.value("nome", "") == nome) return r;
     return nullptr;
+  }
+  // The running machine saves an edit of experiment `nome`'s description;
+  // `carimbo`, when given, is the time its clock wrote (a clock that is off,
+  // or two saves in one second). Returns the listed record.
+  Json editar(const std::string& nome, const std::string& descricao, const std::string& carimbo = {}) {
+    Json exp = registro(nome);
+    exp["descricao"] = descricao;
+    loja().salvar("aula", exp);
+    if (!carimbo.empty()) {
+      const fs::path lista = PASTA_DADOS() / "experimentos_aula.json";
+      Json registros = comum::ler_json_ou(lista, Json::array());
+      for (Json& r : registros)
+        if (r["id"] == exp["id"]) r["modificado_em"] = carimbo;
+      comum::escrever_atomico(lista, comum::json_indentado(registros));
+    }
+    return registro(nome);
   }
   Json na_lixeira(const std::string& id) {
     for (const Json& r : loja().listar_lixeira("aula"))
@@ -311,6 +329,102 @@ TEST_F(DuasMaquinas, PublishingAnUnchangedVersionAgainKeepsTheOtherMachinesAckno
   usar("b");
   EXPECT_EQ(passe().atualizados, 1);
   EXPECT_EQ(acks(id), 2u);
+}
+
+TEST_F(DuasMaquinas, TwoEditsPublishedWithinOneSecondInEitherOrderAreBothKeptAndTold) {
+  for (const char* m : {"b", "a"}) {
+    usar(m);
+    setup_k1("senha", GRUPO);
+    registrar_ativa(GRUPO);
+  }
+  const std::string id = novo_experimento("Treino")["id"];
+  ASSERT_TRUE(publicar(registro("Treino"), "aula", GRUPO).sucesso);
+  usar("b");
+  ASSERT_EQ(passe().novos, 1);
+
+  // Both machines save an edit in the same second (the very stamp of the
+  // version they hold, the second time), then publish: one order, then the other.
+  const std::string segundo_comum = registro("Treino")["modificado_em"];
+  for (const auto& [primeira, segunda] : {std::pair{"a", "b"}, std::pair{"b", "a"}}) {
+    SCOPED_TRACE(std::string(primeira) + " first");
+    const std::string edicao_1 = std::string("edição de ") + primeira + ", primeira a publicar";
+    const std::string edicao_2 = std::string("edição de ") + segunda + ", segunda a publicar";
+    usar(primeira);
+    editar("Treino", edicao_1, segundo_comum);
+    usar(segunda);
+    editar("Treino", edicao_2, segundo_comum);
+    usar(primeira);
+    ASSERT_TRUE(publicar(registro("Treino"), "aula", GRUPO).sucesso);
+
+    // The later publication leaves the index alone and says why.
+    usar(segunda);
+    const Json antes = linha_index(id);
+    const ResultadoPublicacao tarde = publicar(registro("Treino"), "aula", GRUPO);
+    EXPECT_FALSE(tarde.sucesso);
+    EXPECT_EQ(tarde.falha, FalhaPublicacao::conflito);
+    EXPECT_EQ(linha_index(id), antes);
+    EXPECT_FALSE(baixar_vorx(antes["storage_path"]).ilegivel);
+
+    // Its pass brings the first edit and keeps its own beside it, and says so.
+    const ResultadoSync r = passe();
+    EXPECT_EQ(r.atualizados, 1);
+    EXPECT_EQ(r.conflitos, 1);
+    EXPECT_EQ(registro("Treino")["descricao"], edicao_1);
+    const Json copia = registro("Treino (cópia)");
+    ASSERT_TRUE(copia.is_object());
+    EXPECT_EQ(copia["descricao"], edicao_2);
+    EXPECT_EQ(passe().conflitos, 0);  // told once
+
+    usar(primeira);
+    const ResultadoSync nada = passe();
+    EXPECT_EQ(nada.novos + nada.atualizados + nada.conflitos, 0);
+    EXPECT_EQ(registro("Treino")["descricao"], edicao_1);
+
+    usar(segunda);  // the copy is read and put away
+    loja().excluir("aula", copia["id"].get<std::string>());
+  }
+}
+
+TEST_F(DuasMaquinas, AMachineWhoseClockIsTenMinutesOffPublishesItsLaterEdit) {
+  for (const char* m : {"b", "a"}) {
+    usar(m);
+    setup_k1("senha", GRUPO);
+    registrar_ativa(GRUPO);
+  }
+  const std::string id = novo_experimento("Treino")["id"];
+  ASSERT_TRUE(publicar(registro("Treino"), "aula", GRUPO).sucesso);
+  usar("b");
+  ASSERT_EQ(passe().novos, 1);
+
+  for (const auto desvio : {-10min, 10min}) {
+    SCOPED_TRACE(desvio.count());
+    // b's clock is off: its edit is stamped that far from the published version.
+    const auto publicado = comum::ler_iso(linha_index(id)["modificado_em"].get<std::string>());
+    ASSERT_TRUE(publicado);
+    const Json de_b = editar("Treino", "de b " + std::to_string(desvio.count()),
+                             comum::iso_utc(*publicado + desvio));
+    // What the card's "Atualizar no Lab" and the automatic publishing go by.
+    EXPECT_TRUE(alterado_desde_versao(de_b, ler_versao_local(id),
+                                      linha_index(id)["modificado_em"]));
+    ASSERT_TRUE(publicar(de_b, "aula", GRUPO).sucesso);
+
+    // a, whose clock is right, receives it, and its own later edit, stamped
+    // before or after b's, goes the other way.
+    usar("a");
+    EXPECT_EQ(passe().atualizados, 1);
+    EXPECT_EQ(registro("Treino")["descricao"], de_b["descricao"]);
+    const Json de_a = editar("Treino", "de a " + std::to_string(desvio.count()));
+    EXPECT_TRUE(alterado_desde_versao(de_a, ler_versao_local(id),
+                                      linha_index(id)["modificado_em"]));
+    ASSERT_TRUE(publicar(de_a, "aula", GRUPO).sucesso);
+    usar("b");
+    const ResultadoSync r = passe();
+    EXPECT_EQ(r.atualizados, 1);
+    EXPECT_EQ(r.conflitos, 0);
+    EXPECT_EQ(registro("Treino")["descricao"], de_a["descricao"]);
+    EXPECT_FALSE(alterado_desde_versao(registro("Treino"), ler_versao_local(id),
+                                       linha_index(id)["modificado_em"]));
+  }
 }
 
 TEST_F(DuasMaquinas, APassThatReachesTheBackendSendsTheHistoryQueuedOffline) {

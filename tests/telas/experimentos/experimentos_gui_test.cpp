@@ -11,6 +11,7 @@
 #include "fundacao/base.h"
 #include "fundacao/configuracao.h"
 #include "shell/exemplos.h"
+#include "sync/versoes_locais.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/quadro/i18n.h"
@@ -121,6 +122,10 @@ TEST_F(Experimentos, ResearcherBarAndLaboratoryStates) {
   EXPECT_EQ(barra(t).size(), 6u);
   EXPECT_EQ(t.lbl_titulo().texto(), telas::t("experimentos.titulo_pesquisa"));
 
+  // What this machine published: a was changed here since, b and c were not.
+  sync::gravar_versao_local(a["id"], "v-a", nullptr);
+  for (const Json& r : loja.listar("pesquisa"))
+    if (r["id"] == b["id"] || r["id"] == c["id"]) sync::gravar_versao_local(r["id"], "v", r);
   t.aplicar_badges({
       {a["id"], {{"status", "verde"}, {"srv_status", "ativo_visivel"}, {"faltando", Json::array()},
                  {"publicado_em", "2025-03-01T00:00:00Z"}}},

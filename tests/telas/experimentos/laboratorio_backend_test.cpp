@@ -242,6 +242,34 @@ TEST_F(Laboratorio, PublishedOnOneMachineReceivedAndHiddenOnTheOther) {
   usar('a');
 }
 
+TEST_F(Laboratorio, RightAfterAPassReceivedAnExperimentItsCardCountsThisMachineIn) {
+  const std::string id = loja().criar("aula", "Treino")["id"];
+  ASSERT_TRUE(sync::publicar(listado(id), "aula", GRUPO).sucesso);
+
+  // On b the states are read while the pass is still downloading.
+  usar('b');
+  const std::string guardado = backend.ler("experimentos_index?uuid=eq." + id)[0]["storage_path"];
+  backend.servidor().injetar_falha("GET", "/storage/v1/object/experimentos-lab/" + guardado,
+                                   {.atraso = 1500ms, .vezes = 1});
+  TelaExperimentos* t = &abrir();
+  ASSERT_TRUE(rodar_ate([&] { return t->banner_sync().gerenciado(); }, 20s));
+  ASSERT_TRUE(ate_estado("Treino", "✓ Disponível\npara Alunos"));
+  for (const auto& item : tela().itens())
+    if (item.experimento["nome"] == "Treino") EXPECT_EQ(item.lbl_aviso, nullptr);
+
+  // Two edits that met are told in the same banner.
+  sync::ResultadoSync encontro;
+  encontro.atualizados = 1;
+  encontro.conflitos = 1;
+  t->exibir_recebidos(encontro);
+  EXPECT_EQ(t->lbl_sync().texto(),
+            "Experimento(s) recebido(s) de outra máquina: 1 atualizado. " +
+                telas::t("experimentos.lab_conflito_recebido", {{"n", 1}}));
+  ASSERT_TRUE(passe_terminado());
+  app->navegar("perfil");
+  usar('a');
+}
+
 TEST_F(Laboratorio, FailedPublicationShowsItsMessageAndLateResultsDoNothing) {
   const std::string id = loja().criar("aula", "Falha")["id"];
   backend.servidor().injetar_falha("POST", rota_do_pacote(listado(id)), {.status = 500});

@@ -1,0 +1,78 @@
+// What this machine last published or received of each experiment: the
+// digest that ignores visibility and recycle-bin stamps, the rule that says a
+// copy changed whatever the clocks' stamps, and a damaged file kept aside.
+#include "sync/versoes_locais.h"
+
+#include <gtest/gtest.h>
+
+#include "comum/arquivo.h"
+#include "fundacao/instalacao_teste.h"
+
+namespace vorelian::sync {
+namespace {
+
+namespace fs = std::filesystem;
+
+class VersoesLocais : public teste::TesteComInstalacao {
+ protected:
+  VersoesLocais() { fs::create_directories(PASTA_DADOS()); }
+  static Json registro(Json mudancas = nullptr) {
+    Json r = {{"id", "e1"},
+              {"nome", "Treino"},
+              {"descricao", "a"},
+              {"modificado_em", "2025-03-07T14:05:09+00:00"},
+              {"disponivel", true}};
+    if (!mudancas.is_null()) r.update(mudancas);
+    return r;
+  }
+};
+
+TEST_F(VersoesLocais, ACopyChangedHereIsToldByContentNeverByWhichStampIsLater) {
+  gravar_versao_local("e1", "sha-v1", registro());
+  const std::optional<VersaoLocal> v = ler_versao_local("e1");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->versao, "sha-v1");
+
+  const std::string publicado = "2025-03-07T14:05:09+00:00";
+  struct Caso {
+    const char* nome;
+    Json registro;
+    bool alterado;
+  };
+  const Caso casos[] = {
+      {"as published", registro(), false},
+      {"hidden, binned and restored here", registro({{"disponivel", false}, {"_excluido_em", "x"}}),
+       false},
+      // A clock ten minutes behind stamps the edit before the published version.
+      {"edited, stamped earlier", registro({{"descricao", "b"}, {"modificado_em", "2025-03-07T13:55:10+00:00"}}),
+       true},
+      {"edited in the same second", registro({{"descricao", "b"}}), true},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(alterado_desde_versao(c.registro, v, publicado), c.alterado) << c.nome;
+
+  // Held and changed since, before the content was recorded.
+  gravar_versao_local("e1", "sha-v1", nullptr);
+  EXPECT_TRUE(alterado_desde_versao(registro(), ler_versao_local("e1"), publicado));
+
+  // A copy from before anything was recorded: its stamp against the published one.
+  EXPECT_FALSE(ler_versao_local("e2"));
+  EXPECT_FALSE(alterado_desde_versao(registro(), std::nullopt, "2025-03-07T14:05:09Z"));
+  EXPECT_TRUE(alterado_desde_versao(registro(), std::nullopt, "2025-03-07T14:05:10Z"));
+}
+
+TEST_F(VersoesLocais, ADamagedFileIsKeptAsideAndCountsAsEmpty) {
+  const fs::path arquivo = PASTA_DADOS() / "versoes_laboratorio.json";
+  comum::escrever_atomico(arquivo, "{nao json");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(ler_versoes_locais().empty());
+  const std::string erro = testing::internal::GetCapturedStderr();
+  EXPECT_NE(erro.find("versoes_laboratorio.json"), std::string::npos) << erro;
+  EXPECT_EQ(comum::ler_arquivo(fs::path(arquivo.string() + ".danificado")), "{nao json");
+
+  gravar_versao_local("e1", "sha-v1", registro());
+  EXPECT_EQ(ler_versoes_locais().at("e1").versao, "sha-v1");
+}
+
+}  // namespace
+}  // namespace vorelian::sync

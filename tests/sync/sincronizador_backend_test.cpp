@@ -90,6 +90,21 @@ class DuasMaquinas : public teste::TesteComBackendInstalado {
       if (r.value("nome", "") == nome) return r;
     return nullptr;
   }
+  // Machines a and b, active and with the group's key: a publishes a new
+  // experiment `nome`, and b receives it. Returns its id.
+  std::string publicado_em_a_recebido_em_b(const std::string& nome) {
+    for (const char* m : {"b", "a"}) {
+      usar(m);
+      setup_k1("senha", GRUPO);
+      registrar_ativa(GRUPO);
+    }
+    const std::string id = novo_experimento(nome)["id"];
+    EXPECT_TRUE(publicar(registro(nome), "aula", GRUPO).sucesso);
+    usar("b");
+    EXPECT_EQ(passe().novos, 1);
+    return id;
+  }
+
   // The running machine saves an edit of experiment `nome`'s description;
   // `carimbo`, when given, is the time its clock wrote (a clock that is off,
   // or two saves in one second). Returns the listed record.
@@ -332,15 +347,7 @@ TEST_F(DuasMaquinas, PublishingAnUnchangedVersionAgainKeepsTheOtherMachinesAckno
 }
 
 TEST_F(DuasMaquinas, TwoEditsPublishedWithinOneSecondInEitherOrderAreBothKeptAndTold) {
-  for (const char* m : {"b", "a"}) {
-    usar(m);
-    setup_k1("senha", GRUPO);
-    registrar_ativa(GRUPO);
-  }
-  const std::string id = novo_experimento("Treino")["id"];
-  ASSERT_TRUE(publicar(registro("Treino"), "aula", GRUPO).sucesso);
-  usar("b");
-  ASSERT_EQ(passe().novos, 1);
+  const std::string id = publicado_em_a_recebido_em_b("Treino");
 
   // Both machines save an edit in the same second (the very stamp of the
   // version they hold, the second time), then publish: one order, then the other.
@@ -386,15 +393,7 @@ TEST_F(DuasMaquinas, TwoEditsPublishedWithinOneSecondInEitherOrderAreBothKeptAnd
 }
 
 TEST_F(DuasMaquinas, AMachineWhoseClockIsTenMinutesOffPublishesItsLaterEdit) {
-  for (const char* m : {"b", "a"}) {
-    usar(m);
-    setup_k1("senha", GRUPO);
-    registrar_ativa(GRUPO);
-  }
-  const std::string id = novo_experimento("Treino")["id"];
-  ASSERT_TRUE(publicar(registro("Treino"), "aula", GRUPO).sucesso);
-  usar("b");
-  ASSERT_EQ(passe().novos, 1);
+  const std::string id = publicado_em_a_recebido_em_b("Treino");
 
   for (const auto desvio : {-10min, 10min}) {
     SCOPED_TRACE(desvio.count());

@@ -1,7 +1,7 @@
 // A synchronisation pass over many experiments that have not changed, as a
 // laboratory machine runs it every few minutes: 500 published experiments,
-// all held and acknowledged by this machine, against the stand-in backend on
-// loopback. Prints the requests the pass made and its time, beside the time
+// all held and acknowledged by this machine, which recorded the version it
+// received of each, against the stand-in backend on loopback. Prints the requests the pass made and its time, beside the time
 // of one read of the same index (the least a pass can do) in the same run.
 //
 // Usage: bench_passe [experiments]   (default 500)
@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
 #include "comum/arquivo.h"
 #include "comum/json.h"
+#include "comum/resumo.h"
 #include "dados/gerenciador.h"
 #include "fundacao/base.h"
 #include "fundacao/config_backend.h"
@@ -21,6 +23,7 @@
 #include "sync/indice.h"
 #include "sync/maquina.h"
 #include "sync/sincronizador.h"
+#include "sync/versoes_locais.h"
 
 namespace fs = std::filesystem;
 using Relogio = std::chrono::steady_clock;
@@ -68,17 +71,21 @@ int main(int argc, char** argv) {
   const std::string versao = "2025-03-01T10:00:00+00:00";
   dados::Gerenciador loja({PASTA_DADOS(), PASTA_FIGURAS()});
   Json lista = Json::array(), index = Json::array(), acks = Json::array();
+  std::map<std::string, sync::VersaoLocal> recebidas;
   for (int i = 0; i < quantidade; ++i) {
     const std::string id = "exp-" + std::to_string(i);
+    const std::string sha256 = comum::sha256_hex(id);
     lista.push_back({{"id", id}, {"nome", "Experimento " + std::to_string(i)}, {"fases", Json::array()},
                      {"modificado_em", versao}, {"disponivel", true}});
+    recebidas[id] = {sha256, sync::resumo_documento(lista.back())};
     index.push_back({{"uuid", id}, {"grupo", GRUPO}, {"ambiente", "aula"},
                      {"nome", "Experimento " + std::to_string(i)}, {"modificado_em", versao},
-                     {"status", "ativo_visivel"}, {"status_em", versao}, {"sha256", ""},
+                     {"status", "ativo_visivel"}, {"status_em", versao}, {"sha256", sha256},
                      {"storage_path", GRUPO + "/aula/" + id + ".vorx"}});
     acks.push_back({{"uuid", id}, {"grupo", GRUPO}, {"machine_id", maquina}, {"modificado_em", versao}});
   }
   comum::escrever_atomico(PASTA_DADOS() / "experimentos_aula.json", comum::json_indentado(lista));
+  sync::gravar_versoes_locais(recebidas);
   const http::ConfigBackend servico{url, SERVICO};
   semear(servico, "experimentos_index", index);
   semear(servico, "experimentos_acks", acks);

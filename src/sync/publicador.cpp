@@ -231,18 +231,25 @@ ResultadoPublicacao publicar(const Json& experimento, const std::string& ambient
   const Partida inicio = partida(id, experimento, sha256, atual);
   if (inicio.alheia) return conflito(storage_path, atual);
   const std::optional<std::string>& anterior = inicio.versao;
+  bool escrito = false;
   try {
-    if (!gravar_index(linha, anterior)) return conflito(storage_path, atual);
+    escrito = gravar_index(linha, anterior);
   } catch (const std::exception& e) {
     return registro_falhou(e);
   }
+  std::optional<std::string> substituida = anterior;
+  if (!escrito) {
+    // Another publication came first; of this very content, it is this version.
+    if (ler_linha_atual(consulta).sha256 != sha256) return conflito(storage_path, atual);
+    substituida = sha256;
+  }
   gravar_versao_local(id, sha256, experimento);
-  if (atual.existe && atual.sha256 == anterior && atual.storage_path != storage_path)
+  if (escrito && atual.existe && atual.sha256 == anterior && atual.storage_path != storage_path)
     deletar_storage(atual.storage_path);
 
   // The machines that hold this content keep their word for it: only a new
   // version is new to them.
-  if (anterior != sha256) ack_limpar(id, grupo);
+  if (substituida != sha256) ack_limpar(id, grupo);
   ack_registrar(id, grupo, modificado_em, obter_machine_id());
   return PUBLICADO;
 }

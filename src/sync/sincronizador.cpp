@@ -115,6 +115,7 @@ class Passe {
     } catch (const std::exception&) {
       // The rest waits for the next pass; what was done stays.
     }
+    gravar_versoes_locais(adotadas_);
     return contagem_;
   }
 
@@ -209,7 +210,8 @@ class Passe {
       const Json& local = locais_[uuid];
       const bool mesma = mesmo_instante(campo_texto(local, "modificado_em"), modificado_em);
       tem = mesma || mesmo_instante(acks_[uuid], modificado_em);
-      if (tem) lembrar(uuid, sha256_srv, mesma ? local : Json());
+      if (tem && !sha256_srv.empty())
+        adotadas_[uuid] = {sha256_srv, mesma ? resumo_documento(local) : std::string()};
     }
     if (tem && !mesmo_instante(acks_[uuid], modificado_em)) reconhecer(uuid, modificado_em);
     return tem;
@@ -242,6 +244,7 @@ class Passe {
     if (!sha256.empty()) registrar_versao(uuid, sha256, registro);
   }
   void registrar_versao(const std::string& uuid, const std::string& versao, const Json& registro) {
+    adotadas_.erase(uuid);
     gravar_versao_local(uuid, versao, registro);
     versoes_[uuid] = {versao, registro.is_null() ? std::string() : resumo_documento(registro)};
   }
@@ -342,6 +345,9 @@ class Passe {
   std::set<std::string> lixeira_ids_;
   std::map<std::string, std::string> acks_;
   std::map<std::string, VersaoLocal> versoes_;  // what this machine last published or received
+  // Copies from before versions were recorded here, found holding the row's
+  // version: recorded together at the end of the pass.
+  std::map<std::string, VersaoLocal> adotadas_;
   ResultadoSync contagem_;
 };
 

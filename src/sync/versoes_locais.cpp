@@ -1,11 +1,15 @@
 // The versions this machine last published or received (see versoes_locais.h).
-// The file: {<id>: {"versao": <sha256>, "documento": <digest>}, ...}.
+// The file: [[<id>, <versao>, <documento>], ...], one entry per id, read in
+// one sweep however many experiments there are.
 #include "sync/versoes_locais.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "comum/arquivo.h"
 #include "comum/json.h"
@@ -19,28 +23,71 @@ namespace {
 
 std::mutex trava_arquivo;
 
+// The entries as last read or written, with the file they came from: a pass
+// every few minutes does not parse an unchanged file again. Under the lock.
+struct Lidas {
+  std::filesystem::path caminho;
+  std::filesystem::file_time_type hora{};
+  std::uintmax_t tamanho = 0;
+  std::map<std::string, VersaoLocal> entradas;
+};
+std::optional<Lidas> lidas;
+
+// The file's identity for the cache; nullopt when it cannot be read.
+std::optional<std::pair<std::filesystem::file_time_type, std::uintmax_t>> identidade(
+    const std::filesystem::path& arquivo) {
+  std::error_code erro;
+  const auto hora = std::filesystem::last_write_time(arquivo, erro);
+  if (erro) return std::nullopt;
+  const auto tamanho = std::filesystem::file_size(arquivo, erro);
+  if (erro) return std::nullopt;
+  return std::pair{hora, tamanho};
+}
+
+void guardar_lidas(const std::filesystem::path& arquivo,
+                   const std::map<std::string, VersaoLocal>& entradas) {
+  const auto id = identidade(arquivo);
+  if (!id) {
+    lidas.reset();
+    return;
+  }
+  lidas = Lidas{arquivo, id->first, id->second, entradas};
+}
+
 std::filesystem::path caminho() {
   return PASTA_DADOS() / "versoes_laboratorio.json";
 }
 
-// The file's object; a damaged file is moved aside first. Under the lock.
-Json ler_arquivo() {
-  const comum::LeituraJson leitura = comum::ler_json(caminho());
-  if (leitura.estado == comum::EstadoLeitura::ok && leitura.valor.is_object()) return leitura.valor;
-  if (leitura.estado != comum::EstadoLeitura::ausente) {
-    std::filesystem::path aside = caminho();
-    aside += ".danificado";
-    std::error_code erro;
-    std::filesystem::rename(caminho(), aside, erro);
-    std::cerr << "Vorelian: " << caminho().string() << " could not be read ("
-              << (leitura.erro.empty() ? "not an object" : leitura.erro) << "); kept as "
-              << aside.string() << '\n';
+// The file's entries; a damaged file is moved aside first. Under the lock.
+std::map<std::string, VersaoLocal> ler_arquivo() {
+  if (lidas && lidas->caminho == caminho()) {
+    const auto id = identidade(caminho());
+    if (id && id->first == lidas->hora && id->second == lidas->tamanho) return lidas->entradas;
   }
-  return Json::object();
-}
-
-VersaoLocal entrada_de(const Json& valor) {
-  return {campo_texto(valor, "versao"), campo_texto(valor, "documento")};
+  lidas.reset();
+  const comum::LeituraJson leitura = comum::ler_json(caminho());
+  std::map<std::string, VersaoLocal> entradas;
+  bool legivel = leitura.estado == comum::EstadoLeitura::ok && leitura.valor.is_array();
+  if (legivel) {
+    for (const Json& e : leitura.valor) {
+      if (!e.is_array() || e.size() != 3 || !e[0].is_string() || !e[1].is_string() ||
+          !e[2].is_string()) {
+        legivel = false;
+        break;
+      }
+      entradas[e[0].get<std::string>()] = {e[1].get<std::string>(), e[2].get<std::string>()};
+    }
+  }
+  if (legivel) guardar_lidas(caminho(), entradas);
+  if (legivel || leitura.estado == comum::EstadoLeitura::ausente) return entradas;
+  std::filesystem::path aside = caminho();
+  aside += ".danificado";
+  std::error_code erro;
+  std::filesystem::rename(caminho(), aside, erro);
+  std::cerr << "Vorelian: " << caminho().string() << " could not be read ("
+            << (leitura.erro.empty() ? "not a list of entries" : leitura.erro) << "); kept as "
+            << aside.string() << '\n';
+  return {};
 }
 
 }  // namespace
@@ -55,30 +102,34 @@ std::string resumo_documento(const Json& registro) {
 }
 
 std::map<std::string, VersaoLocal> ler_versoes_locais() {
-  std::map<std::string, VersaoLocal> versoes;
   std::lock_guard bloqueio(trava_arquivo);
-  const Json arquivo = ler_arquivo();
-  for (const auto& [id, valor] : arquivo.items())
-    if (valor.is_object()) versoes.emplace(id, entrada_de(valor));
-  return versoes;
+  return ler_arquivo();
 }
 
 std::optional<VersaoLocal> ler_versao_local(const std::string& id) {
   std::lock_guard bloqueio(trava_arquivo);
-  const Json arquivo = ler_arquivo();
-  const auto valor = arquivo.find(id);
-  if (valor == arquivo.end() || !valor->is_object()) return std::nullopt;
-  return entrada_de(*valor);
+  std::map<std::string, VersaoLocal> entradas = ler_arquivo();
+  const auto e = entradas.find(id);
+  if (e == entradas.end()) return std::nullopt;
+  return std::move(e->second);
 }
 
 void gravar_versao_local(const std::string& id, const std::string& versao, const Json& registro) {
-  if (id.empty()) return;
+  gravar_versoes_locais(
+      {{id, {versao, registro.is_null() ? std::string() : resumo_documento(registro)}}});
+}
+
+void gravar_versoes_locais(const std::map<std::string, VersaoLocal>& entradas) {
+  if (entradas.empty()) return;
   try {
     std::lock_guard bloqueio(trava_arquivo);
-    Json arquivo = ler_arquivo();
-    arquivo[id] = {{"versao", versao},
-                   {"documento", registro.is_null() ? std::string() : resumo_documento(registro)}};
+    std::map<std::string, VersaoLocal> todas = ler_arquivo();
+    for (const auto& [id, v] : entradas)
+      if (!id.empty()) todas[id] = v;
+    Json arquivo = Json::array();
+    for (const auto& [id, v] : todas) arquivo.push_back({id, v.versao, v.documento});
     comum::escrever_atomico(caminho(), comum::json_linha_ascii(arquivo));
+    guardar_lidas(caminho(), todas);
   } catch (const std::exception& e) {
     std::cerr << "Vorelian: " << caminho().string() << " could not be written: " << e.what()
               << '\n';

@@ -44,6 +44,9 @@ std::optional<VersaoLocal> ler_versao_local(const std::string& id);
 // missing, which the rules below take as an older installation's.
 void gravar_versao_local(const std::string& id, const std::string& versao, const Json& registro);
 
+// Records several entries at once, as gravar_versao_local does one.
+void gravar_versoes_locais(const std::map<std::string, VersaoLocal>& entradas);
+
 // Whether `registro` holds changes this machine has not published since the
 // version recorded in `entrada`. With no entry (a copy from before these
 // entries were kept), whether its stamp names another instant than the

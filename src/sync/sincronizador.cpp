@@ -95,6 +95,9 @@ class Passe {
       aguardar_setup_k1();
       machine_id_ = obter_machine_id();
       com_chave_ = chave_disponivel();
+      // Read before the index: a version published here meanwhile is then
+      // newer than the record, never older, and is read again (reler).
+      versoes_ = ler_versoes_locais();
       // One read of the whole index: the rows to follow, and those deleted for good.
       const std::optional<std::vector<Json>> lidas = ler_index_completo(grupo_, ambiente_);
       if (!lidas) return contagem_;
@@ -109,7 +112,6 @@ class Passe {
       lixeira_ = por_id(loja_.listar_lixeira(ambiente_));
       for (const auto& [id, _] : lixeira_) lixeira_ids_.insert(id);
       acks_ = buscar_acks_maquina(grupo_, machine_id_);
-      versoes_ = ler_versoes_locais();
       for (const Json& linha : index) tratar_linha(linha);
       apagar_deletados(deletados);
     } catch (const std::exception&) {
@@ -158,6 +160,8 @@ class Passe {
     // whose lists were lost (reinstalled) receives it again.
     const std::string sha256_srv = campo_texto(linha, "sha256");
     if (em_lista && tem_versao(uuid, modificado_em, sha256_srv)) return;
+    // Published or edited here while this pass ran: it goes by what holds now.
+    if (em_lista && reler(uuid) && tem_versao(uuid, modificado_em, sha256_srv)) return;
     if (storage_path.empty()) {
       // Nothing to receive when the copy here is the newer one.
       if (!em_lista || versoes_.contains(uuid) ||
@@ -215,6 +219,21 @@ class Passe {
     }
     if (tem && !mesmo_instante(acks_[uuid], modificado_em)) reconhecer(uuid, modificado_em);
     return tem;
+  }
+
+  // Reads the experiment's record and its recorded version again; whether it
+  // is still in the list.
+  bool reler(const std::string& uuid) {
+    if (std::optional<VersaoLocal> versao = ler_versao_local(uuid))
+      versoes_[uuid] = std::move(*versao);
+    else
+      versoes_.erase(uuid);
+    for (Json& registro : loja_.listar(ambiente_))
+      if (campo_texto(registro, "id") == uuid) {
+        locais_[uuid] = std::move(registro);
+        return true;
+      }
+    return false;
   }
 
   // Whether the local copy holds changes not published from here since the

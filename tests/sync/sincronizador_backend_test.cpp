@@ -426,6 +426,32 @@ TEST_F(DuasMaquinas, AMachineWhoseClockIsTenMinutesOffPublishesItsLaterEdit) {
   }
 }
 
+TEST_F(DuasMaquinas, AnEditPublishedHereWhileAPassRunsIsNotTakenForOneThatMetAnother) {
+  const std::string id = publicado_em_a_recebido_em_b("Treino");
+  // The pass's index read is held while b publishes an edit.
+  backend.servidor().limpar_requisicoes();
+  backend.servidor().injetar_falha("GET", "/rest/v1/experimentos_index",
+                                   {.atraso = 1500ms, .vezes = 1});
+  sincronizar_em_background(GRUPO, "aula");
+  const auto leu_index = [&] {
+    for (const auto& r : backend.servidor().requisicoes())
+      if (r.metodo == "GET" && r.caminho == "/rest/v1/experimentos_index") return true;
+    return false;
+  };
+  for (int i = 0; i < 500 && !leu_index(); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(leu_index());
+  ASSERT_TRUE(publicar(editar("Treino", "de b"), "aula", GRUPO).sucesso);
+
+  std::optional<ResultadoSync> r;
+  for (int i = 0; i < 2000 && !(r = obter_resultado()); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->atualizados + r->conflitos, 0);
+  EXPECT_TRUE(registro("Treino (cópia)").is_null());
+  EXPECT_EQ(registro("Treino")["descricao"], "de b");
+  EXPECT_FALSE(alterado_desde_versao(registro("Treino"), ler_versao_local(id),
+                                     linha_index(id)["modificado_em"]));
+}
+
 TEST_F(DuasMaquinas, APassThatReachesTheBackendSendsTheHistoryQueuedOffline) {
   usar("a");
   const auto envios = [&] {

@@ -31,7 +31,10 @@ struct Lidas {
   std::uintmax_t tamanho = 0;
   std::map<std::string, VersaoLocal> entradas;
 };
-std::optional<Lidas> lidas;
+std::optional<Lidas>& lidas() {
+  static auto* l = new std::optional<Lidas>;  // outlives detached passes at exit
+  return *l;
+}
 
 // The file's identity for the cache; nullopt when it cannot be read.
 std::optional<std::pair<std::filesystem::file_time_type, std::uintmax_t>> identidade(
@@ -48,10 +51,10 @@ void guardar_lidas(const std::filesystem::path& arquivo,
                    const std::map<std::string, VersaoLocal>& entradas) {
   const auto id = identidade(arquivo);
   if (!id) {
-    lidas.reset();
+    lidas().reset();
     return;
   }
-  lidas = Lidas{arquivo, id->first, id->second, entradas};
+  lidas() = Lidas{arquivo, id->first, id->second, entradas};
 }
 
 std::filesystem::path caminho() {
@@ -60,11 +63,11 @@ std::filesystem::path caminho() {
 
 // The file's entries; a damaged file is moved aside first. Under the lock.
 std::map<std::string, VersaoLocal> ler_arquivo() {
-  if (lidas && lidas->caminho == caminho()) {
+  if (const std::optional<Lidas>& l = lidas(); l && l->caminho == caminho()) {
     const auto id = identidade(caminho());
-    if (id && id->first == lidas->hora && id->second == lidas->tamanho) return lidas->entradas;
+    if (id && id->first == l->hora && id->second == l->tamanho) return l->entradas;
   }
-  lidas.reset();
+  lidas().reset();
   const comum::LeituraJson leitura = comum::ler_json(caminho());
   std::map<std::string, VersaoLocal> entradas;
   bool legivel = leitura.estado == comum::EstadoLeitura::ok && leitura.valor.is_array();

@@ -20,6 +20,7 @@
 #include "sync/indice.h"
 #include "sync/maquina.h"
 #include "sync/recebidos_sem_selo.h"
+#include "sync/renomeacao.h"
 
 namespace vorelian::sync {
 
@@ -94,8 +95,9 @@ class Passe {
       aguardar_setup_k1();
       machine_id_ = obter_machine_id();
       com_chave_ = chave_disponivel();
-      // One read of the whole index: the rows to follow, and those deleted for good.
-      const std::optional<std::vector<Json>> lidas = ler_index_completo(grupo_, ambiente_);
+      // One read of the whole index: the rows to follow, and those deleted
+      // for good (under the group's new name, when it was renamed elsewhere).
+      const std::optional<std::vector<Json>> lidas = ler_index_seguindo(grupo_, ambiente_);
       if (!lidas) return contagem_;
       contagem_.alcancado = true;
       dados::tentar_envio_pendentes(config_backend(), loja_.pastas().dados);
@@ -272,7 +274,7 @@ class Passe {
     }
   }
 
-  const std::string grupo_;
+  std::string grupo_;
   const std::string ambiente_;
   RecebidosSemSelo sem_selo_;
   dados::Gerenciador loja_;

@@ -470,7 +470,8 @@ TEST_F(DuasMaquinas, MachinesNamingTheInstitutionAfterTheirFirstLoginEndWithOneK
   setup_k1("senha", digital_a);
   const std::optional<std::string> k1 = carregar_k1();
   ASSERT_TRUE(k1);
-  ASSERT_TRUE(dados::alterar_instituicao(config_backend(), "", GRUPO, digital_a));
+  ASSERT_EQ(dados::alterar_instituicao(config_backend(), "", GRUPO, digital_a),
+            dados::RespostaRenomeacao::aceita);
   setup_k1("senha", GRUPO, digital_a);  // what the rename does next
   registrar_ativa(GRUPO);
   const Json de_a = novo_experimento("De A");
@@ -482,7 +483,8 @@ TEST_F(DuasMaquinas, MachinesNamingTheInstitutionAfterTheirFirstLoginEndWithOneK
   ASSERT_NE(carregar_k1(), k1);
   const Json de_b = novo_experimento("De B");
   ASSERT_TRUE(publicar(de_b, "aula", digital_b).sucesso);
-  ASSERT_TRUE(dados::alterar_instituicao(config_backend(), "", GRUPO, digital_b));
+  ASSERT_EQ(dados::alterar_instituicao(config_backend(), "", GRUPO, digital_b),
+            dados::RespostaRenomeacao::aceita);
   registrar_ativa(GRUPO);
   // Holding another key, b says what it cannot open instead of skipping it.
   EXPECT_EQ(passe().ilegiveis, 1);

@@ -8,6 +8,7 @@
 #include "comum/arquivo.h"
 #include "dados/historico.h"
 #include "fundacao/config_backend.h"
+#include "fundacao/instalacao.h"
 #include "plataforma/kit/tema.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/post.h"
@@ -23,11 +24,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* TITULO_MENSAGENS = "Vorelian™";
 
-std::string texto_instituicao(const Json& instalacao) {
-  const Json valor = instalacao.is_object() ? instalacao.value("instituicao", Json("")) : Json("");
-  return valor.is_string() ? valor.get<std::string>() : "";
-}
-
 void mensagem(const std::string& texto, tk::Icone icone) {
   tk::dialogos().mensagem({.titulo = TITULO_MENSAGENS, .mensagem = texto, .icone = icone, .pai = {}});
 }
@@ -39,7 +35,6 @@ TelaHistorico::TelaHistorico(Contexto& app)
       sh_(app.sh()),
       sw_(app.sw()),
       perfil_(app.sessao().perfil.value_or("")),
-      instalacao_(app.sessao().instalacao.is_object() ? app.sessao().instalacao : Json::object()),
       var_ambiente_(perfil_ == "professor" ? "Todos" : "Pesquisa"),
       var_maquina_("Todas"),
       var_periodo_("30 dias"),
@@ -160,7 +155,7 @@ void TelaHistorico::carregar() {
 
   dados::FiltroHistorico filtro;
   filtro.dias = historico::dias_do_periodo(var_periodo_.valor());
-  filtro.instituicao = texto_instituicao(instalacao_);
+  filtro.instituicao = instituicao_em_vigor();
   std::string machine_id;
   try {
     machine_id = sync::obter_machine_id();

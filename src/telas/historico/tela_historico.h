@@ -76,7 +76,6 @@ class TelaHistorico : public Tela {
 
   int sh_, sw_;
   std::string perfil_;
-  Json instalacao_;
   GradeHistorico::Registros dados_ = std::make_shared<const std::vector<Json>>();
   GradeHistorico::Registros dados_filtrados_ = std::make_shared<const std::vector<Json>>();
   uint64_t cargas_ = 0;  // number of the newest load

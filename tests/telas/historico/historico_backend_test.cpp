@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "comum/arquivo.h"
+#include "fundacao/instalacao.h"
 #include "comum/json.h"
 #include "dados/historico.h"
 #include "fundacao/config_backend.h"
@@ -34,7 +35,7 @@ class HistoricoTela : public TesteComApp {
                                                    {"supabase_key", BackendTeste::CHAVE_ANONIMA}}));
     recarregar_configuracao_instalacao();
     contexto.estado.perfil = "professor";
-    contexto.estado.instalacao = Json{{"instituicao", "Lab"}};
+    definir_instalacao(Json{{"instituicao", "Lab"}});
     contexto.raiz.geometria(1920, 1080, 0, 0);
   }
 
@@ -167,7 +168,7 @@ TEST_F(HistoricoTela, LoadsFiltersHighlightsAndDetails) {
 
 TEST_F(HistoricoTela, ResearcherWithoutInstitutionSeesThisMachinesResearchSessions) {
   contexto.estado.perfil = "pesquisador";
-  contexto.estado.instalacao = Json::object();
+  definir_instalacao(Json::object());
   auto& tela = abrir();
   ASSERT_TRUE(rodape_e(tela, "0 sessões."));
   EXPECT_EQ(tela.menu_ambiente(), nullptr);

@@ -56,7 +56,7 @@ void recusar_valor_alheio(const fs::path& caminho) {
   const comum::LeituraJson lido = comum::ler_json(caminho);
   if (lido.estado == comum::EstadoLeitura::ok && !lido.valor.is_object())
     throw std::runtime_error("\"" + caminho.string() + "\" holds JSON that is not an object");
-  if (lido.estado == comum::EstadoLeitura::danificado &&
+  if (lido.estado == comum::EstadoLeitura::danificado && fs::is_regular_file(caminho) &&
       !comum::guardar_danificado(caminho, lido.erro))
     throw std::runtime_error("\"" + caminho.string() + "\" cannot be read nor kept aside");
 }

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <iostream>
 #include <thread>
 
 #include "comum/arquivo.h"
 #include "dados/historico.h"
+#include "fundacao/base.h"
 #include "fundacao/config_backend.h"
 #include "fundacao/instalacao.h"
 #include "plataforma/kit/tema.h"
@@ -14,6 +16,7 @@
 #include "plataforma/tk/post.h"
 #include "sync/maquina.h"
 #include "telas/historico/historico_tabela.h"
+#include "telas/quadro/i18n.h"
 #include "telas/quadro/utils.h"
 
 namespace vorelian::telas {
@@ -23,6 +26,14 @@ using kit::Peso;
 using Json = nlohmann::ordered_json;
 
 constexpr const char* TITULO_MENSAGENS = "Vorelian™";
+
+// A failed load in the user's words: whether the backend could be reached.
+std::string texto_da_falha(const std::exception& e) {
+  if (dynamic_cast<const http::ErroResposta*>(&e) || dynamic_cast<const http::ErroCorpoGrande*>(&e))
+    return t("historico.erro_resposta");
+  if (dynamic_cast<const http::ErroHttp*>(&e)) return t("historico.erro_conexao");
+  return t("historico.erro_outro", {{"detalhe", e.what()}});
+}
 
 void mensagem(const std::string& texto, tk::Icone icone) {
   tk::dialogos().mensagem({.titulo = TITULO_MENSAGENS, .mensagem = texto, .icone = icone, .pai = {}});
@@ -170,19 +181,19 @@ void TelaHistorico::carregar() {
   if (!backend.configurado()) {
     // Without a backend there is nothing to list; an empty table would
     // read as "no sessions".
-    receber(carga, {.dados = {}, .erro = "nenhum servidor configurado"});
+    receber(carga, {.dados = {}, .erro = t("historico.sem_servidor")});
     return;
   }
   const tk::Vida viva = vida();
-  std::thread([this, viva, carga, backend, filtro] {
+  std::thread([this, viva, carga, backend, filtro, pasta_dados = PASTA_DADOS()] {
     Resposta resposta;
     try {
       const Json lista = dados::listar(backend, filtro);
       resposta.dados.assign(lista.begin(), lista.end());
     } catch (const std::exception& e) {
-      resposta.erro = e.what();
-    } catch (...) {
-      resposta.erro = "erro desconhecido";
+      std::cerr << "Vorelian: the history could not be loaded: " << e.what() << '\n';
+      resposta.erro = texto_da_falha(e);
+      resposta.pendentes = dados::contar_pendentes(pasta_dados);
     }
     tk::post(viva, [this, carga, resposta = std::move(resposta)]() mutable {
       receber(carga, std::move(resposta));
@@ -193,7 +204,10 @@ void TelaHistorico::carregar() {
 void TelaHistorico::receber(uint64_t carga, Resposta resposta) {
   if (carga != cargas_) return;  // a newer load was started since
   if (!resposta.erro.empty()) {
-    lbl_rodape_->configurar({.texto = "Erro ao carregar: " + resposta.erro});
+    std::string texto = resposta.erro;
+    if (resposta.pendentes > 0)
+      texto += "   " + t("historico.pendentes", {{"n", static_cast<int64_t>(resposta.pendentes)}});
+    lbl_rodape_->configurar({.texto = texto});
     return;
   }
   exibir_dados(std::move(resposta.dados));

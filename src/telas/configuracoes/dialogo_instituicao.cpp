@@ -58,7 +58,8 @@ ErroNomeInstituicao validar_nome_instituicao(const std::string& novo, const std:
 }
 
 DialogoInstituicao abrir_dialogo_instituicao(Contexto& app, const std::string& inst_atual,
-                                             kit::Rotulo* cartao, int sw, int sh) {
+                                             kit::Rotulo* cartao, int sw, int sh,
+                                             kit::Rotulo* aviso) {
   const MedidasDialogoCampos m = medidas_dialogo_campos(sh, std::max(300, sh / 3 + 40));
   const DialogoModal modal =
       criar_dialogo_modal(app, t("configuracoes.inst_titulo"), m.dlg_w, m.dlg_h, sw, sh);
@@ -87,6 +88,7 @@ DialogoInstituicao abrir_dialogo_instituicao(Contexto& app, const std::string& i
   kit::Rotulo* p_mensagem = &mensagem;
   const tk::Vida vida_dialogo = top.vida();
   const tk::Vida vida_cartao = cartao ? cartao->vida() : tk::Vida();
+  const tk::Vida vida_aviso = aviso ? aviso->vida() : tk::Vida();
   const tk::Vida vida_raiz = app.janela().vida();
   Contexto* raiz = &app;
   // A rename in progress takes no second Save (button or Return).
@@ -102,6 +104,7 @@ DialogoInstituicao abrir_dialogo_instituicao(Contexto& app, const std::string& i
   // itself (backend, file, identity in force) is the worker's.
   auto concluir = [=](const std::string& novo, const sync::ResultadoRenomeacao& r) {
     if (r.aceita() && vida_cartao.viva()) cartao->configurar({.texto = novo});
+    if (r.aceita() && vida_aviso.viva()) aviso->pack_forget();
     if (!vida_dialogo.viva()) return;
     const auto [texto, cor] = mensagem_do_resultado(r);
     mostrar(texto, cor);

@@ -35,8 +35,10 @@ struct DialogoInstituicao {
 
 // Opens the dialog with `inst_atual` as the current name, centred on a
 // screen `sw` by `sh`, and returns at once. After a rename `cartao` (which
-// may be nullptr) shows the new name.
+// may be nullptr) shows the new name, and the card's notice of a damaged
+// identity file, `aviso` (may be nullptr), goes.
 DialogoInstituicao abrir_dialogo_instituicao(Contexto& app, const std::string& inst_atual,
-                                             kit::Rotulo* cartao, int sw, int sh);
+                                             kit::Rotulo* cartao, int sw, int sh,
+                                             kit::Rotulo* aviso = nullptr);
 
 }  // namespace vorelian::telas

@@ -257,6 +257,20 @@ TEST_F(TecnicoBackend, RenameRefusedOrUnreachableSaysWhichAndChangesNothing) {
   EXPECT_EQ(tela.lbl_inst_nome().texto(), "Lab");
 }
 
+TEST_F(TecnicoBackend, OverADamagedIdentityFileTheNameIsSetAgain) {
+  comum::escrever_atomico(caminho_instalacao(), "{\"instituicao\": \"Lab\", \"numero");
+  definir_instalacao(carregar_instalacao("f00d"));
+  auto& tela = abrir();
+  ASSERT_NE(tela.lbl_inst_aviso(), nullptr);
+  const telas::DialogoInstituicao d = tela.alterar_instituicao();
+  d.nome.inserir(0, "Lab");
+  d.salvar.invocar();
+  ASSERT_TRUE(rodar_ate([&] { return d.mensagem.texto() != "..."; }, 15s));
+  EXPECT_EQ(d.mensagem.texto(), t("configuracoes.inst_sucesso"));
+  EXPECT_EQ(carregar_instalacao("f00d")["instituicao"], "Lab");
+  EXPECT_FALSE(tela.lbl_inst_aviso()->gerenciado()) << "the card no longer says it";
+}
+
 TEST_F(TecnicoBackend, ARenameInProgressTakesNoSecondSave) {
   definir_instalacao(Json{{"instituicao", "Lab"}, {"fingerprint", "f00d"}});
   const std::string rota = "/rest/v1/rpc/alterar_nome_instituicao";

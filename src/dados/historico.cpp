@@ -151,9 +151,23 @@ Parametros parametros_listar(const FiltroHistorico& f, RelogioParede::time_point
 }
 
 Json listar(const http::ConfigBackend& backend, const FiltroHistorico& filtro) {
-  const std::optional<Json> r = req(backend, "GET", "historico_experimentos", std::nullopt,
-                                    parametros_listar(filtro, RelogioParede::now()));
-  return r && r->is_array() ? *r : Json::array();
+  if (!backend.configurado()) return Json::array();
+  Json linhas = http::ler_linhas(
+      backend, chamada_rest("GET", "historico_experimentos", std::nullopt,
+                            parametros_listar(filtro, RelogioParede::now())));
+  for (const Json& linha : linhas)
+    if (!linha.is_object()) throw http::ErroResposta("answer's row is not an object");
+  return linhas;
+}
+
+std::size_t contar_pendentes(const fs::path& pasta_dados) {
+  try {
+    return comum::fila_em(arquivo_pendentes(pasta_dados), LIMITE_PENDENTES)
+        .ler_validos()
+        .registros.size();
+  } catch (const std::exception&) {
+    return 0;
+  }
 }
 
 }  // namespace vorelian::dados

@@ -107,9 +107,15 @@ struct FiltroHistorico {
 // The query string `listar` sends at `agora`.
 Parametros parametros_listar(const FiltroHistorico& filtro, RelogioParede::time_point agora);
 
-// The records matching `filtro`, newest first: a JSON array, empty without a
-// backend or when the answer is not an array. Blocks up to 10 s; throws
-// http::ErroHttp as `req` does.
+// The records matching `filtro`, newest first: a JSON array of objects, empty
+// without a backend. Read as every backend table is (http::ler_linhas), so a
+// malformed answer is a failure, never an empty history. Blocks up to 10 s;
+// throws http::ErroResposta when the backend refused or answered anything but
+// rows, http::ErroHttp when no answer came.
 Json listar(const http::ConfigBackend& backend, const FiltroHistorico& filtro);
+
+// How many finished sessions of this machine wait in the queue of
+// `pasta_dados` to be sent. Reads the file; never throws.
+std::size_t contar_pendentes(const std::filesystem::path& pasta_dados);
 
 }  // namespace vorelian::dados

@@ -97,9 +97,9 @@ std::optional<std::chrono::sys_days> ler_data_iso(std::string_view texto) {
   return std::chrono::sys_days{ymd};
 }
 
-// POSTs `argumentos` to a remote procedure; true on a 2xx answer within
-// `prazo`, whose body is not read. False on any failure.
-bool chamar_procedimento(const http::ConfigBackend& backend, const std::string& nome,
+// POSTs `argumentos` to a remote procedure and gives the answer's status
+// (its body is not read); 0 when no answer came within `prazo`.
+long status_procedimento(const http::ConfigBackend& backend, const std::string& nome,
                          const ordered_json& argumentos, std::chrono::milliseconds prazo) {
   try {
     http::ChamadaBackend chamada;
@@ -108,10 +108,17 @@ bool chamar_procedimento(const http::ConfigBackend& backend, const std::string& 
     chamada.cabecalhos = {{"Content-Type", "application/json"}};
     chamada.corpo = comum::json_linha(argumentos);
     chamada.prazo = http::Prazo::total(prazo);
-    return http::chamar_backend(backend, chamada).sucesso();
+    return http::chamar_backend(backend, chamada).status;
   } catch (const std::exception&) {
-    return false;
+    return 0;
   }
+}
+
+// True on a 2xx answer within `prazo`; false on any failure.
+bool chamar_procedimento(const http::ConfigBackend& backend, const std::string& nome,
+                         const ordered_json& argumentos, std::chrono::milliseconds prazo) {
+  const long status = status_procedimento(backend, nome, argumentos, prazo);
+  return status >= 200 && status <= 299;
 }
 
 // The lookups, over one configuration. Each reads its files anew.
@@ -324,14 +331,18 @@ std::string Senhas::obter_senha(std::string_view perfil) const {
   return consulta.digest_salvo(*indice, consulta.instituicao());
 }
 
-bool alterar_instituicao(const http::ConfigBackend& backend, std::string_view inst_atual,
-                         std::string_view inst_nova, std::string_view fingerprint,
-                         std::chrono::milliseconds prazo) {
+RespostaRenomeacao alterar_instituicao(const http::ConfigBackend& backend,
+                                       std::string_view inst_atual, std::string_view inst_nova,
+                                       std::string_view fingerprint,
+                                       std::chrono::milliseconds prazo) {
   ordered_json argumentos = ordered_json::object();
   argumentos["p_fingerprint"] = std::string(fingerprint);
   argumentos["p_inst_atual"] = std::string(inst_atual);
   argumentos["p_inst_nova"] = std::string(inst_nova);
-  return chamar_procedimento(backend, "alterar_nome_instituicao", argumentos, prazo);
+  const long status = status_procedimento(backend, "alterar_nome_instituicao", argumentos, prazo);
+  if (status == 0) return RespostaRenomeacao::sem_conexao;
+  if (status >= 200 && status <= 299) return RespostaRenomeacao::aceita;
+  return status == 409 ? RespostaRenomeacao::nome_em_uso : RespostaRenomeacao::recusada;
 }
 
 }  // namespace vorelian::dados

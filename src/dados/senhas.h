@@ -90,12 +90,20 @@ class Senhas {
   ConfigSenhas config_;
 };
 
+// What the backend answered to a rename.
+enum class RespostaRenomeacao {
+  aceita,       // 2xx within the time-out
+  nome_em_uso,  // 409: another institution holds the new name
+  recusada,     // any other status
+  sem_conexao,  // no backend, no connection or the time-out
+};
+
 // Asks the backend to file everything of the institution `inst_atual` (or,
-// when that is empty, of the machine `fingerprint`) under `inst_nova`. True
-// when the backend answered 2xx within `prazo`; false on any failure. Writes
-// nothing on this machine.
-bool alterar_instituicao(const http::ConfigBackend& backend, std::string_view inst_atual,
-                         std::string_view inst_nova, std::string_view fingerprint,
-                         std::chrono::milliseconds prazo = std::chrono::seconds(8));
+// when that is empty, of the machine `fingerprint`) under `inst_nova`, within
+// `prazo`. Never throws; writes nothing on this machine.
+RespostaRenomeacao alterar_instituicao(const http::ConfigBackend& backend,
+                                       std::string_view inst_atual, std::string_view inst_nova,
+                                       std::string_view fingerprint,
+                                       std::chrono::milliseconds prazo = std::chrono::seconds(8));
 
 }  // namespace vorelian::dados

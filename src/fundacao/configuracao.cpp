@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "comum/arquivo.h"
+#include "comum/danificado.h"
 #include "comum/json.h"
 #include "fundacao/base.h"
 
@@ -19,10 +20,24 @@ fs::path caminho_config() {
   return PASTA_DADOS() / "config.json";
 }
 
+namespace {
+
+// The file as it reads; a damaged one is kept aside first, so that the
+// defaults that stand in for it never replace settings nobody can get back.
+comum::LeituraJson ler_arquivo_config() {
+  comum::LeituraJson lido = comum::ler_json(caminho_config());
+  if (lido.estado == comum::EstadoLeitura::danificado)
+    comum::guardar_danificado(caminho_config(), lido.erro);
+  return lido;
+}
+
+}  // namespace
+
 nlohmann::ordered_json ler_config() {
-  nlohmann::ordered_json cfg =
-      comum::ler_json_ou(caminho_config(), nlohmann::ordered_json::object());
-  return cfg.is_object() ? cfg : nlohmann::ordered_json::object();
+  comum::LeituraJson lido = ler_arquivo_config();
+  if (lido.estado == comum::EstadoLeitura::ok && lido.valor.is_object())
+    return std::move(lido.valor);
+  return nlohmann::ordered_json::object();
 }
 
 namespace {
@@ -35,11 +50,15 @@ std::mutex& trava_config() {
 }
 
 // A file holding valid JSON other than an object was put there by hand or by
-// another program, not damaged by us: it is left as it is, not replaced.
+// another program, not damaged by us: it is left as it is, not replaced. A
+// damaged one is replaced only once it is kept aside.
 void recusar_valor_alheio(const fs::path& caminho) {
   const comum::LeituraJson lido = comum::ler_json(caminho);
   if (lido.estado == comum::EstadoLeitura::ok && !lido.valor.is_object())
     throw std::runtime_error("\"" + caminho.string() + "\" holds JSON that is not an object");
+  if (lido.estado == comum::EstadoLeitura::danificado && fs::is_regular_file(caminho) &&
+      !comum::guardar_danificado(caminho, lido.erro))
+    throw std::runtime_error("\"" + caminho.string() + "\" cannot be read nor kept aside");
 }
 
 void escrever_config(const nlohmann::ordered_json& cfg, CriarPasta criar) {

@@ -31,16 +31,18 @@ namespace vorelian {
 std::filesystem::path caminho_config();
 
 // The whole settings object; an empty object when the file is missing,
-// unreadable, not UTF-8, not JSON or not a JSON object. Never throws.
+// unreadable, not UTF-8, not JSON or not a JSON object. A damaged file is
+// kept aside first (comum/danificado.h: stderr names it, and the screen that
+// asks the results folder again says so). Never throws.
 nlohmann::ordered_json ler_config();
 
 // Writes `cfg` (a JSON object) as the whole file, indented by 2 with
 // non-ASCII characters kept, replacing the old file in one step. Creates the
 // data folder when missing. Throws std::system_error when the write fails
 // (a read-only file included) and std::runtime_error when the file holds
-// valid JSON that is not an object, leaving the old file as it was in both
-// cases (a damaged file is replaced); std::invalid_argument when `cfg` is not
-// an object.
+// valid JSON that is not an object, or is damaged and cannot be kept aside,
+// leaving the old file as it was in these cases (a damaged file kept aside
+// is replaced); std::invalid_argument when `cfg` is not an object.
 void salvar_config(const nlohmann::ordered_json& cfg);
 
 enum class CriarPasta { sim, nao };

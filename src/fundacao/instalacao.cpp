@@ -3,8 +3,10 @@
 
 #include <array>
 #include <chrono>
+#include <mutex>
 
 #include "comum/arquivo.h"
+#include "comum/danificado.h"
 #include "comum/json.h"
 #include "comum/python.h"
 #include "comum/resumo.h"
@@ -57,6 +59,36 @@ std::string parte_da_consulta(const sistema::ConsultaHardware& consulta) {
   return parte;
 }
 
+// The identity file as it reads: an object, or nothing (missing). Anything
+// else is damage, kept aside before the file may be written again; the
+// returned flag says whether it could be.
+struct LeituraIdentidade {
+  std::optional<ordered_json> objeto;
+  bool danificado = false;
+  bool guardado = false;
+};
+
+LeituraIdentidade ler_identidade() {
+  const fs::path caminho = caminho_instalacao();
+  comum::LeituraJson leitura = comum::ler_json(caminho);
+  if (leitura.estado == comum::EstadoLeitura::ausente) return {};
+  if (leitura.estado == comum::EstadoLeitura::ok && leitura.valor.is_object())
+    return {std::move(leitura.valor)};
+  const std::string motivo =
+      leitura.estado == comum::EstadoLeitura::ok ? "not a JSON object" : leitura.erro;
+  return {std::nullopt, true, comum::guardar_danificado(caminho, motivo).has_value()};
+}
+
+struct EmVigor {
+  std::mutex trava;
+  ordered_json registro = ordered_json::object();
+};
+
+EmVigor& em_vigor() {
+  static auto* e = new EmVigor;  // detached workers may still ask at exit
+  return *e;
+}
+
 }  // namespace
 
 fs::path caminho_instalacao() {
@@ -82,8 +114,7 @@ std::string obter_fingerprint() {
 }
 
 ordered_json carregar_instalacao(const std::string& fingerprint) {
-  ordered_json arquivo = comum::ler_json_ou(caminho_instalacao(), ordered_json::object());
-  if (!arquivo.is_object()) arquivo = ordered_json::object();
+  const ordered_json arquivo = ler_identidade().objeto.value_or(ordered_json::object());
   auto membro = [&](const char* chave, ordered_json padrao) {
     auto valor = arquivo.find(chave);
     return (valor == arquivo.end() || valor->is_null()) ? padrao : *valor;
@@ -98,21 +129,48 @@ ordered_json carregar_instalacao(const std::string& fingerprint) {
 bool atualizar_instituicao_no_cache(std::string_view nova_inst) {
   try {
     const fs::path caminho = caminho_instalacao();
-    comum::LeituraJson leitura = comum::ler_json(caminho);
-    ordered_json arquivo = ordered_json::object();
-    if (leitura.estado == comum::EstadoLeitura::ausente) {
-      fs::create_directories(caminho.parent_path());
-    } else if (leitura.estado == comum::EstadoLeitura::ok && leitura.valor.is_object()) {
-      arquivo = std::move(leitura.valor);
-    } else {
-      return false;  // unreadable or not an object: keep it for a person to look at
-    }
+    LeituraIdentidade leitura = ler_identidade();
+    // A damaged file is replaced only once a copy of it is kept.
+    if (leitura.danificado && !leitura.guardado) return false;
+    if (!leitura.objeto && !leitura.danificado) fs::create_directories(caminho.parent_path());
+    ordered_json arquivo = leitura.objeto.value_or(ordered_json::object());
     arquivo["instituicao"] = std::string(nova_inst);
     comum::escrever_atomico(caminho, comum::json_indentado(arquivo));
     return true;
   } catch (const std::exception&) {
     return false;
   }
+}
+
+
+void definir_instalacao(ordered_json registro) {
+  std::lock_guard trava(em_vigor().trava);
+  em_vigor().registro = registro.is_object() ? std::move(registro) : ordered_json::object();
+}
+
+ordered_json instalacao_em_vigor() {
+  std::lock_guard trava(em_vigor().trava);
+  return em_vigor().registro;
+}
+
+std::string grupo_da_instalacao() {
+  return grupo(instalacao_em_vigor());
+}
+
+std::string instituicao_em_vigor() {
+  const ordered_json registro = instalacao_em_vigor();
+  const auto valor = registro.find("instituicao");
+  return valor != registro.end() && valor->is_string() ? valor->get<std::string>() : "";
+}
+
+void definir_instituicao_em_vigor(const std::string& nome) {
+  std::lock_guard trava(em_vigor().trava);
+  em_vigor().registro["instituicao"] = nome;
+}
+
+std::optional<fs::path> instalacao_danificada() {
+  if (!instituicao_em_vigor().empty()) return std::nullopt;
+  return comum::copia_danificada(caminho_instalacao());
 }
 
 std::string grupo(const ordered_json& instalacao) {

@@ -31,6 +31,7 @@
 #include "shell/figuras_partida.h"
 #include "shell/telas_programa.h"
 #include "sync/maquina.h"
+#include "sync/renomeacao.h"
 #include "telas/participante/dialogo_pasta_csv.h"
 #include "telas/participante/tela_splash.h"
 #include "telas/quadro/i18n.h"
@@ -140,7 +141,11 @@ ServicosPartida servicos_padrao() {
           },
       .relatar_presenca =
           [](std::string grupo) {
-            std::thread([grupo = std::move(grupo)] { sync::registrar_ativa(grupo); }).detach();
+            // A rename made on another machine is followed first: a row
+            // written under the old name would make that group anew.
+            std::thread([grupo = std::move(grupo)] {
+              sync::registrar_ativa(sync::seguir_renomeacao(grupo));
+            }).detach();
           },
       .verificar_versao =
           [](atualizacao::RetornoVerificacao retorno) {
@@ -314,8 +319,8 @@ void VorelianApp::contar_partida() {
 // covers it); the presence report follows it.
 void VorelianApp::receber_instalacao() {
   auto aplicar = [this](Json instalacao) {
-    sessao_.instalacao = std::move(instalacao);
-    std::string chave = grupo(sessao_.instalacao);
+    definir_instalacao(std::move(instalacao));
+    std::string chave = grupo_da_instalacao();
     if (!chave.empty()) servicos_.relatar_presenca(std::move(chave));
   };
   servicos_.carregar_instalacao(tk::na_interface<Json>(sentinela_.vida(), aplicar));

@@ -16,6 +16,7 @@
 #include "plataforma/sistema/protecao.h"
 #include "plataforma/sistema/usuario.h"
 #include "sync/backend_lab.h"
+#include "sync/renomeacao.h"
 
 namespace vorelian::sync {
 
@@ -234,7 +235,10 @@ void setup_k1_em_segundo_plano(const std::string& senha, const std::string& grup
     auto marca = std::make_shared<MarcaSetup>();
     // The thread's copy of the password is overwritten when it is done.
     std::thread([marca, senha = comum::Segredo(std::string(senha)), grupo, grupo_anterior] {
-      setup_k1(senha.texto(), grupo, grupo_anterior);
+      // A group renamed on another machine is followed first: a set-up under
+      // its old name would make that group anew.
+      const std::string seguido = seguir_renomeacao(grupo);
+      setup_k1(senha.texto(), seguido, seguido != grupo ? grupo : grupo_anterior);
     }).detach();
   } catch (const std::system_error&) {
   }

@@ -69,8 +69,9 @@ void salvar_k1(std::string_view k1);
 void setup_k1(const std::string& senha, const std::string& grupo,
               const std::string& grupo_anterior = {});
 
-// setup_k1 on a detached thread that nobody waits for; publishing waits for
-// it from this call on. When no thread can start, the set-up is left for the
+// setup_k1 on a detached thread that nobody waits for, once a rename of
+// `grupo` made on another machine is followed (sync/renomeacao.h);
+// publishing waits for it from this call on. When no thread can start, the set-up is left for the
 // next login.
 void setup_k1_em_segundo_plano(const std::string& senha, const std::string& grupo,
                                const std::string& grupo_anterior = {});

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "comum/arquivo.h"
+#include "comum/danificado.h"
 #include "comum/json.h"
 #include "comum/tempo.h"
 #include "comum/uuid.h"
@@ -20,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* ARQUIVO_ID = "maquina_id.json";
+constexpr const char* ARQUIVO_PRESENCA = "presenca_lab.json";
 constexpr const char* TABELA_PRESENCA = "maquinas_ativas";
 constexpr int PRAZO_PRESENCA_S = 8;
 
@@ -77,10 +79,54 @@ void registrar_ativa(const std::string& grupo) {
                         {"ultimo_acesso", comum::formatar_local(std::chrono::system_clock::now(),
                                                                 "%Y-%m-%d")},
                         {"hostname", sistema::nome_host()}};
-    escrever_linha("POST", TABELA_PRESENCA, linha, Preferencia::mesclar, PRAZO_PRESENCA_S);
+    if (!escrever_linha("POST", TABELA_PRESENCA, linha, Preferencia::mesclar, PRAZO_PRESENCA_S)
+             .sucesso())
+      return;
+    const std::optional<PresencaConhecida> antes = presenca_conhecida();
+    gravar_presenca_conhecida(
+        {grupo, antes && antes->grupo == grupo ? antes->anterior : std::string()});
   } catch (const std::exception&) {
     // Tried again at the next start.
   }
+}
+
+std::optional<PresencaConhecida> presenca_conhecida() {
+  try {
+    const fs::path caminho = PASTA_DADOS() / ARQUIVO_PRESENCA;
+    const comum::LeituraJson leitura = comum::ler_json(caminho);
+    if (leitura.estado == comum::EstadoLeitura::ausente) return std::nullopt;
+    if (leitura.estado != comum::EstadoLeitura::ok || !leitura.valor.is_object()) {
+      comum::guardar_danificado(caminho, leitura.erro.empty() ? "not a JSON object" : leitura.erro);
+      return std::nullopt;
+    }
+    if (texto_ou_vazio(leitura.valor, "machine_id") != obter_machine_id()) return std::nullopt;
+    PresencaConhecida presenca{texto_ou_vazio(leitura.valor, "grupo"),
+                               texto_ou_vazio(leitura.valor, "anterior")};
+    if (presenca.grupo.empty()) return std::nullopt;
+    return presenca;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+void gravar_presenca_conhecida(const PresencaConhecida& presenca) {
+  comum::escrever_atomico(PASTA_DADOS() / ARQUIVO_PRESENCA,
+                          comum::json_indentado(Json{{"machine_id", obter_machine_id()},
+                                                     {"grupo", presenca.grupo},
+                                                     {"anterior", presenca.anterior}}));
+}
+
+std::vector<std::pair<std::string, std::string>> grupos_desta_maquina() {
+  const Json linhas = ler_linhas(consulta_tabela(TABELA_PRESENCA,
+                                                 {{"machine_id", "eq", obter_machine_id()}},
+                                                 "fingerprint,ultimo_acesso"),
+                                 PRAZO_PRESENCA_S);
+  std::vector<std::pair<std::string, std::string>> grupos;
+  for (const Json& linha : linhas)
+    if (linha.is_object())
+      grupos.emplace_back(texto_ou_vazio(linha, "fingerprint"),
+                          texto_ou_vazio(linha, "ultimo_acesso"));
+  return grupos;
 }
 
 std::vector<MaquinaAtiva> listar_ativas(const std::string& grupo) {

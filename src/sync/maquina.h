@@ -9,7 +9,9 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorelian::sync {
@@ -27,8 +29,31 @@ inline constexpr int DIAS_INATIVO = 150;
 // Creates or refreshes this machine's row of `maquinas_ativas` under the
 // group key `grupo`: today's local date and the host name. Does nothing
 // without a backend or with an empty group. Blocks while the report runs;
-// never throws, and failures are absorbed.
+// never throws, and failures are absorbed. Once the backend took it, the
+// installation remembers the group (presenca_conhecida).
 void registrar_ativa(const std::string& grupo);
+
+// What this installation knows of this machine's presence row: the group it
+// was last written under here (or moved to by a rename made or followed
+// here), and the group's name before that rename ("" when none). A rename
+// made on another machine moves the row, and that is how this machine learns
+// of it (sync/renomeacao.h). Kept in "presenca_lab.json" in the data folder,
+// with the machine identifier it belongs to: another user account of the
+// computer, with an identifier of its own, knows nothing.
+struct PresencaConhecida {
+  std::string grupo;
+  std::string anterior;
+};
+// nullopt when nothing is known for this machine (a damaged file is kept
+// aside, comum/danificado.h). Never throws.
+std::optional<PresencaConhecida> presenca_conhecida();
+// Throws std::system_error when the file cannot be written.
+void gravar_presenca_conhecida(const PresencaConhecida& presenca);
+
+// The groups under which the backend holds this machine's presence rows,
+// each with the date of its last start there ("YYYY-MM-DD"). Throws
+// http::ErroHttp when they cannot be read.
+std::vector<std::pair<std::string, std::string>> grupos_desta_maquina();
 
 // One machine of the group, as the backend lists it.
 struct MaquinaAtiva {

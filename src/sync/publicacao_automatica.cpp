@@ -13,6 +13,7 @@
 #include "sync/cripto.h"
 #include "sync/estados_conhecidos.h"
 #include "sync/indice.h"
+#include "sync/renomeacao.h"
 #include "sync/versoes_locais.h"
 
 namespace vorelian::sync {
@@ -74,10 +75,13 @@ std::vector<Json> nao_publicados(const std::vector<Json>& lista,
   return resultado;
 }
 
-EstadoLaboratorio publicar_pendentes(const std::string& grupo, const std::string& ambiente) {
+EstadoLaboratorio publicar_pendentes(const std::string& grupo_pedido, const std::string& ambiente) {
   aguardar_setup_k1();
   EstadoLaboratorio estado;
-  const std::optional<std::vector<Json>> index = ler_index_completo(grupo, ambiente);
+  // Under the group's new name when it was renamed elsewhere: an empty index
+  // under the old one would have everything published there again.
+  std::string grupo = grupo_pedido;
+  const std::optional<std::vector<Json>> index = ler_index_seguindo(grupo, ambiente);
   const std::vector<Json> lista =
       dados::Gerenciador({PASTA_DADOS(), PASTA_FIGURAS()}).listar(ambiente);
   if (!index) {

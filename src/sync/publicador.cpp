@@ -321,7 +321,9 @@ ListaStatus status_das_linhas(const std::string& grupo, const std::vector<Json>&
       if (mesmo_instante(versao, s.publicado_em)) com_ack.insert(maquina);
     for (const auto& [maquina, nome] : host_de)
       if (!com_ack.contains(maquina)) s.faltando.push_back(nome);
-    if (!s.faltando.empty()) {
+    // With no machine of the group known (this one included), nobody can
+    // say that every machine holds the version.
+    if (!s.faltando.empty() || host_de.empty()) {
       s.status = "amarelo";
       std::sort(s.faltando.begin(), s.faltando.end());  // by code point
     }

@@ -82,7 +82,8 @@ using ListaStatus = std::vector<std::pair<std::string, StatusPublicacao>>;
 // left out), by experiment id, in index order. The active machines and the
 // acknowledgements are read when a row is active: at most two requests,
 // whatever the number of experiments; backend failures shape the result (no
-// machines: all green; no acknowledgements: all yellow). Never throws.
+// machine known, none even of this one: all yellow with nobody named; no
+// acknowledgements: all yellow). Never throws.
 ListaStatus status_das_linhas(const std::string& grupo, const std::vector<Json>& linhas);
 
 // A status entry as the cards and the file of last known states hold it:

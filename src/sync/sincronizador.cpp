@@ -20,6 +20,7 @@
 #include "sync/indice.h"
 #include "sync/maquina.h"
 #include "sync/recebidos_sem_selo.h"
+#include "sync/renomeacao.h"
 #include "sync/versoes_locais.h"
 
 namespace vorelian::sync {
@@ -98,8 +99,9 @@ class Passe {
       // Read before the index: a version published here meanwhile is then
       // newer than the record, never older, and is read again (reler).
       versoes_ = ler_versoes_locais();
-      // One read of the whole index: the rows to follow, and those deleted for good.
-      const std::optional<std::vector<Json>> lidas = ler_index_completo(grupo_, ambiente_);
+      // One read of the whole index: the rows to follow, and those deleted
+      // for good (under the group's new name, when it was renamed elsewhere).
+      const std::optional<std::vector<Json>> lidas = ler_index_seguindo(grupo_, ambiente_);
       if (!lidas) return contagem_;
       contagem_.alcancado = true;
       dados::tentar_envio_pendentes(config_backend(), loja_.pastas().dados);
@@ -352,7 +354,7 @@ class Passe {
     }
   }
 
-  const std::string grupo_;
+  std::string grupo_;
   const std::string ambiente_;
   RecebidosSemSelo sem_selo_;
   dados::Gerenciador loja_;

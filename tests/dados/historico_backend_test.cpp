@@ -97,14 +97,24 @@ TEST_F(HistoricoBackend, ListarNewestFirstWithinTheLimit) {
   EXPECT_EQ(lista[1]["sujeito"], "b");
 }
 
-TEST_F(HistoricoBackend, ListarReportsFailures) {
-  backend.servidor().injetar_falha("GET", "/rest/v1/historico_experimentos", {.status = 500});
-  EXPECT_THROW(listar(backend.config(), {}), http::ErroHttp);
-  backend.servidor().limpar_falhas();
-  backend.servidor().injetar_falha("GET", "/rest/v1/historico_experimentos",
-                                   {.corpo_nao_json = true});
-  EXPECT_THROW(listar(backend.config(), {}), http::ErroHttp);
-  EXPECT_THROW(listar({"http://127.0.0.1:1", "x"}, {}), http::ErroHttp);
+// An answer that is not rows is a failure, never an empty history, and says
+// that the backend answered; no answer at all says that it could not be reached.
+TEST_F(HistoricoBackend, ListarReportsFailuresAndWhetherTheBackendAnswered) {
+  // 204 comes with a JSON object: readable, but no rows.
+  for (const servidor::Falha& falha : {servidor::Falha{.status = 500}, servidor::Falha{.status = 204},
+                                       servidor::Falha{.corpo_nao_json = true}}) {
+    SCOPED_TRACE(falha.status);
+    backend.servidor().limpar_falhas();
+    backend.servidor().injetar_falha("GET", "/rest/v1/historico_experimentos", falha);
+    EXPECT_THROW(listar(backend.config(), {}), http::ErroResposta);
+  }
+  try {
+    listar({"http://127.0.0.1:1", "x"}, {});
+    ADD_FAILURE() << "listed from nowhere";
+  } catch (const http::ErroResposta&) {
+    ADD_FAILURE() << "no answer came";
+  } catch (const http::ErroHttp&) {
+  }
 }
 
 TEST_F(HistoricoBackend, RecordsMadeWhileTheBackendIsDownAreSentInOrderOnceItIsBack) {
@@ -150,13 +160,11 @@ TEST_F(HistoricoBackend, ADamagedQueueLineIsSkippedAndTheRestSent) {
   EXPECT_EQ(comum::ler_arquivo(separadas), "{\"p_sujeito\": \"cort\n");
 }
 
-TEST_F(HistoricoBackend, EmptyAnswerIsAnEmptyObjectAndAnEmptyList) {
+TEST_F(HistoricoBackend, EmptyAnswerOfTheProcedureIsAnEmptyObject) {
   // The procedure answers 204 with no body.
   EXPECT_EQ(
       req(backend.config(), "POST", "rpc/registrar_historico", payload_historico(registro("x"))),
       Json::object());
-  backend.servidor().injetar_falha("GET", "/rest/v1/historico_experimentos", {.status = 204});
-  EXPECT_EQ(listar(backend.config(), {}), Json::array());
 }
 
 }  // namespace

@@ -236,7 +236,8 @@ TEST_F(Renomear, SendsTheThreeNamesAndReportsTheBackendsAnswer) {
   backend.inserir("senhas_institucionais",
                   ordered_json{{"instituicao", fingerprint}, {"hash_professor", sha("x")}});
   backend.servidor().limpar_requisicoes();
-  EXPECT_TRUE(alterar_instituicao(backend.config(), "", "Colégio Ação", fingerprint));
+  EXPECT_EQ(alterar_instituicao(backend.config(), "", "Colégio Ação", fingerprint),
+            RespostaRenomeacao::aceita);
   const auto log = backend.servidor().requisicoes();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].metodo, "POST");
@@ -246,19 +247,22 @@ TEST_F(Renomear, SendsTheThreeNamesAndReportsTheBackendsAnswer) {
   EXPECT_EQ(cabecalho(log[0], "Content-Type"), "application/json");
   EXPECT_EQ(backend.ler("senhas_institucionais").at(0)["instituicao"], "Colégio Ação");
 
-  // A name already in use is refused.
+  // A name already in use is refused as such.
   backend.inserir("senhas_institucionais", ordered_json{{"instituicao", "Outra"}});
-  EXPECT_FALSE(alterar_instituicao(backend.config(), "Colégio Ação", "Outra", fingerprint));
+  EXPECT_EQ(alterar_instituicao(backend.config(), "Colégio Ação", "Outra", fingerprint),
+            RespostaRenomeacao::nome_em_uso);
 }
 
-TEST_F(Renomear, FailuresGiveFalse) {
+TEST_F(Renomear, FailuresSayWhetherTheBackendAnswered) {
   const std::string rota = "/rest/v1/rpc/alterar_nome_instituicao";
   backend.servidor().injetar_falha("POST", rota, {.atraso = 3s});
-  EXPECT_FALSE(alterar_instituicao(backend.config(), "A", "B", "f", 300ms));
+  EXPECT_EQ(alterar_instituicao(backend.config(), "A", "B", "f", 300ms),
+            RespostaRenomeacao::sem_conexao);
   backend.servidor().injetar_falha("POST", rota, {.status = 500});
-  EXPECT_FALSE(alterar_instituicao(backend.config(), "A", "B", "f"));
-  EXPECT_FALSE(alterar_instituicao({}, "A", "B", "f"));
-  EXPECT_FALSE(alterar_instituicao({backend.url(), "chave-errada"}, "A", "B", "f"));
+  EXPECT_EQ(alterar_instituicao(backend.config(), "A", "B", "f"), RespostaRenomeacao::recusada);
+  EXPECT_EQ(alterar_instituicao({}, "A", "B", "f"), RespostaRenomeacao::sem_conexao);
+  EXPECT_EQ(alterar_instituicao({backend.url(), "chave-errada"}, "A", "B", "f"),
+            RespostaRenomeacao::recusada);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <sys/resource.h>
 
 #include <thread>
+#include <vector>
 
 #include "comum/arquivo.h"
+#include "comum/danificado.h"
 #include "fundacao/instalacao_teste.h"
 
 namespace vorelian {
@@ -29,7 +31,16 @@ TEST_F(Configuracao, FirstWriteCreatesTheDataFolderAndTheFile) {
   EXPECT_EQ(ler_arquivo(caminho_config()), "{\n  \"modo_janela\": \"maximizado\"\n}");
 }
 
-TEST_F(Configuracao, DamagedContentReadsAsEmptyAndTheNextWriteKeepsOnlyItsKey) {
+// The copies of damaged settings kept beside the file.
+std::vector<std::string> copias_danificadas() {
+  std::vector<std::string> copias;
+  for (const auto& e : fs::directory_iterator(PASTA_DADOS()))
+    if (e.path().filename().string().starts_with("config.json.danificado-"))
+      copias.push_back(ler_arquivo(e.path()));
+  return copias;
+}
+
+TEST_F(Configuracao, DamagedContentIsKeptAsideReadsAsEmptyAndTheNextWriteKeepsOnlyItsKey) {
   const std::string casos[] = {
       "{\"idioma\": \"en\"",
       "",
@@ -40,10 +51,15 @@ TEST_F(Configuracao, DamagedContentReadsAsEmptyAndTheNextWriteKeepsOnlyItsKey) {
   };
   for (const std::string& conteudo : casos) {
     SCOPED_TRACE(conteudo);
+    for (const auto& e : fs::directory_iterator(PASTA_DADOS())) fs::remove(e.path());
     escrever_atomico(caminho_config(), conteudo);
     EXPECT_EQ(ler_config(), ordered_json::object());
+    EXPECT_EQ(ler_config(), ordered_json::object());  // kept once, however often read
+    EXPECT_EQ(copias_danificadas(), std::vector<std::string>{conteudo});
+    EXPECT_TRUE(comum::copia_danificada(caminho_config()));
     alterar_config("sessoes_total", 1);
     EXPECT_EQ(ler_arquivo(caminho_config()), "{\n  \"sessoes_total\": 1\n}");
+    EXPECT_EQ(copias_danificadas(), std::vector<std::string>{conteudo});
   }
 }
 

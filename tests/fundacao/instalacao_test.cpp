@@ -160,14 +160,30 @@ TEST_F(Instalacao, RenameKeepsOtherMembersInPlace) {
   EXPECT_EQ(ler(), "{\n  \"numero_maquina\": 2,\n  \"instituicao\": \"\"\n}");
 }
 
-TEST_F(Instalacao, RenameLeavesAnUnusableFileAloneAndReportsFailure) {
+TEST_F(Instalacao, ADamagedFileIsKeptAsideAndTheNameCanBeSetAgain) {
   for (const std::string conteudo : {"{\"instituicao\": ", "[1]", "\"texto\"", "\xEF\xBB\xBF{}"}) {
     SCOPED_TRACE(conteudo);
+    for (const auto& e : fs::directory_iterator(PASTA_DADOS())) fs::remove_all(e.path());
     escrever(conteudo);
-    EXPECT_FALSE(atualizar_instituicao_no_cache("Novo"));
-    EXPECT_EQ(ler(), conteudo);
+    definir_instalacao(carregar_instalacao(digest));
+    EXPECT_EQ(instituicao_em_vigor(), "");
+    const std::optional<fs::path> copia = instalacao_danificada();
+    ASSERT_TRUE(copia);
+    EXPECT_EQ(copia->parent_path(), PASTA_DADOS());
+    EXPECT_TRUE(copia->filename().string().starts_with("instalacao.json.danificado-"));
+    EXPECT_EQ(comum::ler_arquivo(*copia), conteudo);
+    EXPECT_EQ(ler(), conteudo) << "a read replaces nothing";
+
+    EXPECT_TRUE(atualizar_instituicao_no_cache("Novo"));
+    EXPECT_EQ(ler(), "{\n  \"instituicao\": \"Novo\"\n}");
+    EXPECT_EQ(comum::ler_arquivo(*copia), conteudo);
+    definir_instituicao_em_vigor("Novo");
+    EXPECT_FALSE(instalacao_danificada()) << "the name is set again";
   }
-  // No data folder can be made where a file stands.
+  definir_instalacao(ordered_json::object());
+}
+
+TEST_F(Instalacao, ANameCannotBeWrittenWhereNoDataFolderCanBeMade) {
   fs::remove_all(PASTA_DADOS());
   std::ofstream(PASTA_DADOS()) << "x";
   EXPECT_FALSE(atualizar_instituicao_no_cache("Novo"));

@@ -10,6 +10,7 @@
 
 #include "fundacao/base.h"
 #include "fundacao/configuracao.h"
+#include "fundacao/instalacao.h"
 #include "plataforma/tk/janela.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/participante/tela_splash.h"
@@ -21,6 +22,7 @@ using Json = nlohmann::ordered_json;
 
 class Partida : public TesteComApp {
  protected:
+  Partida() { definir_instalacao(Json::object()); }
   ~Partida() override { app.reset(); }  // before `falsos`, which it calls
 
   // A fresh interpreter: a root window, once destroyed, cannot be built again.
@@ -44,7 +46,7 @@ TEST_F(Partida, StepsRunInOrderAndLeaveTheProfileUnderTheSplash) {
                                                "carregar_instalacao", "presenca:Lab"};
   EXPECT_EQ(falsos.chamadas, construida);
   EXPECT_FALSE(ler_config().contains("sessoes_total"));  // no disk write before the window stands
-  EXPECT_EQ(app->sessao().instalacao, falsos.instalacao);
+  EXPECT_EQ(instalacao_em_vigor(), falsos.instalacao);
   EXPECT_EQ(app->tela_atual(), "perfil");
   ASSERT_NE(app->splash_top(), nullptr);
   mostrar(app->splash_top()->tk());
@@ -78,12 +80,12 @@ TEST_F(Partida, AnIdentityDeliveredLaterFromAWorkerIsAppliedOnTheInterfaceThread
   falsos.instalacao_depois = true;
   iniciar_app_com_splash(falsos.servicos());
   EXPECT_EQ(falsos.chamadas.back(), "carregar_instalacao");
-  EXPECT_EQ(app->sessao().instalacao, Json::object());
+  EXPECT_EQ(instalacao_em_vigor(), Json::object());
   const auto presencas = [&] { return std::ranges::count(falsos.chamadas, "presenca:Lab"); };
   std::thread([this] { falsos.entregar_instalacao(falsos.instalacao); }).join();
   EXPECT_EQ(presencas(), 0);  // not applied on the worker
   ASSERT_TRUE(rodar_ate([&] { return presencas() == 1; }, 5s));
-  EXPECT_EQ(app->sessao().instalacao, falsos.instalacao);
+  EXPECT_EQ(instalacao_em_vigor(), falsos.instalacao);
 
   // A window gone before the identity comes is left alone.
   reiniciar();

@@ -18,12 +18,14 @@
 #include "comum/arquivo.h"
 #include "comum/json.h"
 #include "comum/resumo.h"
+#include "comum/segredo.h"
 #include "comum/tempo.h"
 #include "dados/gerenciador.h"
 #include "dados/historico.h"
 #include "dados/senhas.h"
 #include "fundacao/base.h"
 #include "fundacao/config_backend.h"
+#include "fundacao/instalacao.h"
 #include "plataforma/zip/zip.h"
 #include "shell/exemplos.h"
 #include "sync/cripto.h"
@@ -32,6 +34,7 @@
 #include "sync/maquina.h"
 #include "sync/publicacao_automatica.h"
 #include "sync/publicador.h"
+#include "sync/renomeacao.h"
 #include "sync/sincronizador.h"
 #include "sync/versoes_locais.h"
 
@@ -612,7 +615,8 @@ TEST_F(DuasMaquinas, MachinesNamingTheInstitutionAfterTheirFirstLoginEndWithOneK
   setup_k1("senha", digital_a);
   const std::optional<std::string> k1 = carregar_k1();
   ASSERT_TRUE(k1);
-  ASSERT_TRUE(dados::alterar_instituicao(config_backend(), "", GRUPO, digital_a));
+  ASSERT_EQ(dados::alterar_instituicao(config_backend(), "", GRUPO, digital_a),
+            dados::RespostaRenomeacao::aceita);
   setup_k1("senha", GRUPO, digital_a);  // what the rename does next
   registrar_ativa(GRUPO);
   const Json de_a = novo_experimento("De A");
@@ -624,7 +628,8 @@ TEST_F(DuasMaquinas, MachinesNamingTheInstitutionAfterTheirFirstLoginEndWithOneK
   ASSERT_NE(carregar_k1(), k1);
   const Json de_b = novo_experimento("De B");
   ASSERT_TRUE(publicar(de_b, "aula", digital_b).sucesso);
-  ASSERT_TRUE(dados::alterar_instituicao(config_backend(), "", GRUPO, digital_b));
+  ASSERT_EQ(dados::alterar_instituicao(config_backend(), "", GRUPO, digital_b),
+            dados::RespostaRenomeacao::aceita);
   registrar_ativa(GRUPO);
   // Holding another key, b says what it cannot open instead of skipping it.
   EXPECT_EQ(passe().ilegiveis, 1);
@@ -828,6 +833,67 @@ TEST_F(DuasMaquinas, AnUnreadableAnswerFailsALaboratoryReadAsNotJson) {
   } catch (const http::ErroHttp& e) {
     EXPECT_NE(std::string(e.what()).find("not JSON"), std::string::npos) << e.what();
   }
+}
+
+// Machine b renames the institution; a, still on the old name, follows at
+// its next pass and never files anything under the old name again.
+TEST_F(DuasMaquinas, ARenameOnOneMachineIsFollowedByTheOthersAtTheirNextPass) {
+  const std::string NOVO = "Instituto Paraná Norte";
+  for (const char* nome : {"b", "a"}) {
+    usar(nome);
+    definir_instalacao({{"instituicao", GRUPO}, {"fingerprint", std::string("fp-") + nome}});
+    ASSERT_TRUE(atualizar_instituicao_no_cache(GRUPO));
+    registrar_ativa(GRUPO);
+    setup_k1("senha", GRUPO);
+  }
+  const Json antes = novo_experimento("Antes");
+  ASSERT_TRUE(publicar(antes, "aula", GRUPO).sucesso);
+
+  usar("b");
+  definir_instalacao({{"instituicao", GRUPO}, {"fingerprint", "fp-b"}});
+  EXPECT_EQ(passe().novos, 1);
+  ASSERT_TRUE(renomear_instituicao(GRUPO, NOVO, comum::Segredo(std::string("senha"))).aceita());
+  aguardar_setup_k1();
+  EXPECT_EQ(grupo_da_instalacao(), NOVO);
+  const Json depois = novo_experimento("Depois");
+  ASSERT_TRUE(publicar(depois, "aula", NOVO).sucesso);
+
+  usar("a");
+  definir_instalacao({{"instituicao", GRUPO}, {"fingerprint", "fp-a"}});
+  EXPECT_FALSE(tomar_aviso_renomeacao());
+  const ResultadoSync r = passe();  // asked for under the old name
+  EXPECT_TRUE(r.alcancado);
+  EXPECT_EQ(r.novos, 1);
+  EXPECT_EQ(registro("Depois")["id"], depois["id"]);
+  EXPECT_EQ(grupo_da_instalacao(), NOVO);
+  EXPECT_EQ(carregar_instalacao("fp-a")["instituicao"], NOVO) << "the identity file follows";
+  EXPECT_EQ(tomar_aviso_renomeacao(), NOVO);
+  EXPECT_FALSE(tomar_aviso_renomeacao()) << "told once";
+
+  // What a stale caller asks under the old name goes under the new one.
+  const Json mais = novo_experimento("Mais");
+  EXPECT_TRUE(publicar_pendentes(GRUPO, "aula").alcancado);
+  registrar_ativa(seguir_renomeacao(GRUPO));
+  for (const char* tabela : {"experimentos_index", "experimentos_acks", "maquinas_ativas",
+                             "chaves_criptografia"})
+    for (const Json& linha : backend.ler(tabela))
+      for (const char* coluna : {"grupo", "fingerprint"})
+        EXPECT_NE(linha.value(coluna, Json()), Json(GRUPO)) << tabela << " holds the old name";
+  EXPECT_EQ(linha_index(mais["id"]).value("grupo", ""), NOVO);
+
+  // b sees a's machine under the new name: its cards can name who is missing.
+  usar("b");
+  EXPECT_EQ(listar_ativas(NOVO).size(), 2u);
+}
+
+// A machine whose installation changed group by hand (its presence was never
+// written under the new one) follows nothing back to its old group.
+TEST_F(DuasMaquinas, AGroupChangedByHandIsNotTakenForARename) {
+  registrar_ativa("Antigo");
+  definir_instalacao({{"instituicao", GRUPO}, {"fingerprint", "fp-a"}});
+  EXPECT_EQ(seguir_renomeacao(GRUPO), GRUPO);
+  EXPECT_EQ(passe().novos, 0);
+  EXPECT_EQ(grupo_da_instalacao(), GRUPO);
 }
 
 }  // namespace

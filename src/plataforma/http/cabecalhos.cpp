@@ -43,7 +43,7 @@ void exigir_sucesso(const Resposta& resposta) {
   if (resposta.sucesso()) return;
   std::string texto = "HTTP " + std::to_string(resposta.status);
   if (!resposta.motivo.empty()) texto += " " + resposta.motivo;
-  throw ErroHttp(texto);
+  throw ErroResposta(texto);
 }
 
 }  // namespace vorelian::http

@@ -32,6 +32,14 @@ class ErroHttp : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An answer that came whole but is not the one asked for: a status outside
+// 200-299, or a body its reader refuses. Every other ErroHttp means that no
+// answer came (no connection, the time-out, a transfer cut short).
+class ErroResposta : public ErroHttp {
+ public:
+  using ErroHttp::ErroHttp;
+};
+
 // A body longer than the request's `guarda.limite_corpo`.
 class ErroCorpoGrande : public ErroHttp {
  public:
@@ -110,7 +118,7 @@ Resposta enviar(const Requisicao& requisicao);
 Resposta baixar(const Requisicao& requisicao, const std::filesystem::path& destino,
                 const Progresso& progresso = {});
 
-// Throws ErroHttp("HTTP <status> <reason>") unless the status is 200-299.
+// Throws ErroResposta("HTTP <status> <reason>") unless the status is 200-299.
 void exigir_sucesso(const Resposta& resposta);
 
 }  // namespace vorelian::http

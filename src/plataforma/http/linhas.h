@@ -15,7 +15,7 @@
 
 namespace vorelian::http {
 
-// The answer's body as JSON. Throws ErroHttp saying why for a body
+// The answer's body as JSON. Throws ErroResposta saying why for a body
 // comum::analisar_json refuses (an empty body included); the status is not
 // looked at.
 nlohmann::ordered_json corpo_json(const Resposta& resposta);
@@ -24,11 +24,12 @@ nlohmann::ordered_json corpo_json(const Resposta& resposta);
 // is a GET below the REST root (its defaults) of "tabela?filtros&select=...".
 // Throws ErroHttp on every failure: those of chamar_backend (no backend
 // address, no connection, the time-out, a body cut short or over the guard's
-// cap), a status outside 200-299, a body that is not JSON or not an array.
+// cap), and ErroResposta for a status outside 200-299 and a body that is not
+// JSON or not an array.
 nlohmann::ordered_json ler_linhas(const ConfigBackend& config, const ChamadaBackend& chamada);
 
 // The first of `linhas` (rows as ler_linhas gives them), or nothing when
-// there is none. Throws ErroHttp when it is not an object: a table answers
+// there is none. Throws ErroResposta when it is not an object: a table answers
 // rows as objects.
 std::optional<nlohmann::ordered_json> primeira_linha(nlohmann::ordered_json linhas);
 

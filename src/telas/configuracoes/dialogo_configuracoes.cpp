@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "fundacao/instalacao.h"
 #include "plataforma/kit/tema.h"
 #include "telas/configuracoes/dialogo_instituicao.h"
 #include "telas/quadro/dialogo_modal.h"
@@ -96,10 +97,12 @@ DialogoConfiguracoes abrir_dialogo_configuracoes(Contexto& app, int sh, const tk
   kit::Quadro& frame_inst = criar_cartao(corpo, t("configuracoes.inst_titulo"), e);
   criar_descricao(frame_inst, t("configuracoes.inst_descricao"), e, 4);
   kit::Rotulo& lbl_inst_nome =
-      criar_valor(frame_inst, instituicao_da_sessao(app.sessao()), m.font_label, 0, e, 6);
+      criar_valor(frame_inst, instituicao_em_vigor(), m.font_label, 0, e, 6);
+  kit::Rotulo* aviso_inst = criar_aviso_instituicao(frame_inst, std::max(300, app.sw() / 4), e);
   kit::Botao& btn_inst = criar_botao_neutro(
-      frame_inst, t("configuracoes.inst_alterar"), e, [raiz = &app, lbl = &lbl_inst_nome, sw, sh] {
-        abrir_dialogo_instituicao(*raiz, instituicao_da_sessao(raiz->sessao()), lbl, sw, sh);
+      frame_inst, t("configuracoes.inst_alterar"), e,
+      [raiz = &app, lbl = &lbl_inst_nome, sw, sh, aviso_inst] {
+        abrir_dialogo_instituicao(*raiz, instituicao_em_vigor(), lbl, sw, sh, aviso_inst);
       });
   empacotar_no_cartao(btn_inst, e);
 

@@ -3,43 +3,49 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "comum/python.h"
 #include "comum/segredo.h"
-#include "dados/senhas.h"
-#include "fundacao/config_backend.h"
-#include "fundacao/instalacao.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/tema.h"
 #include "plataforma/tk/post.h"
-#include "sync/cripto.h"
+#include "sync/renomeacao.h"
 #include "telas/quadro/dialogo_modal.h"
 #include "telas/quadro/i18n.h"
 
 namespace vorelian::telas {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 constexpr int MS_FECHAR_APOS_SUCESSO = 1800;
-
-// What one rename did, handed from the worker to the user-interface thread.
-struct Renomeacao {
-  bool aceita = false;          // the backend accepted it
-  bool arquivo_gravado = false;  // the identity file holds the new name
-};
-
-std::string texto_de(const Json& registro, const char* chave) {
-  const Json valor = registro.is_object() ? registro.value(chave, Json("")) : Json("");
-  return valor.is_string() ? valor.get<std::string>() : "";
-}
 
 // Removes every "✏  " (the pencil and two blanks) from the button's text.
 std::string sem_lapis(std::string texto) {
   const std::string lapis = "✏  ";
   for (size_t i; (i = texto.find(lapis)) != std::string::npos;) texto.erase(i, lapis.size());
   return texto;
+}
+
+// The message line after a rename: its text and colour.
+std::pair<std::string, const char*> mensagem_do_resultado(const sync::ResultadoRenomeacao& r) {
+  switch (r.falha) {
+    case sync::FalhaRenomeacao::nenhuma:
+      return {t("configuracoes.inst_sucesso"), kit::CORES.ativo};
+    case sync::FalhaRenomeacao::arquivo:
+      return {t("configuracoes.inst_sucesso_so_sessao"), kit::CORES.aviso};
+    case sync::FalhaRenomeacao::nome_em_uso:
+      return {t("configuracoes.inst_erro_em_uso"), kit::CORES.erro};
+    case sync::FalhaRenomeacao::recusada:
+      return {t("configuracoes.inst_erro_recusada"), kit::CORES.erro};
+    case sync::FalhaRenomeacao::sem_conexao:
+      return {t("configuracoes.inst_erro_conexao"), kit::CORES.erro};
+    case sync::FalhaRenomeacao::interna:
+      break;
+  }
+  return {t("configuracoes.inst_erro_interno", {{"detalhe", r.detalhe}}), kit::CORES.erro};
 }
 
 }  // namespace
@@ -52,7 +58,8 @@ ErroNomeInstituicao validar_nome_instituicao(const std::string& novo, const std:
 }
 
 DialogoInstituicao abrir_dialogo_instituicao(Contexto& app, const std::string& inst_atual,
-                                             kit::Rotulo* cartao, int sw, int sh) {
+                                             kit::Rotulo* cartao, int sw, int sh,
+                                             kit::Rotulo* aviso) {
   const MedidasDialogoCampos m = medidas_dialogo_campos(sh, std::max(300, sh / 3 + 40));
   const DialogoModal modal =
       criar_dialogo_modal(app, t("configuracoes.inst_titulo"), m.dlg_w, m.dlg_h, sw, sh);
@@ -81,29 +88,35 @@ DialogoInstituicao abrir_dialogo_instituicao(Contexto& app, const std::string& i
   kit::Rotulo* p_mensagem = &mensagem;
   const tk::Vida vida_dialogo = top.vida();
   const tk::Vida vida_cartao = cartao ? cartao->vida() : tk::Vida();
+  const tk::Vida vida_aviso = aviso ? aviso->vida() : tk::Vida();
   const tk::Vida vida_raiz = app.janela().vida();
   Contexto* raiz = &app;
+  // A rename in progress takes no second Save (button or Return).
+  struct EmCurso {
+    bool rodando = false;
+    kit::Botao* salvar = nullptr;
+  };
+  auto em_curso = std::make_shared<EmCurso>();
   auto mostrar = [p_mensagem](const std::string& texto, const char* cor) {
     p_mensagem->configurar({.texto = texto, .cor_texto = cor});
   };
-  // Runs on the user-interface thread once the worker is done.
-  auto concluir = [=](const std::string& novo, Renomeacao r) {
-    if (r.aceita) {
-      Json& instalacao = raiz->sessao().instalacao;
-      if (!instalacao.is_object()) instalacao = Json::object();
-      instalacao["instituicao"] = novo;
-      if (vida_cartao.viva()) cartao->configurar({.texto = novo});
-    }
+  // Runs on the user-interface thread once the worker is done; the rename
+  // itself (backend, file, identity in force) is the worker's.
+  auto concluir = [=](const std::string& novo, const sync::ResultadoRenomeacao& r) {
+    if (r.aceita() && vida_cartao.viva()) cartao->configurar({.texto = novo});
+    if (r.aceita() && vida_aviso.viva()) aviso->pack_forget();
     if (!vida_dialogo.viva()) return;
-    if (!r.aceita) return mostrar(t("configuracoes.inst_erro_conexao"), kit::CORES.erro);
-    if (r.arquivo_gravado) {
-      mostrar(t("configuracoes.inst_sucesso"), kit::CORES.ativo);
-    } else {
-      mostrar(t("configuracoes.inst_sucesso_so_sessao"), kit::CORES.aviso);
+    const auto [texto, cor] = mensagem_do_resultado(r);
+    mostrar(texto, cor);
+    if (r.aceita()) {
+      janela->after(MS_FECHAR_APOS_SUCESSO, fechar);
+      return;
     }
-    janela->after(MS_FECHAR_APOS_SUCESSO, fechar);
+    em_curso->rodando = false;
+    em_curso->salvar->configurar({.estado = kit::Estado::normal});
   };
   auto salvar = [=] {
+    if (em_curso->rodando) return;
     const std::string novo = comum::py_strip(p_entrada->obter());
     switch (validar_nome_instituicao(novo, inst_atual)) {
       case ErroNomeInstituicao::vazio:
@@ -115,27 +128,24 @@ DialogoInstituicao abrir_dialogo_instituicao(Contexto& app, const std::string& i
       case ErroNomeInstituicao::nenhum:
         break;
     }
-    const std::string fingerprint = texto_de(raiz->sessao().instalacao, "fingerprint");
-    const std::string grupo_anterior = grupo(raiz->sessao().instalacao);
     const comum::Segredo senha = raiz->sessao().senha_login;
+    try {
+      std::thread([=] {
+        const sync::ResultadoRenomeacao r = sync::renomear_instituicao(inst_atual, novo, senha);
+        tk::post(vida_raiz, [concluir, novo, r] { concluir(novo, r); });
+      }).detach();
+    } catch (const std::system_error& e) {
+      return mostrar(t("configuracoes.inst_erro_interno", {{"detalhe", e.what()}}),
+                     kit::CORES.erro);
+    }
+    em_curso->rodando = true;
+    em_curso->salvar->configurar({.estado = kit::Estado::desabilitado});
     mostrar("...", kit::CORES.texto_suave);
-    std::thread([=] {
-      Renomeacao r;
-      try {
-        r.aceita = dados::alterar_instituicao(config_backend(), inst_atual, novo, fingerprint);
-        if (r.aceita) r.arquivo_gravado = atualizar_instituicao_no_cache(novo);
-      } catch (...) {
-      }
-      // The group now goes by the new name: its key backup is sealed under it,
-      // and a machine joining an institution takes the institution's key.
-      if (r.aceita && !senha.vazio())
-        sync::setup_k1_em_segundo_plano(senha.texto(), novo, grupo_anterior);
-      tk::post(vida_raiz, [concluir, novo, r] { concluir(novo, r); });
-    }).detach();
   };
 
   auto [cancelar, salvar_btn] =
       criar_botoes_modal(botoes, {m.font_botao, m.btn_w, m.btn_h}, fechar, salvar);
+  em_curso->salvar = &salvar_btn;
   entrada.bind("<Return>", [salvar](const tk::Evento&) { salvar(); });
   top.protocolo("WM_DELETE_WINDOW", fechar);
   entrada.focar();

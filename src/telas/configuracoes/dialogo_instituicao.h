@@ -1,12 +1,12 @@
-// The institution rename: a modal dialog that checks the new name, asks the
-// backend to rename the institution on a worker thread and, once the backend
-// has accepted, writes the name into the identity file and the session
-// state, then shows it on the card that opened the dialog.
+// The institution rename: a modal dialog that checks the new name, runs the
+// rename (sync/renomeacao.h: the backend, the identity file, the identity in
+// force, the key backup) on a worker thread and shows what it did, or what
+// failed, then the new name on the card that opened the dialog. While a
+// rename runs, Save takes no second press.
 //
-// The worker never touches the session state or a widget: its result is
-// posted to the user-interface thread, where the session state is changed
-// even when the dialog has been closed meanwhile (the rename did happen), and
-// the dialog's message and the card only while they exist.
+// The worker touches no widget: its result is posted to the user-interface
+// thread, where the dialog's message and the card change only while they
+// exist (the rename stands when the dialog was closed meanwhile).
 #pragma once
 
 #include <string>
@@ -35,8 +35,10 @@ struct DialogoInstituicao {
 
 // Opens the dialog with `inst_atual` as the current name, centred on a
 // screen `sw` by `sh`, and returns at once. After a rename `cartao` (which
-// may be nullptr) shows the new name.
+// may be nullptr) shows the new name, and the card's notice of a damaged
+// identity file, `aviso` (may be nullptr), goes.
 DialogoInstituicao abrir_dialogo_instituicao(Contexto& app, const std::string& inst_atual,
-                                             kit::Rotulo* cartao, int sw, int sh);
+                                             kit::Rotulo* cartao, int sw, int sh,
+                                             kit::Rotulo* aviso = nullptr);
 
 }  // namespace vorelian::telas

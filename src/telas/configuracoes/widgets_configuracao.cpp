@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "analytics/coletor.h"
+#include "fundacao/instalacao.h"
 #include "fundacao/versao.h"
 #include "plataforma/kit/tema.h"
 #include "plataforma/tk/dialogos.h"
@@ -37,6 +38,20 @@ kit::Rotulo& criar_descricao(kit::Quadro& cartao, const std::string& texto, cons
                                                         .cor_texto = kit::CORES.texto_secundario});
   r.pack({.padx = e.margem, .pady = {0, abaixo}, .ancora = "w"});
   return r;
+}
+
+kit::Rotulo* criar_aviso_instituicao(kit::Quadro& cartao, int quebra, const EstiloCartoes& e) {
+  const std::optional<std::filesystem::path> copia = instalacao_danificada();
+  if (!copia) return nullptr;
+  auto& r = kit::criar<kit::Rotulo>(
+      cartao, kit::OpcoesRotulo{.texto = t("configuracoes.inst_arquivo_danificado",
+                                           {{"arquivo", copia->string()}}),
+                                .fonte = kit::fonte(e.font_small),
+                                .justificar = "left",
+                                .quebra = quebra,
+                                .cor_texto = kit::CORES.texto_erro});
+  r.pack({.padx = e.margem, .pady = {0, 6}, .ancora = "w"});
+  return &r;
 }
 
 kit::Rotulo& criar_valor(kit::Quadro& cartao, const std::string& valor, int fonte, int quebra,
@@ -120,14 +135,6 @@ void verificar_update(const CartaoUpdate& c, const kit::Widget& cartao,
       mostrar(resultado);
     });
   }).detach();
-}
-
-std::string instituicao_da_sessao(const EstadoSessao& sessao) {
-  const nlohmann::ordered_json& instalacao = sessao.instalacao;
-  const nlohmann::ordered_json valor =
-      instalacao.is_object() ? instalacao.value("instituicao", nlohmann::ordered_json(""))
-                             : nlohmann::ordered_json("");
-  return valor.is_string() ? valor.get<std::string>() : "";
 }
 
 std::string alterar_pasta_csv(const tk::Vida& dono, const std::function<void(bool)>& topo_abaixo) {

@@ -35,6 +35,10 @@ kit::Rotulo& criar_descricao(kit::Quadro& cartao, const std::string& texto, cons
 // `quebra` pixels (0: not wrapped).
 kit::Rotulo& criar_valor(kit::Quadro& cartao, const std::string& valor, int fonte, int quebra,
                          const EstiloCartoes& e, int abaixo);
+// Under the institution card's name: when this run found the identity file
+// damaged and no name is set since, a red line saying where it was kept.
+// nullptr when there is nothing to say.
+kit::Rotulo* criar_aviso_instituicao(kit::Quadro& cartao, int quebra, const EstiloCartoes& e);
 // A neutral "gray30" button, not packed.
 kit::Botao& criar_botao_neutro(kit::Widget& pai, const std::string& texto, const EstiloCartoes& e,
                                std::function<void()> comando);
@@ -60,8 +64,6 @@ CartaoUpdate criar_cartao_update(kit::Quadro& cartao, const EstiloCartoes& e,
 void verificar_update(const CartaoUpdate& c, const kit::Widget& cartao,
                       std::function<void(const StatusUpdate& status)> oferta_nova);
 
-// The institution name of the session's installation identity ("" when none).
-std::string instituicao_da_sessao(const EstadoSessao& sessao);
 
 // The results-folder card's change: the folder chooser, with the window
 // beneath switched from topmost by `topo_abaixo(false)` and back by

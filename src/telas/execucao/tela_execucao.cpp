@@ -5,6 +5,7 @@
 
 #include "analytics/coletor.h"
 #include "comum/python.h"
+#include "fundacao/instalacao.h"
 #include "dados/historico.h"
 #include "fundacao/base.h"
 #include "fundacao/config_backend.h"
@@ -89,7 +90,7 @@ void TelaExecucao::iniciar() {
 
   identificacao_ = {.experimento = exp,
                     .participante = nome_part,
-                    .instalacao = s.instalacao,
+                    .instalacao = instalacao_em_vigor(),
                     .host = sistema::nome_host(),
                     .inicio = sessao::RelogioParede::now()};
   analytics::coletor::registrar("sessao_iniciada",

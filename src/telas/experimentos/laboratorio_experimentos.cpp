@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <system_error>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "sync/fila_status.h"
 #include "sync/indice.h"
 #include "sync/publicador.h"
+#include "sync/renomeacao.h"
 #include "sync/sincronizador.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/quadro/dialogo_modal.h"
@@ -136,7 +138,7 @@ LaboratorioExperimentos::~LaboratorioExperimentos() {
 }
 
 std::string LaboratorioExperimentos::grupo() const {
-  return vorelian::grupo(tela_.app.sessao().instalacao);
+  return grupo_da_instalacao();
 }
 
 void LaboratorioExperimentos::agendar(int ms, void (LaboratorioExperimentos::*passo)()) {
@@ -156,6 +158,7 @@ void LaboratorioExperimentos::iniciar_sync_e_badges() {
   if (ultimo && ultimo->relevante())
     tela_.after(200, [this, r = *ultimo] { mostrar_resultado(r); });
   if (pediu) agendar(PRIMEIRA_VERIFICACAO_MS, &LaboratorioExperimentos::verificar_resultado_sync);
+  atualizar_aviso();  // a rename followed at the login, a damaged identity file
   if (!perfil_staff(tela_.app.sessao().perfil.value_or("")) || g.empty()) return;
   buscar(g);
 }
@@ -189,13 +192,20 @@ void LaboratorioExperimentos::aplicar_estado(const sync::EstadoLaboratorio& esta
 }
 
 void LaboratorioExperimentos::atualizar_aviso() {
-  std::string texto;
+  if (std::optional<std::string> nome = sync::tomar_aviso_renomeacao())
+    aviso_renomeacao_ = t("experimentos.lab_renomeada", {{"nome", *nome}});
+  std::string texto = aviso_renomeacao_;
+  const auto juntar = [&texto](const std::string& parte) {
+    texto += (texto.empty() ? "" : "   ") + parte;
+  };
+  if (const std::optional<std::filesystem::path> copia = instalacao_danificada())
+    juntar(t("experimentos.lab_instalacao_danificada", {{"arquivo", copia->string()}}));
   if (!alcancado_ && sync::backend_lab_configurado())
-    texto = t(conhecido_ ? "experimentos.lab_inalcancavel"
-                         : "experimentos.lab_inalcancavel_desconhecido");
+    juntar(t(conhecido_ ? "experimentos.lab_inalcancavel"
+                        : "experimentos.lab_inalcancavel_desconhecido"));
   else if (sem_chave_)
-    texto = t("experimentos.lab_sem_chave");
-  if (!aviso_passe_.empty()) texto += (texto.empty() ? "" : "   ") + aviso_passe_;
+    juntar(t("experimentos.lab_sem_chave"));
+  if (!aviso_passe_.empty()) juntar(aviso_passe_);
   tela_.avisar_laboratorio(texto);
 }
 

@@ -98,7 +98,8 @@ class LaboratorioExperimentos {
   // when the laboratory cannot be reached, or none), with a word on the
   // amber banner when something is wrong.
   void aplicar_estado(const sync::EstadoLaboratorio& estado);
-  // Puts on the amber banner what is wrong now (or takes it away).
+  // Puts on the amber banner what is wrong now, and a rename followed from
+  // another machine (or takes it away).
   void atualizar_aviso();
   void mudar_status(const nlohmann::ordered_json& experimento, const std::string& grupo,
                     const std::string& novo_status);
@@ -116,6 +117,8 @@ class LaboratorioExperimentos {
   bool conhecido_ = true;
   bool sem_chave_ = false;
   std::string aviso_passe_;
+  // A rename of the institution followed from another machine, once told.
+  std::string aviso_renomeacao_;
   // Each open dialog, with its closing step (harmless once it is gone).
   struct Aberto {
     tk::Vida vida;

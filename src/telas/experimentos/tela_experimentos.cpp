@@ -481,7 +481,7 @@ bool TelaExperimentos::definir_disponivel(const std::string& exp_id, bool valor)
 
 void TelaExperimentos::sync_status_servidor(const std::string& exp_id, const std::string& status,
                                             bool reler) {
-  const std::string g = grupo(app.sessao().instalacao);
+  const std::string g = grupo_da_instalacao();
   if (g.empty()) return;
   std::function<void()> depois;
   if (reler)

@@ -3,16 +3,20 @@
 
 #include <algorithm>
 #include <exception>
+#include <iostream>
 #include <thread>
 
 #include "comum/arquivo.h"
 #include "dados/historico.h"
+#include "fundacao/base.h"
 #include "fundacao/config_backend.h"
+#include "fundacao/instalacao.h"
 #include "plataforma/kit/tema.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/post.h"
 #include "sync/maquina.h"
 #include "telas/historico/historico_tabela.h"
+#include "telas/quadro/i18n.h"
 #include "telas/quadro/utils.h"
 
 namespace vorelian::telas {
@@ -23,9 +27,12 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* TITULO_MENSAGENS = "Vorelian™";
 
-std::string texto_instituicao(const Json& instalacao) {
-  const Json valor = instalacao.is_object() ? instalacao.value("instituicao", Json("")) : Json("");
-  return valor.is_string() ? valor.get<std::string>() : "";
+// A failed load in the user's words: whether the backend could be reached.
+std::string texto_da_falha(const std::exception& e) {
+  if (dynamic_cast<const http::ErroResposta*>(&e) || dynamic_cast<const http::ErroCorpoGrande*>(&e))
+    return t("historico.erro_resposta");
+  if (dynamic_cast<const http::ErroHttp*>(&e)) return t("historico.erro_conexao");
+  return t("historico.erro_outro", {{"detalhe", e.what()}});
 }
 
 void mensagem(const std::string& texto, tk::Icone icone) {
@@ -39,7 +46,6 @@ TelaHistorico::TelaHistorico(Contexto& app)
       sh_(app.sh()),
       sw_(app.sw()),
       perfil_(app.sessao().perfil.value_or("")),
-      instalacao_(app.sessao().instalacao.is_object() ? app.sessao().instalacao : Json::object()),
       var_ambiente_(perfil_ == "professor" ? "Todos" : "Pesquisa"),
       var_maquina_("Todas"),
       var_periodo_("30 dias"),
@@ -160,7 +166,7 @@ void TelaHistorico::carregar() {
 
   dados::FiltroHistorico filtro;
   filtro.dias = historico::dias_do_periodo(var_periodo_.valor());
-  filtro.instituicao = texto_instituicao(instalacao_);
+  filtro.instituicao = instituicao_em_vigor();
   std::string machine_id;
   try {
     machine_id = sync::obter_machine_id();
@@ -175,19 +181,19 @@ void TelaHistorico::carregar() {
   if (!backend.configurado()) {
     // Without a backend there is nothing to list; an empty table would
     // read as "no sessions".
-    receber(carga, {.dados = {}, .erro = "nenhum servidor configurado"});
+    receber(carga, {.dados = {}, .erro = t("historico.sem_servidor")});
     return;
   }
   const tk::Vida viva = vida();
-  std::thread([this, viva, carga, backend, filtro] {
+  std::thread([this, viva, carga, backend, filtro, pasta_dados = PASTA_DADOS()] {
     Resposta resposta;
     try {
       const Json lista = dados::listar(backend, filtro);
       resposta.dados.assign(lista.begin(), lista.end());
     } catch (const std::exception& e) {
-      resposta.erro = e.what();
-    } catch (...) {
-      resposta.erro = "erro desconhecido";
+      std::cerr << "Vorelian: the history could not be loaded: " << e.what() << '\n';
+      resposta.erro = texto_da_falha(e);
+      resposta.pendentes = dados::contar_pendentes(pasta_dados);
     }
     tk::post(viva, [this, carga, resposta = std::move(resposta)]() mutable {
       receber(carga, std::move(resposta));
@@ -198,7 +204,10 @@ void TelaHistorico::carregar() {
 void TelaHistorico::receber(uint64_t carga, Resposta resposta) {
   if (carga != cargas_) return;  // a newer load was started since
   if (!resposta.erro.empty()) {
-    lbl_rodape_->configurar({.texto = "Erro ao carregar: " + resposta.erro});
+    std::string texto = resposta.erro;
+    if (resposta.pendentes > 0)
+      texto += "   " + t("historico.pendentes", {{"n", static_cast<int64_t>(resposta.pendentes)}});
+    lbl_rodape_->configurar({.texto = texto});
     return;
   }
   exibir_dados(std::move(resposta.dados));

@@ -5,8 +5,9 @@
 //
 // Each load runs on a worker thread and is numbered: only the answer of the
 // newest load is taken, and an answer that arrives after the screen has gone
-// is dropped. A failed load says so in the footer instead of showing an
-// empty table.
+// is dropped. A failed load says so in the footer, in the user's language,
+// instead of showing an empty table, with the sessions of this machine that
+// wait to be sent.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -64,6 +65,7 @@ class TelaHistorico : public Tela {
   struct Resposta {
     std::vector<Json> dados;
     std::string erro;  // non-empty: the load failed with this text
+    std::size_t pendentes = 0;  // sessions of this machine waiting to be sent, after a failure
   };
 
   void criar_layout();
@@ -76,7 +78,6 @@ class TelaHistorico : public Tela {
 
   int sh_, sw_;
   std::string perfil_;
-  Json instalacao_;
   GradeHistorico::Registros dados_ = std::make_shared<const std::vector<Json>>();
   GradeHistorico::Registros dados_filtrados_ = std::make_shared<const std::vector<Json>>();
   uint64_t cargas_ = 0;  // number of the newest load

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "comum/danificado.h"
 #include "comum/python.h"
 #include "fundacao/configuracao.h"
 #include "plataforma/kit/botao.h"
@@ -16,6 +18,7 @@
 #include "plataforma/tk/dialogos.h"
 #include "sessao/resultados.h"
 #include "telas/quadro/dialogo_oculto.h"
+#include "telas/quadro/i18n.h"
 
 namespace vorelian::telas {
 namespace {
@@ -98,6 +101,9 @@ MedidasDialogoPasta medidas_dialogo_pasta(int sw, int sh) {
 DialogoPasta verificar_pasta_csv(Contexto& app) {
   if (pasta_definida(ler_config())) return {};
   const MedidasDialogoPasta m = medidas_dialogo_pasta(app.sw(), app.sh());
+  // The question came back because the settings were damaged: it says so,
+  // and where they were kept.
+  const std::optional<fs::path> danificado = comum::copia_danificada(caminho_config());
 
   auto& dlg =
       criar_dialogo_oculto(app, "Vorelian™ — Configuração Inicial", m.dlg_w, m.dlg_h, m.x, m.y);
@@ -122,6 +128,14 @@ DialogoPasta verificar_pasta_csv(Contexto& app) {
                              .quebra = m.quebra,
                              .cor_texto = kit::CORES.texto_secundario})
       .pack({.padx = lados, .pady = {0, 16}});
+  if (danificado)
+    kit::criar<kit::Rotulo>(dlg, kit::OpcoesRotulo{.texto = t("configuracoes.config_danificado",
+                                                               {{"arquivo", danificado->string()}}),
+                                                   .fonte = kit::fonte(m.font_small),
+                                                   .justificar = "left",
+                                                   .quebra = m.quebra,
+                                                   .cor_texto = kit::CORES.texto_erro})
+        .pack({.padx = lados, .pady = {0, 12}});
   estado->lbl_pasta = &kit::criar<kit::Rotulo>(
       dlg, kit::OpcoesRotulo{.texto = estado->pasta_var,
                              .fonte = kit::fonte(m.font_small, Peso::negrito),

@@ -2,7 +2,8 @@
 // folder (`pasta_csv` absent, null or ""), start-up shows the default results
 // folder, lets the user pick another one that can be written, and stores the
 // folder shown when the user confirms (or closes the window: there is no
-// cancel).
+// cancel). When the question is back because the settings file was
+// damaged (kept aside, comum/danificado.h), it says so and where it was kept.
 //
 // The dialog is transient to the root window, shown topmost 250 ms after it
 // is built and modal at once, so it stands above a topmost full-screen root

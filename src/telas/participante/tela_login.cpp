@@ -194,7 +194,7 @@ void TelaLogin::concluir(bool certa, const std::string& perfil, const comum::Seg
     mostrar_linha_erro(*lbl_erro_, t("login.erro"));
     return;
   }
-  const std::string chave = grupo(app.sessao().instalacao);
+  const std::string chave = grupo_da_instalacao();
   if (!chave.empty()) sync::setup_k1_em_segundo_plano(senha.texto(), chave);
   app.sessao().senha_login = senha;
 

@@ -200,7 +200,7 @@ void TelaPerfil::selecionar(const std::string& perfil) {
   app.sessao().perfil = perfil;
   app.sessao().ambiente = ambiente;
   app.sessao().senha_login.apagar();
-  const std::string chave = grupo(app.sessao().instalacao);
+  const std::string chave = grupo_da_instalacao();
   if (!chave.empty()) sync::sincronizar_em_background(chave, ambiente);
   const bool equipe = perfil == "professor" || perfil == "pesquisador" || perfil == "tecnico";
   app.navegar(equipe ? "login" : "identificacao");

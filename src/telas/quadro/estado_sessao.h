@@ -6,7 +6,9 @@
 // Every field has its type and its starting value here, once. A text field
 // that nothing has written yet is empty (std::nullopt), which the readers
 // tell apart from an empty text. Records that are stored as JSON (the
-// experiment, the installation identity) stay JSON.
+// experiment) stay JSON. The installation identity is not here: it has one
+// owner for the whole program (fundacao/instalacao.h), which a rename
+// followed from another machine changes too.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -47,10 +49,6 @@ struct EstadoSessao {
   // The configured results folder when it could not be written and the file
   // went to the default folder instead; empty otherwise.
   std::optional<std::string> pasta_recusada;
-  // The installation identity (`instituicao`, `fingerprint`,
-  // `numero_maquina`); empty until start-up has it, a moment after the first
-  // screen shows (while the splash is up).
-  nlohmann::ordered_json instalacao = nlohmann::ordered_json::object();
 };
 
 }  // namespace vorelian::telas

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "fundacao/instalacao.h"
 #include "plataforma/kit/tema.h"
 #include "telas/configuracoes/dialogo_instituicao.h"
 #include "telas/configuracoes/dialogo_senha.h"
@@ -155,7 +156,8 @@ void TelaTecnico::criar_instituicao(kit::Widget& coluna) {
   kit::Quadro& frame = criar_cartao(coluna, t("configuracoes.inst_titulo"), estilo_);
   criar_descricao(frame, t("configuracoes.inst_descricao"), estilo_, 4);
   lbl_inst_nome_ =
-      &criar_valor(frame, instituicao_da_sessao(app.sessao()), m_.font_label, 0, estilo_, 6);
+      &criar_valor(frame, instituicao_em_vigor(), m_.font_label, 0, estilo_, 6);
+  lbl_inst_aviso_ = criar_aviso_instituicao(frame, sw_ / 4, estilo_);
   btn_inst_ = &criar_botao_neutro(frame, t("configuracoes.inst_alterar"), estilo_,
                                   [this] { alterar_instituicao(); });
   empacotar_no_cartao(*btn_inst_, estilo_);
@@ -194,7 +196,8 @@ void TelaTecnico::alterar_senha(const std::string& perfil) {
 
 // The name is read at the press: a rename made since the screen was built counts.
 DialogoInstituicao TelaTecnico::alterar_instituicao() {
-  return abrir_dialogo_instituicao(app, instituicao_da_sessao(app.sessao()), lbl_inst_nome_, sw_, sh_);
+  return abrir_dialogo_instituicao(app, instituicao_em_vigor(), lbl_inst_nome_, sw_, sh_,
+                                   lbl_inst_aviso_);
 }
 
 void TelaTecnico::verificar_update() {

@@ -56,6 +56,8 @@ class TelaTecnico : public Tela {
   kit::Botao& btn_modo() { return *btn_modo_; }
   const kit::Rotulo& lbl_inst_nome() const { return *lbl_inst_nome_; }
   kit::Botao& btn_inst() { return *btn_inst_; }
+  // The damaged identity file's notice; nullptr when there is none.
+  const kit::Rotulo* lbl_inst_aviso() const { return lbl_inst_aviso_; }
   const kit::Rotulo& lbl_status_an() const { return *lbl_status_an_; }
   kit::Botao& btn_toggle() { return *btn_toggle_; }
   kit::Botao& btn_voltar() { return *btn_voltar_; }
@@ -84,6 +86,7 @@ class TelaTecnico : public Tela {
   kit::Botao* btn_modo_ = nullptr;
   kit::Rotulo* lbl_inst_nome_ = nullptr;
   kit::Botao* btn_inst_ = nullptr;
+  kit::Rotulo* lbl_inst_aviso_ = nullptr;
   kit::Rotulo* lbl_status_an_ = nullptr;
   kit::Botao* btn_toggle_ = nullptr;
   kit::Botao* btn_voltar_ = nullptr;

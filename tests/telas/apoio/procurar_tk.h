@@ -8,8 +8,20 @@
 
 #include "plataforma/kit/quadro.h"
 #include "plataforma/tk/interpretador.h"
+#include "plataforma/tk/janela.h"
 
 namespace vorelian::teste {
+
+// The toplevel titled `titulo` that is on screen, or "".
+inline std::string janela_titulada(const std::string& titulo) {
+  for (const tk::Obj& filho : tk::chamar("winfo", "children", ".").itens()) {
+    const std::string p = filho.texto();
+    if (tk::chamar("winfo", "class", p).texto() == "Toplevel" &&
+        tk::chamar("wm", "title", p).texto() == titulo && tk::winfo_viewable(tk::Widget(p)))
+      return p;
+  }
+  return "";
+}
 
 // The first window of Tk class `classe` below `caminho`, depth first; "" when none.
 inline std::string achar_classe(const std::string& caminho, const std::string& classe) {

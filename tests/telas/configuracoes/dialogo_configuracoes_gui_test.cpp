@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analytics/coletor.h"
+#include "fundacao/instalacao.h"
 #include "comum/arquivo.h"
 #include "fundacao/configuracao.h"
 #include "telas/apoio/app_teste.h"
@@ -57,7 +58,7 @@ TEST_F(Configuracoes, OpensWithEveryValueReadAfreshAndNoCheckStarted) {
   EXPECT_FALSE(janela.viva());
   EXPECT_TRUE(contexto.no_topo);
 
-  contexto.estado.instalacao = Json{{"instituicao", "Lab Central"}};
+  definir_instalacao(Json{{"instituicao", "Lab Central"}});
   alterar_config("pasta_csv", "/srv/resultados");
   contexto.modo = "maximizado";
   contexto.no_topo = false;  // a maximised window is not topmost

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "comum/arquivo.h"
+#include "fundacao/instalacao.h"
 #include "comum/json.h"
 #include "dados/gerenciador.h"
 #include "fundacao/base.h"
@@ -39,17 +40,6 @@ std::string repetir(const std::string& texto, int vezes) {
   std::string r;
   for (int i = 0; i < vezes; ++i) r += texto;
   return r;
-}
-
-// The toplevel titled `titulo` that is on screen, or "".
-std::string janela_titulada(const std::string& titulo) {
-  for (const tk::Obj& filho : tk::chamar("winfo", "children", ".").itens()) {
-    const std::string p = filho.texto();
-    if (tk::chamar("winfo", "class", p).texto() == "Toplevel" &&
-        tk::chamar("wm", "title", p).texto() == titulo && tk::winfo_viewable(tk::Widget(p)))
-      return p;
-  }
-  return "";
 }
 
 // The toplevel on screen that has no title of its own: it goes by the
@@ -198,7 +188,7 @@ class LixeiraComBackend : public AcoesExperimentos {
 };
 
 TEST_F(LixeiraComBackend, EachActionChangesTheStoreThenTellsTheIndexInOrder) {
-  ctx.estado.instalacao = {{"instituicao", "Lab"}, {"fingerprint", "f00d"}};
+  definir_instalacao({{"instituicao", "Lab"}, {"fingerprint", "f00d"}});
   const Json a = guardar("a"), b = guardar("b"), c = guardar("c");
   for (const Json& e : {a, b, c}) publicado(e);
   // The first update is slow: a later one must not overtake it.
@@ -268,7 +258,7 @@ TEST_F(LixeiraComBackend, EachActionChangesTheStoreThenTellsTheIndexInOrder) {
 }
 
 TEST_F(LixeiraComBackend, NoGroupKeySendsNothing) {
-  ctx.estado.instalacao = {{"instituicao", ""}, {"fingerprint", ""}};
+  definir_instalacao({{"instituicao", ""}, {"fingerprint", ""}});
   const Json a = guardar("a");
   publicado(a);
   TelaExperimentos& t = abrir("professor");

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "comum/arquivo.h"
+#include "fundacao/instalacao.h"
 #include "dados/gerenciador.h"
 #include "fundacao/base.h"
 #include "fundacao/configuracao.h"
@@ -112,7 +113,7 @@ TEST_F(Experimentos, ShippedExamplesForTheProfessorAreNotAnnounced) {
 TEST_F(Experimentos, ResearcherBarAndLaboratoryStates) {
   iniciar_app();
   // No group: no laboratory worker renders its own states over those set below.
-  app->sessao().instalacao = Json::object();
+  definir_instalacao(Json::object());
   const Json a = guardar("a publicado", {}, "pesquisa");
   const Json b = guardar("b aguardando", {}, "pesquisa");
   const Json c = guardar("c oculto", {}, "pesquisa");

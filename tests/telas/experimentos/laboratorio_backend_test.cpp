@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "comum/arquivo.h"
+#include "fundacao/instalacao.h"
 #include "comum/json.h"
 #include "comum/resumo.h"
 #include "dados/gerenciador.h"
@@ -76,7 +77,7 @@ class Laboratorio : public TesteComApp {
     if (!app) iniciar_app();
     app->sessao().perfil = perfil;
     app->sessao().ambiente = "aula";
-    app->sessao().instalacao = {{"instituicao", GRUPO}, {"fingerprint", "f00d"}};
+    definir_instalacao({{"instituicao", GRUPO}, {"fingerprint", "f00d"}});
     app->navegar("experimentos");
     return tela();
   }

@@ -6,12 +6,16 @@
 #include <filesystem>
 
 #include "comum/arquivo.h"
+#include "fundacao/instalacao.h"
 #include "comum/json.h"
 #include "dados/historico.h"
 #include "fundacao/config_backend.h"
 #include "plataforma/tk/dialogos.h"
 #include "suporte/servidor_teste.h"
+#include "comum/fila_arquivo.h"
+#include "fundacao/base.h"
 #include "sync/maquina.h"
+#include "telas/quadro/i18n.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/apoio/contexto_falso.h"
 #include "telas/historico/historico_tabela.h"
@@ -22,6 +26,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using telas::TelaHistorico;
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr const char* ROTA = "/rest/v1/historico_experimentos";
@@ -34,7 +39,7 @@ class HistoricoTela : public TesteComApp {
                                                    {"supabase_key", BackendTeste::CHAVE_ANONIMA}}));
     recarregar_configuracao_instalacao();
     contexto.estado.perfil = "professor";
-    contexto.estado.instalacao = Json{{"instituicao", "Lab"}};
+    definir_instalacao(Json{{"instituicao", "Lab"}});
     contexto.raiz.geometria(1920, 1080, 0, 0);
   }
 
@@ -167,7 +172,7 @@ TEST_F(HistoricoTela, LoadsFiltersHighlightsAndDetails) {
 
 TEST_F(HistoricoTela, ResearcherWithoutInstitutionSeesThisMachinesResearchSessions) {
   contexto.estado.perfil = "pesquisador";
-  contexto.estado.instalacao = Json::object();
+  definir_instalacao(Json::object());
   auto& tela = abrir();
   ASSERT_TRUE(rodape_e(tela, "0 sessões."));
   EXPECT_EQ(tela.menu_ambiente(), nullptr);
@@ -188,12 +193,15 @@ TEST_F(HistoricoTela, FailedLoadSaysSoAndKeepsThePreviousRecords) {
   auto& tela = abrir();
   ASSERT_TRUE(rodape_e(tela, "2 sessões encontradas."));
 
-  for (servidor::Falha falha : {servidor::Falha{.status = 500}, servidor::Falha{.corpo_nao_json = true}}) {
+  // Said in the user's words, never in the transfer layer's.
+  const std::string resposta = telas::t("historico.erro_resposta");
+  for (servidor::Falha falha : {servidor::Falha{.status = 500}, servidor::Falha{.corpo_nao_json = true},
+                                servidor::Falha{.status = 204}}) {
     backend.servidor().limpar_falhas();
     backend.servidor().injetar_falha("GET", ROTA, falha);
-    tela.menu_periodo().escolher("7 dias");
-    ASSERT_TRUE(rodar_ate([&] { return tela.rodape().texto().starts_with("Erro ao carregar: "); }));
-    EXPECT_GT(tela.rodape().texto().size(), std::string("Erro ao carregar: ").size());
+    tela.menu_periodo().escolher(falha.status == 204 ? "30 dias" : "7 dias");
+    ASSERT_TRUE(rodar_ate([&] { return tela.rodape().texto() == resposta; }))
+        << tela.rodape().texto();
     EXPECT_FALSE(tela.grade().cabecalho_visivel());
     EXPECT_EQ(tela.menu_maquina().valores().size(), 3u);
     EXPECT_EQ(tela.dados_filtrados().size(), 2u);
@@ -206,7 +214,24 @@ TEST_F(HistoricoTela, FailedLoadSaysSoAndKeepsThePreviousRecords) {
   comum::escrever_atomico(caminho_configuracao_instalacao(), "{}");
   recarregar_configuracao_instalacao();
   tela.menu_periodo().escolher("30 dias");
-  EXPECT_EQ(tela.rodape().texto(), "Erro ao carregar: nenhum servidor configurado");
+  EXPECT_EQ(tela.rodape().texto(), telas::t("historico.sem_servidor"));
+}
+
+TEST_F(HistoricoTela, OfflineItSaysSoAndThatASessionWaitsToBeSent) {
+  dados::RegistroHistorico r;
+  r.instituicao = "Lab";
+  r.iniciado_em = r.finalizado_em = dados::RelogioParede::now();
+  comum::fila_em(dados::arquivo_pendentes(PASTA_DADOS()), dados::LIMITE_PENDENTES)
+      .registrar(dados::payload_historico(r));
+  comum::escrever_atomico(caminho_configuracao_instalacao(),
+                          comum::json_indentado({{"supabase_url", "http://127.0.0.1:9"},
+                                                 {"supabase_key", BackendTeste::CHAVE_ANONIMA}}));
+  recarregar_configuracao_instalacao();
+  auto& tela = abrir();
+  const std::string esperado =
+      telas::t("historico.erro_conexao") + "   " + telas::t("historico.pendentes", {{"n", 1}});
+  EXPECT_TRUE(rodar_ate([&] { return tela.rodape().texto() == esperado; }, 15s))
+      << tela.rodape().texto();
 }
 
 TEST_F(HistoricoTela, OnlyTheNewestLoadFillsTheTableAndNoneReachesAGoneScreen) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "dados/gerenciador.h"
+#include "fundacao/instalacao.h"
 #include "fundacao/base.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/apoio/contexto_falso.h"
@@ -148,7 +149,7 @@ TEST_F(Participante, ProfileChoiceWritesProfileAndEnvironmentAndLeadsOn) {
         Caso{"tecnico", "aula", "login"}, Caso{"participante", "pesquisa", "identificacao"},
         Caso{"pesquisador", "pesquisa", "login"}}) {
     // Without any group key no pass starts, and the choice still goes on.
-    if (c.perfil == std::string("tecnico")) app->sessao().instalacao = Json::object();
+    if (c.perfil == std::string("tecnico")) definir_instalacao(Json::object());
     auto& perfil = abrir<telas::TelaPerfil>("perfil");
     clicar_botao(perfil.botao_perfil(c.perfil));
     EXPECT_EQ(app->tela_atual(), c.proxima) << c.perfil;

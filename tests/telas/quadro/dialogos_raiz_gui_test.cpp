@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
+#include "comum/arquivo.h"
+#include "comum/danificado.h"
 #include "fundacao/configuracao.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/janela.h"
 #include "telas/apoio/app_teste.h"
+#include "telas/apoio/procurar_tk.h"
 #include "telas/participante/dialogo_pasta_csv.h"
 #include "telas/quadro/dialogo_fechar.h"
+#include "telas/quadro/i18n.h"
 
 namespace vorelian::teste {
 namespace {
@@ -189,6 +194,24 @@ TEST_F(PastaCsv, ALongChosenFolderGrowsTheQuestion) {
     return d.confirmar->altura_atual() == d.confirmar->altura_requerida() &&
            abaixo_do_botao() >= 24;
   })) << d.dlg->geometria();
+}
+
+TEST_F(PastaCsv, BackAfterDamagedSettingsItSaysWhereTheyWereKept) {
+  comum::escrever_atomico(caminho_config(), "{\"pasta_csv\": \"/resultados\"");
+  iniciar_app();
+  telas::DialogoPasta d = telas::verificar_pasta_csv(*app);
+  ASSERT_NE(d.dlg, nullptr);
+  const std::optional<fs::path> copia = comum::copia_danificada(caminho_config());
+  ASSERT_TRUE(copia);
+  EXPECT_EQ(comum::ler_arquivo(*copia), "{\"pasta_csv\": \"/resultados\"");
+  ASSERT_TRUE(rodar_ate([&] { return tk::winfo_viewable(d.dlg->tk()); }));
+  // The line wraps, the path too: its pieces read back in order.
+  std::string desenhado;
+  for (const std::string& linha : textos_desenhados(d.dlg->tk().caminho())) desenhado += linha;
+  EXPECT_NE(desenhado.find(copia->string()), std::string::npos) << desenhado;
+  EXPECT_TRUE(rodar_ate([&] {
+    return d.confirmar->altura_atual() == d.confirmar->altura_requerida();
+  })) << "Confirm stays whole: " << d.dlg->geometria();
 }
 
 TEST_F(PastaCsv, AFailedStoreIsShownAndTheDialogStays) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "atualizacao/versao_teste.h"
+#include "fundacao/instalacao.h"
 #include "comum/arquivo.h"
 #include "comum/json.h"
 #include "fundacao/base.h"
@@ -227,8 +228,8 @@ TEST_F(TecnicoBackend, ConfirmationRunsTheDownloadOnlyOnOkAndWhileItsOwnerLives)
   EXPECT_EQ(confirmados, 1);
 }
 
-TEST_F(TecnicoBackend, RenameRefusedByTheBackendOrUnreachableChangesNothing) {
-  contexto.estado.instalacao = Json{{"instituicao", "Lab"}, {"fingerprint", "f00d"}};
+TEST_F(TecnicoBackend, RenameRefusedOrUnreachableSaysWhichAndChangesNothing) {
+  definir_instalacao(Json{{"instituicao", "Lab"}, {"fingerprint", "f00d"}});
   backend.inserir("senhas_institucionais", {{"instituicao", "Outra"}});
   auto& tela = abrir();
   auto renomear = [&](const std::string& nome) {
@@ -242,19 +243,55 @@ TEST_F(TecnicoBackend, RenameRefusedByTheBackendOrUnreachableChangesNothing) {
     d.cancelar.invocar();
     return texto;
   };
-  EXPECT_EQ(renomear("Outra"), t("configuracoes.inst_erro_conexao"));  // name taken
+  EXPECT_EQ(renomear("Outra"), t("configuracoes.inst_erro_em_uso"));
+  backend.servidor().injetar_falha("POST", "/rest/v1/rpc/alterar_nome_instituicao",
+                                   {.status = 500});
+  EXPECT_EQ(renomear("Nova"), t("configuracoes.inst_erro_recusada"));
 
   comum::escrever_atomico(caminho_configuracao_instalacao(),
                           comum::json_indentado({{"supabase_url", "http://127.0.0.1:9"},
                                                  {"supabase_key", BackendTeste::CHAVE_ANONIMA}}));
   recarregar_configuracao_instalacao();
   EXPECT_EQ(renomear("Nova"), t("configuracoes.inst_erro_conexao"));  // backend down
-  EXPECT_EQ(contexto.estado.instalacao["instituicao"], "Lab");
+  EXPECT_EQ(instituicao_em_vigor(), "Lab");
   EXPECT_EQ(tela.lbl_inst_nome().texto(), "Lab");
 }
 
+TEST_F(TecnicoBackend, OverADamagedIdentityFileTheNameIsSetAgain) {
+  comum::escrever_atomico(caminho_instalacao(), "{\"instituicao\": \"Lab\", \"numero");
+  definir_instalacao(carregar_instalacao("f00d"));
+  auto& tela = abrir();
+  ASSERT_NE(tela.lbl_inst_aviso(), nullptr);
+  const telas::DialogoInstituicao d = tela.alterar_instituicao();
+  d.nome.inserir(0, "Lab");
+  d.salvar.invocar();
+  ASSERT_TRUE(rodar_ate([&] { return d.mensagem.texto() != "..."; }, 15s));
+  EXPECT_EQ(d.mensagem.texto(), t("configuracoes.inst_sucesso"));
+  EXPECT_EQ(carregar_instalacao("f00d")["instituicao"], "Lab");
+  EXPECT_FALSE(tela.lbl_inst_aviso()->gerenciado()) << "the card no longer says it";
+}
+
+TEST_F(TecnicoBackend, ARenameInProgressTakesNoSecondSave) {
+  definir_instalacao(Json{{"instituicao", "Lab"}, {"fingerprint", "f00d"}});
+  const std::string rota = "/rest/v1/rpc/alterar_nome_instituicao";
+  backend.servidor().injetar_falha("POST", rota, {.atraso = 1s});
+  auto& tela = abrir();
+  const telas::DialogoInstituicao d = tela.alterar_instituicao();
+  d.nome.apagar(0, "end");
+  d.nome.inserir(0, "Lab Novo");
+  backend.servidor().limpar_requisicoes();
+  d.salvar.invocar();
+  d.salvar.invocar();
+  teste::teclar(d.nome.entrada(), "Return");
+  ASSERT_TRUE(rodar_ate([&] { return d.mensagem.texto() != "..."; }, 15s));
+  EXPECT_EQ(d.mensagem.texto(), t("configuracoes.inst_sucesso"));
+  size_t renomeacoes = 0;
+  for (const auto& r : backend.servidor().requisicoes()) renomeacoes += r.caminho == rota;
+  EXPECT_EQ(renomeacoes, 1u);
+}
+
 TEST_F(TecnicoBackend, RenameAcceptedReachesTheBackendTheSessionTheFileAndTheCard) {
-  contexto.estado.instalacao = Json{{"instituicao", "Lab"}, {"fingerprint", "f00d"}};
+  definir_instalacao(Json{{"instituicao", "Lab"}, {"fingerprint", "f00d"}});
   contexto.estado.senha_login = comum::Segredo(std::string("senha"));
   backend.inserir("senhas_institucionais", {{"instituicao", "Lab"}});
   sync::setup_k1("senha", "Lab");  // the institution key, its backup sealed under "Lab"
@@ -268,7 +305,7 @@ TEST_F(TecnicoBackend, RenameAcceptedReachesTheBackendTheSessionTheFileAndTheCar
   d.salvar.invocar();
   ASSERT_TRUE(rodar_ate([&] { return d.mensagem.texto() != "..."; }, 15s));
   EXPECT_EQ(d.mensagem.texto(), t("configuracoes.inst_sucesso"));
-  EXPECT_EQ(contexto.estado.instalacao["instituicao"], "Lab Novo");
+  EXPECT_EQ(instituicao_em_vigor(), "Lab Novo");
   EXPECT_EQ(tela.lbl_inst_nome().texto(), "Lab Novo");
   EXPECT_EQ(backend.ler("senhas_institucionais")[0]["instituicao"], "Lab Novo");
   EXPECT_TRUE(rodar_ate([&] { return !dialogo.viva(); }, 5s)) << "closes 1.8 s after its success";

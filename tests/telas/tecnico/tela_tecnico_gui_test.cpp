@@ -3,10 +3,15 @@
 // institution dialogs' checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "analytics/coletor.h"
+#include "comum/arquivo.h"
+#include "fundacao/instalacao.h"
 #include "fundacao/configuracao.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/apoio/contexto_falso.h"
+#include "telas/apoio/procurar_tk.h"
 #include "telas/configuracoes/cartoes_configuracao.h"
 #include "telas/configuracoes/dialogo_instituicao.h"
 #include "telas/configuracoes/dialogo_senha.h"
@@ -16,6 +21,7 @@
 namespace vorelian::teste {
 namespace {
 
+namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 using telas::TelaTecnico;
 
@@ -37,7 +43,7 @@ TEST(TecnicoMedidas, FollowTheScreenHeight) {
 }
 
 TEST_F(Tecnico, CardsShowTheStoredSettingsAndTheSession) {
-  contexto.estado.instalacao = Json{{"instituicao", "Lab Central"}, {"fingerprint", "ab"}};
+  definir_instalacao(Json{{"instituicao", "Lab Central"}, {"fingerprint", "ab"}});
   auto& tela = abrir();
   EXPECT_EQ(tela.lbl_csv().texto(), (pastas.home() / "resultados").string());
   EXPECT_EQ(tela.lbl_inst_nome().texto(), "Lab Central");
@@ -49,11 +55,45 @@ TEST_F(Tecnico, CardsShowTheStoredSettingsAndTheSession) {
   mostrar(tela.tk());
   capturar_tela(tela.tk(), "tela_tecnico");
 
-  contexto.estado.instalacao = Json::object();
+  definir_instalacao(Json::object());
   alterar_config("pasta_csv", nullptr);
   auto& vazia = abrir();
   EXPECT_EQ(vazia.lbl_inst_nome().texto(), "—");
   EXPECT_EQ(vazia.lbl_csv().texto(), "—");
+}
+
+TEST_F(Tecnico, TheInstitutionButtonOpensTheRenameWithTheNameInForce) {
+  definir_instalacao(Json{{"instituicao", "Lab Central"}, {"fingerprint", "ab"}});
+  auto& tela = abrir();
+  mostrar(tela.tk());
+  EXPECT_EQ(tela.lbl_inst_aviso(), nullptr);
+  definir_instituicao_em_vigor("Lab Sul");  // read at the press, not when the card was built
+  tela.btn_inst().invocar();
+  std::string dialogo;
+  ASSERT_TRUE(rodar_ate([&] { return !(dialogo = janela_titulada(telas::t("configuracoes.inst_titulo"))).empty(); }));
+  const std::vector<std::string> textos = textos_desenhados(dialogo);
+  EXPECT_NE(std::ranges::find(textos, "Lab Sul"), textos.end());
+  const std::string entrada = achar_classe(dialogo, "Entry");
+  ASSERT_FALSE(entrada.empty());
+  EXPECT_EQ(tk::chamar(entrada, "get").texto(), "Lab Sul");
+  EXPECT_EQ(tk::chamar(entrada, "selection", "present").texto(), "1") << "typing replaces it";
+  tk::chamar(entrada, "delete", 0, "end");
+  tk::chamar(entrada, "insert", 0, "ab");
+  teste::teclar(tk::Widget(entrada), "Return");
+  const std::vector<std::string> depois = textos_desenhados(dialogo);
+  EXPECT_NE(std::ranges::find(depois, telas::t("configuracoes.inst_erro_curto")), depois.end());
+}
+
+TEST_F(Tecnico, ADamagedIdentityFileIsToldOnTheInstitutionCard) {
+  comum::escrever_atomico(caminho_instalacao(), "{\"instituicao\": \"Lab");
+  definir_instalacao(carregar_instalacao("ab"));
+  auto& tela = abrir();
+  EXPECT_EQ(tela.lbl_inst_nome().texto(), "—");
+  ASSERT_NE(tela.lbl_inst_aviso(), nullptr);
+  const std::optional<fs::path> copia = instalacao_danificada();
+  ASSERT_TRUE(copia);
+  EXPECT_EQ(tela.lbl_inst_aviso()->texto(),
+            telas::t("configuracoes.inst_arquivo_danificado", {{"arquivo", copia->string()}}));
 }
 
 TEST_F(Tecnico, ModeAndUsageSwitchesStoreThenShowWhatWasStored) {

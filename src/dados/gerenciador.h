@@ -202,10 +202,11 @@ class Gerenciador {
   // LIMITE_TOTAL_LOTE or the free space, each package over its own caps too.
   void verificar_lote(const std::vector<Importacao>& itens) const;
 
-  // Writes the package's pictures that are missing into the picture folder
-  // (adding each one created to `criadas` when given, so the caller can take
-  // them back) and returns its document with the phases pointing at them,
-  // without an id. Refuses a package over the caps before writing anything.
+  // Writes the package's pictures that the picture folder lacks (one whose
+  // name is taken by other content under a name of its own), adding each one
+  // created to `criadas` when given, so the caller can take them back, and
+  // returns its document with the phases pointing at them, without an id.
+  // Refuses a package over the caps before writing anything.
   Registro preparar_importacao(const std::filesystem::path& caminho_vorx,
                                std::vector<std::filesystem::path>* criadas) const;
 

@@ -19,7 +19,6 @@
 #include "sync/cripto.h"
 #include "sync/indice.h"
 #include "sync/maquina.h"
-#include "sync/recebidos_sem_selo.h"
 
 namespace vorelian::sync {
 
@@ -85,7 +84,6 @@ class Passe {
   Passe(std::string grupo, std::string ambiente, dados::PastasLoja pastas)
       : grupo_(std::move(grupo)),
         ambiente_(std::move(ambiente)),
-        sem_selo_(pastas.dados, ambiente_),
         loja_(std::move(pastas)) {}
 
   ResultadoSync executar() {
@@ -174,18 +172,12 @@ class Passe {
       ++contagem_.falhas;
       return;
     }
-    // Anyone can upload an unsealed package: it never replaces what came
-    // sealed or was made here.
-    if (!baixado.selado && com_chave_ && em_lista && !sem_selo_.contem(uuid)) {
+    if (recusar_sem_selo(baixado)) {
       ++contagem_.ilegiveis;
       return;
     }
     try {
-      // A sealed arrival leaves the list before it lands, so that a failed
-      // write can never leave it open to unsealed replacement.
-      if (baixado.selado) sem_selo_.marcar(uuid, false);
       importar(uuid, *baixado.dados, em_lista, novo_disponivel);
-      if (!baixado.selado) marcar_sem_selo(uuid);
       reconhecer(uuid, modificado_em);
     } catch (const std::exception&) {
       ++contagem_.falhas;  // this row only: it is tried again at the next pass
@@ -237,13 +229,12 @@ class Passe {
     }
   }
 
-  // Unsealed packages may update this experiment from now on. Not kept when
-  // the list cannot be written: they are then refused, never let through.
-  void marcar_sem_selo(const std::string& uuid) {
-    try {
-      sem_selo_.marcar(uuid, true);
-    } catch (const std::exception&) {
-    }
+  // Where the group's key is held, every machine of the group publishes
+  // sealed (without the key nothing goes out), so an unsealed package is
+  // someone else's upload through the shared backend key: never imported,
+  // whatever id, name or pictures it carries.
+  bool recusar_sem_selo(const PacoteBaixado& baixado) const {
+    return !baixado.selado && com_chave_;
   }
 
   void reconhecer(const std::string& uuid, const std::string& modificado_em) {
@@ -274,7 +265,6 @@ class Passe {
 
   const std::string grupo_;
   const std::string ambiente_;
-  RecebidosSemSelo sem_selo_;
   dados::Gerenciador loja_;
   std::string machine_id_;
   bool com_chave_ = false;            // this machine holds the institution key

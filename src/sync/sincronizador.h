@@ -13,10 +13,9 @@
 // the backend also sends the history records queued while it could not be
 // reached.
 //
-// A package that arrives unsealed (published without the institution key)
-// is read, but on a machine that holds the key it replaces only an
-// experiment that itself arrived unsealed; any other is counted as not
-// readable and left as it is.
+// On a machine that holds the institution key a package that arrives
+// unsealed is never imported: it is counted as not readable and nothing
+// here changes. A machine without the key reads unsealed packages.
 //
 // One pass at a time, on a thread of its own; it is silent and leaves only
 // the changed lists, its backend writes and a result that callers poll. Every
@@ -36,7 +35,7 @@ struct ResultadoSync {
   int novos = 0;           // imported experiments that were not in the local list
   int atualizados = 0;     // imported over a local experiment of the same id
   // Stored packages that arrived but do not open on this machine, or that
-  // arrived unsealed for an experiment they may not replace.
+  // arrived unsealed on a machine that holds the institution key.
   int ilegiveis = 0;
   // Versions this machine lacks whose package is not in the store (none was
   // kept, on older installations, once every machine then active had it).

@@ -398,17 +398,68 @@ TEST_F(Servidor, InstitutionRenameMovesRowsAndNeverMergesTwoInstitutions) {
   EXPECT_EQ(backend.ler("senhas_institucionais?instituicao=eq.A&select=hash_tecnico").dump(),
             R"([{"hash_tecnico":"ta"}])");
 
-  // A machine without an institution joins A; where its row collides, A's stays.
+  // A machine without an institution joins A: answered, and nothing lands on
+  // A's rows. Any text may come as the fingerprint, another institution's
+  // name too, which must not be merged into A either.
+  const std::string antes = backend.ler("maquinas_ativas?order=fingerprint,machine_id").dump();
   EXPECT_EQ(renomear("fp", "", "A").status, 204);
-  EXPECT_EQ(
-      backend.ler("maquinas_ativas?select=fingerprint,machine_id,hostname&order=machine_id").dump(),
-      R"([{"fingerprint":"A","machine_id":"m1","hostname":"a1"},{"fingerprint":"A","machine_id":"m2","hostname":"solo"}])");
+  EXPECT_EQ(renomear("B", "", "A").status, 204);
+  EXPECT_EQ(backend.ler("maquinas_ativas?order=fingerprint,machine_id").dump(), antes);
+  EXPECT_EQ(backend.ler("senhas_institucionais?select=instituicao&order=instituicao").dump(),
+            R"([{"instituicao":"A"},{"instituicao":"B"}])");
+
+  // Onto a name without data, the fingerprint's rows move.
+  EXPECT_EQ(renomear("fp", "", "D").status, 204);
+  EXPECT_EQ(backend.ler("maquinas_ativas?fingerprint=eq.D&select=machine_id").size(), 2u);
 
   EXPECT_EQ(renomear("fp", "A", "C").status, 204);
   EXPECT_EQ(backend.ler("senhas_institucionais?select=instituicao&order=instituicao").dump(),
             R"([{"instituicao":"B"},{"instituicao":"C"}])");
   EXPECT_EQ(backend.ler("experimentos_index?select=grupo").dump(), R"([{"grupo":"C"}])");
-  EXPECT_EQ(backend.ler("maquinas_ativas?fingerprint=eq.C&select=machine_id").size(), 2u);
+  EXPECT_EQ(backend.ler("maquinas_ativas?fingerprint=eq.C&select=machine_id").size(), 1u);
+}
+
+// The routes besides inserts that could reach two institutions with the
+// anonymous key: a change whose body refiles rows under another group, and
+// one object deletion naming two groups' objects. Refused, nothing changed;
+// the service key is not bound by it.
+TEST_F(Servidor, NoAnonymousChangeOrDeletionReachesTwoGroups) {
+  backend.inserir("experimentos_index",
+                  Json::array({{{"uuid", "x"}, {"grupo", "A"}, {"status", "ativo_visivel"}}}));
+  for (const char* corpo : {R"({"grupo":"B"})", R"({"status":"lixeira","grupo":"B"})",
+                            R"({"grupo":null})", R"({"grupo":["A"]})"}) {
+    SCOPED_TRACE(corpo);
+    espera_erro(anonimo("PATCH", "experimentos_index?grupo=eq.A&uuid=eq.x", corpo), 400);
+  }
+  espera_erro(anonimo("PATCH", "experimentos_acks?grupo=eq.A&grupo=eq.B", R"({"grupo":"B"})"),
+              400);
+  EXPECT_EQ(backend.ler("experimentos_index?select=grupo,status").dump(),
+            R"([{"grupo":"A","status":"ativo_visivel"}])");
+  EXPECT_EQ(anonimo("PATCH", "experimentos_index?grupo=eq.A&uuid=eq.x",
+                    R"({"grupo":"A","status":"ativo_oculto"})")
+                .status,
+            204);
+
+  const auto apagar = [&](const Json& prefixos) {
+    return anonimo("DELETE", "experimentos-lab", Json{{"prefixes", prefixos}}.dump(), {},
+                   RaizBackend::objetos);
+  };
+  for (const char* caminho : {"A/aula/1.vorx", "A/pesquisa/2.vorx", "B/aula/3.vorx",
+                              "A/B/aula/4.vorx"})
+    backend.enviar_objeto(std::string("experimentos-lab/") + caminho, "pacote");
+  for (const Json& prefixos : {Json{"A/aula/1.vorx", "B/aula/3.vorx"},
+                               Json{"A/aula/1.vorx", "A/B/aula/4.vorx"}, Json{"solto.vorx"},
+                               Json{"aula/1.vorx"}}) {
+    SCOPED_TRACE(prefixos.dump());
+    espera_erro(apagar(prefixos), 400);
+  }
+  EXPECT_EQ(Json::parse(apagar({"A/aula/1.vorx", "A/pesquisa/2.vorx"}).corpo).size(), 2u);
+  EXPECT_EQ(anonimo("GET", "experimentos-lab/B/aula/3.vorx", "", {}, RaizBackend::objetos).status,
+            200);
+  const http::Resposta servico = pedir(
+      backend.config_servico(), "DELETE", "experimentos-lab",
+      Json{{"prefixes", {"B/aula/3.vorx", "A/B/aula/4.vorx"}}}.dump(), {}, RaizBackend::objetos);
+  EXPECT_EQ(Json::parse(servico.corpo).size(), 2u);
 }
 
 TEST_F(Servidor, ObjectsUploadReadDeleteAndPublicReleases) {
@@ -431,7 +482,7 @@ TEST_F(Servidor, ObjectsUploadReadDeleteAndPublicReleases) {
   EXPECT_EQ(anonimo("GET", caminho, "", {}, RaizBackend::objetos).corpo, upload.corpo);
 
   auto remocao = anonimo("DELETE", "experimentos-lab",
-                         R"({"prefixes":["Inst+ Paraná/sub/aula/u.vorx","nao/existe"]})", {},
+                         R"({"prefixes":["Inst+ Paraná/sub/aula/u.vorx","Inst+ Paraná/sub/aula/nao.vorx"]})", {},
                          RaizBackend::objetos);
   EXPECT_EQ(remocao.status, 200);
   auto removidos = Json::parse(remocao.corpo);

@@ -92,6 +92,7 @@ class Passe {
       aguardar_setup_k1();
       machine_id_ = obter_machine_id();
       com_chave_ = chave_disponivel();
+      contagem_.chave_recusada = backup_com_outra_chave(grupo_);
       // One read of the whole index: the rows to follow, and those deleted for good.
       const std::optional<std::vector<Json>> lidas = ler_index_completo(grupo_, ambiente_);
       if (!lidas) return contagem_;

@@ -41,11 +41,15 @@ struct ResultadoSync {
   // kept, on older installations, once every machine then active had it).
   int sem_pacote = 0;
   int falhas = 0;  // downloads or imports that failed; tried again at the next pass
+  // The group's key backup holds a key other than this machine's, which kept
+  // its own: the two disagree until someone of the institution settles it.
+  bool chave_recusada = false;
 
-  // Whether the pass has something to tell: experiments in, or experiments
-  // that did not come.
+  // Whether the pass has something to tell: experiments in, experiments
+  // that did not come, or a key kept out.
   bool relevante() const {
-    return novos > 0 || atualizados > 0 || ilegiveis > 0 || sem_pacote > 0 || falhas > 0;
+    return novos > 0 || atualizados > 0 || ilegiveis > 0 || sem_pacote > 0 || falhas > 0 ||
+           chave_recusada;
   }
 };
 

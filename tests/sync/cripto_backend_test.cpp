@@ -96,6 +96,33 @@ TEST_F(ChaveBackend, AMachineTakesItsGroupsKeyAndAGroupWithoutBackupTakesTheMach
   EXPECT_EQ(chave_de("c", "senha", "terceiro grupo"), do_grupo);
 }
 
+// Someone who knows the staff password seals a key of their own as the
+// group's backup: a machine that took its key for this group keeps it,
+// writes nothing and says so, until the backup holds its key again.
+TEST_F(ChaveBackend, AnotherKeyInTheBackupOfTheGroupAMachineTookItsKeyForIsRefused) {
+  const std::optional<std::string> k1 = chave_de("a", "senha");
+  http::chamar_backend(backend.config_servico(),
+                       {.metodo = "DELETE", .caminho = "chaves_criptografia?fingerprint=neq.x"});
+  const std::optional<std::string> intrusa = chave_de("x", "senha");
+  ASSERT_NE(intrusa, k1);
+  const Json backup_intruso = backups();
+
+  teste::OutraMaquina a(maquina("a"));
+  EXPECT_FALSE(backup_com_outra_chave(GRUPO));
+  setup_k1("senha", GRUPO);
+  EXPECT_EQ(carregar_k1(), k1);
+  EXPECT_TRUE(backup_com_outra_chave(GRUPO));
+  EXPECT_FALSE(backup_com_outra_chave("Outro grupo"));
+  EXPECT_FALSE(tomar_republicacao("aula"));
+  EXPECT_EQ(backups(), backup_intruso);
+
+  // A password change here puts this machine's key back in the backup.
+  atualizar_k1_supabase("nova", GRUPO);
+  setup_k1("nova", GRUPO);
+  EXPECT_EQ(carregar_k1(), k1);
+  EXPECT_FALSE(backup_com_outra_chave(GRUPO));
+}
+
 TEST_F(ChaveBackend, ARenamedGroupsBackupIsSealedAgainUnderTheNewName) {
   const std::optional<std::string> k1 = chave_de("a", "senha", "nome antigo");
   http::chamar_backend(backend.config_servico(),

@@ -623,6 +623,27 @@ TEST_F(DuasMaquinas, AMachineHoldingTheKeyNeverImportsAnUnsealedPackage) {
   EXPECT_EQ(passe().novos, 2);
 }
 
+// A key kept out of the group's backup is told by every pass, so the
+// machines disagree visibly.
+TEST_F(DuasMaquinas, EveryPassTellsOfAnotherKeyInTheBackup) {
+  usar("a");
+  setup_k1("senha", GRUPO);
+  const std::optional<std::string> k1 = carregar_k1();
+  EXPECT_FALSE(passe().chave_recusada);
+  http::chamar_backend(backend.config_servico(),
+                       {.metodo = "DELETE", .caminho = "chaves_criptografia?fingerprint=neq.x"});
+  usar("x");
+  setup_k1("senha", GRUPO);
+  usar("a");
+  setup_k1("senha", GRUPO);
+  ASSERT_EQ(carregar_k1(), k1);
+  for (int i = 0; i < 2; ++i) {
+    const ResultadoSync r = passe();
+    EXPECT_TRUE(r.chave_recusada);
+    EXPECT_TRUE(r.relevante());
+  }
+}
+
 TEST_F(DuasMaquinas, ShippedExamplesAreOneExperimentEachHoweverManyMachinesStart) {
   const fs::path exemplos = fs::path(VORELIAN_RECURSOS) / "exemplos";
   size_t n = 0;

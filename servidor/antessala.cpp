@@ -182,6 +182,7 @@ void Antessala::ler(int sock) {
   const bool primeiro = recebidos.empty();
   const size_t teto = cabeca_maxima_ + CORPO_RECOLHIDO;
   char bloco[16 * 1024];
+  bool terminou = false;  // the client closed its side, or the socket failed
   while (recebidos.size() < teto) {
     const ssize_t n =
         ::recv(sock, bloco, std::min(sizeof bloco, teto - recebidos.size()), MSG_DONTWAIT);
@@ -190,23 +191,24 @@ void Antessala::ler(int sock) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    fechar(sock);  // closed by the client, or failed
-    return;
+    terminou = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    break;
   }
   if (primeiro && !recebidos.empty()) achada->second.prazo = Relogio::now() + prazos_.pedido;
-  avaliar(sock);
+  // A request sent whole before the client closed its side is still served.
+  if (!avaliar(sock) && terminou) fechar(sock);
 }
 
-void Antessala::avaliar(int sock) {
+bool Antessala::avaliar(int sock) {
   auto achada = vigiadas_.find(sock);
   const Pedido pedido =
       avaliar_pedido(achada->second.conexao.recebidos, cabeca_maxima_, CORPO_RECOLHIDO);
-  if (pedido == Pedido::incompleto) return;
+  if (pedido == Pedido::incompleto) return false;
   ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sock, nullptr);
   Conexao conexao = std::move(achada->second.conexao);
   vigiadas_.erase(achada);
   entregar_(std::move(conexao), pedido);
+  return true;
 }
 
 void Antessala::fechar(int sock) {

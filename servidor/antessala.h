@@ -75,8 +75,8 @@ class Antessala {
   void laco();
   void admitir(Conexao conexao);
   void ler(int sock);
-  // Hands the connection on when its request is in or refused.
-  void avaliar(int sock);
+  // Hands the connection on when its request is in or refused; whether it did.
+  bool avaliar(int sock);
   void fechar(int sock);
   void vencer_prazos();
 

@@ -914,6 +914,23 @@ TEST_F(Servidor, RequestsReadApartByOtherParsersAreRefused) {
             "HTTP/1.1 404 Not Found");
 }
 
+// A client may close its side once its request is sent: it is answered all
+// the same.
+TEST_F(Servidor, ARequestSentWholeBeforeTheClientClosesItsSideIsAnswered) {
+  const int sock = conectar(backend.servidor().porta());
+  ASSERT_GE(sock, 0);
+  const std::string pedido = "GET /nada HTTP/1.1\r\nHost: x\r\n\r\n";
+  ASSERT_EQ(::send(sock, pedido.data(), pedido.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(pedido.size()));
+  ::shutdown(sock, SHUT_WR);
+  std::string resposta;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::recv(sock, buffer, sizeof buffer, 0)) > 0) resposta.append(buffer, n);
+  ::close(sock);
+  EXPECT_EQ(linha_de_status(resposta), "HTTP/1.1 404 Not Found");
+}
+
 // Two lengths that disagree leave the body's end in doubt: the request is
 // refused, and what follows it is never read as a request of its own.
 TEST_F(Servidor, ConflictingContentLengthsAreRefused) {

@@ -159,7 +159,8 @@ class Gerenciador {
   static Registro ler_vorx(const std::filesystem::path& caminho_vorx);
 
   // Installs a package: its pictures go into the picture folder under their
-  // base names (an existing file is never replaced), the phases point at
+  // base names (an existing file is never replaced: a name it holds with
+  // other content gives the picture a name of its own), the phases point at
   // them, and the document is appended to the environment's list under a new
   // id, or, with a non-empty `exp_id`, replaces the entry of that id (else is
   // appended under it: an entry of the same name is never replaced, so two

@@ -218,7 +218,10 @@ void Antessala::fechar(int sock) {
 }
 
 void Antessala::vencer_prazos() {
+  // Once a slice, however many connections wake the room meanwhile.
   const auto agora = Relogio::now();
+  if (agora - ultima_varredura_ < std::chrono::milliseconds(FATIA_MS)) return;
+  ultima_varredura_ = agora;
   std::vector<int> vencidas;
   for (const auto& [sock, vigiada] : vigiadas_)
     if (vigiada.prazo <= agora) vencidas.push_back(sock);

@@ -90,7 +90,9 @@ class Antessala {
   std::vector<Conexao> chegadas_;
   bool parada_ = false;
 
-  std::unordered_map<int, Vigiada> vigiadas_;  // the room's thread only
+  // The room's thread only.
+  std::unordered_map<int, Vigiada> vigiadas_;
+  std::chrono::steady_clock::time_point ultima_varredura_{};
   std::thread thread_;
 };
 

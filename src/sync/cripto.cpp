@@ -147,17 +147,19 @@ class MarcaSetup {
 std::filesystem::path caminho_k1() { return sistema::pasta_usuario() / ARQUIVO_K1; }
 
 struct DonoK1 {
-  std::string grupo;         // empty when not known (a key from before it was kept)
-  bool divergente = false;   // that group's backup holds another key
+  std::string grupo;        // empty: the key here is no group's yet (its backup never went out)
+  bool divergente = false;  // that group's backup holds another key
 };
 
-DonoK1 ler_dono_k1() {
+// nullopt when not known: a key kept from before this was noted, or a file
+// that does not read.
+std::optional<DonoK1> ler_dono_k1() {
   const Json dono = comum::ler_json_ou(sistema::pasta_usuario() / ARQUIVO_DONO_K1, Json());
-  if (!dono.is_object()) return {};
-  const Json grupo = dono.value("grupo", Json());
+  if (!dono.is_object() || !dono.contains("grupo") || !dono["grupo"].is_string())
+    return std::nullopt;
   const Json divergente = dono.value("divergente", Json());
-  return {grupo.is_string() ? grupo.get<std::string>() : "",
-          divergente.is_boolean() && divergente.get<bool>()};
+  return DonoK1{dono["grupo"].get<std::string>(),
+                divergente.is_boolean() && divergente.get<bool>()};
 }
 
 void gravar_dono_k1(const std::string& grupo, bool divergente) {
@@ -172,12 +174,13 @@ void gravar_dono_k1(const std::string& grupo, bool divergente) {
 // The backup of `grupo` opened to `k1`, which differs from the key held
 // here. Taken only when the key here was made or taken for another group,
 // that is when this machine has just joined `grupo` (a machine that named
-// its institution after its first login); otherwise someone sealed another
-// key under the group's password, and taking it would let packages sealed
-// under it replace the group's: kept out, and reported.
+// its institution after its first login), or is no group's yet; otherwise
+// (also when that is not known) someone sealed another key under the
+// group's password, and taking it would let packages sealed under it
+// replace the group's: kept out, and reported.
 void tratar_chave_diferente(const std::string& k1, const std::string& grupo) {
-  const DonoK1 dono = ler_dono_k1();
-  if (dono.grupo.empty() || dono.grupo == grupo) {
+  const std::optional<DonoK1> dono = ler_dono_k1();
+  if (!dono || dono->grupo == grupo) {
     gravar_dono_k1(grupo, true);
     return;
   }
@@ -257,7 +260,9 @@ void setup_k1(const std::string& senha, const std::string& grupo,
       }
       if (status != 409) {
         if (!local) salvar_k1(k1);
-        gravar_dono_k1(grupo, false);
+        // Not the group's until its backup is there: until then a backup
+        // another machine stores meanwhile is the group's key.
+        gravar_dono_k1(status >= 200 && status <= 299 ? grupo : std::string(), false);
         return;
       }
       // Another machine created the group's backup first: its key is the group's.
@@ -294,8 +299,8 @@ void aguardar_setup_k1() {
 bool chave_disponivel() { return cripto_ok() && carregar_k1().has_value(); }
 
 bool backup_com_outra_chave(const std::string& grupo) {
-  const DonoK1 dono = ler_dono_k1();
-  return dono.divergente && dono.grupo == grupo;
+  const std::optional<DonoK1> dono = ler_dono_k1();
+  return dono && dono->divergente && dono->grupo == grupo;
 }
 
 void marcar_republicacao(const std::string& ambiente) {

@@ -158,10 +158,19 @@ TEST_F(ChaveBackend, FailingBackendOrEmptyGroupWritesNothingAnywhere) {
   EXPECT_FALSE(chave_de("a", "senha"));
 }
 
+// Until its backup is stored, that key is no group's: the backup another
+// machine stores meanwhile is the group's key, and taken.
 TEST_F(ChaveBackend, FailedUploadOfANewKeyStillKeepsItHere) {
   backend.servidor().injetar_falha("POST", ROTA, {.status = 503});
-  EXPECT_TRUE(chave_de("a", "senha"));
+  const std::optional<std::string> proprio = chave_de("a", "senha");
+  EXPECT_TRUE(proprio);
   EXPECT_EQ(backups().size(), 0u);
+  backend.servidor().limpar_falhas();
+  const std::optional<std::string> do_grupo = chave_de("b", "senha");
+  ASSERT_NE(do_grupo, proprio);
+  EXPECT_EQ(chave_de("a", "senha"), do_grupo);
+  teste::OutraMaquina a(maquina("a"));
+  EXPECT_FALSE(backup_com_outra_chave(GRUPO));
 }
 
 TEST_F(ChaveBackend, PasswordChangeReencryptsTheBackupOfAMachineHoldingTheKey) {

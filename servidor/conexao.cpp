@@ -16,8 +16,8 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <deque>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -48,7 +48,7 @@ constexpr size_t LIDOS_DEVOLVER_MEMORIA = 1 << 20;
 // a reset connection.
 constexpr milliseconds PRAZO_DESCARTE{1000};
 
-// Set by the request handlers on the connection's thread: the request's body
+// Set by the request handlers on the worker serving it: the request's body
 // was refused unread, so the connection cannot serve another request.
 thread_local bool corpo_recusado = false;
 

@@ -1,9 +1,8 @@
-// A connection's requests are read through a stream of our own that knows the
-// current request's deadline; waits are cut into short slices so that a
-// stopping server never waits for a client. The stream takes in a request's
-// whole line and headers before the HTTP library reads any of it, which is
-// where their size is capped: the library itself keeps every header it is
-// sent.
+// Connections wait in the waiting room (antessala.h) until a request is in;
+// a pool of workers then serves it through a stream of our own that knows the
+// request's deadline, and hands a kept-alive connection back to wait for its
+// next request. Waits are cut into short slices so that a stopping server
+// never waits for a client.
 #include "servidor/conexao.h"
 
 #include <arpa/inet.h>
@@ -18,6 +17,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +27,7 @@
 #include <tuple>
 #include <utility>
 
+#include "servidor/antessala.h"
 #include "servidor/resposta.h"
 
 namespace vorelian::servidor {
@@ -47,54 +48,15 @@ constexpr size_t LIDOS_DEVOLVER_MEMORIA = 1 << 20;
 // a reset connection.
 constexpr milliseconds PRAZO_DESCARTE{1000};
 
-// Set by the request handlers on the connection's thread: the request's body
+// Set by the request handlers on the worker serving it: the request's body
 // was refused unread, so the connection cannot serve another request.
 thread_local bool corpo_recusado = false;
 
-// The stream's buffer, which holds the whole of a request's line and headers.
-constexpr size_t TAMANHO_BUFFER = ServidorHttp::CABECA_MAXIMA;
+// What one read from the socket takes at most.
+constexpr size_t TAMANHO_LEITURA = 16 * 1024;
 
-// Each connection on a thread of its own, at most `maximo` at once.
-class ThreadPorConexao : public httplib::TaskQueue {
- public:
-  explicit ThreadPorConexao(size_t maximo) : maximo_(maximo) {}
-
-  void enqueue(std::function<void()> tarefa) override {
-    {
-      std::unique_lock trava(estado_);
-      mudou_.wait(trava, [this] { return ativas_ < maximo_; });
-      ++ativas_;
-    }
-    try {
-      std::thread([this, tarefa] {
-        tarefa();
-        terminou();
-      }).detach();
-    } catch (const std::system_error&) {
-      // No thread to be had: served here, the others waiting meanwhile.
-      tarefa();
-      terminou();
-    }
-  }
-
-  // Waits for every connection's thread to be done with this object.
-  void shutdown() override {
-    std::unique_lock trava(estado_);
-    mudou_.wait(trava, [this] { return ativas_ == 0; });
-  }
-
- private:
-  void terminou() {
-    std::lock_guard trava(estado_);
-    --ativas_;
-    mudou_.notify_all();
-  }
-
-  const size_t maximo_;
-  std::mutex estado_;
-  std::condition_variable mudou_;
-  size_t ativas_ = 0;
-};
+// Workers serving requests that are in; the waiting room holds the rest.
+constexpr size_t TRABALHADORES = 64;
 
 // Waits until `sock` is ready for `eventos`. False when `ate` passes first,
 // the socket fails or the server stops (`escuta`, its listening socket,
@@ -138,66 +100,40 @@ std::pair<std::string, int> endereco(int sock, bool remoto) {
 // Reads are buffered: the library reads header lines a byte at a time.
 class FluxoComPrazo : public httplib::Stream {
  public:
-  FluxoComPrazo(int sock, milliseconds espera_escrita, const std::atomic<socket_t>& escuta)
-      : sock_(sock), espera_escrita_(espera_escrita), escuta_(escuta) {}
+  // `recebidos`: what the connection sent that is read before the socket.
+  FluxoComPrazo(int sock, milliseconds espera_escrita, const std::atomic<socket_t>& escuta,
+                std::string recebidos)
+      : sock_(sock),
+        espera_escrita_(espera_escrita),
+        escuta_(escuta),
+        buffer_(std::move(recebidos)) {}
 
   void iniciar_prazo(milliseconds prazo) { prazo_ = Relogio::now() + prazo; }
 
-  enum class Cabeca { completa, excedida, interrompida };
-
-  // Takes in the next request's line and headers, up to the blank line that
-  // ends them, before anything of it is read: `excedida` when they do not
-  // fit in the buffer, `interrompida` when the client stops sending, closes
-  // or misses the deadline first.
-  Cabeca ler_cabeca() {
-    std::memmove(buffer_, buffer_ + inicio_, fim_ - inicio_);
-    fim_ -= inicio_;
-    inicio_ = 0;
-    size_t examinados = 0;
-    for (;;) {
-      // The library ends the headers at the first line that is "\r\n" alone.
-      const std::string_view lidos(buffer_, fim_);
-      if (lidos.find("\n\r\n", examinados < 2 ? 0 : examinados - 2) != std::string_view::npos)
-        return Cabeca::completa;
-      examinados = fim_;
-      if (fim_ == sizeof buffer_) return Cabeca::excedida;
-      if (!esperar(sock_, POLLIN, prazo_, escuta_)) return Cabeca::interrompida;
-      const ssize_t n = receber(buffer_ + fim_, sizeof buffer_ - fim_);
-      if (n <= 0) return Cabeca::interrompida;
-      fim_ += static_cast<size_t>(n);
-    }
-  }
-
-  // Writes all of `texto`; false when the client stops reading first.
-  bool escrever_tudo(std::string_view texto) {
-    while (!texto.empty()) {
-      const ssize_t n = write(texto.data(), texto.size());
-      if (n <= 0) return false;
-      texto.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-  }
+  // What was received and not read, for the connection's next request.
+  std::string tomar_restantes() { return buffer_.substr(inicio_); }
 
   // Bytes taken from the socket since the last call.
   size_t tomar_lidos() { return std::exchange(lidos_, 0); }
 
   bool is_readable() const override {
-    return inicio_ < fim_ || esperar(sock_, POLLIN, prazo_, escuta_);
+    return inicio_ < buffer_.size() || esperar(sock_, POLLIN, prazo_, escuta_);
   }
   bool is_writable() const override {
     return esperar(sock_, POLLOUT, Relogio::now() + espera_escrita_, escuta_);
   }
 
   ssize_t read(char* destino, size_t tamanho) override {
-    if (inicio_ == fim_) {
+    if (inicio_ == buffer_.size()) {
       if (!esperar(sock_, POLLIN, prazo_, escuta_)) return -1;
-      const ssize_t lidos = receber(buffer_, sizeof buffer_);
-      if (lidos <= 0) return lidos;
+      buffer_.resize(TAMANHO_LEITURA);
       inicio_ = 0;
-      fim_ = static_cast<size_t>(lidos);
+      const ssize_t lidos = receber(buffer_.data(), buffer_.size());
+      buffer_.resize(lidos > 0 ? static_cast<size_t>(lidos) : 0);
+      if (lidos <= 0) return lidos;
     }
-    size_t n = std::min(tamanho, fim_ - inicio_);
-    std::memcpy(destino, buffer_ + inicio_, n);
+    size_t n = std::min(tamanho, buffer_.size() - inicio_);
+    std::memcpy(destino, buffer_.data() + inicio_, n);
     inicio_ += n;
     return static_cast<ssize_t>(n);
   }
@@ -234,8 +170,8 @@ class FluxoComPrazo : public httplib::Stream {
   milliseconds espera_escrita_;
   const std::atomic<socket_t>& escuta_;  // the listening socket; invalid once stopping
   Relogio::time_point prazo_ = Relogio::now();
-  char buffer_[TAMANHO_BUFFER];
-  size_t inicio_ = 0, fim_ = 0;  // the unread bytes of buffer_
+  std::string buffer_;
+  size_t inicio_ = 0;  // buffer_'s first unread byte
   size_t lidos_ = 0;
 };
 
@@ -250,17 +186,124 @@ void descartar_entrada(int sock, milliseconds prazo, const std::atomic<socket_t>
   }
 }
 
-// The answer to a request whose line and headers are over the cap, written
-// here because the library never sees that request.
-std::string resposta_cabeca_excedida() {
-  const Saida saida =
-      saida_erro(ErroApi(431, "HTTP",
+// The answer to a request refused before the library reads it (it never
+// sees such a request).
+std::string resposta_recusa(Pedido pedido) {
+  const bool excedida = pedido == Pedido::cabeca_excedida;
+  const Saida saida = saida_erro(
+      excedida ? ErroApi(431, "HTTP",
                          "the request line and headers are over " +
-                             std::to_string(ServidorHttp::CABECA_MAXIMA / 1024) + " KiB"));
-  return "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: " + saida.tipo +
+                             std::to_string(ServidorHttp::CABECA_MAXIMA / 1024) + " KiB")
+               : ErroApi(400, "HTTP",
+                         "malformed request: a bare LF line end, a folded header line or "
+                         "blanks before a header's colon"));
+  return std::string("HTTP/1.1 ") +
+         (excedida ? "431 Request Header Fields Too Large" : "400 Bad Request") +
+         "\r\nContent-Type: " + saida.tipo +
          "\r\nContent-Length: " + std::to_string(saida.corpo.size()) +
          "\r\nConnection: close\r\n\r\n" + saida.corpo;
 }
+
+// Writes all of `texto`, each wait bounded by `espera`; false when the
+// client stops reading first.
+bool escrever_tudo(int sock, std::string_view texto, milliseconds espera,
+                   const std::atomic<socket_t>& escuta) {
+  while (!texto.empty()) {
+    if (!esperar(sock, POLLOUT, Relogio::now() + espera, escuta)) return false;
+    const ssize_t n = ::send(sock, texto.data(), texto.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    texto.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+void fechar(int sock) {
+  ::shutdown(sock, SHUT_RDWR);
+  ::close(sock);
+}
+
+// Up to `maximo` threads serving the connections they are handed, started
+// as the work needs them and kept until the server stops.
+class Trabalhadores {
+ public:
+  using Servico = std::function<void(Conexao, Pedido)>;
+  Trabalhadores(size_t maximo, Servico servir) : maximo_(maximo), servir_(std::move(servir)) {}
+  ~Trabalhadores() { parar(); }
+
+  void entregar(Conexao conexao, Pedido pedido) {
+    {
+      std::lock_guard trava(trava_);
+      if (!parado_) {
+        fila_.emplace_back(std::move(conexao), pedido);
+        if (ociosos_ == 0 && threads_.size() < maximo_) {
+          try {
+            threads_.emplace_back([this] { trabalhar(); });
+          } catch (const std::system_error&) {
+            // The threads there are serve it; with none, it is served below.
+          }
+        }
+        if (!threads_.empty()) {
+          mudou_.notify_one();
+          return;
+        }
+        std::tie(conexao, pedido) = std::move(fila_.back());
+        fila_.pop_back();
+      }
+    }
+    if (conexao.sock >= 0) servir_(std::move(conexao), pedido);
+  }
+
+  void parar() {
+    {
+      std::lock_guard trava(trava_);
+      parado_ = true;
+    }
+    mudou_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+    for (auto& [conexao, pedido] : fila_) fechar(conexao.sock);
+    fila_.clear();
+  }
+
+ private:
+  void trabalhar() {
+    std::unique_lock trava(trava_);
+    for (;;) {
+      ++ociosos_;
+      mudou_.wait(trava, [this] { return parado_ || !fila_.empty(); });
+      --ociosos_;
+      if (parado_) return;
+      auto [conexao, pedido] = std::move(fila_.front());
+      fila_.pop_front();
+      trava.unlock();
+      servir_(std::move(conexao), pedido);
+      trava.lock();
+    }
+  }
+
+  const size_t maximo_;
+  const Servico servir_;
+  std::mutex trava_;
+  std::condition_variable mudou_;
+  std::deque<std::pair<Conexao, Pedido>> fila_;
+  std::vector<std::thread> threads_;
+  size_t ociosos_ = 0;
+  bool parado_ = false;
+};
+
+// The task queue of the library's accept loop: each accepted connection
+// goes to the waiting room at once, so the loop never waits; its shutdown
+// stops the room and the workers.
+class FilaDaEscuta : public httplib::TaskQueue {
+ public:
+  explicit FilaDaEscuta(std::function<void()> encerrar) : encerrar_(std::move(encerrar)) {}
+  void enqueue(std::function<void()> tarefa) override { tarefa(); }
+  void shutdown() override { encerrar_(); }
+
+ private:
+  std::function<void()> encerrar_;
+};
 
 // The length a request announces, when it can be trusted: every
 // Content-Length header must carry the same plain decimal number, or the
@@ -281,9 +324,33 @@ std::optional<uint64_t> comprimento_declarado(const httplib::Request& req) {
 
 }  // namespace
 
+struct ServidorHttp::Conexoes {
+  Trabalhadores trabalhadores;
+  Antessala antessala;
+
+  Conexoes(ServidorHttp& servidor, Antessala::Prazos prazos)
+      : trabalhadores(TRABALHADORES,
+                      [&servidor](Conexao c, Pedido p) { servidor.servir(std::move(c), p); }),
+        antessala(prazos, CABECA_MAXIMA, [this](Conexao c, Pedido p) {
+          trabalhadores.entregar(std::move(c), p);
+        }) {}
+  // The room first: what the workers hand back then closes.
+  void parar() {
+    antessala.parar();
+    trabalhadores.parar();
+  }
+};
+
 ServidorHttp::ServidorHttp(milliseconds prazo_leitura) : prazo_leitura_(prazo_leitura) {
-  new_task_queue = [] { return new ThreadPorConexao(CONEXOES_SIMULTANEAS); };
+  new_task_queue = [this] {
+    conexoes_ = std::make_unique<Conexoes>(
+        *this, Antessala::Prazos{.ocioso = std::chrono::seconds(keep_alive_timeout_sec_),
+                                 .pedido = prazo_leitura_});
+    return new FilaDaEscuta([this] { conexoes_->parar(); });
+  };
 }
+
+ServidorHttp::~ServidorHttp() = default;
 
 void ServidorHttp::limitar_corpo(std::function<size_t(const httplib::Request&)> limite,
                                  size_t maior) {
@@ -315,33 +382,36 @@ void ServidorHttp::limitar_corpo(std::function<size_t(const httplib::Request&)> 
 }
 
 bool ServidorHttp::process_and_close_socket(socket_t sock) {
-  FluxoComPrazo fluxo(sock, std::chrono::seconds(write_timeout_sec_), svr_sock_);
-  bool atendida = false;
-  for (size_t restantes = keep_alive_max_count_; restantes > 0; --restantes) {
-    // An idle keep-alive connection waits for its next request this long.
-    fluxo.iniciar_prazo(std::chrono::seconds(keep_alive_timeout_sec_));
-    if (!fluxo.is_readable()) break;
-    fluxo.iniciar_prazo(prazo_leitura_);
-    const FluxoComPrazo::Cabeca cabeca = fluxo.ler_cabeca();
-    if (cabeca == FluxoComPrazo::Cabeca::interrompida) break;
-    if (cabeca == FluxoComPrazo::Cabeca::excedida) {
-      fluxo.escrever_tudo(resposta_cabeca_excedida());
-      descartar_entrada(sock, PRAZO_DESCARTE, svr_sock_);
-      break;
-    }
-    bool fechada = false;
-    corpo_recusado = false;
-    atendida = process_request(fluxo, restantes == 1, fechada, nullptr);
-    if (fluxo.tomar_lidos() > LIDOS_DEVOLVER_MEMORIA) ::malloc_trim(0);
-    if (corpo_recusado) {
-      descartar_entrada(sock, PRAZO_DESCARTE, svr_sock_);
-      break;
-    }
-    if (!atendida || fechada) break;
+  Conexao conexao;
+  conexao.sock = sock;
+  conexoes_->antessala.receber(std::move(conexao));
+  return true;
+}
+
+void ServidorHttp::servir(Conexao conexao, Pedido pedido) {
+  const int sock = conexao.sock;
+  const milliseconds espera_escrita = std::chrono::seconds(write_timeout_sec_);
+  if (pedido != Pedido::completo) {
+    escrever_tudo(sock, resposta_recusa(pedido), espera_escrita, svr_sock_);
+    descartar_entrada(sock, PRAZO_DESCARTE, svr_sock_);
+    fechar(sock);
+    return;
   }
-  ::shutdown(sock, SHUT_RDWR);
-  ::close(sock);
-  return atendida;
+  FluxoComPrazo fluxo(sock, espera_escrita, svr_sock_, std::move(conexao.recebidos));
+  fluxo.iniciar_prazo(prazo_leitura_);
+  const bool ultima = ++conexao.atendidas >= keep_alive_max_count_;
+  bool fechada = false;
+  corpo_recusado = false;
+  const bool atendida = process_request(fluxo, ultima, fechada, nullptr);
+  if (fluxo.tomar_lidos() > LIDOS_DEVOLVER_MEMORIA) ::malloc_trim(0);
+  if (corpo_recusado) descartar_entrada(sock, PRAZO_DESCARTE, svr_sock_);
+  if (corpo_recusado || !atendida || fechada || ultima) {
+    fechar(sock);
+    return;
+  }
+  // Kept alive: it waits for its next request in the room, holding no worker.
+  conexao.recebidos = fluxo.tomar_restantes();
+  conexoes_->antessala.receber(std::move(conexao));
 }
 
 }  // namespace vorelian::servidor

@@ -1,13 +1,15 @@
 // The HTTP library's server with a deadline for reading each request. The
 // library's own read time-out bounds each single wait for bytes, so a client
-// that sends its headers a byte every few seconds holds a worker for as long
-// as it likes, and a handful of such clients starve a pool. Here each
-// connection has a thread of its own, and the request line, headers and
-// body of every request must all arrive within one deadline, counted from
-// the request's first byte; a connection that misses it is closed. The line
-// and headers together are capped, a body over its route's cap is refused
-// unread, and the memory a large request took is handed back to the system
-// after it.
+// that sends its headers a byte every few seconds would hold a thread for as
+// long as it likes. Here no connection holds a thread while its request
+// arrives: one thread gathers every connection's request line and headers
+// (and a small body) and closes a connection that misses its deadline,
+// counted from the request's first byte; a pool of workers serves the
+// requests that are in, reading a larger body under the same deadline. The
+// line and headers together are capped, a request whose line ends would be
+// read apart by other parsers is refused, a body over its route's cap is
+// refused unread, and the memory a large request took is handed back to
+// the system after it.
 #pragma once
 
 #include <httplib.h>
@@ -15,20 +17,22 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace vorelian::servidor {
 
+struct Conexao;
+enum class Pedido;
+
 class ServidorHttp : public httplib::Server {
  public:
-  // Connections served at once, each on a thread of its own, so that a slow
-  // client holds only its own; further connections wait their turn.
-  static constexpr size_t CONEXOES_SIMULTANEAS = 256;
   // Most bytes a request's line and headers may take together; a request
   // over it is answered 431 and its connection closed.
   static constexpr size_t CABECA_MAXIMA = 32 * 1024;
 
   // `prazo_leitura`: how long the whole of one request may take to arrive.
   explicit ServidorHttp(std::chrono::milliseconds prazo_leitura);
+  ~ServidorHttp() override;
 
   // Largest body each request may carry, from its line and headers. A
   // request whose Content-Length is over it is answered 413 before its body
@@ -39,11 +43,17 @@ class ServidorHttp : public httplib::Server {
   void limitar_corpo(std::function<size_t(const httplib::Request&)> limite, size_t maior);
 
  private:
-  // Serves the requests of one connection (keep-alive included) and closes it.
+  struct Conexoes;  // the waiting room and the workers, while listening
+
+  // Takes an accepted connection into the waiting room.
   bool process_and_close_socket(socket_t sock) override;
+  // Answers the request that is in on `conexao` (or its refusal), on a
+  // worker; a kept-alive connection goes back to the room.
+  void servir(Conexao conexao, Pedido pedido);
 
   std::chrono::milliseconds prazo_leitura_;
   std::function<size_t(const httplib::Request&)> limite_corpo_;
+  std::unique_ptr<Conexoes> conexoes_;
 };
 
 }  // namespace vorelian::servidor

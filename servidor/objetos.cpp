@@ -3,6 +3,7 @@
 #include "servidor/objetos.h"
 
 #include <ctime>
+#include <optional>
 
 #include "comum/json.h"
 #include "servidor/rest.h"
@@ -59,6 +60,29 @@ void exigir_caminho(const std::string& caminho) {
   }
 }
 
+// The group a laboratory object is filed under: its path is the group, the
+// environment and the file, so the group is all before the last two "/"
+// (a group name may hold "/" itself). Empty when the path has no such form.
+std::string grupo_do_caminho(const std::string& caminho) {
+  const size_t ultima = caminho.rfind('/');
+  if (ultima == std::string::npos || ultima == 0) return {};
+  const size_t penultima = caminho.rfind('/', ultima - 1);
+  return penultima == std::string::npos ? std::string() : caminho.substr(0, penultima);
+}
+
+// An anonymous deletion names the objects of one group: the anonymous key is
+// every installation's, and one request may not reach two institutions.
+void exigir_um_grupo(const Json& prefixos, Papel papel) {
+  if (papel != Papel::anonimo) return;
+  std::optional<std::string> grupo;
+  for (const Json& nome : prefixos) {
+    const std::string deste = grupo_do_caminho(nome.get<std::string>());
+    if (deste.empty() || (grupo && *grupo != deste))
+      falhar(400, "InvalidRequest", "prefixes must all name objects of one group");
+    grupo = deste;
+  }
+}
+
 }  // namespace
 
 Saida enviar_objeto(Banco& banco, const std::string& bucket, const std::string& caminho,
@@ -110,13 +134,15 @@ Saida apagar_objetos(Banco& banco, const std::string& bucket, const std::string&
   if (!pedido.is_object() || !pedido.contains("prefixes") || !pedido["prefixes"].is_array()) {
     falhar(400, "InvalidRequest", "body must have a prefixes array");
   }
+  for (const auto& nome : pedido["prefixes"])
+    if (!nome.is_string()) falhar(400, "InvalidRequest", "prefixes must be text");
+  exigir_um_grupo(pedido["prefixes"], papel);
   Transacao transacao(banco);
   Json removidos = Json::array();
   Instrucao instrucao(
       banco.conexao(),
       "DELETE FROM objetos WHERE bucket = ?1 AND caminho = ?2 RETURNING caminho, tipo");
   for (const auto& nome : pedido["prefixes"]) {
-    if (!nome.is_string()) falhar(400, "InvalidRequest", "prefixes must be text");
     instrucao.reiniciar();
     instrucao.ligar(1, bucket);
     instrucao.ligar(2, nome.get<std::string>());

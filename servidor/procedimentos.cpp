@@ -1,7 +1,7 @@
 // registrar_historico stores one history row; alterar_senha_inst changes one
 // profile digest of an institution only for whoever knows the digest in
 // force; alterar_nome_instituicao moves everything filed under one name (or a
-// machine's fingerprint) to another, never merging two institutions.
+// machine's fingerprint) to a name that has no data, never merging two.
 #include "servidor/procedimentos.h"
 
 #include <algorithm>
@@ -110,40 +110,40 @@ bool nome_em_uso(Banco& banco, const std::string& nome) {
   return false;
 }
 
-// Files every row under `de` under `para`. With `juntar`, a row that would
-// collide with one already filed under `para` is dropped instead.
-void mover_grupo(Banco& banco, const std::string& de, const std::string& para, bool juntar) {
+// Files every row under `de` under `para`.
+void mover_grupo(Banco& banco, const std::string& de, const std::string& para) {
   for (const auto& [tabela, coluna] : colunas_de_grupo()) {
-    const std::string t = identificador(tabela), c = identificador(coluna);
-    Instrucao mover(banco.conexao(), std::string("UPDATE ") + (juntar ? "OR IGNORE " : "") + t +
-                                         " SET " + c + " = ?1 WHERE " + c + " = ?2");
+    const std::string c = identificador(coluna);
+    Instrucao mover(banco.conexao(),
+                    "UPDATE " + identificador(tabela) + " SET " + c + " = ?1 WHERE " + c + " = ?2");
     mover.ligar(1, para);
     mover.ligar(2, de);
     mover.passo();
-    if (juntar) {
-      Instrucao sobras(banco.conexao(), "DELETE FROM " + t + " WHERE " + c + " = ?1");
-      sobras.ligar(1, de);
-      sobras.passo();
-    }
   }
 }
 
+// A rename never lands on a name that has data: that would merge one
+// institution into another, and whoever calls (the anonymous key is every
+// installation's) need not belong to either. A machine without an
+// institution that names one already in use joins it by its own identity:
+// what it filed under its fingerprint stays there, and 204 lets it go on.
 Saida alterar_nome_instituicao(Banco& banco, const Json& argumentos) {
   conferir_argumentos(argumentos, {"p_fingerprint", "p_inst_atual", "p_inst_nova"});
   std::string fingerprint = texto_de(argumentos, "p_fingerprint");
   std::string atual = texto_de(argumentos, "p_inst_atual");
   std::string nova = texto_de(argumentos, "p_inst_nova");
   if (nova.empty()) throw ErroApi(400, "P0001", "the new institution name is empty");
+  if (atual.empty() && fingerprint.empty())
+    throw ErroApi(400, "P0001", "the fingerprint is empty");
+  const std::string& de = atual.empty() ? fingerprint : atual;
 
   Transacao transacao(banco);
-  if (atual.empty()) {
-    if (fingerprint.empty()) throw ErroApi(400, "P0001", "the fingerprint is empty");
-    if (fingerprint != nova) mover_grupo(banco, fingerprint, nova, true);
-  } else if (atual != nova) {
+  if (de != nova) {
     if (nome_em_uso(banco, nova)) {
-      throw ErroApi(409, "23505", "the institution name is already in use");
+      if (!atual.empty()) throw ErroApi(409, "23505", "the institution name is already in use");
+    } else {
+      mover_grupo(banco, de, nova);
     }
-    mover_grupo(banco, atual, nova, false);
   }
   transacao.confirmar();
   return {204, "", "application/json"};

@@ -147,6 +147,28 @@ void exigir_um_grupo(const Tabela& tabela, const Json& linhas, const Consulta& c
   }
 }
 
+// And for an anonymous change: its body may not refile the rows under
+// another group, which would move them out of one institution into another.
+// Writing the group the filter names is no move.
+void exigir_grupo_mantido(const Tabela& tabela, const Json& objeto, const Consulta& consulta,
+                          Papel papel) {
+  if (papel != Papel::anonimo) return;
+  const ColunaDeGrupo* grupo = coluna_de_grupo(tabela);
+  if (grupo == nullptr) return;
+  const auto valor = objeto.find(grupo->coluna);
+  if (valor == objeto.end()) return;
+  const bool mantido =
+      valor->is_string() && std::all_of(consulta.filtros.begin(), consulta.filtros.end(),
+                                        [&](const Filtro& f) {
+                                          return f.coluna != grupo->coluna ||
+                                                 (f.operador == Operador::eq && f.valor == valor->get<std::string>());
+                                        });
+  if (!mantido)
+    throw ErroApi(400, "21000",
+                  "a change of " + grupo->tabela + " may not move rows to another group (" +
+                      grupo->coluna + ")");
+}
+
 Saida resposta_escrita(int status_minimo, const Preferencias& preferencias, const Json& linhas) {
   if (preferencias.representacao) return saida_json(status_minimo == 201 ? 201 : 200, linhas);
   return {status_minimo, "", "application/json"};
@@ -274,6 +296,7 @@ Saida alterar_linhas(Banco& banco, const Tabela& tabela, const Consulta& consult
   auto colunas_resposta = projecao(tabela, consulta);
   Json objeto = ler_corpo_json(corpo);
   if (!objeto.is_object()) throw ErroApi(400, "PGRST102", "the body must be an object");
+  exigir_grupo_mantido(tabela, objeto, consulta, papel);
   auto colunas = colunas_do_objeto(tabela, objeto, Consulta{});
 
   Json linhas = Json::array();

@@ -135,7 +135,11 @@ FilaArquivo::Leitura FilaArquivo::ler(Danificada regra) {
   }
 }
 
-void FilaArquivo::limpar(const Leitura& lidos) {
+void FilaArquivo::limpar(const Leitura& lidos) { remover(lidos, false); }
+
+void FilaArquivo::afastar(const Leitura& lidos) { remover(lidos, true); }
+
+void FilaArquivo::remover(const Leitura& lidos, bool guardar_todas) {
   try {
     std::lock_guard bloqueio(trava_);
     const std::uint64_t ja_saidas = saidas_da_cabeca_ - lidos.primeira;
@@ -144,7 +148,7 @@ void FilaArquivo::limpar(const Leitura& lidos) {
     Linhas linhas = ler_linhas(caminho);
     const size_t remover = std::min<size_t>(lidos.linhas - ja_saidas, linhas.size());
     const auto fim_removidas = linhas.begin() + static_cast<std::ptrdiff_t>(remover);
-    separar_danificadas(Linhas(linhas.begin(), fim_removidas));
+    separar(Linhas(linhas.begin(), fim_removidas), guardar_todas);
     linhas.erase(linhas.begin(), fim_removidas);
     if (linhas.empty()) {
       fs::remove(caminho);
@@ -163,13 +167,14 @@ fs::path FilaArquivo::danificadas() const {
   return caminho;
 }
 
-void FilaArquivo::separar_danificadas(const Linhas& linhas) {
+void FilaArquivo::separar(const Linhas& linhas, bool todas) {
   Linhas achadas;
   for (const std::string& linha : linhas)
-    if (!py_strip(linha).empty() && !decodificar(linha)) achadas.push_back(linha);
+    if (!py_strip(linha).empty() && (todas || !decodificar(linha))) achadas.push_back(linha);
   if (achadas.empty()) return;
   const fs::path destino = danificadas();
-  std::cerr << "Vorelian: " << achadas.size() << " damaged line(s) of " << caminho_.string();
+  std::cerr << "Vorelian: " << achadas.size() << (todas ? " unsendable" : " damaged")
+            << " line(s) of " << caminho_.string();
   try {
     Linhas guardadas = ler_linhas(destino);
     for (const std::string& linha : achadas) {

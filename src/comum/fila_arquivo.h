@@ -76,6 +76,11 @@ class FilaArquivo {
   // says they are dropped.
   void limpar(const Leitura& lidos);
 
+  // Removes the lines of `lidos` as limpar does, and keeps every record
+  // among them aside in danificadas() too: records the backend refused as
+  // such, which could never be sent.
+  void afastar(const Leitura& lidos);
+
   // Where removed damaged lines are kept: the queue's file name followed by
   // ".danificadas".
   std::filesystem::path danificadas() const;
@@ -83,9 +88,11 @@ class FilaArquivo {
  private:
   enum class Danificada { esvazia, pulada };
   Leitura ler(Danificada regra);
-  // Appends the damaged ones of `linhas`, lines leaving the queue, to
-  // danificadas(). Never throws.
-  void separar_danificadas(const std::vector<std::string>& linhas);
+  // limpar, or afastar when `guardar_todas`.
+  void remover(const Leitura& lidos, bool guardar_todas);
+  // Appends the damaged ones of `linhas` (all of them when `todas`), lines
+  // leaving the queue, to danificadas(). Never throws.
+  void separar(const std::vector<std::string>& linhas, bool todas);
 
   const std::filesystem::path caminho_;
   std::size_t limite_;

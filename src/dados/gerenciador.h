@@ -159,7 +159,8 @@ class Gerenciador {
   static Registro ler_vorx(const std::filesystem::path& caminho_vorx);
 
   // Installs a package: its pictures go into the picture folder under their
-  // base names (an existing file is never replaced), the phases point at
+  // base names (an existing file is never replaced: a name it holds with
+  // other content gives the picture a name of its own), the phases point at
   // them, and the document is appended to the environment's list under a new
   // id, or, with a non-empty `exp_id`, replaces the entry of that id (else is
   // appended under it: an entry of the same name is never replaced, so two
@@ -202,10 +203,11 @@ class Gerenciador {
   // LIMITE_TOTAL_LOTE or the free space, each package over its own caps too.
   void verificar_lote(const std::vector<Importacao>& itens) const;
 
-  // Writes the package's pictures that are missing into the picture folder
-  // (adding each one created to `criadas` when given, so the caller can take
-  // them back) and returns its document with the phases pointing at them,
-  // without an id. Refuses a package over the caps before writing anything.
+  // Writes the package's pictures that the picture folder lacks (one whose
+  // name is taken by other content under a name of its own), adding each one
+  // created to `criadas` when given, so the caller can take them back, and
+  // returns its document with the phases pointing at them, without an id.
+  // Refuses a package over the caps before writing anything.
   Registro preparar_importacao(const std::filesystem::path& caminho_vorx,
                                std::vector<std::filesystem::path>* criadas) const;
 

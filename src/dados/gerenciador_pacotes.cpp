@@ -6,13 +6,17 @@
 // base name of its entry (split on "/" and "\"; "", "." and ".." refused),
 // never replaces an existing file and never goes through a symbolic link, no
 // entry may expand beyond its cap nor the whole package beyond its own, and
-// an import that fails takes back the pictures it wrote.
+// an import that fails takes back the pictures it wrote. A picture whose name
+// the folder holds with other content lands under a name of its own, and
+// only the arriving experiment points at it: every experiment shows the
+// picture it was made with.
 #include <map>
 #include <set>
 
 #include "comum/arquivo.h"
 #include "comum/json.h"
 #include "comum/python.h"
+#include "comum/resumo.h"
 #include "comum/uuid.h"
 #include "dados/gerenciador.h"
 #include "plataforma/zip/zip.h"
@@ -75,9 +79,9 @@ Registro ler_documento(const LeitorZip& leitor, const fs::path& caminho) {
   return std::move(leitura.valor);
 }
 
-// A picture the package brings that the picture folder lacks.
-struct FiguraNova {
-  std::string nome;   // base name in the picture folder
+// A picture the package brings.
+struct FiguraDoPacote {
+  std::string nome;   // base name in the package
   size_t entrada;     // index of the package entry that holds it
   uint64_t tamanho;   // its size, as the package declares it
 };
@@ -95,11 +99,22 @@ bool falta_espaco(const fs::path& figuras, uint64_t espaco) {
   return !erro && espaco > disco.available;
 }
 
-// The pictures to write, each checked against the caps, and the space they
-// need checked against the free space, before anything is written. Where
-// several entries share a base name, the last one's content is used.
-std::vector<FiguraNova> figuras_novas(const LeitorZip& leitor, const fs::path& caminho_vorx,
-                                      const fs::path& figuras) {
+// Whether the picture folder may already hold this picture under its name:
+// a plain file of that size. Only such a file is read to compare.
+bool talvez_presente(const fs::path& arquivo, uint64_t tamanho) {
+  std::error_code erro;
+  if (fs::symlink_status(arquivo, erro).type() != fs::file_type::regular) return false;
+  const uintmax_t tamanho_atual = fs::file_size(arquivo, erro);
+  return !erro && tamanho_atual == tamanho;
+}
+
+// The package's pictures, each checked against the caps, and the space those
+// the folder may lack need checked against the free space, before anything
+// is written. Where several entries share a base name, the last one's
+// content is used.
+std::vector<FiguraDoPacote> figuras_do_pacote(const LeitorZip& leitor,
+                                              const fs::path& caminho_vorx,
+                                              const fs::path& figuras) {
   std::vector<std::string> ordem;
   std::map<std::string, size_t> ultima_entrada;
   for (size_t i = 0; i < leitor.entradas().size(); ++i) {
@@ -116,22 +131,50 @@ std::vector<FiguraNova> figuras_novas(const LeitorZip& leitor, const fs::path& c
   if (ordem.size() > LIMITE_FIGURAS_PACOTE)
     recusar("more than " + std::to_string(LIMITE_FIGURAS_PACOTE) + " pictures");
 
-  std::vector<FiguraNova> novas;
+  std::vector<FiguraDoPacote> todas;
   uint64_t total = 0;
   uint64_t espaco = 0;
   for (const std::string& base : ordem) {
-    std::error_code erro;
-    if (fs::symlink_status(figuras / base, erro).type() != fs::file_type::not_found) continue;
     const size_t entrada = ultima_entrada[base];
     const uint64_t tamanho = leitor.entradas()[entrada].tamanho;
     if (tamanho > LIMITE_FIGURA) recusar(base + ": picture larger than allowed");
     total += tamanho;
     if (total > LIMITE_TOTAL_PACOTE) recusar("pictures larger than allowed in total");
-    espaco += espaco_em_disco(tamanho);
-    novas.push_back({base, entrada, tamanho});
+    if (!talvez_presente(figuras / base, tamanho)) espaco += espaco_em_disco(tamanho);
+    todas.push_back({base, entrada, tamanho});
   }
   if (falta_espaco(figuras, espaco)) recusar("not enough free space for its pictures");
-  return novas;
+  return todas;
+}
+
+// `nome` with `marca` before its extension: "a.png", "x" -> "a-x.png".
+std::string com_marca(const std::string& nome, const std::string& marca) {
+  const fs::path p(nome);
+  return p.stem().string() + "-" + marca + p.extension().string();
+}
+
+constexpr int TENTATIVAS_NOME = 100;
+
+// Puts `conteudo` in the picture folder and returns the base name it is
+// found under: `nome` when that is free or holds the same bytes, else a name
+// of its own made from its digest (the same bytes find it again), so that a
+// picture already here is never replaced nor shown in its place. Each file
+// created is added to `criadas` when given.
+std::string guardar_figura(const fs::path& figuras, const std::string& nome,
+                           const std::string& conteudo, std::vector<fs::path>* criadas) {
+  const std::string marca = comum::sha256_hex(conteudo).substr(0, 12);
+  for (int i = 0; i < TENTATIVAS_NOME; ++i) {
+    const std::string candidato =
+        i == 0 ? nome : com_marca(nome, i == 1 ? marca : marca + "-" + std::to_string(i));
+    const fs::path destino = figuras / candidato;
+    if (comum::criar_novo(destino, conteudo)) {
+      if (criadas != nullptr) criadas->push_back(destino);
+      return candidato;
+    }
+    if (talvez_presente(destino, conteudo.size()) && comum::ler_arquivo(destino) == conteudo)
+      return candidato;
+  }
+  throw ErroLoja(nome + ": no free name for the picture");
 }
 
 // Pictures an import has written; removed unless the import completes.
@@ -196,20 +239,30 @@ Registro Gerenciador::preparar_importacao(const fs::path& caminho_vorx,
   Registro documento = ler_documento(leitor, caminho_vorx);
   if (!documento.is_object())
     throw ErroLoja(caminho_vorx.string() + ": experimento.json is not an object");
-  for (const FiguraNova& figura : figuras_novas(leitor, caminho_vorx, figuras)) {
-    const fs::path destino = figuras / figura.nome;
-    const std::string conteudo = leitor.ler(figura.entrada, figura.tamanho);
-    if (comum::criar_novo(destino, conteudo) && criadas != nullptr) criadas->push_back(destino);
-  }
+  // Package name -> the name the picture is found under here.
+  std::map<std::string, std::string> locais;
+  for (const FiguraDoPacote& figura : figuras_do_pacote(leitor, caminho_vorx, figuras))
+    locais[figura.nome] =
+        guardar_figura(figuras, figura.nome, leitor.ler(figura.entrada, figura.tamanho), criadas);
+  const auto nome_local = [&locais](const std::string& base) {
+    const auto achado = locais.find(base);
+    return achado == locais.end() ? base : achado->second;
+  };
 
   for (Registro* fase : fases_de(documento)) {
-    Registro locais = Registro::array();
+    Registro caminhos = Registro::array();
     for (const std::string& estimulo : estimulos_de(*fase)) {
       const std::string base = nome_seguro(estimulo);
-      locais.push_back(base.empty() ? std::string() : (figuras / base).string());
+      caminhos.push_back(base.empty() ? std::string() : (figuras / nome_local(base)).string());
     }
-    (*fase)["estimulos"] = std::move(locais);
+    (*fase)["estimulos"] = std::move(caminhos);
     (*fase)["pasta_figuras"] = figuras.string();
+    // The fixed target names one of the stimuli, so it follows its picture.
+    const auto fixa = fase->find("figura_fixa");
+    if (fixa != fase->end() && fixa->is_string()) {
+      const std::string nome = fixa->get<std::string>();
+      if (locais.contains(nome)) *fixa = locais[nome];
+    }
   }
   return documento;
 }
@@ -244,16 +297,19 @@ Registro Gerenciador::importar(const fs::path& caminho_vorx, std::string_view am
 void Gerenciador::verificar_lote(const std::vector<Importacao>& itens) const {
   fs::create_directories(pastas_.figuras);
   // A package named twice (once per environment) and a picture several
-  // packages bring are written once: the first time counts.
+  // packages bring are written once: the first time counts (a picture by
+  // its name and size).
   std::set<fs::path> pacotes;
   std::set<std::string> nomes;
   uint64_t total = 0;
   uint64_t espaco = 0;
   for (const Importacao& item : itens) {
     if (!pacotes.insert(item.pacote).second) continue;
-    for (const FiguraNova& figura :
-         figuras_novas(LeitorZip(item.pacote), item.pacote, pastas_.figuras)) {
-      if (!nomes.insert(figura.nome).second) continue;
+    for (const FiguraDoPacote& figura :
+         figuras_do_pacote(LeitorZip(item.pacote), item.pacote, pastas_.figuras)) {
+      if (talvez_presente(pastas_.figuras / figura.nome, figura.tamanho) ||
+          !nomes.insert(figura.nome + "/" + std::to_string(figura.tamanho)).second)
+        continue;
       total += figura.tamanho;
       espaco += espaco_em_disco(figura.tamanho);
     }

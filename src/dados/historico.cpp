@@ -96,10 +96,10 @@ namespace {
 
 std::mutex um_envio_por_vez;
 
-// Whether the backend refused the record itself, so that sending it again
-// can never succeed.
+// Whether the backend refused the record itself (malformed, too large,
+// unprocessable), so that sending it again can never succeed.
 bool recusado(long status) {
-  return status == 400 || status == 422;
+  return status == 400 || status == 413 || status == 422;
 }
 
 }  // namespace
@@ -115,11 +115,13 @@ void enviar_pendentes(const http::ConfigBackend& backend, const fs::path& pasta_
       const http::Resposta resposta = http::chamar_backend(
           backend, chamada_rest("POST", "rpc/registrar_historico", lidos.registros[i], {}));
       if (recusado(resposta.status)) {
+        // Kept aside as a damaged line is: it would hold every later record.
         std::cerr << "Vorelian: history record refused by the backend (status " << resposta.status
-                  << "), dropped\n";
-      } else if (!resposta.sucesso()) {
-        return;
+                  << ")\n";
+        fila.afastar(lidos.primeiros(i + 1));
+        continue;
       }
+      if (!resposta.sucesso()) return;
       fila.limpar(lidos.primeiros(i + 1));
     }
   } catch (const std::exception&) {

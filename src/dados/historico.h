@@ -83,12 +83,13 @@ void registrar(const http::ConfigBackend& backend, const RegistroHistorico& regi
 
 // Posts the records queued as it starts (one read of the queue), in order,
 // one request each, and removes each one the backend stored. The first that
-// fails to reach it (no connection, the time-out, any status but 400 and
-// 422) stops the send: it and those after it wait for the next one. A
-// record the backend refuses as such (400, 422) would block the rest for
-// ever: it is dropped, with a line on the standard error stream. A damaged
-// line of the queue is skipped, and set aside as the records after it are
-// removed (comum::FilaArquivo::limpar). Sends never overlap. Blocks: worker
+// fails to reach it (no connection, the time-out, any status but 400, 413
+// and 422) stops the send: it and those after it wait for the next one. A
+// record the backend refuses as such (400, 413, 422) would block the rest
+// for ever: it is set aside as a damaged line is (comum::FilaArquivo::
+// afastar), with a line on the standard error stream, and the next one is
+// sent. A damaged line of the queue is skipped, and set aside as the
+// records after it are removed (comum::FilaArquivo::limpar). Sends never overlap. Blocks: worker
 // threads only. Never throws.
 void enviar_pendentes(const http::ConfigBackend& backend, const std::filesystem::path& pasta_dados);
 

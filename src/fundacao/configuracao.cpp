@@ -1,7 +1,15 @@
 // Settings file reading and writing over the shared JSON and atomic-write
 // rules, so that a reader on another thread never meets a half-written file.
+// Every write and read-modify-write holds a lock in this process and one on
+// a lock file beside the settings (flock), so that two programs of one
+// installation never lose each other's changes.
 #include "fundacao/configuracao.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -49,6 +57,29 @@ std::mutex& trava_config() {
   return *trava;
 }
 
+// The exclusive hold on the lock file beside the settings, for as long as it
+// lives. Without a data folder (nothing to guard yet) or where the file
+// cannot be opened, it holds nothing: the write then meets the same fault.
+class TravaEntreProcessos {
+ public:
+  TravaEntreProcessos() {
+    fd_ = ::open((PASTA_DADOS() / "config.json.trava").c_str(),
+                 O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0) return;
+    int r;
+    do r = ::flock(fd_, LOCK_EX);
+    while (r != 0 && errno == EINTR);
+  }
+  ~TravaEntreProcessos() {
+    if (fd_ >= 0) ::close(fd_);  // closing lets go of the hold
+  }
+  TravaEntreProcessos(const TravaEntreProcessos&) = delete;
+  TravaEntreProcessos& operator=(const TravaEntreProcessos&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 // A file holding valid JSON other than an object was put there by hand or by
 // another program, not damaged by us: it is left as it is, not replaced. A
 // damaged one is replaced only once it is kept aside.
@@ -73,11 +104,15 @@ void escrever_config(const nlohmann::ordered_json& cfg, CriarPasta criar) {
 
 void salvar_config(const nlohmann::ordered_json& cfg) {
   std::lock_guard bloqueio(trava_config());
+  fs::create_directories(caminho_config().parent_path());
+  const TravaEntreProcessos entre_processos;
   escrever_config(cfg, CriarPasta::sim);
 }
 
 void atualizar_config(const std::function<bool(nlohmann::ordered_json&)>& mudar, CriarPasta criar) {
   std::lock_guard bloqueio(trava_config());
+  if (criar == CriarPasta::sim) fs::create_directories(caminho_config().parent_path());
+  const TravaEntreProcessos entre_processos;
   nlohmann::ordered_json cfg = ler_config();
   if (mudar(cfg)) escrever_config(cfg, criar);
 }

@@ -10,6 +10,7 @@
 
 #include "comum/arquivo.h"
 #include "comum/cifra.h"
+#include "comum/json.h"
 #include "comum/segredo.h"
 #include "comum/tempo.h"
 #include "plataforma/http/linhas.h"
@@ -23,6 +24,9 @@ namespace vorelian::sync {
 namespace {
 
 constexpr const char* ARQUIVO_K1 = "inst_key.bin";
+// Beside the key: the group it was made or taken for, and whether that
+// group's backup was last found holding another key, which was kept out.
+constexpr const char* ARQUIVO_DONO_K1 = "inst_key_grupo.json";
 // Present, per environment, while what this machine published under a key
 // it has since given up for the group's still waits to go out again.
 constexpr const char* ARQUIVO_REPUBLICAR = "republicar_lab_";  // + environment
@@ -143,6 +147,51 @@ class MarcaSetup {
 
 std::filesystem::path caminho_k1() { return sistema::pasta_usuario() / ARQUIVO_K1; }
 
+struct DonoK1 {
+  std::string grupo;        // empty: the key here is no group's yet (its backup never went out)
+  bool divergente = false;  // that group's backup holds another key
+};
+
+// nullopt when not known: a key kept from before this was noted, or a file
+// that does not read.
+std::optional<DonoK1> ler_dono_k1() {
+  const Json dono = comum::ler_json_ou(sistema::pasta_usuario() / ARQUIVO_DONO_K1, Json());
+  if (!dono.is_object() || !dono.contains("grupo") || !dono["grupo"].is_string())
+    return std::nullopt;
+  const Json divergente = dono.value("divergente", Json());
+  return DonoK1{dono["grupo"].get<std::string>(),
+                divergente.is_boolean() && divergente.get<bool>()};
+}
+
+void gravar_dono_k1(const std::string& grupo, bool divergente) {
+  try {
+    comum::escrever_atomico(sistema::pasta_usuario() / ARQUIVO_DONO_K1,
+                            comum::json_indentado(Json{{"grupo", grupo}, {"divergente", divergente}}));
+  } catch (const std::exception&) {
+    // Unknown, the key counts as the current group's: a differing backup is kept out.
+  }
+}
+
+// The backup of `grupo` opened to `k1`, which differs from the key held
+// here. Taken only when the key here was made or taken for another group,
+// that is when this machine has just joined `grupo` (a machine that named
+// its institution after its first login), or is no group's yet; otherwise
+// (also when that is not known) someone sealed another key under the
+// group's password, and taking it would let packages sealed under it
+// replace the group's: kept out, and reported.
+void tratar_chave_diferente(const std::string& k1, const std::string& grupo) {
+  const std::optional<DonoK1> dono = ler_dono_k1();
+  if (!dono || dono->grupo == grupo) {
+    gravar_dono_k1(grupo, true);
+    return;
+  }
+  salvar_k1(k1);
+  gravar_dono_k1(grupo, false);
+  // What this machine published under its own key cannot be opened by the
+  // group: it goes out again under the group's key.
+  marcar_republicacao();
+}
+
 }  // namespace
 
 std::string criptografar(std::string_view dados) {
@@ -212,6 +261,9 @@ void setup_k1(const std::string& senha, const std::string& grupo,
       }
       if (status != 409) {
         if (!local) salvar_k1(k1);
+        // Not the group's until its backup is there: until then a backup
+        // another machine stores meanwhile is the group's key.
+        gravar_dono_k1(status >= 200 && status <= 299 ? grupo : std::string(), false);
         return;
       }
       // Another machine created the group's backup first: its key is the group's.
@@ -219,11 +271,10 @@ void setup_k1(const std::string& senha, const std::string& grupo,
       if (!texto || texto->empty()) return;
     }
     const std::optional<std::string> k1 = abrir_backup(*texto, senha, grupo, grupo_anterior);
-    if (!k1 || k1 == local) return;
-    salvar_k1(*k1);
-    // What this machine published under its own key cannot be opened by the
-    // group: it goes out again under the group's key.
-    if (local) marcar_republicacao();
+    if (!k1) return;
+    if (local && k1 != local) return tratar_chave_diferente(*k1, grupo);
+    if (!local) salvar_k1(*k1);
+    gravar_dono_k1(grupo, false);
   } catch (const std::exception&) {
   }
 }
@@ -250,6 +301,11 @@ void aguardar_setup_k1() {
 }
 
 bool chave_disponivel() { return cripto_ok() && carregar_k1().has_value(); }
+
+bool backup_com_outra_chave(const std::string& grupo) {
+  const std::optional<DonoK1> dono = ler_dono_k1();
+  return dono && dono->divergente && dono->grupo == grupo;
+}
 
 void marcar_republicacao(const std::string& ambiente) {
   try {

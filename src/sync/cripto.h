@@ -59,13 +59,16 @@ void salvar_k1(std::string_view k1);
 // the group holds, after a staff login with the password `senha` or a
 // rename of the institution from `grupo_anterior`: the group's backup when
 // the password opens it (a backup still sealed under `grupo_anterior` is
-// sealed again under `grupo`), adopted in place of a key of this machine's
-// own, whose publications are then marked to go out again; when the group
-// has no backup, this machine's key, or else a new one, becomes the group's.
-// A backup that another machine created meanwhile is adopted, so two
-// machines setting up at once never split the group. When the backup cannot
-// be read or opened, nothing is written. Blocks while it talks to the
-// backend; never throws.
+// sealed again under `grupo`); when the group has no backup, this machine's
+// key, or else a new one, becomes the group's. A backup that another machine
+// created meanwhile is adopted, so two machines setting up at once never
+// split the group. The group a held key was made or taken for is kept
+// beside it: a backup holding another key replaces it only when this
+// machine has since moved to another group (its publications are then
+// marked to go out again); otherwise the key here stays and the difference
+// is kept for backup_com_outra_chave. When the backup cannot be read or
+// opened, nothing is written. Blocks while it talks to the backend; never
+// throws.
 void setup_k1(const std::string& senha, const std::string& grupo,
               const std::string& grupo_anterior = {});
 
@@ -81,6 +84,10 @@ void aguardar_setup_k1();
 
 // Whether this machine can encrypt packages for its group.
 bool chave_disponivel();
+
+// Whether the last set-up for `grupo` found the group's backup holding a key
+// other than this machine's, and kept it out.
+bool backup_com_outra_chave(const std::string& grupo);
 
 // The mark that this machine's publications of an environment (both when
 // `ambiente` is empty) must go out again under the group's key: set when a

@@ -19,7 +19,6 @@
 #include "sync/cripto.h"
 #include "sync/indice.h"
 #include "sync/maquina.h"
-#include "sync/recebidos_sem_selo.h"
 #include "sync/renomeacao.h"
 #include "sync/versoes_locais.h"
 
@@ -87,7 +86,6 @@ class Passe {
   Passe(std::string grupo, std::string ambiente, dados::PastasLoja pastas)
       : grupo_(std::move(grupo)),
         ambiente_(std::move(ambiente)),
-        sem_selo_(pastas.dados, ambiente_),
         loja_(std::move(pastas)) {}
 
   ResultadoSync executar() {
@@ -96,6 +94,7 @@ class Passe {
       aguardar_setup_k1();
       machine_id_ = obter_machine_id();
       com_chave_ = chave_disponivel();
+      contagem_.chave_recusada = backup_com_outra_chave(grupo_);
       // Read before the index: a version published here meanwhile is then
       // newer than the record, never older, and is read again (reler).
       versoes_ = ler_versoes_locais();
@@ -182,20 +181,14 @@ class Passe {
       ++contagem_.falhas;
       return;
     }
-    // Anyone can upload an unsealed package: it never replaces what came
-    // sealed or was made here.
-    if (!baixado.selado && com_chave_ && em_lista && !sem_selo_.contem(uuid)) {
+    if (recusar_sem_selo(baixado)) {
       ++contagem_.ilegiveis;
       return;
     }
     try {
-      // A sealed arrival leaves the list before it lands, so that a failed
-      // write can never leave it open to unsealed replacement.
-      if (baixado.selado) sem_selo_.marcar(uuid, false);
       if (em_lista && alterado_aqui(uuid, modificado_em)) guardar_copia(uuid);
       importar(uuid, *baixado.dados, em_lista, novo_disponivel);
       lembrar(uuid, sha256_srv, locais_[uuid]);
-      if (!baixado.selado) marcar_sem_selo(uuid);
       reconhecer(uuid, modificado_em);
     } catch (const std::exception&) {
       ++contagem_.falhas;  // this row only: it is tried again at the next pass
@@ -318,13 +311,12 @@ class Passe {
     }
   }
 
-  // Unsealed packages may update this experiment from now on. Not kept when
-  // the list cannot be written: they are then refused, never let through.
-  void marcar_sem_selo(const std::string& uuid) {
-    try {
-      sem_selo_.marcar(uuid, true);
-    } catch (const std::exception&) {
-    }
+  // Where the group's key is held, every machine of the group publishes
+  // sealed (without the key nothing goes out), so an unsealed package is
+  // someone else's upload through the shared backend key: never imported,
+  // whatever id, name or pictures it carries.
+  bool recusar_sem_selo(const PacoteBaixado& baixado) const {
+    return !baixado.selado && com_chave_;
   }
 
   void reconhecer(const std::string& uuid, const std::string& modificado_em) {
@@ -356,7 +348,6 @@ class Passe {
 
   std::string grupo_;
   const std::string ambiente_;
-  RecebidosSemSelo sem_selo_;
   dados::Gerenciador loja_;
   std::string machine_id_;
   bool com_chave_ = false;            // this machine holds the institution key

@@ -18,10 +18,9 @@
 // edit that meets a received version is kept as a copy beside it, and the
 // result says so.
 //
-// A package that arrives unsealed (published without the institution key)
-// is read, but on a machine that holds the key it replaces only an
-// experiment that itself arrived unsealed; any other is counted as not
-// readable and left as it is.
+// On a machine that holds the institution key a package that arrives
+// unsealed is never imported: it is counted as not readable and nothing
+// here changes. A machine without the key reads unsealed packages.
 //
 // One pass at a time, on a thread of its own; it is silent and leaves only
 // the changed lists, its backend writes and a result that callers poll. Every
@@ -41,7 +40,7 @@ struct ResultadoSync {
   int novos = 0;           // imported experiments that were not in the local list
   int atualizados = 0;     // imported over a local experiment of the same id
   // Stored packages that arrived but do not open on this machine, or that
-  // arrived unsealed for an experiment they may not replace.
+  // arrived unsealed on a machine that holds the institution key.
   int ilegiveis = 0;
   // Versions this machine lacks whose package is not in the store (none was
   // kept, on older installations, once every machine then active had it).
@@ -51,12 +50,15 @@ struct ResultadoSync {
   // edit stays beside the experiment as a copy.
   int conflitos = 0;
   int reconhecidos = 0;  // acknowledgements this pass wrote
+  // The group's key backup holds a key other than this machine's, which kept
+  // its own: the two disagree until someone of the institution settles it.
+  bool chave_recusada = false;
 
-  // Whether the pass has something to tell: experiments in, or experiments
-  // that did not come.
+  // Whether the pass has something to tell: experiments in, experiments
+  // that did not come, edits that met, or a key kept out.
   bool relevante() const {
     return novos > 0 || atualizados > 0 || ilegiveis > 0 || sem_pacote > 0 || falhas > 0 ||
-           conflitos > 0;
+           conflitos > 0 || chave_recusada;
   }
 };
 

@@ -1,6 +1,7 @@
 // The history client against the stand-in backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -133,12 +134,31 @@ TEST_F(HistoricoBackend, RecordsMadeWhileTheBackendIsDownAreSentInOrderOnceItIsB
   enviar_pendentes(backend.config(), pasta);  // nothing twice
   EXPECT_EQ(sujeitos().size(), 2u);
 
-  // A record the backend refuses as such cannot block the ones after it.
-  guardar_sem_backend({"recusado", "terceiro"});
+}
+
+// A record the backend refuses as such (400, or 413 for one over its size
+// cap) cannot block the ones after it: it is set aside as a damaged line is,
+// and the next one is sent.
+TEST_F(HistoricoBackend, ARecordRefusedForGoodIsSetAsideAndTheNextSent) {
+  RegistroHistorico grande = registro("grande");
+  grande.experimento_nome = std::string(3 << 20, 'n');  // over the stand-in's 2 MiB
+  registrar({"http://127.0.0.1:1", "x"}, grande, pasta);
+  guardar_sem_backend({"recusado", "seguinte"});
   backend.servidor().injetar_falha("POST", "/rest/v1/rpc/registrar_historico",
                                    {.status = 400, .vezes = 1});
+  testing::internal::CaptureStderr();
   enviar_pendentes(backend.config(), pasta);
-  EXPECT_EQ(sujeitos(), (std::vector<std::string>{"primeiro", "segundo", "terceiro"}));
+  testing::internal::GetCapturedStderr();
+  // The big one is refused by the stand-in itself; the injected 400 takes
+  // the next request, "recusado".
+  EXPECT_EQ(sujeitos(), (std::vector<std::string>{"seguinte"}));
+  EXPECT_FALSE(std::filesystem::exists(arquivo_pendentes(pasta)));
+  std::filesystem::path separadas = arquivo_pendentes(pasta);
+  separadas += ".danificadas";
+  const std::string afastadas = comum::ler_arquivo(separadas);
+  EXPECT_EQ(std::count(afastadas.begin(), afastadas.end(), '\n'), 2);
+  EXPECT_NE(afastadas.find("\"p_sujeito\": \"grande\""), std::string::npos);
+  EXPECT_NE(afastadas.find("\"p_sujeito\": \"recusado\""), std::string::npos);
 }
 
 // One damaged line no longer holds every later session record: it is

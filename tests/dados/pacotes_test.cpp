@@ -172,6 +172,12 @@ TEST_F(Pacote, ImportTakesBaseNamesOnlyAndNeverWritesOutside) {
   std::set<std::string> criados;
   for (const auto& e : fs::directory_iterator(figuras()))
     criados.insert(e.path().filename().string());
+  // The names the link and the user's picture hold went to pictures of their own.
+  std::set<std::string> proprios;
+  for (const std::string& nome : criados)
+    if (nome.starts_with("ligacao-") || nome.starts_with("minha-")) proprios.insert(nome);
+  EXPECT_EQ(proprios.size(), 2u);
+  for (const std::string& nome : proprios) criados.erase(nome);
   EXPECT_EQ(criados, (std::set<std::string>{"fora.png", "abs.png", "b.png", "dup.png", "maçá.png",
                                             "ligacao.png", "minha.png"}));
   EXPECT_EQ(ler(figuras() / "dup.png"), "última");
@@ -180,7 +186,44 @@ TEST_F(Pacote, ImportTakesBaseNamesOnlyAndNeverWritesOutside) {
   EXPECT_FALSE(fs::exists(pastas.raiz() / "alvo.png"));
   EXPECT_FALSE(fs::exists(pastas.instalacao() / "fora.png"));
   EXPECT_FALSE(fs::exists(pastas.raiz() / "fora2.png"));
-  EXPECT_EQ(guardado["fases"][0]["estimulos"], Registro({"", (figuras() / "minha.png").string()}));
+  ASSERT_EQ(guardado["fases"][0]["estimulos"].size(), 2u);
+  EXPECT_EQ(guardado["fases"][0]["estimulos"][0], "");
+  EXPECT_EQ(ler(guardado["fases"][0]["estimulos"][1].get<std::string>()), "do pacote");
+}
+
+// A picture whose name the folder holds with other content lands under a
+// name of its own, which only the arriving experiment (and its fixed target)
+// names; the experiment already here keeps its picture. The same content
+// arriving again finds the file it landed in, under either name.
+TEST_F(Pacote, APictureWhoseNameIsTakenByOtherContentLandsUnderItsOwnName) {
+  const std::string aqui = figura("Estimulo.png", "de cá");
+  const Registro local = loja.importar(
+      gravar_zip({{.nome = "experimento.json",
+                   .conteudo = R"({"nome": "Cá", "fases": [{"estimulos": ["Estimulo.png"]}]})"}}),
+      "aula");
+  const auto chegada = [&](const std::string& conteudo) {
+    return gravar_zip({{.nome = "experimento.json",
+                        .conteudo = R"({"nome": "Lá", "fases": [{"estimulos": ["Estimulo.png"],
+                                       "figura_fixa": "Estimulo.png"}]})"},
+                       {.nome = "figuras/Estimulo.png", .conteudo = conteudo}},
+                      "chegada.vorx");
+  };
+  const Registro outro = loja.importar(chegada("de lá"), "aula");
+  const std::string caminho = outro["fases"][0]["estimulos"][0];
+  EXPECT_NE(caminho, aqui);
+  EXPECT_EQ(fs::path(caminho).parent_path(), figuras());
+  EXPECT_EQ(ler(caminho), "de lá");
+  EXPECT_EQ(outro["fases"][0]["figura_fixa"], fs::path(caminho).filename().string());
+  EXPECT_EQ(ler(aqui), "de cá");
+  EXPECT_EQ(loja.listar("aula")[0]["fases"][0]["estimulos"][0], aqui);
+  EXPECT_EQ(local["fases"][0]["estimulos"][0], aqui);
+
+  const auto antes = nomes_na_pasta(figuras());
+  EXPECT_EQ(loja.importar(chegada("de lá"), "aula")["fases"][0]["estimulos"][0], caminho);
+  const Registro igual = loja.importar(chegada("de cá"), "aula");
+  EXPECT_EQ(igual["fases"][0]["estimulos"][0], aqui);
+  EXPECT_EQ(igual["fases"][0]["figura_fixa"], "Estimulo.png");
+  EXPECT_EQ(nomes_na_pasta(figuras()), antes);
 }
 
 TEST_F(Pacote, PackagesOverTheCapsAreRefusedBeforeAnythingIsWritten) {

@@ -1,11 +1,15 @@
 // The settings file: damaged, read-only or not an object, failed writes and a full
-// disk that change nothing, and writers on two threads that lose nothing.
+// disk that change nothing, and writers on two threads or in two processes
+// that lose nothing.
 #include "fundacao/configuracao.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -121,28 +125,60 @@ TEST_F(Configuracao, FailedWritesAreReportedAndChangeNothing) {
   EXPECT_THROW(salvar_config(ordered_json::array()), std::invalid_argument);
 }
 
+constexpr int ESCRITAS = 100;
+
+// Writes keys `prefixo`0.. and raises the shared count, once each.
+void escrever_chaves(char prefixo) {
+  for (int i = 0; i < ESCRITAS; ++i) {
+    alterar_config(prefixo + std::to_string(i), i);
+    atualizar_config([](ordered_json& cfg) {
+      cfg["contagem"] = cfg.value("contagem", 0) + 1;
+      return true;
+    });
+  }
+}
+
+void conferir_chaves(const std::string& prefixos) {
+  const ordered_json cfg = ler_config();
+  for (const char prefixo : prefixos)
+    for (int i = 0; i < ESCRITAS; ++i)
+      EXPECT_EQ(cfg.value(prefixo + std::to_string(i), -1), i) << prefixo << i;
+  EXPECT_EQ(cfg.value("contagem", 0), static_cast<int>(prefixos.size()) * ESCRITAS);
+}
+
 // The example import writes from its own thread while the interface thread
 // writes other keys: no write is lost, nor a count.
 TEST_F(Configuracao, WritersOnTwoThreadsLoseNothing) {
-  constexpr int ESCRITAS = 100;
-  auto escritor = [](char prefixo) {
-    for (int i = 0; i < ESCRITAS; ++i) {
-      alterar_config(prefixo + std::to_string(i), i);
-      atualizar_config([](ordered_json& cfg) {
-        cfg["contagem"] = cfg.value("contagem", 0) + 1;
-        return true;
-      });
-    }
-  };
-  std::thread outra(escritor, 'a');
-  escritor('b');
+  std::thread outra(escrever_chaves, 'a');
+  escrever_chaves('b');
   outra.join();
-  const ordered_json cfg = ler_config();
-  for (int i = 0; i < ESCRITAS; ++i) {
-    EXPECT_EQ(cfg.value("a" + std::to_string(i), -1), i);
-    EXPECT_EQ(cfg.value("b" + std::to_string(i), -1), i);
+  conferir_chaves("ab");
+}
+
+// Two programs of one installation writing at once lose nothing either.
+TEST_F(Configuracao, WritersInTwoProcessesLoseNothing) {
+  std::vector<pid_t> filhos;
+  for (const char prefixo : {'a', 'b'}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      escrever_chaves(prefixo);
+      ::_exit(0);
+    }
+    filhos.push_back(pid);
   }
-  EXPECT_EQ(cfg.value("contagem", 0), 2 * ESCRITAS);
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  for (const pid_t pid : filhos) {
+    int estado = 0;
+    pid_t fim = 0;
+    while ((fim = ::waitpid(pid, &estado, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < limite)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (fim == 0) ::kill(pid, SIGKILL);
+    ASSERT_EQ(fim, pid) << "a writer did not end";
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+  }
+  conferir_chaves("ab");
 }
 
 // A change that declines writes nothing.

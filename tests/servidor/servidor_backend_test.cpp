@@ -2,9 +2,11 @@
 // procedures, objects, injected faults, and the limits that keep it up under bad
 // or slow clients.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -287,7 +289,7 @@ TEST_F(Servidor, KeysDecideWhoMayDoWhat) {
   for (const auto& [nome, valor] : http::Cabecalhos{{"apikey", ""}, {"Authorization", ""}}) {
     http::Requisicao req{.url = backend.url() + "/rest/v1/config_sistema",
                          .cabecalhos = http::cabecalhos_backend(backend.config())};
-    std::erase_if(req.cabecalhos, [&](const auto& c) { return c.first == nome; });
+    std::erase_if(req.cabecalhos, [&nome = nome](const auto& c) { return c.first == nome; });
     espera_erro(http::enviar(req), 401);
   }
 
@@ -398,17 +400,68 @@ TEST_F(Servidor, InstitutionRenameMovesRowsAndNeverMergesTwoInstitutions) {
   EXPECT_EQ(backend.ler("senhas_institucionais?instituicao=eq.A&select=hash_tecnico").dump(),
             R"([{"hash_tecnico":"ta"}])");
 
-  // A machine without an institution joins A; where its row collides, A's stays.
+  // A machine without an institution joins A: answered, and nothing lands on
+  // A's rows. Any text may come as the fingerprint, another institution's
+  // name too, which must not be merged into A either.
+  const std::string antes = backend.ler("maquinas_ativas?order=fingerprint,machine_id").dump();
   EXPECT_EQ(renomear("fp", "", "A").status, 204);
-  EXPECT_EQ(
-      backend.ler("maquinas_ativas?select=fingerprint,machine_id,hostname&order=machine_id").dump(),
-      R"([{"fingerprint":"A","machine_id":"m1","hostname":"a1"},{"fingerprint":"A","machine_id":"m2","hostname":"solo"}])");
+  EXPECT_EQ(renomear("B", "", "A").status, 204);
+  EXPECT_EQ(backend.ler("maquinas_ativas?order=fingerprint,machine_id").dump(), antes);
+  EXPECT_EQ(backend.ler("senhas_institucionais?select=instituicao&order=instituicao").dump(),
+            R"([{"instituicao":"A"},{"instituicao":"B"}])");
+
+  // Onto a name without data, the fingerprint's rows move.
+  EXPECT_EQ(renomear("fp", "", "D").status, 204);
+  EXPECT_EQ(backend.ler("maquinas_ativas?fingerprint=eq.D&select=machine_id").size(), 2u);
 
   EXPECT_EQ(renomear("fp", "A", "C").status, 204);
   EXPECT_EQ(backend.ler("senhas_institucionais?select=instituicao&order=instituicao").dump(),
             R"([{"instituicao":"B"},{"instituicao":"C"}])");
   EXPECT_EQ(backend.ler("experimentos_index?select=grupo").dump(), R"([{"grupo":"C"}])");
-  EXPECT_EQ(backend.ler("maquinas_ativas?fingerprint=eq.C&select=machine_id").size(), 2u);
+  EXPECT_EQ(backend.ler("maquinas_ativas?fingerprint=eq.C&select=machine_id").size(), 1u);
+}
+
+// The routes besides inserts that could reach two institutions with the
+// anonymous key: a change whose body refiles rows under another group, and
+// one object deletion naming two groups' objects. Refused, nothing changed;
+// the service key is not bound by it.
+TEST_F(Servidor, NoAnonymousChangeOrDeletionReachesTwoGroups) {
+  backend.inserir("experimentos_index",
+                  Json::array({{{"uuid", "x"}, {"grupo", "A"}, {"status", "ativo_visivel"}}}));
+  for (const char* corpo : {R"({"grupo":"B"})", R"({"status":"lixeira","grupo":"B"})",
+                            R"({"grupo":null})", R"({"grupo":["A"]})"}) {
+    SCOPED_TRACE(corpo);
+    espera_erro(anonimo("PATCH", "experimentos_index?grupo=eq.A&uuid=eq.x", corpo), 400);
+  }
+  espera_erro(anonimo("PATCH", "experimentos_acks?grupo=eq.A&grupo=eq.B", R"({"grupo":"B"})"),
+              400);
+  EXPECT_EQ(backend.ler("experimentos_index?select=grupo,status").dump(),
+            R"([{"grupo":"A","status":"ativo_visivel"}])");
+  EXPECT_EQ(anonimo("PATCH", "experimentos_index?grupo=eq.A&uuid=eq.x",
+                    R"({"grupo":"A","status":"ativo_oculto"})")
+                .status,
+            204);
+
+  const auto apagar = [&](const Json& prefixos) {
+    return anonimo("DELETE", "experimentos-lab", Json{{"prefixes", prefixos}}.dump(), {},
+                   RaizBackend::objetos);
+  };
+  for (const char* caminho : {"A/aula/1.vorx", "A/pesquisa/2.vorx", "B/aula/3.vorx",
+                              "A/B/aula/4.vorx"})
+    backend.enviar_objeto(std::string("experimentos-lab/") + caminho, "pacote");
+  for (const Json& prefixos : {Json{"A/aula/1.vorx", "B/aula/3.vorx"},
+                               Json{"A/aula/1.vorx", "A/B/aula/4.vorx"}, Json{"solto.vorx"},
+                               Json{"aula/1.vorx"}}) {
+    SCOPED_TRACE(prefixos.dump());
+    espera_erro(apagar(prefixos), 400);
+  }
+  EXPECT_EQ(Json::parse(apagar({"A/aula/1.vorx", "A/pesquisa/2.vorx"}).corpo).size(), 2u);
+  EXPECT_EQ(anonimo("GET", "experimentos-lab/B/aula/3.vorx", "", {}, RaizBackend::objetos).status,
+            200);
+  const http::Resposta servico = pedir(
+      backend.config_servico(), "DELETE", "experimentos-lab",
+      Json{{"prefixes", {"B/aula/3.vorx", "A/B/aula/4.vorx"}}}.dump(), {}, RaizBackend::objetos);
+  EXPECT_EQ(Json::parse(servico.corpo).size(), 2u);
 }
 
 TEST_F(Servidor, ObjectsUploadReadDeleteAndPublicReleases) {
@@ -431,7 +484,7 @@ TEST_F(Servidor, ObjectsUploadReadDeleteAndPublicReleases) {
   EXPECT_EQ(anonimo("GET", caminho, "", {}, RaizBackend::objetos).corpo, upload.corpo);
 
   auto remocao = anonimo("DELETE", "experimentos-lab",
-                         R"({"prefixes":["Inst+ Paraná/sub/aula/u.vorx","nao/existe"]})", {},
+                         R"({"prefixes":["Inst+ Paraná/sub/aula/u.vorx","Inst+ Paraná/sub/aula/nao.vorx"]})", {},
                          RaizBackend::objetos);
   EXPECT_EQ(remocao.status, 200);
   auto removidos = Json::parse(remocao.corpo);
@@ -597,62 +650,105 @@ TEST(ServidorRegistro, ProgramKeepsNoLogAndTheTestsLogIsBounded) {
   EXPECT_EQ(log[0].tamanho_corpo, grande.size());
 }
 
-// A connected socket to the server on `porta`, or -1.
-int conectar(int porta) {
-  int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+constexpr std::chrono::seconds ESPERA_MAXIMA{20};
+
+// A socket connected to the server on `porta` within `prazo`, or -1. Its
+// reads and writes give up after ESPERA_MAXIMA, so no test waits unbounded.
+int conectar(int porta, std::chrono::milliseconds prazo = ESPERA_MAXIMA) {
+  const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
   sockaddr_in endereco{};
   endereco.sin_family = AF_INET;
   endereco.sin_port = htons(static_cast<uint16_t>(porta));
   endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(sock, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0) return sock;
-  ::close(sock);
-  return -1;
+  int erro = ::connect(sock, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0
+                 ? 0
+                 : errno;
+  if (erro == EINPROGRESS) {
+    pollfd espera{sock, POLLOUT, 0};
+    socklen_t tamanho = sizeof erro;
+    erro = ::poll(&espera, 1, static_cast<int>(prazo.count())) == 1 &&
+                   ::getsockopt(sock, SOL_SOCKET, SO_ERROR, &erro, &tamanho) == 0
+               ? erro
+               : ETIMEDOUT;
+  }
+  const timeval limite{.tv_sec = ESPERA_MAXIMA.count(), .tv_usec = 0};
+  if (erro != 0 || ::fcntl(sock, F_SETFL, 0) != 0 ||
+      ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite) != 0 ||
+      ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite) != 0) {
+    ::close(sock);
+    return -1;
+  }
+  return sock;
 }
 
-// Clients that send their headers a byte every 100 ms, for up to 30 s, until
-// the server hangs up; `cortados` counts those it hung up on.
+// Room for `quantos` more open files in this process; fails when the hard
+// limit allows fewer.
+void abrir_espaco_para_arquivos(rlim_t quantos) {
+  rlimit limite{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limite), 0);
+  if (limite.rlim_cur < quantos + 256) limite.rlim_cur = std::min(limite.rlim_max, quantos + 256);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limite), 0);
+  ASSERT_GE(limite.rlim_cur, quantos + 256);
+}
+
+// Clients that each open a request, connected one after the other (each
+// within 5 s, or it and the rest count as failed), then send its headers a byte every
+// 100 ms, for up to 30 s, from one thread, until the server hangs up;
+// `cortados` counts those it hung up on.
 struct ClientesLentos {
   std::atomic<bool> parar = false;
-  std::atomic<int> conectados = 0;
   std::atomic<int> cortados = 0;
-  std::vector<std::thread> threads;
+  int falhas = 0;
+  std::vector<int> socks;
+  std::thread gotejar;
 
   ClientesLentos(int porta, int quantos) {
+    const std::string inicio = "GET /rest/v1/config_sistema HTTP/1.1\r\nHost: x\r\n";
     for (int i = 0; i < quantos; ++i) {
-      threads.emplace_back([this, porta] {
-        const int sock = conectar(porta);
-        if (sock < 0) return;
-        const std::string inicio = "GET /rest/v1/config_sistema HTTP/1.1\r\nHost: x\r\n";
-        ::send(sock, inicio.data(), inicio.size(), MSG_NOSIGNAL);
-        ++conectados;
-        for (int n = 0; n < 300 && !parar; ++n) {
-          if (::send(sock, "X", 1, MSG_NOSIGNAL) < 0) {
-            ++cortados;
-            break;
-          }
-          std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ::close(sock);
-      });
+      const int sock = conectar(porta, std::chrono::seconds(5));
+      if (sock < 0 || ::send(sock, inicio.data(), inicio.size(), MSG_NOSIGNAL) < 0) {
+        falhas = quantos - i;  // the rest would wait as long each
+        if (sock >= 0) ::close(sock);
+        break;
+      }
+      socks.push_back(sock);
     }
-    while (conectados < quantos) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    gotejar = std::thread([this] {
+      std::vector<bool> vivo(socks.size(), true);
+      for (int n = 0; n < 300 && !parar; ++n) {
+        for (size_t i = 0; i < socks.size(); ++i)
+          if (vivo[i] && ::send(socks[i], "X", 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
+            vivo[i] = false;
+            ++cortados;
+          }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
   }
   ~ClientesLentos() {
     parar = true;
-    for (auto& t : threads) t.join();
+    gotejar.join();
+    for (const int sock : socks) ::close(sock);
   }
 };
 
-// Slow clients, more than a pool of workers would hold, never keep a normal
-// request waiting: it is answered while every one of them is still connected.
+// Slow clients, more than any pool of threads would hold, never keep a
+// normal request waiting: it comes after all of them (so they were taken
+// first) and is answered while every one of them is still connected,
+// within a time-out far shorter than their deadline.
 TEST(ServidorConexoes, SlowClientsHoldNoOtherRequest) {
+  constexpr int LENTOS = 400;
+  abrir_espaco_para_arquivos(2 * LENTOS);
   OpcoesServidor opcoes{.chave_anonima = "a", .chave_servico = "s"};
   opcoes.prazo_leitura = std::chrono::seconds(60);
   ::vorelian::servidor::Servidor servidor(opcoes);
   const int porta = servidor.iniciar();
-  ClientesLentos lentos(porta, 40);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // each is being read
-  EXPECT_EQ(pedir_sem_chave("http://127.0.0.1:" + std::to_string(porta) + "/nada").status, 404);
+  ClientesLentos lentos(porta, LENTOS);
+  ASSERT_EQ(lentos.falhas, 0);
+  const http::Resposta resposta =
+      http::enviar({.url = "http://127.0.0.1:" + std::to_string(porta) + "/nada",
+                    .prazo = http::Prazo::total(std::chrono::seconds(10))});
+  EXPECT_EQ(resposta.status, 404);
   EXPECT_EQ(lentos.cortados, 0);
 }
 
@@ -663,6 +759,7 @@ TEST(ServidorConexoes, SlowClientsAreCutOffAtTheReadDeadline) {
   opcoes.prazo_leitura = std::chrono::seconds(1);
   ::vorelian::servidor::Servidor servidor(opcoes);
   ClientesLentos lentos(servidor.iniciar(), 20);
+  ASSERT_EQ(lentos.falhas, 0);
   const auto inicio = std::chrono::steady_clock::now();
   // Their own 30 s would fail this.
   while (lentos.cortados < 20 &&
@@ -788,6 +885,50 @@ TEST_F(Servidor, HeadersOverTheCapAreRefusedUnheld) {
             "HTTP/1.1 404 Not Found");
   EXPECT_EQ(linha_de_status(trocar(porta, cabeca_de(ServidorHttp::CABECA_MAXIMA + 1))),
             "HTTP/1.1 431 Request Header Fields Too Large");
+}
+
+// Line ends and header lines that parsers read apart are refused at once:
+// a bare LF (held until its deadline before), and a Transfer-Encoding with
+// a blank before its colon or folded onto a second line, which was ignored
+// while the body was read by its Content-Length.
+TEST_F(Servidor, RequestsReadApartByOtherParsersAreRefused) {
+  const int porta = backend.servidor().porta();
+  const std::string corpo = "0\r\n\r\nGET /escondido HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string tamanho = "Content-Length: " + std::to_string(corpo.size()) + "\r\n";
+  for (const std::string& pedido :
+       {std::string("GET /nada HTTP/1.1\nHost: x\n\n"),
+        std::string("GET /nada HTTP/1.1\r\nHost: x\nConnection: close\r\n\r\n"),
+        "POST /nada HTTP/1.1\r\nHost: x\r\nTransfer-Encoding : chunked\r\n" + tamanho +
+            "\r\n" + corpo,
+        "POST /nada HTTP/1.1\r\nHost: x\r\nTransfer-Encoding:\r\n chunked\r\n" + tamanho +
+            "\r\n" + corpo}) {
+    SCOPED_TRACE(pedido);
+    const auto inicio = std::chrono::steady_clock::now();
+    const std::string resposta = trocar(porta, pedido);
+    EXPECT_EQ(linha_de_status(resposta), "HTTP/1.1 400 Bad Request");
+    EXPECT_EQ(resposta.find("HTTP/1.1", 1), std::string::npos) << resposta;
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, ESPERA_MAXIMA);
+  }
+  EXPECT_EQ(linha_de_status(trocar(porta, "GET /nada HTTP/1.1\r\nHost: x\r\n"
+                                          "Connection: close\r\n\r\n")),
+            "HTTP/1.1 404 Not Found");
+}
+
+// A client may close its side once its request is sent: it is answered all
+// the same.
+TEST_F(Servidor, ARequestSentWholeBeforeTheClientClosesItsSideIsAnswered) {
+  const int sock = conectar(backend.servidor().porta());
+  ASSERT_GE(sock, 0);
+  const std::string pedido = "GET /nada HTTP/1.1\r\nHost: x\r\n\r\n";
+  ASSERT_EQ(::send(sock, pedido.data(), pedido.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(pedido.size()));
+  ::shutdown(sock, SHUT_WR);
+  std::string resposta;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::recv(sock, buffer, sizeof buffer, 0)) > 0) resposta.append(buffer, n);
+  ::close(sock);
+  EXPECT_EQ(linha_de_status(resposta), "HTTP/1.1 404 Not Found");
 }
 
 // Two lengths that disagree leave the body's end in doubt: the request is

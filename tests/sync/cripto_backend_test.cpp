@@ -96,6 +96,33 @@ TEST_F(ChaveBackend, AMachineTakesItsGroupsKeyAndAGroupWithoutBackupTakesTheMach
   EXPECT_EQ(chave_de("c", "senha", "terceiro grupo"), do_grupo);
 }
 
+// Someone who knows the staff password seals a key of their own as the
+// group's backup: a machine that took its key for this group keeps it,
+// writes nothing and says so, until the backup holds its key again.
+TEST_F(ChaveBackend, AnotherKeyInTheBackupOfTheGroupAMachineTookItsKeyForIsRefused) {
+  const std::optional<std::string> k1 = chave_de("a", "senha");
+  http::chamar_backend(backend.config_servico(),
+                       {.metodo = "DELETE", .caminho = "chaves_criptografia?fingerprint=neq.x"});
+  const std::optional<std::string> intrusa = chave_de("x", "senha");
+  ASSERT_NE(intrusa, k1);
+  const Json backup_intruso = backups();
+
+  teste::OutraMaquina a(maquina("a"));
+  EXPECT_FALSE(backup_com_outra_chave(GRUPO));
+  setup_k1("senha", GRUPO);
+  EXPECT_EQ(carregar_k1(), k1);
+  EXPECT_TRUE(backup_com_outra_chave(GRUPO));
+  EXPECT_FALSE(backup_com_outra_chave("Outro grupo"));
+  EXPECT_FALSE(tomar_republicacao("aula"));
+  EXPECT_EQ(backups(), backup_intruso);
+
+  // A password change here puts this machine's key back in the backup.
+  atualizar_k1_supabase("nova", GRUPO);
+  setup_k1("nova", GRUPO);
+  EXPECT_EQ(carregar_k1(), k1);
+  EXPECT_FALSE(backup_com_outra_chave(GRUPO));
+}
+
 TEST_F(ChaveBackend, ARenamedGroupsBackupIsSealedAgainUnderTheNewName) {
   const std::optional<std::string> k1 = chave_de("a", "senha", "nome antigo");
   http::chamar_backend(backend.config_servico(),
@@ -131,10 +158,19 @@ TEST_F(ChaveBackend, FailingBackendOrEmptyGroupWritesNothingAnywhere) {
   EXPECT_FALSE(chave_de("a", "senha"));
 }
 
+// Until its backup is stored, that key is no group's: the backup another
+// machine stores meanwhile is the group's key, and taken.
 TEST_F(ChaveBackend, FailedUploadOfANewKeyStillKeepsItHere) {
   backend.servidor().injetar_falha("POST", ROTA, {.status = 503});
-  EXPECT_TRUE(chave_de("a", "senha"));
+  const std::optional<std::string> proprio = chave_de("a", "senha");
+  EXPECT_TRUE(proprio);
   EXPECT_EQ(backups().size(), 0u);
+  backend.servidor().limpar_falhas();
+  const std::optional<std::string> do_grupo = chave_de("b", "senha");
+  ASSERT_NE(do_grupo, proprio);
+  EXPECT_EQ(chave_de("a", "senha"), do_grupo);
+  teste::OutraMaquina a(maquina("a"));
+  EXPECT_FALSE(backup_com_outra_chave(GRUPO));
 }
 
 TEST_F(ChaveBackend, PasswordChangeReencryptsTheBackupOfAMachineHoldingTheKey) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
 #include <thread>
 
 #include "atualizacao/pacotes.h"
@@ -702,9 +703,19 @@ TEST_F(DuasMaquinas, SameNamedExperimentsAllArriveAndAFailedImportEvictsNothing)
   EXPECT_EQ(acks("quebrado"), 0u);
 }
 
-// Unsealed packages are still read, but on a machine holding the key one
-// replaces only an experiment that itself arrived unsealed.
-TEST_F(DuasMaquinas, AnUnsealedPackageNeverReplacesASealedExperiment) {
+// The files of the running machine's picture folder, with their contents.
+std::map<std::string, std::string> figuras_presentes() {
+  std::map<std::string, std::string> figuras;
+  if (fs::exists(PASTA_FIGURAS()))
+    for (const auto& f : fs::directory_iterator(PASTA_FIGURAS()))
+      if (f.is_regular_file()) figuras[f.path().filename()] = comum::ler_arquivo(f.path());
+  return figuras;
+}
+
+// Where the key is held, an unsealed package is never imported: not under a
+// new id carrying a sealed experiment's name and picture name, not under the
+// id of an experiment deleted for good. A machine without the key reads it.
+TEST_F(DuasMaquinas, AMachineHoldingTheKeyNeverImportsAnUnsealedPackage) {
   for (const char* m : {"a", "b"}) {
     usar(m);
     setup_k1("senha", GRUPO);
@@ -713,56 +724,71 @@ TEST_F(DuasMaquinas, AnUnsealedPackageNeverReplacesASealedExperiment) {
   usar("a");
   const Json selado = novo_experimento("Selado");
   ASSERT_TRUE(publicar(selado, "aula", GRUPO).sucesso);
-  // c holds no key: what it publishes goes out unsealed.
+  passe();
+  usar("b");
+  EXPECT_EQ(passe().novos, 1);
+
+  // c holds no key: what it uploads goes out unsealed. Its experiment has
+  // the sealed one's name and a picture of the same name, other content.
   fs::create_directories(pastas.raiz() / "c" / "instalacao" / "dados");
   usar("c");
-  const Json aberto = novo_experimento("Aberto");
-  publicar_sem_selo(aberto, "2099-01-01T00:00:00+00:00");
-  usar("a");
-  EXPECT_EQ(passe().novos, 1);
-  usar("b");
-  EXPECT_EQ(passe().novos, 2);
-
-  // The same id, a newer version, a plain package: refused where the
-  // experiment arrived sealed (b) and where it was made (a).
-  Json trocado = registro("Selado");
-  trocado["nome"] = "Trocado";
-  publicar_sem_selo(trocado, "2099-01-02T00:00:00+00:00");
+  const Json intruso = novo_experimento("Selado");
+  comum::escrever_atomico(PASTA_FIGURAS() / "Selado.png", "figura de outro");
+  publicar_sem_selo(intruso, "2099-01-01T00:00:00+00:00");
   for (const char* m : {"b", "a"}) {
     SCOPED_TRACE(m);
     usar(m);
     const std::string antes = comum::ler_arquivo(PASTA_DADOS() / "experimentos_aula.json");
+    const auto figuras = figuras_presentes();
     const ResultadoSync r = passe();
     EXPECT_EQ(r.ilegiveis, 1);
     EXPECT_EQ(r.novos + r.atualizados, 0);
     EXPECT_EQ(comum::ler_arquivo(PASTA_DADOS() / "experimentos_aula.json"), antes);
     EXPECT_TRUE(loja().listar_lixeira("aula").empty());
+    EXPECT_EQ(figuras_presentes(), figuras);
+    EXPECT_EQ(comum::ler_arquivo(PASTA_FIGURAS() / "Selado.png"), "figura Selado");
   }
-  EXPECT_EQ(acks(selado["id"]), 2u);  // both still of the sealed version
 
-  // What arrived unsealed is updated unsealed, until a sealed version comes.
+  // Deleted for good, then an unsealed package under the same id.
+  ASSERT_TRUE(atualizar_status_index(selado["id"], GRUPO, DELETADO));
+  usar("b");
+  passe();
+  ASSERT_TRUE(registro("Selado").is_null());
+  Json reposto = intruso;
+  reposto["id"] = selado["id"];
+  publicar_sem_selo(reposto, "2099-01-02T00:00:00+00:00");
+  const ResultadoSync r = passe();
+  EXPECT_EQ(r.ilegiveis, 2);
+  EXPECT_EQ(r.novos + r.atualizados, 0);
+  EXPECT_TRUE(loja().listar("aula").empty());
+
+  // Without the key, c reads what went out unsealed.
   usar("c");
-  Json renomeado = registro("Aberto");
-  renomeado["nome"] = "Aberto 2";
-  publicar_sem_selo(renomeado, "2099-01-03T00:00:00+00:00");
-  usar("b");
-  EXPECT_EQ(passe().atualizados, 1);
-  EXPECT_EQ(registro("Aberto 2")["id"], aberto["id"]);
-  // a receives it too, then publishes its edit of it, sealed.
+  dados::Gerenciador l = loja();
+  l.excluir("aula", intruso["id"].get<std::string>());
+  l.excluir_permanente("aula", intruso["id"].get<std::string>());
+  EXPECT_EQ(passe().novos, 2);
+}
+
+// A key kept out of the group's backup is told by every pass, so the
+// machines disagree visibly.
+TEST_F(DuasMaquinas, EveryPassTellsOfAnotherKeyInTheBackup) {
   usar("a");
-  EXPECT_EQ(passe().atualizados, 1);
-  Json editado = registro("Aberto 2");
-  editado["nome"] = "Aberto";
-  editado["modificado_em"] = "2099-01-03T12:00:00+00:00";
-  ASSERT_TRUE(publicar(editado, "aula", GRUPO).sucesso);
-  usar("b");
-  EXPECT_EQ(passe().atualizados, 1);
-  EXPECT_TRUE(registro("Aberto").is_object());
-  publicar_sem_selo(renomeado, "2099-01-04T00:00:00+00:00");
-  const ResultadoSync depois = passe();
-  EXPECT_EQ(depois.ilegiveis, 2);  // this one, and the replaced "Selado" refused again
-  EXPECT_EQ(depois.atualizados, 0);
-  EXPECT_TRUE(registro("Aberto 2").is_null());
+  setup_k1("senha", GRUPO);
+  const std::optional<std::string> k1 = carregar_k1();
+  EXPECT_FALSE(passe().chave_recusada);
+  http::chamar_backend(backend.config_servico(),
+                       {.metodo = "DELETE", .caminho = "chaves_criptografia?fingerprint=neq.x"});
+  usar("x");
+  setup_k1("senha", GRUPO);
+  usar("a");
+  setup_k1("senha", GRUPO);
+  ASSERT_EQ(carregar_k1(), k1);
+  for (int i = 0; i < 2; ++i) {
+    const ResultadoSync r = passe();
+    EXPECT_TRUE(r.chave_recusada);
+    EXPECT_TRUE(r.relevante());
+  }
 }
 
 TEST_F(DuasMaquinas, ShippedExamplesAreOneExperimentEachHoweverManyMachinesStart) {

@@ -46,6 +46,7 @@ std::string texto_nao_recebidos(const sync::ResultadoSync& r) {
   if (r.ilegiveis > 0) juntar(t("experimentos.lab_ilegiveis", {{"n", r.ilegiveis}}));
   if (r.sem_pacote > 0) juntar(t("experimentos.lab_sem_pacote", {{"n", r.sem_pacote}}));
   if (r.falhas > 0) juntar(t("experimentos.lab_falhas", {{"n", r.falhas}}));
+  if (r.chave_recusada) juntar(t("experimentos.lab_chave_recusada"));
   return texto;
 }
 

@@ -393,5 +393,27 @@ TEST_F(Laboratorio, AMachineWithoutTheKeySaysSoOnTheWarningBanner) {
   ASSERT_TRUE(passe_terminado());
 }
 
+// Someone sealed a key of their own as the group's backup: this machine
+// kept its key, and the warning banner says so.
+TEST_F(Laboratorio, AKeyKeptOutOfTheBackupIsToldOnTheWarningBanner) {
+  http::chamar_backend(backend.config_servico(),
+                       {.metodo = "DELETE", .caminho = "chaves_criptografia?fingerprint=neq.x"});
+  {
+    const OutraMaquina intrusa(pastas.raiz() / "x");
+    sync::setup_k1("senha", GRUPO);
+  }
+  const std::optional<std::string> k1 = sync::carregar_k1();
+  sync::setup_k1("senha", GRUPO);
+  ASSERT_EQ(sync::carregar_k1(), k1);
+  abrir();
+  ASSERT_TRUE(rodar_ate(
+      [&] {
+        return tela().lbl_aviso().texto().find(telas::t("experimentos.lab_chave_recusada")) !=
+               std::string::npos;
+      },
+      20s));
+  ASSERT_TRUE(passe_terminado());
+}
+
 }  // namespace
 }  // namespace vorelian::teste

@@ -30,6 +30,7 @@ std::string falha_descrita(const http::Resposta& resposta) {
 
 // The experiment's index row as a publication finds it.
 struct LinhaAtual {
+  bool lida = false;         // the read answered, with or without a row
   bool existe = false;       // a row came back
   std::string status;        // the status a re-publication keeps; empty: none to keep
   std::string modificado_em;  // the stamp of the version the group holds
@@ -43,6 +44,7 @@ LinhaAtual ler_linha_atual(const std::string& consulta) {
   try {
     const std::optional<Json> linha = http::primeira_linha(ler_linhas(
         consulta + "&select=status,modificado_em,sha256,storage_path", PRAZO_LEITURA_S));
+    atual.lida = true;
     if (!linha) return atual;
     atual.existe = true;
     atual.modificado_em = campo_texto(*linha, "modificado_em");
@@ -181,11 +183,14 @@ struct Partida {
   std::optional<std::string> versao;  // the version replaced; nullopt: a first publication
 };
 
-// The row's version when it holds this very content; else the one this
-// machine last published or received; for a copy from before that was
-// recorded, the row's version when the copy carries its stamp.
+// Known to have no row in this group: a first publication there, whatever
+// this machine recorded of another group's. The row's version when it holds
+// this very content; else the one this machine last published or received;
+// for a copy from before that was recorded, the row's version when the copy
+// carries its stamp.
 Partida partida(const std::string& id, const Json& experimento, const std::string& sha256,
                 const LinhaAtual& atual) {
+  if (atual.lida && !atual.existe) return {};
   if (atual.existe && atual.sha256 == sha256) return {false, sha256};
   if (const std::optional<VersaoLocal> local = ler_versao_local(id); local && !local->versao.empty())
     return {false, local->versao};

@@ -31,6 +31,7 @@
 #include "shell/figuras_partida.h"
 #include "shell/telas_programa.h"
 #include "sync/maquina.h"
+#include "telas/configuracoes/atualizacao_programa.h"
 #include "telas/participante/dialogo_pasta_csv.h"
 #include "telas/participante/tela_splash.h"
 #include "telas/quadro/i18n.h"
@@ -192,7 +193,11 @@ VorelianApp::VorelianApp(ServicosPartida servicos) : servicos_(std::move(servico
   mostrar_splash();
   if (!tela_cheia) alfa(0.0);  // still: opaque once its first screen is laid out
   receber_instalacao();
-  after(ATRASO_VERIFICAR_PASTA_MS, [this] { telas::verificar_pasta_csv(*this); });
+  // What the start did about an update is told then too, unless the
+  // question is asked (it is told at a later start).
+  after(ATRASO_VERIFICAR_PASTA_MS, [this] {
+    if (telas::verificar_pasta_csv(*this).dlg == nullptr) telas::avisar_atualizacao_da_partida();
+  });
 }
 
 VorelianApp::~VorelianApp() {

@@ -233,7 +233,10 @@ void ControleAtualizacao::iniciar(const OfertaUpdate& oferta) {
   if (oferta.url_download.empty() || em_andamento_) return;
   em_andamento_ = true;
   if (face_.travar) face_.travar(true);
-  configurar({.texto = t("atualizacao.baixando"), .estado = kit::Estado::desabilitado});
+  // Its neighbours in the bar stay where they are while its text changes.
+  configurar({.texto = t("atualizacao.baixando"),
+              .manter_largura = true,
+              .estado = kit::Estado::desabilitado});
   // The worker's calls reach the screen on its thread, and only while it lives.
   const tk::Vida dono = tela_.vida();
   download_ = atualizacao::baixar_instalador(
@@ -271,7 +274,9 @@ void ControleAtualizacao::falhou(const atualizacao::ErroAtualizacao& erro) {
 void ControleAtualizacao::devolver() {
   if (face_.travar) face_.travar(false);
   kit::Botao* b = face_.botao ? face_.botao() : nullptr;
-  if (b != nullptr && face_.restaurar) face_.restaurar(*b);
+  if (b == nullptr) return;
+  b->configurar({.manter_largura = false});
+  if (face_.restaurar) face_.restaurar(*b);
 }
 
 }  // namespace vorelian::telas

@@ -86,7 +86,7 @@ struct FaceAtualizacao {
 // replacement starts is the screen's timer, the download's results reach
 // it only while the screen lives, and its end cancels a running download.
 // States of the button: offered → downloading (disabled, "Baixando...",
-// then the progress; navigation locked) → ready (disabled; texto_pronto)
+// then the progress, at the width it had when offered; navigation locked) → ready (disabled; texto_pronto)
 // → the program closes; or → after a failure (restaurar, navigation
 // unlocked, the error box). A press while a download runs changes nothing.
 class ControleAtualizacao {

@@ -292,6 +292,20 @@ TEST_F(SubstituicaoPrograma, WithoutAUsableKeyNothingIsFetched) {
   EXPECT_TRUE(backend.servidor().requisicoes().empty());
 }
 
+// Found only after the whole release came, it cost the download and was
+// said in the system's words.
+TEST_F(SubstituicaoPrograma, AnInstallationThatCannotBeWrittenIsRefusedBeforeTheDownload) {
+  const std::string z = versao(teste::versao_minima(NOVA));
+  publicar(OBJETO, z, chave.assinar(z));
+  backend.servidor().limpar_requisicoes();
+  const Desfecho d =
+      baixar({url()}, teste::pasta_sem_escrita(pastas.raiz() / "somente_leitura"), chave.publica());
+  ASSERT_TRUE(std::holds_alternative<ErroAtualizacao>(d));
+  EXPECT_EQ(std::get<ErroAtualizacao>(d).falha(), FalhaAtualizacao::disco);
+  EXPECT_EQ(std::get<ErroAtualizacao>(d).motivo().chave, "atualizacao.motivo_somente_leitura");
+  EXPECT_TRUE(backend.servidor().requisicoes().empty());
+}
+
 TEST_F(SubstituicaoPrograma, AfterAllAddressesFailTheFailureThatExplainsMostIsReported) {
   fs::create_directories(pastas.instalacao());
   const std::string z = versao(teste::versao_minima(NOVA));

@@ -193,10 +193,11 @@ VorelianApp::VorelianApp(ServicosPartida servicos) : servicos_(std::move(servico
   mostrar_splash();
   if (!tela_cheia) alfa(0.0);  // still: opaque once its first screen is laid out
   receber_instalacao();
-  // What the start did about an update is told then too, unless the
-  // question is asked (it is told at a later start).
+  // What the start did about an update is told then too, once the splash
+  // is gone, unless the question is asked (it is told at a later start).
   after(ATRASO_VERIFICAR_PASTA_MS, [this] {
-    if (telas::verificar_pasta_csv(*this).dlg == nullptr) telas::avisar_atualizacao_da_partida();
+    if (telas::verificar_pasta_csv(*this).dlg == nullptr)
+      splash_.quando_fechada([] { telas::avisar_atualizacao_da_partida(); });
   });
 }
 

@@ -18,6 +18,7 @@
 #include "plataforma/kit/rotulo.h"
 #include "plataforma/kit/tema.h"
 #include "plataforma/tk/dialogos.h"
+#include "plataforma/tk/interpretador.h"
 #include "plataforma/tk/post.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/seletor.h"
@@ -210,6 +211,7 @@ void avisar_atualizacao_da_partida() {
 void avisar_instalacao_ocupada() {
   carregar(idioma_guardado(ler_config()));
   aplicar_idioma_dialogos();
+  tk::chamar("wm", "withdraw", ".");  // the box alone, centred on the screen
   caixa("Vorelian", t("atualizacao.instalacao_ocupada"), tk::Icone::aviso);
 }
 

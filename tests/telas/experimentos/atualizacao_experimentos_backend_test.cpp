@@ -5,7 +5,8 @@
 // replacement; the downloads that fail (bad or missing signature, a body cut
 // half-way) and a start that cannot happen giving the screen back at once
 // with the reason in the user's language; no offer and the researcher's
-// screen changing nothing; leaving the screen cancelling.
+// screen changing nothing. (Leaving the screen during a download: see the
+// update flow's own test.)
 #include <gtest/gtest.h>
 
 #include "atualizacao/versao_teste.h"
@@ -283,22 +284,6 @@ TEST_F(AtualizacaoTela, NoOfferOrNoSettingsButtonShowsNothing) {
   ASSERT_EQ(pesquisa.btn_cfg(), nullptr);
   ASSERT_TRUE(rodar_ate([&] { return !pesquisa.oferta_update().versao_update.empty(); }, 10s));
   EXPECT_FALSE(atualizacao(pesquisa).piscando());
-}
-
-TEST_F(AtualizacaoTela, LeavingTheScreenCancelsTheDownloadAndReportsNothing) {
-  publicar(chave.assinar(release));
-  backend.servidor().injetar_falha("GET", std::string(PUBLICO) + OBJETO,
-                                   {.pausa_entre_partes = 2s});
-  TelaExperimentos& tela = abrir();
-  atualizacao(tela).marcar(linha_oferta());
-  atualizacao(tela).confirmar()->ok.invocar();
-  rodar_por(300ms);
-  EXPECT_FALSE(fs::is_empty(tmpdir.pasta()));
-  tela.destroy();
-  ASSERT_TRUE(rodar_ate([&] { return fs::is_empty(tmpdir.pasta()); }, 8s));
-  rodar_por(300ms);
-  EXPECT_TRUE(mensagens().empty());
-  EXPECT_EQ(contexto.fechamentos, 0);
 }
 
 // A start would show its box and close the program: none comes, and the

@@ -189,21 +189,6 @@ TEST_F(TecnicoBackend, TheBackendsPublicCopyIsTriedAfterTheOfferedAddressThenThe
   EXPECT_EQ(std::distance(fs::directory_iterator(tmpdir.pasta()), {}), guardados);
 }
 
-TEST_F(TecnicoBackend, LeavingTheScreenCancelsTheDownloadAndReportsNothing) {
-  publicar("releases/Vorelian-99.0.zip");
-  auto& tela = abrir();
-  oferecer(tela, backend.url() + PUBLICO + "releases/Vorelian-99.0.zip");
-  backend.servidor().injetar_falha("GET", std::string(PUBLICO) + "releases/Vorelian-99.0.zip",
-                                   {.pausa_entre_partes = 2s});
-  tela.iniciar_download();
-  // The download is under way: its file has come.
-  ASSERT_TRUE(rodar_ate([&] { return !fs::is_empty(tmpdir.pasta()); }, 8s));
-  tela.destroy();
-  ASSERT_TRUE(rodar_ate([&] { return fs::is_empty(tmpdir.pasta()); }, 8s));
-  rodar_por(300ms);
-  EXPECT_TRUE(mensagens().empty());
-}
-
 TEST_F(TecnicoBackend, ConfirmationRunsTheDownloadOnlyOnOkAndWhileItsOwnerLives) {
   auto& dono = kit::criar<kit::Quadro>(contexto.raiz);
   int confirmados = 0;

@@ -14,6 +14,7 @@
 #include "fundacao/backend_instalado_teste.h"
 #include "fundacao/base.h"
 #include "suporte/chave_assinatura.h"
+#include "suporte/disco_cheio.h"
 #include "suporte/servidor_teste.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/apoio/contexto_falso.h"
@@ -230,6 +231,28 @@ TEST_F(AtualizacaoTela, ARefusedReleaseIsToldInTheUsersLanguage) {
   EXPECT_EQ(mensagens()[0].mensagem.find("refused"), std::string::npos);
   esperar_devolvida(tela);
   EXPECT_TRUE(preparadas().empty());
+}
+
+// A full disk when the release is handed over: said in the user's
+// language, with what to do; the screen is usable again.
+TEST_F(AtualizacaoTela, AFullDiskAtTheHandOverIsToldWithWhatToDo) {
+  publicar(chave.assinar(release));
+  TelaExperimentos& tela = abrir();
+  atualizacao(tela).marcar(linha_oferta());
+  baixar(tela);
+  {
+    const DiscoCheio disco(0);
+    ASSERT_TRUE(rodar_ate([&] { return !mensagens().empty(); }, 5s));
+  }
+  const std::string texto = mensagens()[0].mensagem;
+  EXPECT_EQ(texto.rfind(t("atualizacao.erro_entrega") + ":\n", 0), 0u) << texto;
+  EXPECT_NE(texto.find(t("atualizacao.motivo_disco_cheio", {{"pasta", PASTA_BASE().string()}})),
+            std::string::npos)
+      << texto;
+  EXPECT_EQ(texto.find("No space"), std::string::npos);
+  EXPECT_EQ(texto.find("File too large"), std::string::npos);
+  esperar_devolvida(tela);
+  EXPECT_EQ(contexto.fechamentos, 0);
 }
 
 // The prepared release gone before its start: the user is told, and the

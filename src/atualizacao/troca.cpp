@@ -284,7 +284,6 @@ class Troca {
   // Removes the folders that `arquivo`'s leaving emptied, below the
   // installation's top-level folders (which the user may know by name).
   void podar(const fs::path& arquivo) const {
-    if (arquivo.lexically_relative(instalacao_).string().starts_with("..")) return;
     std::error_code erro;
     for (fs::path pasta = arquivo.parent_path();
          pasta.parent_path() != instalacao_ && pasta != instalacao_ && fs::remove(pasta, erro);

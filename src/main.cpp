@@ -1,6 +1,8 @@
 // Entry point. In this order: an update of the program files that is due, or
 // that a crash cut short, is finished before any module or data file is read
-// (which may restart the process as the version now installed); every error
+// (which may restart the process as the version now installed; while another
+// start of the installation does that for longer than the wait, the user is
+// told so and the program ends); every error
 // that escapes start-up or the event loop is caught here and recorded as a
 // crash; the program's own fonts are
 // registered for this process; fonts made without a family become "Inter";
@@ -26,6 +28,7 @@
 #include "plataforma/tk/interpretador.h"
 #include "shell/registro_crash.h"
 #include "shell/vorelian_app.h"
+#include "telas/configuracoes/atualizacao_programa.h"
 #include "telas/quadro/recursos_editor.h"
 
 namespace {
@@ -56,9 +59,14 @@ int main(int /*argc*/, char** argv) {
     std::fputs("Vorelian needs a graphical display (DISPLAY is not set).\n", stderr);
     return 1;
   }
-  atualizacao::retomar_na_partida(PASTA_BASE(), argv);
+  const atualizacao::Partida partida = atualizacao::retomar_na_partida(PASTA_BASE(), argv);
   try {
     tk::Interpretador interpretador;  // first: see above
+    if (partida == atualizacao::Partida::ocupada) {
+      // Its files are being replaced: none is read beyond what the box needs.
+      telas::avisar_instalacao_ocupada();
+      terminar(0);
+    }
     ServicosPartida servicos = servicos_padrao();  // starts work that needs no toolkit
     carregar_fontes();
     kit::definir_familia_padrao("Inter");

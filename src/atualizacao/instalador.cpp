@@ -150,6 +150,17 @@ VersaoPreparada::Pasta::~Pasta() {
   std::filesystem::remove_all(caminho, ignorado);
 }
 
+MotivoRecusa motivo_escrita(const std::error_code& erro, const fs::path& instalacao) {
+  const std::vector<std::pair<std::string, std::string>> pasta = {{"pasta", instalacao.string()}};
+  if (erro == std::errc::no_space_on_device || erro == std::errc::file_too_large ||
+      erro.default_error_condition() == std::error_condition(EDQUOT, std::generic_category()))
+    return {"atualizacao.motivo_disco_cheio", pasta};
+  if (erro == std::errc::read_only_file_system || erro == std::errc::permission_denied ||
+      erro == std::errc::operation_not_permitted)
+    return {"atualizacao.motivo_somente_leitura", pasta};
+  return {};
+}
+
 std::string decodificar_chave_atualizacao(std::string_view chave_publica) {
   if (comum::py_strip(chave_publica).empty())
     throw ErroAtualizacao(FalhaAtualizacao::sem_chave, "");
@@ -182,6 +193,7 @@ class TrabalhoDownload {
     ErroAtualizacao relatada(FalhaAtualizacao::conexao, "no address to download from");
     try {
       const std::string chave = decodificar_chave_atualizacao(pedido_.chave_publica);
+      conferir_gravavel(pedido_.instalacao);
       sistema::PastaTemporaria temporaria;
       const fs::path arquivo = temporaria.caminho() / pedido_.nome_arquivo;
       for (const std::string& endereco : pedido_.enderecos) {
@@ -204,6 +216,12 @@ class TrabalhoDownload {
   }
 
  private:
+  // Nothing is fetched for an installation folder that cannot take it.
+  static void conferir_gravavel(const fs::path& instalacao) {
+    std::error_code ignorado;
+    fs::remove(criar_preparacao(instalacao), ignorado);
+  }
+
   // Fetches `endereco` into `arquivo` with its signature, verifies it and
   // unpacks it; returns the preparation folder. The file is gone afterwards,
   // whatever happened.

@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,13 @@ class ErroAtualizacao : public std::runtime_error {
   FalhaAtualizacao falha_;
   MotivoRecusa motivo_;
 };
+
+// Why the installation folder `instalacao` could not be written, in the
+// user's terms, from the system's error: its disk is full
+// ("atualizacao.motivo_disco_cheio"), or it cannot be written by this user
+// or at all ("atualizacao.motivo_somente_leitura"), each with the
+// placeholder `pasta`; an empty key for any other error.
+MotivoRecusa motivo_escrita(const std::error_code& erro, const std::filesystem::path& instalacao);
 
 // The raw key of `chave_publica` (the setting's form). Throws
 // ErroAtualizacao: sem_chave when it is empty, chave_invalida when it is not
@@ -169,7 +177,9 @@ class Download {
 };
 
 // Starts the download on a detached thread and returns at once. Without a
-// usable key it fails at once (on that thread), fetching nothing. Each
+// usable key, or when the installation folder cannot be written (disco,
+// with motivo_escrita), it fails at once (on that thread), fetching
+// nothing. Each
 // address is fetched with its signature (url_assinatura) and must answer
 // 2xx with a body as long as its Content-Length, within the caps above and
 // 120 s for connecting and for each wait for data, a signature that

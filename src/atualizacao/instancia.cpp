@@ -5,10 +5,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <mutex>
+#include <thread>
 
 namespace vorelian::atualizacao::instancia {
 
@@ -42,26 +44,58 @@ void largar(Estado& e) {
   e.posse = Posse::nenhuma;
 }
 
-// Opens the lock file (made when missing); -1 when it can be neither.
+// Who may open the lock file: who may write the installation folder.
+mode_t modo_da_trava(const fs::path& instalacao) {
+  struct stat pasta {};
+  mode_t modo = 0600;
+  if (::stat(instalacao.c_str(), &pasta) != 0) return modo;
+  if (pasta.st_mode & S_IWGRP) modo |= 0060;
+  if (pasta.st_mode & S_IWOTH) modo |= 0006;
+  return modo;
+}
+
+// Opens the lock file (made when missing) for writing; -1 when it cannot
+// be, or is no regular file. One this process owns gets the folder's mode
+// (an older program made it readable by everyone).
 int abrir(const fs::path& instalacao) {
   const fs::path arquivo = instalacao / ARQUIVO_INSTANCIA;
-  int fd = ::open(arquivo.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) fd = ::open(arquivo.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const mode_t modo = modo_da_trava(instalacao);
+  const int fd =
+      ::open(arquivo.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, modo);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  if (info.st_uid == ::geteuid() && (info.st_mode & 07777) != modo) ::fchmod(fd, modo);
   return fd;
+}
+
+// The shared lock on `fd`, waiting up to `espera` for an exclusive holder.
+bool compartilhar_em(int fd, std::chrono::milliseconds espera) {
+  const auto fim = std::chrono::steady_clock::now() + espera;
+  for (;;) {
+    if (travar(fd, LOCK_SH | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= fim) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 // Takes a hold on `instalacao`; exclusive only when `exclusiva_se_puder`
 // and no one else holds it.
-Posse tomar(Estado& e, const fs::path& instalacao, bool exclusiva_se_puder) {
+Posse tomar(Estado& e, const fs::path& instalacao, bool exclusiva_se_puder,
+            std::chrono::milliseconds espera) {
   largar(e);
   const int fd = abrir(instalacao);
   if (fd < 0) return Posse::nenhuma;
   Posse posse = Posse::compartilhada;
-  if (exclusiva_se_puder && travar(fd, LOCK_EX | LOCK_NB) == 0)
+  if (exclusiva_se_puder && travar(fd, LOCK_EX | LOCK_NB) == 0) {
     posse = Posse::exclusiva;
-  else if (travar(fd, LOCK_SH) != 0) {
+  } else if (!compartilhar_em(fd, espera)) {
+    const bool ocupada = errno == EWOULDBLOCK;
     ::close(fd);
-    return Posse::nenhuma;
+    return ocupada ? Posse::ocupada : Posse::nenhuma;
   }
   e.fd = fd;
   e.pasta = instalacao;
@@ -71,10 +105,10 @@ Posse tomar(Estado& e, const fs::path& instalacao, bool exclusiva_se_puder) {
 
 }  // namespace
 
-Posse entrar(const fs::path& instalacao) {
+Posse entrar(const fs::path& instalacao, std::chrono::milliseconds espera) {
   Estado& e = estado();
   std::lock_guard bloqueio(e.trava);
-  return tomar(e, instalacao, true);
+  return tomar(e, instalacao, true, espera);
 }
 
 void compartilhar() {
@@ -90,15 +124,14 @@ void compartilhar() {
 Posse garantir(const fs::path& instalacao) {
   Estado& e = estado();
   std::lock_guard bloqueio(e.trava);
-  if (e.posse != Posse::nenhuma && e.pasta == instalacao) return e.posse;
-  return tomar(e, instalacao, false);
+  if (e.fd >= 0 && e.pasta == instalacao) return e.posse;
+  return tomar(e, instalacao, false, ESPERA_EXCLUSIVA);
 }
 
 bool outras_instancias() {
   Estado& e = estado();
   std::lock_guard bloqueio(e.trava);
-  if (e.posse == Posse::nenhuma) return false;
-  if (e.posse == Posse::exclusiva) return false;
+  if (e.posse != Posse::compartilhada) return false;
   if (travar(e.fd, LOCK_EX | LOCK_NB) == 0) {
     travar(e.fd, LOCK_SH);  // back to shared: others may come
     return false;

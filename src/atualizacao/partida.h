@@ -7,14 +7,47 @@
 // the installed executable (execv with the same arguments), so that the
 // version now in place runs, whole. The hold stays, shared, for the
 // process's life.
+//
+// What the start did about an update is left for the user in the file
+// ARQUIVO_AVISO of the installation, which the program shows once its
+// window stands (tomar_aviso), so that the user learns whether an update
+// happened even when the start that did it ended before it could say so.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
+#include <string>
+
+#include "atualizacao/instancia.h"
 
 namespace vorelian::atualizacao {
 
+inline constexpr const char* ARQUIVO_AVISO = ".vorelian-aviso-atualizacao";
+
+enum class Partida {
+  seguir,   // the program may start
+  ocupada,  // another start of this installation held it for all the wait: it is updating it
+};
+
 // Never throws; what it cannot do goes to the program's log (registro.h)
 // and the program goes on. `argv` is main's.
-void retomar_na_partida(const std::filesystem::path& instalacao, char** argv);
+Partida retomar_na_partida(const std::filesystem::path& instalacao, char** argv,
+                           std::chrono::milliseconds espera = instancia::ESPERA_EXCLUSIVA);
+
+struct AvisoAtualizacao {
+  enum class Tipo {
+    aplicada,  // the release `versao` is in place
+    desfeita,  // the release `versao` could not be put in place; the old version stays
+    pendente,  // a replacement could be neither finished nor undone; tried again at the next start
+    recusada,  // an update left in the installation could not be trusted and was set aside
+  };
+  Tipo tipo = Tipo::aplicada;
+  std::string versao;  // dotted whole numbers, or "" when not known
+};
+
+// The notice a start left in `instalacao`, once: it is removed. Nothing
+// when there is none, or it is not one this program writes.
+std::optional<AvisoAtualizacao> tomar_aviso(const std::filesystem::path& instalacao);
 
 }  // namespace vorelian::atualizacao

@@ -106,9 +106,12 @@ Substituicao substituir_programa(const VersaoPreparada& novo, const fs::path& in
   // Asked before the release is due and the script runs: asking changes
   // this process's hold for a moment, and may even lose it, which the
   // script must never see while it waits. A lost hold is taken again below.
-  const bool outras = instancia::garantir(instalacao) != instancia::Posse::nenhuma &&
-                      instancia::outras_instancias();
-  if (instancia::garantir(instalacao) == instancia::Posse::nenhuma) {
+  const auto segura = [&] {
+    const instancia::Posse posse = instancia::garantir(instalacao);
+    return posse == instancia::Posse::compartilhada || posse == instancia::Posse::exclusiva;
+  };
+  const bool outras = segura() && instancia::outras_instancias();
+  if (!segura()) {
     s.fim = Substituicao::Fim::erro_inicio;
     s.erro = "the installation folder's instance lock cannot be taken";
     log("ERRO: " + s.erro);
@@ -119,9 +122,10 @@ Substituicao substituir_programa(const VersaoPreparada& novo, const fs::path& in
     comum::escrever_atomico(script, SCRIPT);
     log("Script criado: " + script.string());
     marcar_devida(novo.pasta());
-  } catch (const std::exception& e) {
+  } catch (const std::system_error& e) {
     s.fim = Substituicao::Fim::erro_script;
     s.erro = e.what();
+    s.motivo = motivo_escrita(e.code(), instalacao);
     log("ERRO ao criar script: " + s.erro);
     desmarcar(novo.pasta());
     return s;

@@ -29,6 +29,7 @@ struct Substituicao {
   };
   Fim fim = Fim::erro_script;
   std::string erro;            // erro_script, erro_inicio: what failed
+  MotivoRecusa motivo;         // erro_script: why, in the user's terms, when known
   std::filesystem::path log;   // the log file; empty when there is none
   pid_t pid = -1;              // iniciada: the script's process
   // iniciada: other programs of the installation run; the replacement

@@ -1,16 +1,19 @@
 // The replacement of the program files (see troca.h). Each step checks where
-// a file is before it moves it, so that running a folder again after a
-// crash takes up exactly what is left.
+// a file is, and which file it is (two names of one file are one inode),
+// before it takes it, so that running a folder again after a crash takes up
+// exactly what is left.
 #include "atualizacao/troca.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -29,14 +32,47 @@ namespace fs = std::filesystem;
 
 constexpr const char* APLICAR = "aplicar";
 constexpr const char* DESFAZER = "desfazer";
+constexpr std::uint64_t LIMITE_ESTADO = 64;
+// The longest list an archive within its caps gives.
+constexpr std::uint64_t LIMITE_LISTA = LIMITE_ENTRADAS_VERSAO * PATH_MAX;
 
-bool existe(const fs::path& caminho) {
+// A preparation folder that is not what this program writes: acted on, it
+// could move or remove what is no program file.
+class NaoConfiavel : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A due folder without its list: nothing tells what it would replace.
+class SemLista : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+fs::file_type tipo(const fs::path& caminho) {
   std::error_code erro;
-  return fs::symlink_status(caminho, erro).type() != fs::file_type::not_found && !erro;
+  return fs::symlink_status(caminho, erro).type();
 }
 
-// Writes everything renamed so far to disk: the journal that follows must
-// never be found ahead of the renames it describes.
+bool existe(const fs::path& caminho) {
+  const fs::file_type t = tipo(caminho);
+  return t != fs::file_type::not_found && t != fs::file_type::none;
+}
+
+// Whether the two names are one file (neither followed through a link).
+bool mesmo_arquivo(const fs::path& a, const fs::path& b) {
+  struct stat sa {}, sb{};
+  return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+[[noreturn]] void falhar(const char* acao, const fs::path& caminho) {
+  throw std::system_error(errno, std::generic_category(),
+                          std::string(acao) + " \"" + caminho.string() + "\"");
+}
+
+// Writes everything done so far to disk: the journal that follows must
+// never be found ahead of the steps it describes.
 void sincronizar(const fs::path& pasta) {
   const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -44,65 +80,188 @@ void sincronizar(const fs::path& pasta) {
   ::close(fd);
 }
 
+// "estado", when there is one; throws NaoConfiavel when it is a link, a
+// special file or larger than any state.
+std::optional<std::string> ler_estado(const fs::path& preparada) {
+  const fs::path arquivo = preparada / ARQUIVO_ESTADO;
+  if (!existe(arquivo)) return std::nullopt;
+  try {
+    return comum::py_strip(comum::ler_arquivo_regular(arquivo, LIMITE_ESTADO));
+  } catch (const std::system_error& e) {
+    throw NaoConfiavel(e.what());
+  }
+}
+
+// The version file at `arquivo`, when it holds dotted whole numbers.
+std::string versao_em(const fs::path& arquivo) {
+  try {
+    const std::string v = comum::py_strip(comum::ler_arquivo_regular(arquivo, LIMITE_ARQUIVO_VERSAO_TXT));
+    const bool numeros = !v.empty() && std::all_of(v.begin(), v.end(), [](char c) {
+      return (c >= '0' && c <= '9') || c == '.';
+    });
+    return numeros ? v : "";
+  } catch (const std::system_error&) {
+    return "";
+  }
+}
+
+// What a preparation folder says, checked.
+struct Diario {
+  std::vector<std::string> lista;     // the release's files, in archive order
+  std::vector<std::string> anterior;  // the files kept in "anterior"
+};
+
+// Every file below the part `nome` of the preparation folder, which must be
+// a folder of program files and program folders only (or missing).
+std::vector<std::string> conferir_parte(const fs::path& preparada, const char* nome) {
+  const fs::path raiz = preparada / nome;
+  std::vector<std::string> arquivos;
+  const fs::file_type t = tipo(raiz);
+  if (t == fs::file_type::not_found) return arquivos;
+  if (t != fs::file_type::directory) throw NaoConfiavel(raiz.string() + " is not a folder");
+  for (const auto& e : fs::recursive_directory_iterator(raiz)) {
+    const std::string rel = e.path().lexically_relative(raiz).string();
+    const fs::file_type te = e.symlink_status().type();
+    if (te == fs::file_type::directory && pasta_de_programa(rel)) continue;
+    if (te != fs::file_type::regular || !arquivo_de_programa(rel))
+      throw NaoConfiavel("refused: " + e.path().string());
+    arquivos.push_back(rel);
+  }
+  return arquivos;
+}
+
+// The folders of the installation that a step on `rel` goes through must be
+// folders, never links that would take it elsewhere.
+void conferir_caminho(const fs::path& instalacao, const std::string& rel) {
+  fs::path pasta = instalacao;
+  const fs::path relativo(rel);
+  for (auto it = relativo.begin(); std::next(it) != relativo.end(); ++it) {
+    pasta /= *it;
+    const fs::file_type t = tipo(pasta);
+    if (t == fs::file_type::not_found) return;
+    if (t == fs::file_type::symlink) throw NaoConfiavel("a link on the way: " + pasta.string());
+  }
+}
+
+Diario ler_diario(const fs::path& instalacao, const fs::path& preparada) {
+  const fs::path arquivo_lista = preparada / ARQUIVO_LISTA;
+  if (!existe(arquivo_lista)) throw SemLista("no list in " + preparada.string());
+  std::string texto;
+  try {
+    texto = comum::ler_arquivo_regular(arquivo_lista, LIMITE_LISTA);
+  } catch (const std::system_error& e) {
+    throw NaoConfiavel(e.what());
+  }
+  Diario d;
+  // Split on "\n" alone: a name may hold other line breaks (U+2028).
+  for (size_t inicio = 0; inicio < texto.size();) {
+    const size_t fim = std::min(texto.find('\n', inicio), texto.size());
+    std::string nome = texto.substr(inicio, fim - inicio);
+    inicio = fim + 1;
+    if (nome.empty()) continue;
+    if (!arquivo_de_programa(nome)) throw NaoConfiavel("not a program file in the list: " + nome);
+    if (d.lista.size() == LIMITE_ENTRADAS_VERSAO) throw NaoConfiavel("list too long");
+    d.lista.push_back(std::move(nome));
+  }
+  conferir_parte(preparada, PASTA_ARQUIVOS);
+  d.anterior = conferir_parte(preparada, PASTA_ANTERIOR);
+  for (const auto* nomes : {&d.lista, &d.anterior})
+    for (const std::string& rel : *nomes) conferir_caminho(instalacao, rel);
+  return d;
+}
+
 class Troca {
  public:
-  Troca(fs::path instalacao, fs::path preparada, const std::function<void()>& passo)
-      : instalacao_(std::move(instalacao)), preparada_(std::move(preparada)), passo_(passo) {
-    // Split on "\n" alone: a name may hold other line breaks (U+2028).
-    std::istringstream nomes(comum::ler_arquivo(preparada_ / ARQUIVO_LISTA));
-    for (std::string linha; std::getline(nomes, linha);)
-      if (!linha.empty()) lista_.push_back(linha);
-  }
+  Troca(fs::path instalacao, fs::path preparada, Diario diario, const std::function<void()>& passo)
+      : instalacao_(std::move(instalacao)),
+        preparada_(std::move(preparada)),
+        diario_(std::move(diario)),
+        passo_(passo) {}
 
   int movidos() const { return movidos_; }
 
   // Every release file into place, every old program file aside.
   void aplicar() {
     std::set<std::string> da_versao;  // folded
-    for (const std::string& rel : lista_) {
-      if (!arquivo_de_programa(rel)) throw std::runtime_error("not a program file: " + rel);
+    for (const std::string& rel : diario_.lista) {
       da_versao.insert(dobrar(rel));
       const fs::path novo = preparada_ / PASTA_ARQUIVOS / rel;
       if (!existe(novo)) continue;  // in place already
       const fs::path destino = instalacao_ / rel;
+      if (tipo(destino) == fs::file_type::directory)
+        throw std::runtime_error("a folder stands where the release has a file: " + rel);
+      guardar(destino, preparada_ / PASTA_ANTERIOR / rel);
       fs::create_directories(destino.parent_path());
-      const fs::path guardado = preparada_ / PASTA_ANTERIOR / rel;
-      if (existe(destino) && !existe(guardado)) {
-        if (fs::is_directory(fs::symlink_status(destino)))
-          throw std::runtime_error("a folder stands where the release has a file: " + rel);
-        mover(destino, guardado);
-      }
-      mover(novo, destino);
+      renomear(novo, destino);
     }
     for (const std::string& rel : sobras(da_versao)) {
-      mover(instalacao_ / rel, preparada_ / PASTA_ANTERIOR / rel);
-      podar(instalacao_ / rel);
+      guardar(instalacao_ / rel, preparada_ / PASTA_ANTERIOR / rel);
+      remover(instalacao_ / rel);
     }
   }
 
   // The release's files out again, the old ones back.
   void desfazer() {
-    for (auto it = lista_.rbegin(); it != lista_.rend(); ++it) {
+    for (auto it = diario_.lista.rbegin(); it != diario_.lista.rend(); ++it) {
       const fs::path novo = preparada_ / PASTA_ARQUIVOS / *it;
-      if (existe(novo) || !existe(instalacao_ / *it)) continue;  // never moved in
-      mover(instalacao_ / *it, novo);
-      podar(instalacao_ / *it);
+      const fs::path destino = instalacao_ / *it;
+      const fs::path guardado = preparada_ / PASTA_ANTERIOR / *it;
+      if (!existe(novo)) {
+        if (!existe(destino)) continue;  // nothing of it left to take back
+        fs::create_directories(novo.parent_path());
+        ligar(destino, novo);  // from here this file is known to be on its way back
+      }
+      if (!mesmo_arquivo(novo, destino)) continue;  // never moved in, or back already
+      if (existe(guardado))
+        renomear(guardado, destino);
+      else
+        remover(destino);  // the old version had none
     }
+    // What is left: the files the release did not carry, and old files
+    // whose replacement never came.
     const fs::path anterior = preparada_ / PASTA_ANTERIOR;
-    if (!existe(anterior)) return;
-    std::vector<fs::path> guardados;
-    for (const auto& e : fs::recursive_directory_iterator(anterior))
-      if (e.is_symlink() || !e.is_directory())
-        guardados.push_back(e.path().lexically_relative(anterior));
-    for (const fs::path& rel : guardados) mover(anterior / rel, instalacao_ / rel);
+    for (const fs::path rel : conferir_parte(preparada_, PASTA_ANTERIOR)) {
+      const fs::path destino = instalacao_ / rel;
+      if (mesmo_arquivo(anterior / rel, destino)) {
+        remover(anterior / rel);
+      } else {
+        fs::create_directories(destino.parent_path());
+        renomear(anterior / rel, destino);
+      }
+    }
   }
 
  private:
-  void mover(const fs::path& de, const fs::path& para) {
-    fs::create_directories(para.parent_path());
-    fs::rename(de, para);
+  void contar() {
     ++movidos_;
     if (passo_) passo_();
+  }
+
+  // Keeps the installed file at `destino` by the second name `guardado`,
+  // unless that is done.
+  void guardar(const fs::path& destino, const fs::path& guardado) {
+    if (!existe(destino)) return;
+    if (existe(guardado)) {
+      if (mesmo_arquivo(destino, guardado)) return;
+      throw std::runtime_error("an old file that is not the installed one: " + guardado.string());
+    }
+    fs::create_directories(guardado.parent_path());
+    ligar(destino, guardado);
+  }
+
+  void ligar(const fs::path& de, const fs::path& para) {
+    if (::link(de.c_str(), para.c_str()) != 0) falhar("cannot link", para);
+    contar();
+  }
+  // One step: `para` holds its old file or `de`, never nothing.
+  void renomear(const fs::path& de, const fs::path& para) {
+    if (::rename(de.c_str(), para.c_str()) != 0) falhar("cannot rename", de);
+    contar();
+  }
+  void remover(const fs::path& arquivo) {
+    if (::unlink(arquivo.c_str()) != 0) falhar("cannot remove", arquivo);
+    contar();
+    podar(arquivo);
   }
 
   // The installation's program files that the release does not carry:
@@ -133,24 +292,14 @@ class Troca {
   }
 
   fs::path instalacao_, preparada_;
+  Diario diario_;
   const std::function<void()>& passo_;
-  std::vector<std::string> lista_;  // the release's files, in archive order
   int movidos_ = 0;
 };
 
-std::string ler_estado(const fs::path& preparada) {
-  std::error_code erro;
-  if (!fs::is_regular_file(preparada / ARQUIVO_ESTADO, erro)) return "";
-  try {
-    return comum::py_strip(comum::ler_arquivo(preparada / ARQUIVO_ESTADO));
-  } catch (const std::exception&) {
-    return "";
-  }
-}
-
 // The journal goes first, so that a folder cut short in its removal is
 // never taken for a due one.
-bool remover(const fs::path& preparada, const Registro& log) {
+bool remover_pasta(const fs::path& preparada, const Registro& log) {
   std::error_code erro;
   fs::remove(preparada / ARQUIVO_ESTADO, erro);
   if (!erro) fs::remove_all(preparada, erro);
@@ -158,23 +307,52 @@ bool remover(const fs::path& preparada, const Registro& log) {
   return !erro;
 }
 
+// Renames an untrusted folder out of the way, untouched; where it went, or
+// nothing when it could only be made not due.
+std::optional<fs::path> por_de_lado(const fs::path& instalacao, const fs::path& preparada,
+                                    const Registro& log) {
+  const std::string sufixo = preparada.filename().string().substr(PREFIXO_PREPARACAO.size());
+  for (int n = 0; n < 100; ++n) {
+    const fs::path destino =
+        instalacao / (PREFIXO_RECUSADA + sufixo + (n > 0 ? "." + std::to_string(n) : ""));
+    if (comum::renomear_sem_substituir(preparada, destino) == 0) return destino;
+    if (errno != EEXIST) break;
+  }
+  log("ERRO ao pôr de lado " + preparada.string() + "; deixa de ser devida");
+  std::error_code ignorado;
+  fs::remove(preparada / ARQUIVO_ESTADO, ignorado);  // a link itself, never what it names
+  return std::nullopt;
+}
+
 void escrever_estado(const fs::path& preparada, const char* estado) {
   comum::escrever_atomico(preparada / ARQUIVO_ESTADO, std::string(estado) + "\n");
 }
 
 // Runs one due folder to its end; updates `r`.
-void concluir(const fs::path& instalacao, const fs::path& preparada, const Registro& log,
-              const std::function<void()>& passo, ResultadoTroca& r) {
-  std::string estado = ler_estado(preparada);
+void concluir(const fs::path& instalacao, const fs::path& preparada, std::string estado,
+              const Registro& log, const std::function<void()>& passo, ResultadoTroca& r) {
   std::optional<Troca> troca;
   try {
-    troca.emplace(instalacao, preparada, passo);
+    troca.emplace(instalacao, preparada, ler_diario(instalacao, preparada), passo);
+  } catch (const SemLista& e) {
+    log(std::string("ERRO: ") + e.what() + "; a atualização não pode ser retomada e é descartada");
+    ++r.descartadas;
+    if (!remover_pasta(preparada, log)) ++r.pendentes;
+    return;
+  } catch (const std::exception& e) {
+    log(std::string("ERRO: atualização pendente não confiável (") + e.what() + "); posta de lado");
+    if (const auto destino = por_de_lado(instalacao, preparada, log)) r.recusadas.push_back(*destino);
+    else r.recusadas.push_back(preparada);
+    return;
+  }
+  try {
     if (estado == APLICAR) {
       log("Substituindo os arquivos do programa por " + preparada.filename().string());
       troca->aplicar();
       sincronizar(instalacao);
-      log("substituição OK (" + std::to_string(troca->movidos()) + " arquivos movidos)");
+      log("substituição OK (" + std::to_string(troca->movidos()) + " passos)");
       ++r.aplicadas;
+      r.versao = versao_em(instalacao / ARQUIVO_VERSAO);
     }
   } catch (const std::exception& e) {
     log(std::string("ERRO ao substituir: ") + e.what() + "; desfazendo");
@@ -187,20 +365,20 @@ void concluir(const fs::path& instalacao, const fs::path& preparada, const Regis
   }
   if (estado == DESFAZER) {
     try {
-      if (!troca) troca.emplace(instalacao, preparada, passo);
       troca->desfazer();
       sincronizar(instalacao);
       log("substituição desfeita; a versão anterior continua instalada");
       ++r.desfeitas;
+      r.versao = versao_em(preparada / PASTA_ARQUIVOS / ARQUIVO_VERSAO);
     } catch (const std::exception& e) {
       log(std::string("ERRO ao desfazer: ") + e.what() + "; será tentado na próxima partida");
-      r.movidos += troca ? troca->movidos() : 0;
+      r.movidos += troca->movidos();
       ++r.pendentes;
       return;
     }
   }
-  r.movidos += troca ? troca->movidos() : 0;
-  if (!remover(preparada, log)) ++r.pendentes;
+  r.movidos += troca->movidos();
+  if (!remover_pasta(preparada, log)) ++r.pendentes;
 }
 
 }  // namespace
@@ -217,28 +395,47 @@ void desmarcar(const fs::path& preparada) {
 ResultadoTroca concluir_substituicoes(const fs::path& instalacao, const Registro& log,
                                       const std::function<void()>& passo) {
   ResultadoTroca r;
-  std::vector<std::pair<fs::file_time_type, fs::path>> devidas;
-  std::vector<fs::path> restos;
+  struct Devida {
+    fs::file_time_type quando;
+    fs::path pasta;
+    std::string estado;
+    bool operator<(const Devida& o) const { return quando < o.quando; }
+  };
+  std::vector<Devida> devidas;
+  std::vector<fs::path> restos, recusadas;
   try {
     for (const auto& e : fs::directory_iterator(instalacao)) {
       if (!e.path().filename().string().starts_with(PREFIXO_PREPARACAO)) continue;
-      std::error_code erro;
-      const std::string estado =
-          e.is_directory(erro) && !e.is_symlink(erro) ? ler_estado(e.path()) : "";
-      if (estado == APLICAR || estado == DESFAZER)
-        devidas.emplace_back(fs::last_write_time(e.path() / ARQUIVO_ESTADO, erro), e.path());
-      else
+      std::optional<std::string> estado;
+      if (e.symlink_status().type() == fs::file_type::directory) {
+        try {
+          estado = ler_estado(e.path());
+        } catch (const NaoConfiavel& erro) {
+          log(std::string("ERRO: estado não confiável: ") + erro.what());
+          recusadas.push_back(e.path());
+          continue;
+        }
+      }
+      if (estado == APLICAR || estado == DESFAZER) {
+        std::error_code erro;
+        devidas.push_back({fs::last_write_time(e.path() / ARQUIVO_ESTADO, erro), e.path(), *estado});
+      } else {
         restos.push_back(e.path());
+      }
     }
   } catch (const std::exception& e) {
     log(std::string("ERRO ao procurar atualizações pendentes: ") + e.what());
     return r;
   }
   std::sort(devidas.begin(), devidas.end());
-  for (const auto& [quando, preparada] : devidas) concluir(instalacao, preparada, log, passo, r);
+  for (const Devida& d : devidas) concluir(instalacao, d.pasta, d.estado, log, passo, r);
+  for (const fs::path& pasta : recusadas) {
+    const auto destino = por_de_lado(instalacao, pasta, log);
+    r.recusadas.push_back(destino ? *destino : pasta);
+  }
   for (const fs::path& resto : restos) {
     std::error_code erro;
-    fs::remove_all(resto, erro);
+    fs::remove_all(resto, erro);  // a link itself, never what it names
     if (erro) log("ERRO ao remover " + resto.string() + ": " + erro.message());
   }
   return r;

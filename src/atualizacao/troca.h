@@ -1,17 +1,29 @@
 // Replacing the program files of an installation by a prepared release
-// (versao_programa.h), all or nothing across a crash. The preparation folder
-// is its own journal: once its file "estado" says "aplicar", the release is
-// due, and every step is a rename that can be taken again after a crash:
-//   - each release file: the installed one of that name (if any) moves into
-//     "anterior", then the new one moves from "arquivos" into place;
+// (versao_programa.h), all or nothing across a crash, with an executable at
+// the program's path at every instant. The preparation folder is its own
+// journal: once its file "estado" says "aplicar", the release is due, and
+// every step is a link, a rename or an unlink that can be taken again after
+// a crash:
+//   - each release file: the installed one of that name (if any) is kept in
+//     "anterior" by a second name (a hard link), then the new one is renamed
+//     from "arquivos" over it, in one step;
 //   - each program file the release does not carry (arquivo_de_programa,
-//     compared without case) moves into "anterior";
+//     compared without case): kept in "anterior" the same way, then removed;
 // so a file still in "arquivos" is still to come, and a file in "anterior"
 // is the old version's. When a step fails, "estado" says "desfazer" and the
-// same renames run backwards: the new files back into "arquivos", then
-// everything in "anterior" back into place. When the folder is done either
-// way, "estado" goes first, then the folder. The user's data is never
-// named by a step.
+// steps run backwards, the same way: each new file in place goes back into
+// "arquivos" by a second name, then its old one is renamed over it (or it is
+// removed when the old version had none), and every file left in "anterior"
+// is renamed back into place. When the folder is done either way, "estado"
+// goes first, then the folder. The user's data is never named by a step.
+//
+// The journal is read back as outside input: "estado" and "lista" only as
+// regular files of a bounded size, every name in "lista", "arquivos" and
+// "anterior" checked as the release's names were (arquivo_de_programa), and
+// no part of the folder, nor any folder of the installation a step goes
+// through, a link or a special file. A folder that fails is set aside
+// untouched, renamed ".vorelian-recusada-*"; a due one without its list,
+// which cannot be taken up, is removed.
 //
 // The program's start runs it (partida.h) holding the installation
 // exclusively, before any module or data file is read, so that no program
@@ -21,6 +33,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "atualizacao/registro.h"
 
@@ -28,6 +42,9 @@ namespace vorelian::atualizacao {
 
 // The journal of a preparation folder.
 inline constexpr const char* ARQUIVO_ESTADO = "estado";
+// What a preparation folder that cannot be trusted is renamed to (with the
+// folder's own suffix).
+inline constexpr const char* PREFIXO_RECUSADA = ".vorelian-recusada";
 
 // Makes the release prepared in `preparada` due: the next start by a
 // program of its installation replaces the program files by it. Written
@@ -39,17 +56,20 @@ void marcar_devida(const std::filesystem::path& preparada);
 void desmarcar(const std::filesystem::path& preparada);
 
 struct ResultadoTroca {
-  int movidos = 0;    // files renamed, forwards or backwards
-  int aplicadas = 0;  // releases now in place
-  int desfeitas = 0;  // releases undone after a failed step
-  int pendentes = 0;  // preparation folders that could not be finished
+  int movidos = 0;      // steps taken, forwards or backwards
+  int aplicadas = 0;    // releases now in place
+  int desfeitas = 0;    // releases undone after a failed step
+  int pendentes = 0;    // preparation folders that could not be finished
+  int descartadas = 0;  // due folders that could not be taken up, removed
+  std::vector<std::filesystem::path> recusadas;  // untrusted folders, where they were set aside
+  std::string versao;   // the version of the last release applied or undone ("" unknown)
 };
 
 // Finishes every due replacement of `instalacao`, in the order they became
 // due, and removes every preparation folder that is not due (abandoned or
 // left by an older program). The caller holds the installation
 // exclusively (instancia.h). `passo` (for tests: may end the process) runs
-// after each rename. Writes what it does to `log`; never throws.
+// after each step. Writes what it does to `log`; never throws.
 ResultadoTroca concluir_substituicoes(const std::filesystem::path& instalacao, const Registro& log,
                                       const std::function<void()>& passo = {});
 

@@ -205,6 +205,17 @@ void extrair(const LeitorZip& leitor, size_t indice, uint64_t limite, const fs::
 
 }  // namespace
 
+fs::path criar_preparacao(const fs::path& instalacao) {
+  std::string modelo = (instalacao / (std::string(PREFIXO_PREPARACAO) + "-XXXXXX")).string();
+  if (::mkdtemp(modelo.data()) == nullptr) {
+    const std::error_code codigo(errno, std::generic_category());
+    throw ErroAtualizacao(FalhaAtualizacao::disco,
+                          std::system_error(codigo, instalacao.string()).what(),
+                          motivo_escrita(codigo, instalacao));
+  }
+  return modelo;
+}
+
 std::string dobrar(std::string_view texto) {
   return comum::py_lower(comum::py_upper(texto));
 }
@@ -231,22 +242,17 @@ fs::path desempacotar_versao(const fs::path& arquivo, const fs::path& instalacao
     throw ErroAtualizacao(FalhaAtualizacao::pacote_invalido, erro.what());
   }
 
-  std::string modelo = (instalacao / (std::string(PREFIXO_PREPARACAO) + "-XXXXXX")).string();
-  if (::mkdtemp(modelo.data()) == nullptr)
-    throw ErroAtualizacao(FalhaAtualizacao::disco,
-                          std::system_error(errno, std::generic_category(), instalacao.string()).what());
-  const fs::path pasta = modelo;
+  const fs::path pasta = criar_preparacao(instalacao);
   std::string atual;  // the entry being written
   try {
     const auto& entradas = leitor->entradas();
-    uint64_t restante = LIMITE_DESCOMPACTADO_VERSAO;
     std::string lista;
+    // Each entry stops at the size it declares, whose sum julgar capped.
     for (size_t i : arquivos) {
       atual = entradas[i].nome;
       const fs::path destino = pasta / PASTA_ARQUIVOS / entradas[i].nome;
       fs::create_directories(destino.parent_path());
-      extrair(*leitor, i, restante, destino);
-      restante -= fs::file_size(destino);
+      extrair(*leitor, i, entradas[i].tamanho, destino);
       lista += entradas[i].nome + "\n";
     }
     atual.clear();
@@ -263,7 +269,8 @@ fs::path desempacotar_versao(const fs::path& arquivo, const fs::path& instalacao
       if (erro.code() == std::errc::filename_too_long && !atual.empty())
         throw ErroAtualizacao(FalhaAtualizacao::pacote_invalido, erro.what(),
                               {"atualizacao.recusa_nome_longo", {{"nome", atual}}});
-      throw ErroAtualizacao(FalhaAtualizacao::disco, erro.what());
+      throw ErroAtualizacao(FalhaAtualizacao::disco, erro.what(),
+                            motivo_escrita(erro.code(), instalacao));
     } catch (const std::exception& erro) {
       throw ErroAtualizacao(FalhaAtualizacao::disco, erro.what());
     }

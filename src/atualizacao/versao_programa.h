@@ -60,6 +60,12 @@ std::string dobrar(std::string_view texto);
 // a folder of program files ("dados" itself included).
 bool pasta_de_programa(std::string_view nome);
 
+// Makes a new, empty preparation folder ".vorelian-atualizacao-XXXXXX" of
+// `instalacao` (mode 0700); throws ErroAtualizacao disco, saying why in the
+// user's terms (motivo_escrita) when it can, when the folder cannot be
+// written. A folder left behind is removed at the next start (troca.h).
+std::filesystem::path criar_preparacao(const std::filesystem::path& instalacao);
+
 // Unpacks the archive at `arquivo` into a new preparation folder
 // ".vorelian-atualizacao-XXXXXX" of `instalacao` (mode 0700), files created
 // exclusively with mode 0755 when the archive marks them executable, else
@@ -72,8 +78,10 @@ bool pasta_de_programa(std::string_view nome);
 // file is not a zip archive, an entry is damaged, is neither a file nor a
 // folder, has a name refused by arquivo_de_programa (pasta_de_programa for
 // folders) or too long for the file system, a name repeats (without regard
-// to case), the caps are passed, or there is no version or no executable
-// EXECUTAVEL_PROGRAMA at the top; disco when writing fails. What it refuses
+// to case), the caps are passed, an entry holds more than the size it
+// declares, or there is no version or no executable EXECUTAVEL_PROGRAMA at
+// the top; disco when writing fails (a full disk, a folder that cannot be
+// written: motivo_escrita). What it refuses
 // it says in ErroAtualizacao::motivo. Leaves nothing behind when it throws.
 std::filesystem::path desempacotar_versao(const std::filesystem::path& arquivo,
                                           const std::filesystem::path& instalacao,

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <random>
 #include <system_error>
 
@@ -245,9 +246,10 @@ int renomear_sem_substituir(const std::filesystem::path& de, const std::filesyst
   return renomear_sobre_reserva(de, para);
 }
 
-std::string ler_arquivo(const std::filesystem::path& caminho) {
-  const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) falhar("cannot open", caminho, errno);
+namespace {
+
+// Everything `fd` still holds, at most `limite` bytes; closes it.
+std::string ler_ate(int fd, const std::filesystem::path& caminho, std::uint64_t limite) {
   std::string conteudo;
   char bloco[65536];
   for (;;) {
@@ -260,9 +262,38 @@ std::string ler_arquivo(const std::filesystem::path& caminho) {
     }
     if (n == 0) break;
     conteudo.append(bloco, static_cast<size_t>(n));
+    if (conteudo.size() > limite) {
+      ::close(fd);
+      falhar("too large", caminho, EFBIG);
+    }
   }
   ::close(fd);
   return conteudo;
+}
+
+}  // namespace
+
+std::string ler_arquivo(const std::filesystem::path& caminho) {
+  const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) falhar("cannot open", caminho, errno);
+  return ler_ate(fd, caminho, UINT64_MAX);
+}
+
+std::string ler_arquivo_regular(const std::filesystem::path& caminho, std::uint64_t limite) {
+  const int fd = ::open(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) falhar("cannot open", caminho, errno);
+  struct stat info {};
+  const bool lido = ::fstat(fd, &info) == 0;
+  if (!lido || !S_ISREG(info.st_mode)) {
+    const int erro = lido ? EINVAL : errno;
+    ::close(fd);
+    falhar("not a regular file", caminho, erro);
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > limite) {
+    ::close(fd);
+    falhar("too large", caminho, EFBIG);
+  }
+  return ler_ate(fd, caminho, limite);  // it may grow while it is read
 }
 
 }  // namespace vorelian::comum

@@ -4,6 +4,7 @@
 // truncated file: readers see the old content or the new, nothing between.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -51,5 +52,13 @@ int renomear_sem_substituir(const std::filesystem::path& de, const std::filesyst
 // The whole file as bytes. Throws std::system_error (what() names the path)
 // when it cannot be opened or read.
 std::string ler_arquivo(const std::filesystem::path& caminho);
+
+// The bytes of a file of our own read back (a journal, a list, a state
+// file): opened without following a link and without blocking on a FIFO or
+// a device, only when it is a regular file of at most `limite` bytes.
+// Throws std::system_error (what() names the path): ELOOP for a link,
+// EINVAL for anything that is not a regular file, EFBIG for one over
+// `limite`, or the failure to open or read it (ENOENT when it is missing).
+std::string ler_arquivo_regular(const std::filesystem::path& caminho, std::uint64_t limite);
 
 }  // namespace vorelian::comum

@@ -3,6 +3,7 @@
 #include "shell/janela_splash.h"
 
 #include <exception>
+#include <utility>
 
 #include "plataforma/kit/tema.h"
 #include "plataforma/tk/interpretador.h"
@@ -30,6 +31,7 @@ telas::TelaSplash* JanelaSplash::splash() const {
 // finished first screen; the root window becomes opaque once it is covered.
 void JanelaSplash::mostrar(bool mostrar_erro) {
   kit::Janela& raiz = contexto_.janela();
+  fechada_ = false;
   const telas::GeometriaJanela g = telas::geometria_splash(contexto_.sw(), contexto_.sh());
   auto& top = kit::criar<kit::JanelaDialogo>(raiz, kit::OpcoesDialogo{.fundo = kit::CORES.marca_creme});
   top.transitoria_de(raiz);
@@ -64,6 +66,15 @@ void JanelaSplash::recuperar_foco() {
     if (raiz.sem_moldura()) raiz.sempre_no_topo(true);
   } catch (const std::exception&) {
   }
+  fechada_ = true;
+  for (auto& depois : std::exchange(depois_, {})) depois();
+}
+
+void JanelaSplash::quando_fechada(std::function<void()> depois) {
+  if (fechada_)
+    depois();
+  else
+    depois_.push_back(std::move(depois));
 }
 
 }  // namespace vorelian

@@ -4,6 +4,9 @@
 // opened meanwhile holds it. The root window owns one.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "plataforma/kit/janela.h"
 #include "plataforma/tk/vida.h"
 #include "telas/quadro/contexto.h"
@@ -29,6 +32,10 @@ class JanelaSplash {
   // Closes the splash if it is open; in every case gives the focus back to
   // the root window 80 ms later. A second call is harmless.
   void fechar();
+  // Runs `depois` once the splash has closed and the root window has the
+  // keyboard back (at once when it already has): a window opened before
+  // would end up beneath the root window.
+  void quando_fechada(std::function<void()> depois);
 
  private:
   void recuperar_foco();
@@ -38,6 +45,8 @@ class JanelaSplash {
   telas::TelaSplash* splash_ = nullptr;
   tk::Vida vida_;
   tk::Sentinela sentinela_;  // owns the focus timer
+  bool fechada_ = false;     // and the focus given back
+  std::vector<std::function<void()>> depois_;
 };
 
 }  // namespace vorelian

@@ -32,6 +32,7 @@
 #include "shell/telas_programa.h"
 #include "sync/maquina.h"
 #include "sync/renomeacao.h"
+#include "telas/configuracoes/atualizacao_programa.h"
 #include "telas/participante/dialogo_pasta_csv.h"
 #include "telas/participante/tela_splash.h"
 #include "telas/quadro/i18n.h"
@@ -197,7 +198,12 @@ VorelianApp::VorelianApp(ServicosPartida servicos) : servicos_(std::move(servico
   mostrar_splash();
   if (!tela_cheia) alfa(0.0);  // still: opaque once its first screen is laid out
   receber_instalacao();
-  after(ATRASO_VERIFICAR_PASTA_MS, [this] { telas::verificar_pasta_csv(*this); });
+  // What the start did about an update is told then too, once the splash
+  // is gone, unless the question is asked (it is told at a later start).
+  after(ATRASO_VERIFICAR_PASTA_MS, [this] {
+    if (telas::verificar_pasta_csv(*this).dlg == nullptr)
+      splash_.quando_fechada([] { telas::avisar_atualizacao_da_partida(); });
+  });
 }
 
 VorelianApp::~VorelianApp() {

@@ -8,9 +8,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -68,8 +70,11 @@ const std::map<std::string, std::string> DADOS_USUARIO = {
 };
 
 // Whether the script `pid` waits for the installation's programs to end: a
-// child of it asleep in flock(1).
-bool esperando_a_trava(pid_t pid) {
+// child of it blocked in flock(1) on the lock file `trava`, as the kernel's
+// table of locks lists its waiters ("->"), so that no delay stands for
+// "still waiting".
+bool esperando_a_trava(pid_t pid, const fs::path& trava) {
+  std::vector<pid_t> filhos;
   for (const auto& e : fs::directory_iterator("/proc")) {
     std::ifstream stat(e.path() / "stat");
     std::string linha;
@@ -81,8 +86,22 @@ bool esperando_a_trava(pid_t pid) {
     char estado = 0;
     pid_t pai = 0;
     resto >> estado >> pai;
-    const std::string nome = linha.substr(linha.find('(') + 1, fecha - linha.find('(') - 1);
-    if (pai == pid && nome == "flock" && estado == 'S') return true;
+    if (pai == pid) filhos.push_back(std::stoi(e.path().filename().string()));
+  }
+  struct stat info {};
+  if (::stat(trava.c_str(), &info) != 0) return false;
+  std::ifstream travas("/proc/locks");
+  for (std::string linha; std::getline(travas, linha);) {
+    // "1: -> FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"
+    std::istringstream campos(linha);
+    std::string ordem, seta, tipo, modo, acesso, dispositivo;
+    pid_t quem = 0;
+    if (!(campos >> ordem >> seta) || seta != "->") continue;
+    campos >> tipo >> modo >> acesso >> quem >> dispositivo;
+    const std::string inode = dispositivo.substr(dispositivo.rfind(':') + 1);
+    if (tipo == "FLOCK" && std::find(filhos.begin(), filhos.end(), quem) != filhos.end() &&
+        inode == std::to_string(info.st_ino))
+      return true;
   }
   return false;
 }
@@ -178,10 +197,13 @@ TEST_F(SubstituicaoPrograma, AVerifiedReleaseIsReplacedOnlyOnceNoProgramOfTheIns
   ASSERT_EQ(s.fim, Substituicao::Fim::iniciada) << s.erro;
   EXPECT_TRUE(s.outras_instancias);
   EXPECT_EQ(s.log.parent_path().filename(), "Vorelian");
-  ASSERT_TRUE(esperar([&] { return esperando_a_trava(s.pid); })) << "the script does not wait";
+  const fs::path trava = instalacao / instancia::ARQUIVO_INSTANCIA;
+  ASSERT_TRUE(esperar([&] { return esperando_a_trava(s.pid, trava); }))
+      << "the script does not wait";
   instancia::sair();  // this program ends; the other one still runs
-  std::this_thread::sleep_for(300ms);
-  EXPECT_TRUE(esperando_a_trava(s.pid)) << "the script went on under the other program";
+  // Woken by that, the script's flock must block again on the other one.
+  EXPECT_TRUE(esperar([&] { return esperando_a_trava(s.pid, trava); }))
+      << "the script went on under the other program";
   EXPECT_EQ(comum::ler_arquivo(instalacao / "vorelian"), ANTIGA) << "replaced while a program runs";
 
   ::close(outro);  // the last program ends
@@ -267,6 +289,20 @@ TEST_F(SubstituicaoPrograma, WithoutAUsableKeyNothingIsFetched) {
     ASSERT_TRUE(std::holds_alternative<ErroAtualizacao>(d));
     EXPECT_EQ(std::get<ErroAtualizacao>(d).falha(), falha) << chave_publica;
   }
+  EXPECT_TRUE(backend.servidor().requisicoes().empty());
+}
+
+// Found only after the whole release came, it cost the download and was
+// said in the system's words.
+TEST_F(SubstituicaoPrograma, AnInstallationThatCannotBeWrittenIsRefusedBeforeTheDownload) {
+  const std::string z = versao(teste::versao_minima(NOVA));
+  publicar(OBJETO, z, chave.assinar(z));
+  backend.servidor().limpar_requisicoes();
+  const Desfecho d =
+      baixar({url()}, teste::pasta_sem_escrita(pastas.raiz() / "somente_leitura"), chave.publica());
+  ASSERT_TRUE(std::holds_alternative<ErroAtualizacao>(d));
+  EXPECT_EQ(std::get<ErroAtualizacao>(d).falha(), FalhaAtualizacao::disco);
+  EXPECT_EQ(std::get<ErroAtualizacao>(d).motivo().chave, "atualizacao.motivo_somente_leitura");
   EXPECT_TRUE(backend.servidor().requisicoes().empty());
 }
 

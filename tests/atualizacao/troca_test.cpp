@@ -1,23 +1,27 @@
 // The replacement of the program files, all or nothing: a due release takes
 // the place of every program file and of none of the user's, removes the
 // program files it no longer carries, and a replacement killed at any step
-// (forwards, or while it undoes a failed step) is finished or undone at the
-// next start, leaving one whole version and no preparation folder. The start
-// does it only when no other program of the installation runs, and then
-// becomes the program now installed.
+// (forwards, or while it undoes a failed step) leaves a program that starts,
+// and its start finishes or undoes it, leaving one whole version and no
+// preparation folder. The start does it only when no other program of the
+// installation runs, waits for another start a bounded time, takes no
+// planted journal on trust, and becomes the program now installed.
 #include "atualizacao/troca.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "atualizacao/instancia.h"
 #include "atualizacao/partida.h"
@@ -33,9 +37,14 @@ namespace {
 namespace fs = std::filesystem;
 using Arvore = std::map<std::string, std::string>;  // relative path -> content
 
-// Each program leaves its mark beside itself when started.
-constexpr const char* NOVA = "#!/bin/sh\ntouch \"$0.nova-iniciada\"\n";
-constexpr const char* ANTIGA = "#!/bin/sh\ntouch \"$0.antiga-iniciada\"\n";
+// The installed program: its start is the program's own (partida.h); each
+// version notes that it ran (programa_partida.cpp).
+std::string programa(const std::string& versao) {
+  static const std::string base = comum::ler_arquivo(VORELIAN_PROGRAMA_PARTIDA);
+  return base + "\nversao=" + versao + "\n";
+}
+const std::string NOVA = programa("nova");
+const std::string ANTIGA = programa("antiga");
 
 // The user's data, which no replacement touches: in the user's folders,
 // and in folders a case-insensitive file system would take for them.
@@ -84,7 +93,7 @@ class Troca : public teste::TesteComPastas {
   // The release prepared beside the installation and marked due.
   fs::path preparar(const std::vector<teste::ArquivoVersao>& arquivos) {
     const fs::path z = pastas.raiz() / "versao.zip";
-    teste::gravar_versao(z, arquivos);
+    if (!fs::exists(z)) teste::gravar_versao(z, arquivos);  // the same release every time
     const fs::path p = desempacotar_versao(z, inst(), teste::VERSAO_TESTE);
     marcar_devida(p);
     return p;
@@ -101,24 +110,49 @@ class Troca : public teste::TesteComPastas {
     return a;
   }
 
-  // Every file of the installation but its instance lock and the
-  // preparation folders; and whether any of those is left.
+  // Every file of the installation but the program's own (its lock, its
+  // notice, the preparation folders); and whether a preparation folder, or
+  // one set aside, is left.
   Arvore arvore() const {
     Arvore a;
     for (auto it = fs::recursive_directory_iterator(inst());
          it != fs::recursive_directory_iterator(); ++it) {
       const std::string rel = it->path().lexically_relative(inst()).string();
-      if (rel.starts_with(PREFIXO_PREPARACAO))
+      if (rel.starts_with(PREFIXO_RESERVADO))
         it.disable_recursion_pending();
-      else if (it->is_regular_file() && rel != instancia::ARQUIVO_INSTANCIA)
+      else if (it->is_regular_file())
         a[rel] = comum::ler_arquivo(it->path());
     }
     return a;
   }
-  bool restos() const {
+  int restos(std::string_view prefixo = PREFIXO_PREPARACAO) const {
+    int n = 0;
     for (const auto& e : fs::directory_iterator(inst()))
-      if (e.path().filename().string().starts_with(PREFIXO_PREPARACAO)) return true;
-    return false;
+      n += e.path().filename().string().starts_with(prefixo);
+    return n;
+  }
+
+  // A start of the installed program, as a user's: the line its version
+  // wrote ("nova", "antiga", "antiga ocupada"), or "" when none ran.
+  std::string iniciar(std::chrono::milliseconds espera = std::chrono::seconds(20)) {
+    const fs::path marca = pastas.raiz() / "iniciadas";
+    fs::remove(marca);
+    const std::string programa = (inst() / EXECUTAVEL_PROGRAMA).string();
+    const std::string pasta = inst().string(), arquivo = marca.string();
+    const std::string ms = std::to_string(espera.count());
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+      const char* argv[] = {programa.c_str(), pasta.c_str(), arquivo.c_str(), ms.c_str(), nullptr};
+      ::execv(programa.c_str(), const_cast<char**>(argv));
+      ::_exit(127);  // no program at its path
+    }
+    const std::optional<int> estado = teste::esperar_filho(filho, std::chrono::seconds(60));
+    EXPECT_TRUE(estado) << "the start did not end";
+    std::error_code erro;
+    if (!estado || !fs::exists(marca, erro)) return "";
+    std::string linhas = comum::ler_arquivo(marca);
+    linhas.pop_back();
+    return linhas.substr(linhas.rfind('\n') + 1);
   }
 
   ResultadoTroca concluir(const std::function<void()>& passo = {}) {
@@ -155,11 +189,13 @@ TEST_F(Troca, ADueReleaseTakesThePlaceOfEveryProgramFileAndOfNoneOfTheUsers) {
   EXPECT_EQ(arvore(), arvore_nova());
   EXPECT_FALSE(fs::exists(inst() / "exemplos" / "velhos")) << "an emptied folder is left";
   EXPECT_EQ(fs::status(inst() / "vorelian").permissions(), static_cast<fs::perms>(0755));
-  EXPECT_FALSE(restos());
+  EXPECT_EQ(restos(), 0);
   EXPECT_NE(comum::ler_arquivo(pastas.raiz() / "log").find("substituição OK"), std::string::npos);
 }
 
-TEST_F(Troca, KilledAtAnyStepTheNextStartFinishesIt) {
+// After every step the installed program starts, and its start finishes
+// the replacement and becomes the new version.
+TEST_F(Troca, KilledAtAnyStepTheInstalledProgramStartsAndFinishesIt) {
   preparar(nova());
   const int total = passos();
   ASSERT_GT(total, 8);
@@ -169,9 +205,12 @@ TEST_F(Troca, KilledAtAnyStepTheNextStartFinishesIt) {
     preparar(nova());
     ASSERT_NO_FATAL_FAILURE(matar_no_passo(k));
     EXPECT_NE(arvore(), arvore_nova()) << "not cut short";
-    concluir();
+    EXPECT_EQ(iniciar(), "nova");
     EXPECT_EQ(arvore(), arvore_nova());
-    EXPECT_FALSE(restos());
+    EXPECT_EQ(restos(), 0);
+    const auto aviso = tomar_aviso(inst());
+    EXPECT_TRUE(aviso && aviso->tipo == AvisoAtualizacao::Tipo::aplicada &&
+                aviso->versao == teste::VERSAO_TESTE);
   }
 }
 
@@ -187,7 +226,7 @@ TEST_F(Troca, AStepThatFailsUndoesTheWholeReplacementEvenWhenKilledWhileUndoing)
   preparar(nova());
   const int total = passos();
   EXPECT_EQ(arvore(), antiga);
-  EXPECT_FALSE(restos());
+  EXPECT_EQ(restos(), 0);
   EXPECT_NE(comum::ler_arquivo(pastas.raiz() / "log").find("desfazendo"), std::string::npos);
   for (int k = 1; k < total; ++k) {
     SCOPED_TRACE("killed after step " + std::to_string(k));
@@ -195,9 +234,12 @@ TEST_F(Troca, AStepThatFailsUndoesTheWholeReplacementEvenWhenKilledWhileUndoing)
     quebrar();
     preparar(nova());
     ASSERT_NO_FATAL_FAILURE(matar_no_passo(k));
-    concluir();
+    EXPECT_EQ(iniciar(), "antiga");
     EXPECT_EQ(arvore(), antiga);
-    EXPECT_FALSE(restos());
+    EXPECT_EQ(restos(), 0);
+    const auto aviso = tomar_aviso(inst());
+    EXPECT_TRUE(aviso && aviso->tipo == AvisoAtualizacao::Tipo::desfeita &&
+                aviso->versao == teste::VERSAO_TESTE);
   }
 }
 
@@ -208,48 +250,160 @@ TEST_F(Troca, WhatAnUnfinishedDownloadOrAnOlderProgramLeftIsRemovedAndNothingRep
   const ResultadoTroca r = concluir();
   EXPECT_EQ(r.movidos, 0);
   EXPECT_EQ(arvore(), unir(ANTIGOS, DADOS_USUARIO));
-  EXPECT_FALSE(restos());
+  EXPECT_EQ(restos(), 0);
 }
 
-// The start, in a child process that it may turn into the program installed.
-class PartidaAtualizacao : public Troca {
- protected:
-  // The child's exit status; a fake program's when the start became it.
-  int iniciar() {
-    const pid_t filho = ::fork();
-    if (filho == 0) {
-      std::string nome = "vorelian";
-      char* argv[] = {nome.data(), nullptr};
-      retomar_na_partida(inst(), argv);
-      ::_exit(instancia::outras_instancias() ? 3 : 4);  // still this process
-    }
-    const std::optional<int> estado = teste::esperar_filho(filho, std::chrono::seconds(30));
-    EXPECT_TRUE(estado) << "the start did not end";
-    return estado && WIFEXITED(*estado) ? WEXITSTATUS(*estado) : -1;
+// A journal is outside input: planted or damaged, it moves nothing that is
+// not a program file, follows no link, never blocks the start, and is set
+// aside (or, when it cannot be taken up, removed); the old version starts.
+TEST_F(Troca, APlantedJournalTouchesNothingOutsideTheProgramAndTheProgramStarts) {
+  const fs::path fora = pastas.raiz() / "Documentos";
+  const auto plantar_fora = [&] {
+    fs::remove_all(fora);
+    fs::create_directories(fora / "sub");
+    comum::escrever_atomico(fora / "Manual_Vorelian.pdf", "do usuário");
+    comum::escrever_atomico(fora / "sub" / "carta.txt", "do usuário");
+  };
+  const auto escrever = [](const fs::path& p, const std::string& conteudo) {
+    fs::create_directories(p.parent_path());
+    comum::escrever_atomico(p, conteudo);
+  };
+  const auto desfazer = [](const fs::path& p) { comum::escrever_atomico(p / ARQUIVO_ESTADO, "desfazer\n"); };
+  const struct {
+    const char* caso;
+    std::function<void(const fs::path&)> plantar;
+    bool posta_de_lado;  // else removed: it cannot be taken up
+  } casos[] = {
+      {"the user's data in the old files",
+       [&](const fs::path& p) {
+         desfazer(p);
+         escrever(p / PASTA_ANTERIOR / "dados" / "config.json", "plantado");
+         escrever(p / PASTA_ANTERIOR / "Configuracao_instalacao.json", "plantado");
+         escrever(p / PASTA_ANTERIOR / "figuras" / "a.jpg", "plantado");
+       },
+       true},
+      {"a new folder that is a link outside",
+       [&](const fs::path& p) {
+         fs::remove_all(p / PASTA_ARQUIVOS / "manual");
+         fs::create_directory_symlink(fora, p / PASTA_ARQUIVOS / "manual");
+       },
+       true},
+      {"the old files' folder a link outside",
+       [&](const fs::path& p) { fs::create_directory_symlink(fora, p / PASTA_ANTERIOR); }, true},
+      {"the new files' folder a link outside",
+       [&](const fs::path& p) {
+         fs::remove_all(p / PASTA_ARQUIVOS);
+         fs::create_directory_symlink(fora, p / PASTA_ARQUIVOS);
+       },
+       true},
+      {"a list naming a folder outside",
+       [&](const fs::path& p) {
+         desfazer(p);
+         comum::escrever_atomico(p / ARQUIVO_LISTA,
+                                 comum::ler_arquivo(p / ARQUIVO_LISTA) + "../Documentos/sub/carta.txt\n");
+       },
+       true},
+      {"a list that is a FIFO",
+       [&](const fs::path& p) {
+         fs::remove(p / ARQUIVO_LISTA);
+         ASSERT_EQ(::mkfifo((p / ARQUIVO_LISTA).c_str(), 0600), 0);
+       },
+       true},
+      {"a list that is a link to an endless device",
+       [&](const fs::path& p) {
+         fs::remove(p / ARQUIVO_LISTA);
+         fs::create_symlink("/dev/zero", p / ARQUIVO_LISTA);
+       },
+       true},
+      {"a journal that is a link",
+       [&](const fs::path& p) {
+         fs::remove(p / ARQUIVO_ESTADO);
+         fs::create_symlink(fora / "sub" / "carta.txt", p / ARQUIVO_ESTADO);
+       },
+       true},
+      {"no list", [&](const fs::path& p) { fs::remove(p / ARQUIVO_LISTA); }, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    instalar();
+    plantar_fora();
+    const Arvore antiga = arvore();
+    ASSERT_NO_FATAL_FAILURE(c.plantar(preparar(nova())));
+    EXPECT_EQ(iniciar(), "antiga");
+    EXPECT_EQ(arvore(), antiga);
+    EXPECT_EQ(comum::ler_arquivo(fora / "Manual_Vorelian.pdf"), "do usuário");
+    EXPECT_EQ(comum::ler_arquivo(fora / "sub" / "carta.txt"), "do usuário");
+    EXPECT_EQ(std::distance(fs::directory_iterator(fora), fs::directory_iterator()), 2);
+    EXPECT_EQ(restos(), 0);
+    EXPECT_EQ(restos(PREFIXO_RECUSADA), c.posta_de_lado ? 1 : 0);
+    const auto aviso = tomar_aviso(inst());
+    EXPECT_TRUE(aviso && aviso->tipo == AvisoAtualizacao::Tipo::recusada);
   }
-};
+}
 
-TEST_F(PartidaAtualizacao, WithAnotherProgramOfTheInstallationRunningNothingIsReplacedUnderIt) {
+TEST_F(Troca, WithAnotherProgramOfTheInstallationRunningNothingIsReplacedUnderIt) {
   preparar(nova());
   const int outro =
-      ::open((inst() / instancia::ARQUIVO_INSTANCIA).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      ::open((inst() / instancia::ARQUIVO_INSTANCIA).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(outro, 0);
   ASSERT_EQ(::flock(outro, LOCK_SH), 0);
-  EXPECT_EQ(iniciar(), 3) << "the start did not go on as itself beside the other program";
+  EXPECT_EQ(iniciar(), "antiga");
   EXPECT_EQ(arvore(), unir(ANTIGOS, DADOS_USUARIO));
-  EXPECT_TRUE(restos());
+  EXPECT_EQ(restos(), 1);
 
   ::close(outro);  // the other program ends
-  EXPECT_EQ(iniciar(), 0) << "the start did not become the new program";
-  EXPECT_TRUE(fs::exists(inst() / "vorelian.nova-iniciada"));
-  fs::remove(inst() / "vorelian.nova-iniciada");
+  EXPECT_EQ(iniciar(), "nova");
   EXPECT_EQ(arvore(), arvore_nova());
-  EXPECT_FALSE(restos());
+  EXPECT_EQ(restos(), 0);
 }
 
-TEST_F(PartidaAtualizacao, WithNothingDueTheStartGoesOnAsItself) {
-  EXPECT_EQ(iniciar(), 4);
+// A start that replaces files holds the installation exclusively; another
+// start waits for it a bounded time and then says so. Only who may write
+// the installation folder may open its lock: a user who can only read it
+// can never hold a start off.
+TEST_F(Troca, AStartWaitsForAnotherStartsHoldWithALimitAndNoReaderCanHoldIt) {
+  preparar(nova());
+  const fs::path trava = inst() / instancia::ARQUIVO_INSTANCIA;
+  const int outra = ::open(trava.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(outra, 0);
+  ASSERT_EQ(::flock(outra, LOCK_EX), 0);
+  const auto inicio = std::chrono::steady_clock::now();
+  EXPECT_EQ(iniciar(std::chrono::milliseconds(500)), "antiga ocupada");
+  EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(500));
   EXPECT_EQ(arvore(), unir(ANTIGOS, DADOS_USUARIO));
+  ::close(outra);
+
+  for (const auto& [pasta, trava_modo] : {std::pair{0755, 0600}, std::pair{0775, 0660}}) {
+    fs::permissions(inst(), static_cast<fs::perms>(pasta));
+    fs::permissions(trava, static_cast<fs::perms>(0644));  // as an older program made it
+    ASSERT_EQ(instancia::entrar(inst()), instancia::Posse::exclusiva);
+    EXPECT_EQ(fs::status(trava).permissions(), static_cast<fs::perms>(trava_modo)) << pasta;
+    instancia::sair();
+  }
+  fs::permissions(inst(), static_cast<fs::perms>(0755));
+  ASSERT_EQ(instancia::entrar(inst()), instancia::Posse::exclusiva);
+  instancia::sair();
+  if (::geteuid() == 0) {
+    // Another user, who can read the installation, tries to hold it.
+    fs::permissions(pastas.raiz(), static_cast<fs::perms>(0755));
+    const pid_t leitor = ::fork();
+    if (leitor == 0) {
+      if (::setuid(65534) != 0) ::_exit(2);
+      if (::access((inst() / "vorelian").c_str(), R_OK) != 0) ::_exit(3);
+      const int fd = ::open(trava.c_str(), O_RDONLY | O_CLOEXEC);
+      ::_exit(fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0);
+    }
+    const std::optional<int> estado = teste::esperar_filho(leitor, std::chrono::seconds(20));
+    ASSERT_TRUE(estado && WIFEXITED(*estado));
+    EXPECT_EQ(WEXITSTATUS(*estado), 0) << "a user who can only read took the lock";
+  }
+  EXPECT_EQ(iniciar(), "nova");
+}
+
+TEST_F(Troca, WithNothingDueTheStartGoesOnAsItselfAndHasNothingToTell) {
+  EXPECT_EQ(iniciar(), "antiga");
+  EXPECT_EQ(arvore(), unir(ANTIGOS, DADOS_USUARIO));
+  EXPECT_FALSE(tomar_aviso(inst()));
 }
 
 }  // namespace

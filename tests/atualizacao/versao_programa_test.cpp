@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "atualizacao/instalador.h"
 #include "atualizacao/versao_teste.h"
 #include "comum/arquivo.h"
 #include "fundacao/versao.h"
+#include "suporte/disco_cheio.h"
 #include "suporte/pastas_teste.h"
 
 namespace vorelian::atualizacao {
@@ -180,6 +183,60 @@ TEST_F(Desempacotar, OnlyTheOfferedVersionNewerThanTheRunningOneIsTaken) {
   }
   EXPECT_NO_THROW(desempacotar_versao(
       arquivo(teste::versao_minima("#!/bin/sh\n", "nova", "99.0.0")), instalacao(), "99.0.0"));
+}
+
+// The sizes an archive declares, in its local header and its central
+// directory, made `tamanho` for the entry `nome` (its data stays).
+void declarar_tamanho(const fs::path& zip, const std::string& nome, uint32_t tamanho) {
+  std::string bytes = comum::ler_arquivo(zip);
+  for (const auto& [assinatura, campo, nome_em] :
+       {std::tuple{std::string("PK\x03\x04"), 22, 30}, std::tuple{std::string("PK\x01\x02"), 24, 46}})
+    for (size_t i = bytes.find(assinatura); i != std::string::npos; i = bytes.find(assinatura, i + 1))
+      if (bytes.compare(i + nome_em, nome.size(), nome) == 0)
+        std::memcpy(&bytes[i + campo], &tamanho, sizeof tamanho);  // little-endian, as zip is
+  comum::escrever_atomico(zip, bytes);
+}
+
+// An entry that holds more than it declares would fill the disk, and the
+// user would hear of a disk failure: it is a release this program cannot
+// take. The disk here has room for 1 MiB; the entry holds 8.
+TEST_F(Desempacotar, AnEntryThatHoldsMoreThanItDeclaresIsAnInvalidRelease) {
+  auto arquivos = teste::versao_minima("#!/bin/sh\n");
+  arquivos.push_back({"manual/grande.pdf", std::string(8 << 20, '\0')});
+  const fs::path z = arquivo(arquivos);
+  declarar_tamanho(z, "manual/grande.pdf", 100);
+  const teste::DiscoCheio disco(1 << 20);
+  try {
+    desempacotar_versao(z, instalacao(), teste::VERSAO_TESTE);
+    ADD_FAILURE() << "accepted";
+  } catch (const ErroAtualizacao& e) {
+    EXPECT_EQ(e.falha(), FalhaAtualizacao::pacote_invalido) << e.what();
+  }
+  EXPECT_EQ(preparadas(), 0);
+}
+
+// A full disk, or a folder this user cannot write, is said so, with what
+// to do; nothing is left.
+TEST_F(Desempacotar, AFullDiskOrAFolderThatCannotBeWrittenIsSaidInTheUsersTerms) {
+  auto arquivos = teste::versao_minima("#!/bin/sh\n");
+  arquivos.push_back({"manual/grande.pdf", std::string(2 << 20, 'x')});
+  {
+    const teste::DiscoCheio disco(1 << 20);
+    const ErroAtualizacao e = recusa(arquivos);
+    EXPECT_EQ(e.falha(), FalhaAtualizacao::disco);
+    EXPECT_EQ(e.motivo().chave, "atualizacao.motivo_disco_cheio") << e.what();
+  }
+  try {
+    desempacotar_versao(arquivo(arquivos), teste::pasta_sem_escrita(instalacao()),
+                        teste::VERSAO_TESTE);
+    ADD_FAILURE() << "unpacked into a folder that cannot be written";
+  } catch (const ErroAtualizacao& e) {
+    EXPECT_EQ(e.falha(), FalhaAtualizacao::disco);
+    EXPECT_EQ(e.motivo().chave, "atualizacao.motivo_somente_leitura") << e.what();
+  }
+  EXPECT_EQ(
+      motivo_escrita(std::make_error_code(std::errc::read_only_file_system), instalacao()).chave,
+      "atualizacao.motivo_somente_leitura");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // too, as other zip tools write them.
 #pragma once
 
+#include <unistd.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -65,6 +66,16 @@ inline std::vector<ArquivoVersao> versao_minima(const std::string& programa,
           {"libvorelian-http.so", "modulo " + marca, true},
           {"dados/idiomas/pt.json", "{\"versao\": \"" + marca + "\"}"},
           {"manual/Manual_Vorelian.pdf", "manual " + marca}};
+}
+
+// A folder this process cannot write, for an installation: `pasta` made
+// read-only, or, for root, who writes any folder, one of the kernel's own.
+inline std::filesystem::path pasta_sem_escrita(const std::filesystem::path& pasta) {
+  namespace fs = std::filesystem;
+  fs::create_directories(pasta);
+  fs::permissions(pasta, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  return ::access(pasta.c_str(), W_OK) == 0 ? fs::path("/sys/kernel") : pasta;
 }
 
 }  // namespace vorelian::teste

@@ -147,5 +147,35 @@ TEST_F(Arquivo, ReadingMissingOrFolderThrows) {
   EXPECT_THROW(ler_arquivo(pasta), std::system_error);
 }
 
+// A FIFO or a link to a device would block the reader, or feed it for ever.
+TEST_F(Arquivo, AFileReadBackIsARegularFileWithinItsBound) {
+  comum::escrever_atomico(arquivo, "12345");
+  EXPECT_EQ(ler_arquivo_regular(arquivo, 5), "12345");
+  ASSERT_EQ(::mkfifo((pasta / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", pasta / "zero");
+  fs::create_symlink(arquivo, pasta / "link");
+  const struct {
+    fs::path caminho;
+    std::uint64_t limite;
+    std::errc erro;
+  } casos[] = {
+      {arquivo, 4, std::errc::file_too_large},
+      {pasta / "fifo", 100, std::errc::invalid_argument},
+      {"/dev/zero", 100, std::errc::invalid_argument},
+      {pasta / "zero", 100, std::errc::too_many_symbolic_link_levels},
+      {pasta / "link", 100, std::errc::too_many_symbolic_link_levels},
+      {pasta, 100, std::errc::invalid_argument},
+      {pasta / "nao_existe", 100, std::errc::no_such_file_or_directory},
+  };
+  for (const auto& c : casos) {
+    try {
+      ler_arquivo_regular(c.caminho, c.limite);
+      ADD_FAILURE() << c.caminho << " was read";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code(), c.erro) << c.caminho;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorelian::comum

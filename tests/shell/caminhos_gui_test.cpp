@@ -134,6 +134,33 @@ class Caminho : public ::testing::TestWithParam<const char*> {
     configurar_instalacao("supabase_key", BackendTeste::CHAVE_ANONIMA);
   }
 
+  // A message box on top titled "Vorelian" (the update's notices): waited
+  // for, photographed as `foto` and closed by its one button, OK, the
+  // default one, which the toolkit frames in black.
+  void fechar_aviso(const std::string& foto) {
+    const auto aviso = x.esperar_janela("Vorelian", PASSO);
+    ASSERT_TRUE(aviso) << "no notice";
+    ASSERT_TRUE(esperar_ate(
+        [&] {
+          const auto pilha = x.pilha();
+          return !pilha.empty() && pilha.back().titulo == "Vorelian" &&
+                 pilha.back().classe == "Dialog";
+        },
+        PASSO))
+        << "the notice is not the message box on top";
+    std::optional<Retangulo> ok;
+    const Retangulo baixo{aviso->x, aviso->y + aviso->altura / 2, aviso->largura, aviso->altura / 2};
+    ASSERT_TRUE(esperar_ate(
+        [&] {
+          ok = x.procurar_cor(baixo, {0, 0, 0});
+          return ok && ok->largura > 40 && ok->altura > 15;
+        },
+        PASSO))
+        << "the notice has no OK";
+    x.fotografar(foto);
+    x.clicar(*ok);
+  }
+
   // Starts the program and waits for the profile screen, the splash gone.
   void iniciar() {
     x.iniciar();
@@ -1053,28 +1080,7 @@ TEST_P(CaminhoAtualizacao, TechnicianInstallsTheOfferedVersionAndItStartsWithThe
     return false;
   };
   ASSERT_TRUE(esperar_ate(preparada, PASSO)) << "the release was not prepared";
-  const auto aviso = x.esperar_janela("Vorelian", PASSO);
-  ASSERT_TRUE(aviso) << "no closing notice";
-  ASSERT_TRUE(esperar_ate(
-      [&] {
-        const auto pilha = x.pilha();
-        return !pilha.empty() && pilha.back().titulo == "Vorelian" &&
-               pilha.back().classe == "Dialog";
-      },
-      PASSO))
-      << "the notice is not the message box on top";
-  // Its one button, OK, is the default one: the toolkit frames it in black.
-  std::optional<Retangulo> ok;
-  const Retangulo baixo{aviso->x, aviso->y + aviso->altura / 2, aviso->largura, aviso->altura / 2};
-  ASSERT_TRUE(esperar_ate(
-      [&] {
-        ok = x.procurar_cor(baixo, {0, 0, 0});
-        return ok && ok->largura > 40 && ok->altura > 15;
-      },
-      PASSO))
-      << "the notice has no OK";
-  x.fotografar(std::string("atualizacao_aviso_") + (GetParam()[0] ? "openbox" : "nu"));
-  x.clicar(*ok);
+  ASSERT_NO_FATAL_FAILURE(fechar_aviso(std::string("atualizacao_aviso_") + (GetParam()[0] ? "openbox" : "nu")));
   ASSERT_TRUE(esperar_ate([&] { return !x.programa_vivo(); }, PASSO))
       << "the program did not close for the update";
   const fs::path programa = pastas.instalacao() / "vorelian";
@@ -1124,7 +1130,12 @@ TEST_P(CaminhoAtualizacao, AReplacementKilledHalfWayIsFinishedByTheNextStart) {
   ASSERT_TRUE(estado) << "the replacement did not end";
   ASSERT_TRUE(WIFSIGNALED(*estado)) << "the replacement was not cut short";
 
-  ASSERT_NO_FATAL_FAILURE(iniciar());
+  // The start that finished it says so once the window stands.
+  x.iniciar();
+  ASSERT_TRUE(x.esperar_janela("Vorelian™", PARTIDA)) << "the main window never appeared";
+  ASSERT_NO_FATAL_FAILURE(
+      fechar_aviso(std::string("atualizacao_retomada_") + (GetParam()[0] ? "openbox" : "nu")));
+  EXPECT_TRUE(esperar_ate([&] { return x.dialogos_visiveis() == 0; }, PASSO));
   EXPECT_TRUE(esperar_ate([&] { return nova_rodando(); }, PASSO))
       << "the program running is not the installed one";
   EXPECT_TRUE(esperar_ate([&] { return evento_da_versao(nova); }, PASSO)) << "not the new version";

@@ -53,6 +53,7 @@ void Botao::configurar(const OpcoesBotao& o) {
   if (o.estado) estado_ = *o.estado;
   if (o.comando) comando_ = *o.comando;
   if (o.cursor) configurar_cursor(*o.cursor);
+  if (o.manter_largura) largura_mantida_px_ = *o.manter_largura ? largura_requerida() : 0;
   pedir_tamanho();
   agendar_redesenho();
 }
@@ -66,8 +67,15 @@ void Botao::invocar() {
 
 void Botao::pedir_tamanho() {
   const int borda = escalar(largura_borda_);
-  pedir_tamanho_para(largura_, altura_, std::max(escalar(raio_), escalar(6)) + borda,
-                     borda + escalar(2));
+  const int folga_x = std::max(escalar(raio_), escalar(6)) + borda;
+  if (largura_mantida_px_ == 0) {
+    definir_corte(0);
+    pedir_tamanho_para(largura_, altura_, folga_x, borda + escalar(2));
+    return;
+  }
+  definir_corte(std::max(1, largura_mantida_px_ - 2 * folga_x));
+  const Medida m = medir_conteudo();
+  pedir_tamanho_px(largura_mantida_px_, std::max(escalar(altura_), m.altura + 2 * (borda + escalar(2))));
 }
 
 void Botao::redesenhar() {

@@ -30,6 +30,10 @@ struct OpcoesBotao {
   std::optional<int> largura_borda{};
   std::optional<int> raio{};
   std::optional<int> largura{};  // kit pixels; the button grows to fit its content
+  // true: from now on it keeps the width it asks for now, a one-line text
+  // too wide for it shown cut with "…" (so that its neighbours never move
+  // while its text changes); false: it grows again.
+  std::optional<bool> manter_largura{};
   std::optional<int> altura{};
   std::optional<Estado> estado{};
   std::optional<std::function<void()>> comando{};  // empty function: none
@@ -60,6 +64,7 @@ class Botao : public WidgetConteudo {
 
   std::string cor_, cor_hover_, cor_texto_, cor_texto_desabilitado_, cor_borda_;
   int largura_borda_, raio_, largura_, altura_;
+  int largura_mantida_px_ = 0;  // 0: none kept
   Estado estado_ = Estado::normal;
   std::function<void()> comando_;
   bool pressionado_ = false;  // button 1 went down over it

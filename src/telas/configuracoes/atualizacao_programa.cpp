@@ -7,14 +7,21 @@
 #include <iterator>
 #include <utility>
 
+#include "atualizacao/partida.h"
+#include "atualizacao/registro.h"
 #include "atualizacao/substituicao.h"
+#include "comum/python.h"
 #include "fundacao/base.h"
+#include "fundacao/configuracao.h"
+#include "fundacao/versao.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
 #include "plataforma/kit/tema.h"
 #include "plataforma/tk/dialogos.h"
+#include "plataforma/tk/interpretador.h"
 #include "plataforma/tk/post.h"
 #include "telas/quadro/i18n.h"
+#include "telas/quadro/seletor.h"
 
 namespace vorelian::telas {
 
@@ -60,6 +67,28 @@ void caixa(const std::string& titulo, const std::string& texto, tk::Icone icone)
   tk::dialogos().mensagem(
       {.titulo = titulo, .mensagem = texto, .icone = icone, .botoes = tk::Botoes::ok, .pai = {}});
 }
+
+// `chave` with the values of a refusal, each shortened for the box.
+std::string com_valores(const atualizacao::MotivoRecusa& motivo) {
+  ValoresNomeados valores;
+  for (const auto& [nome, valor] : motivo.valores)
+    valores.emplace_back(nome, encurtar_para_caixa(valor));
+  return t(motivo.chave, valores);
+}
+
+// The notice of a start, by kind: its translation key and icon.
+struct TextoAviso {
+  atualizacao::AvisoAtualizacao::Tipo tipo;
+  const char* chave;
+  tk::Icone icone;
+};
+using TipoAviso = atualizacao::AvisoAtualizacao::Tipo;
+constexpr TextoAviso TEXTOS_AVISO[] = {
+    {TipoAviso::aplicada, "atualizacao.aviso_aplicada", tk::Icone::info},
+    {TipoAviso::desfeita, "atualizacao.aviso_desfeita", tk::Icone::aviso},
+    {TipoAviso::pendente, "atualizacao.aviso_pendente", tk::Icone::erro},
+    {TipoAviso::recusada, "atualizacao.aviso_recusada", tk::Icone::aviso},
+};
 
 }  // namespace
 
@@ -128,11 +157,7 @@ std::string texto_erro_update(const atualizacao::ErroAtualizacao& erro) {
   if (textos == std::end(TEXTOS_FALHA)) return t("atualizacao.erro_download");
   std::string texto = t(textos->oque) + ":\n" + t(textos->razao);
   const atualizacao::MotivoRecusa& motivo = erro.motivo();
-  if (!motivo.chave.empty()) {
-    ValoresNomeados valores;
-    for (const auto& [nome, valor] : motivo.valores) valores.emplace_back(nome, valor);
-    return texto + "\n" + t(motivo.chave, valores);
-  }
+  if (!motivo.chave.empty()) return texto + "\n" + com_valores(motivo);
   const std::string detalhe = erro.what();
   return texto + (textos->detalhe && !detalhe.empty() ? " (" + detalhe + ")" : "");
 }
@@ -145,17 +170,14 @@ bool executar_instalador(Contexto& app, const atualizacao::VersaoPreparada& vers
   }
   const atualizacao::Substituicao s = atualizacao::substituir_programa(versao, PASTA_BASE());
   const std::string log = s.log.string();
-  switch (s.fim) {
-    case atualizacao::Substituicao::Fim::erro_script:
-      caixa("Vorelian™", "Erro ao criar script de update:\n" + s.erro + "\n\nLog: " + log,
-            tk::Icone::erro);
-      return false;
-    case atualizacao::Substituicao::Fim::erro_inicio:
-      caixa("Vorelian™", "Erro ao executar script:\n" + s.erro + "\n\nLog: " + log,
-            tk::Icone::erro);
-      return false;
-    case atualizacao::Substituicao::Fim::iniciada:
-      break;
+  if (s.fim != atualizacao::Substituicao::Fim::iniciada) {
+    // The raw reason stays in the log; the user reads what to do.
+    const std::string porque = s.motivo.chave.empty() ? "" : "\n" + com_valores(s.motivo);
+    caixa("Vorelian™",
+          t("atualizacao.erro_entrega") + ":\n" + t("atualizacao.falha_entrega", {{"log", log}}) +
+              porque,
+          tk::Icone::erro);
+    return false;
   }
   const std::string outras =
       s.outras_instancias ? "\n\n" + t("atualizacao.aguarda_instancias") : "";
@@ -164,6 +186,33 @@ bool executar_instalador(Contexto& app, const atualizacao::VersaoPreparada& vers
         tk::Icone::info);
   app.destroy();
   return true;
+}
+
+std::string encurtar_para_caixa(const std::string& valor) {
+  if (comum::py_len(valor) <= LIMITE_VALOR_CAIXA) return valor;
+  const size_t metade = LIMITE_VALOR_CAIXA / 2;
+  const std::u32string letras = comum::para_u32(valor);
+  return comum::py_cortar(valor, metade) + "…" +
+         comum::para_utf8(std::u32string_view(letras).substr(letras.size() - metade));
+}
+
+void avisar_atualizacao_da_partida() {
+  const auto aviso = atualizacao::tomar_aviso(PASTA_BASE());
+  if (!aviso) return;
+  const auto texto = std::find_if(std::begin(TEXTOS_AVISO), std::end(TEXTOS_AVISO),
+                                  [&](const TextoAviso& a) { return a.tipo == aviso->tipo; });
+  caixa("Vorelian",
+        t(texto->chave, {{"versao", aviso->versao.empty() ? "?" : aviso->versao},
+                         {"atual", VERSION},
+                         {"log", atualizacao::log_programa().string()}}),
+        texto->icone);
+}
+
+void avisar_instalacao_ocupada() {
+  carregar(idioma_guardado(ler_config()));
+  aplicar_idioma_dialogos();
+  tk::chamar("wm", "withdraw", ".");  // the box alone, centred on the screen
+  caixa("Vorelian", t("atualizacao.instalacao_ocupada"), tk::Icone::aviso);
 }
 
 // --- The controller --------------------------------------------------------
@@ -186,7 +235,10 @@ void ControleAtualizacao::iniciar(const OfertaUpdate& oferta) {
   if (oferta.url_download.empty() || em_andamento_) return;
   em_andamento_ = true;
   if (face_.travar) face_.travar(true);
-  configurar({.texto = t("atualizacao.baixando"), .estado = kit::Estado::desabilitado});
+  // Its neighbours in the bar stay where they are while its text changes.
+  configurar({.texto = t("atualizacao.baixando"),
+              .manter_largura = true,
+              .estado = kit::Estado::desabilitado});
   // The worker's calls reach the screen on its thread, and only while it lives.
   const tk::Vida dono = tela_.vida();
   download_ = atualizacao::baixar_instalador(
@@ -224,7 +276,9 @@ void ControleAtualizacao::falhou(const atualizacao::ErroAtualizacao& erro) {
 void ControleAtualizacao::devolver() {
   if (face_.travar) face_.travar(false);
   kit::Botao* b = face_.botao ? face_.botao() : nullptr;
-  if (b != nullptr && face_.restaurar) face_.restaurar(*b);
+  if (b == nullptr) return;
+  b->configurar({.manter_largura = false});
+  if (face_.restaurar) face_.restaurar(*b);
 }
 
 }  // namespace vorelian::telas

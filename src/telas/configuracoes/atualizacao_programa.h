@@ -41,8 +41,24 @@ ConfirmacaoUpdate abrir_confirmacao_update(Contexto& app, const tk::Vida& dono,
 // come, it came and was refused, or it could not be installed), a colon and
 // a line break, why, in the active language; then what was refused, or the
 // client's or file system's own description in brackets when there is one
-// and nothing more telling.
+// and nothing more telling. Values are shortened (encurtar_para_caixa).
 std::string texto_erro_update(const atualizacao::ErroAtualizacao& erro);
+
+// What the last start did about an update (atualizacao::tomar_aviso), told
+// once in a message box: the new version in place, an update undone or left
+// to finish, an untrusted one set aside. Nothing when there is nothing to
+// tell.
+void avisar_atualizacao_da_partida();
+
+// Before the program's window exists: tells the user, in the language of
+// the settings, that another start of this installation is updating it
+// (atualizacao::Partida::ocupada), and what to do.
+void avisar_instalacao_ocupada();
+
+// A placeholder's value as a message box shows it: one longer than
+// LIMITE_VALOR_CAIXA code points keeps its start and its end around "…".
+inline constexpr size_t LIMITE_VALOR_CAIXA = 120;
+std::string encurtar_para_caixa(const std::string& valor);
 
 // Starts the replacement of the installed program by `versao` and closes
 // the program once the user has read the notice (which says so when other
@@ -70,7 +86,7 @@ struct FaceAtualizacao {
 // replacement starts is the screen's timer, the download's results reach
 // it only while the screen lives, and its end cancels a running download.
 // States of the button: offered → downloading (disabled, "Baixando...",
-// then the progress; navigation locked) → ready (disabled; texto_pronto)
+// then the progress, at the width it had when offered; navigation locked) → ready (disabled; texto_pronto)
 // → the program closes; or → after a failure (restaurar, navigation
 // unlocked, the error box). A press while a download runs changes nothing.
 class ControleAtualizacao {

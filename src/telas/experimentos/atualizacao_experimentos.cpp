@@ -14,7 +14,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* VERDE_CLARO = "#66BB6A";
 constexpr int PASSO_PISCAR_MS = 600;
 
 // A field of the offered row as text; "" when it is missing or null.
@@ -59,7 +58,7 @@ void AtualizacaoExperimentos::marcar(const Json& oferta) {
 
 void AtualizacaoExperimentos::piscar() {
   piscar_estado_ = !piscar_estado_;
-  tela_.btn_cfg()->configurar({.cor = piscar_estado_ ? VERDE_CLARO : kit::CORES.sucesso});
+  tela_.btn_cfg()->configurar({.cor = piscar_estado_ ? kit::CORES.feito : kit::CORES.sucesso});
   piscar_job_ = tela_.after(PASSO_PISCAR_MS, [this] { piscar(); });
 }
 

@@ -60,7 +60,7 @@ TelaTecnico::TelaTecnico(Contexto& app)
                        b.configurar({.texto = t("atualizacao.baixar_instalar"),
                                      .estado = kit::Estado::normal});
                      },
-                 .texto_pronto = ""}) {
+                 .texto_pronto = "atualizacao.pronto"}) {
   criar_titulo_marca(*this, std::max(26, sh_ / 22), kit::Margem{sh_ / 40, 0});
   kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = t("perfil.tecnico"),
                                                    .fonte = kit::fonte(m_.font_titulo, Peso::negrito),
@@ -118,8 +118,8 @@ void TelaTecnico::criar_senhas(kit::Widget& coluna) {
     btn_senhas_[i] = &kit::criar<kit::Botao>(
         frame, kit::OpcoesBotao{.texto = t(PERFIS[i].rotulo),
                                 .fonte = kit::fonte(m_.font_botao),
-                                .cor = "#37474F",
-                                .cor_hover = "#263238",
+                                .cor = kit::CORES.secundario,
+                                .cor_hover = kit::CORES.secundario_hover,
                                 .raio = m_.btn_h / 4,
                                 .largura = m_.btn_w + 20,
                                 .altura = m_.btn_h,

@@ -5,7 +5,8 @@
 // replacement; the downloads that fail (bad or missing signature, a body cut
 // half-way) and a start that cannot happen giving the screen back at once
 // with the reason in the user's language; no offer and the researcher's
-// screen changing nothing; leaving the screen cancelling.
+// screen changing nothing. (Leaving the screen during a download: see the
+// update flow's own test.)
 #include <gtest/gtest.h>
 
 #include "atualizacao/versao_teste.h"
@@ -13,6 +14,7 @@
 #include "fundacao/backend_instalado_teste.h"
 #include "fundacao/base.h"
 #include "suporte/chave_assinatura.h"
+#include "suporte/disco_cheio.h"
 #include "suporte/servidor_teste.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/apoio/contexto_falso.h"
@@ -231,6 +233,28 @@ TEST_F(AtualizacaoTela, ARefusedReleaseIsToldInTheUsersLanguage) {
   EXPECT_TRUE(preparadas().empty());
 }
 
+// A full disk when the release is handed over: said in the user's
+// language, with what to do; the screen is usable again.
+TEST_F(AtualizacaoTela, AFullDiskAtTheHandOverIsToldWithWhatToDo) {
+  publicar(chave.assinar(release));
+  TelaExperimentos& tela = abrir();
+  atualizacao(tela).marcar(linha_oferta());
+  baixar(tela);
+  {
+    const DiscoCheio disco(0);
+    ASSERT_TRUE(rodar_ate([&] { return !mensagens().empty(); }, 5s));
+  }
+  const std::string texto = mensagens()[0].mensagem;
+  EXPECT_EQ(texto.rfind(t("atualizacao.erro_entrega") + ":\n", 0), 0u) << texto;
+  EXPECT_NE(texto.find(t("atualizacao.motivo_disco_cheio", {{"pasta", PASTA_BASE().string()}})),
+            std::string::npos)
+      << texto;
+  EXPECT_EQ(texto.find("No space"), std::string::npos);
+  EXPECT_EQ(texto.find("File too large"), std::string::npos);
+  esperar_devolvida(tela);
+  EXPECT_EQ(contexto.fechamentos, 0);
+}
+
 // The prepared release gone before its start: the user is told, and the
 // screen is usable again.
 TEST_F(AtualizacaoTela, AReleaseThatCannotStartGivesTheScreenBack) {
@@ -283,22 +307,6 @@ TEST_F(AtualizacaoTela, NoOfferOrNoSettingsButtonShowsNothing) {
   ASSERT_EQ(pesquisa.btn_cfg(), nullptr);
   ASSERT_TRUE(rodar_ate([&] { return !pesquisa.oferta_update().versao_update.empty(); }, 10s));
   EXPECT_FALSE(atualizacao(pesquisa).piscando());
-}
-
-TEST_F(AtualizacaoTela, LeavingTheScreenCancelsTheDownloadAndReportsNothing) {
-  publicar(chave.assinar(release));
-  backend.servidor().injetar_falha("GET", std::string(PUBLICO) + OBJETO,
-                                   {.pausa_entre_partes = 2s});
-  TelaExperimentos& tela = abrir();
-  atualizacao(tela).marcar(linha_oferta());
-  atualizacao(tela).confirmar()->ok.invocar();
-  rodar_por(300ms);
-  EXPECT_FALSE(fs::is_empty(tmpdir.pasta()));
-  tela.destroy();
-  ASSERT_TRUE(rodar_ate([&] { return fs::is_empty(tmpdir.pasta()); }, 8s));
-  rodar_por(300ms);
-  EXPECT_TRUE(mensagens().empty());
-  EXPECT_EQ(contexto.fechamentos, 0);
 }
 
 // A start would show its box and close the program: none comes, and the

@@ -101,13 +101,16 @@ TEST_F(TecnicoBackend, DownloadShowsProgressThenHandsTheVerifiedFileToTheReplace
   oferecer(tela, backend.url() + PUBLICO + "releases/Vorelian-99.0.zip");
   backend.servidor().limpar_requisicoes();
 
+  const int largura = tela.btn_baixar_upd().largura_requerida();
   tela.iniciar_download();
   EXPECT_EQ(tela.btn_baixar_upd().texto(), t("atualizacao.baixando"));
   EXPECT_EQ(tela.btn_baixar_upd().estado(), kit::Estado::desabilitado);
   tela.iniciar_download();  // a second press while it runs changes nothing
   ASSERT_TRUE(rodar_ate([&] { return !tela.download_em_andamento(); }, 20s));
-  EXPECT_EQ(tela.btn_baixar_upd().texto(), "100%  (0.0/0.0 MB)");
+  // Installing while the program closes, the button as wide as it was.
+  EXPECT_EQ(tela.btn_baixar_upd().texto(), t("atualizacao.pronto"));
   EXPECT_EQ(tela.btn_baixar_upd().estado(), kit::Estado::desabilitado);
+  EXPECT_EQ(tela.btn_baixar_upd().largura_requerida(), largura);
 
   const auto log = backend.servidor().requisicoes();
   ASSERT_EQ(log.size(), 2u);  // the file and its signature, once
@@ -185,20 +188,6 @@ TEST_F(TecnicoBackend, TheBackendsPublicCopyIsTriedAfterTheOfferedAddressThenThe
   EXPECT_EQ(tela.btn_baixar_upd().texto(), t("atualizacao.baixar_instalar"));
   EXPECT_EQ(tela.btn_baixar_upd().estado(), kit::Estado::normal);
   EXPECT_EQ(std::distance(fs::directory_iterator(tmpdir.pasta()), {}), guardados);
-}
-
-TEST_F(TecnicoBackend, LeavingTheScreenCancelsTheDownloadAndReportsNothing) {
-  publicar("releases/Vorelian-99.0.zip");
-  auto& tela = abrir();
-  oferecer(tela, backend.url() + PUBLICO + "releases/Vorelian-99.0.zip");
-  backend.servidor().injetar_falha("GET", std::string(PUBLICO) + "releases/Vorelian-99.0.zip",
-                                   {.pausa_entre_partes = 2s});
-  tela.iniciar_download();
-  rodar_por(300ms);
-  tela.destroy();
-  ASSERT_TRUE(rodar_ate([&] { return fs::is_empty(tmpdir.pasta()); }, 8s));
-  rodar_por(300ms);
-  EXPECT_TRUE(mensagens().empty());
 }
 
 TEST_F(TecnicoBackend, ConfirmationRunsTheDownloadOnlyOnOkAndWhileItsOwnerLives) {

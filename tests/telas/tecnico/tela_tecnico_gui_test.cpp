@@ -12,6 +12,7 @@
 #include "telas/apoio/app_teste.h"
 #include "telas/apoio/contexto_falso.h"
 #include "telas/apoio/procurar_tk.h"
+#include "telas/apoio/roteiro_dialogos.h"
 #include "telas/configuracoes/cartoes_configuracao.h"
 #include "telas/configuracoes/dialogo_instituicao.h"
 #include "telas/configuracoes/dialogo_senha.h"
@@ -94,6 +95,29 @@ TEST_F(Tecnico, ADamagedIdentityFileIsToldOnTheInstitutionCard) {
   ASSERT_TRUE(copia);
   EXPECT_EQ(tela.lbl_inst_aviso()->texto(),
             telas::t("configuracoes.inst_arquivo_danificado", {{"arquivo", copia->string()}}));
+}
+
+// The folder chosen is stored and shown; a cancelled chooser changes
+// nothing; the window beneath is topmost again either way.
+TEST_F(Tecnico, TheResultsFolderButtonStoresAndShowsTheFolderChosen) {
+  RoteiroDialogos roteiro;
+  auto& tela = abrir();
+  const std::string antes = tela.lbl_csv().texto();
+  const fs::path nova = pastas.raiz() / "outros resultados";
+  fs::create_directories(nova);
+  roteiro->responder_caminho(nova.string());
+  tela.btn_csv().invocar();
+  EXPECT_EQ(tela.lbl_csv().texto(), nova.string());
+  EXPECT_EQ(ler_config().value("pasta_csv", ""), nova.string());
+  EXPECT_TRUE(contexto.no_topo);
+
+  roteiro->responder_caminho("");  // cancelled
+  tela.btn_csv().invocar();
+  EXPECT_EQ(tela.lbl_csv().texto(), nova.string());
+  EXPECT_EQ(ler_config().value("pasta_csv", ""), nova.string());
+  EXPECT_TRUE(contexto.no_topo);
+  EXPECT_NE(antes, nova.string());
+  EXPECT_TRUE(roteiro.mensagens().empty());
 }
 
 TEST_F(Tecnico, ModeAndUsageSwitchesStoreThenShowWhatWasStored) {

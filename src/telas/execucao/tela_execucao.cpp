@@ -254,7 +254,9 @@ void TelaExecucao::perguntar_figuras_ausentes(std::vector<sessao::FiguraAusente>
 // Nothing is built and nothing recorded: the message names the value, and
 // its answer leads back to where the run was started from.
 void TelaExecucao::recusar(const sessao::ValorForaDoAlcance& fora) {
-  const std::string mensagem = t("execucao.valor_fora_do_alcance",
+  const std::string mensagem = t(fora.motivo == sessao::Motivo::criterio_invalido
+                                     ? "execucao.criterio_invalido"
+                                     : "execucao.valor_fora_do_alcance",
                                  {{"n", fora.fase},
                                   {"esquema", fora.esquema},
                                   {"campo", fora.campo},

@@ -46,6 +46,27 @@ constexpr const char* kTemaEscuro = R"tcl(
     *Dialog*Frame.background #2b2b2b
   } { option add $padrao $valor widgetDefault }
   package require fsdialog
+  # What the patches below take over or wrap, by name: the package keeps
+  # them private, and an update that renames one would leave a patch that
+  # does nothing (or breaks a chooser) unseen. The choosers refuse to load.
+  foreach {classe metodos} {
+    ::ttk::fsdialog::FileList Filter
+    ::ttk::fsdialog::LongFileList Create
+    ::ttk::fsdialog::chooseDirectory {Create ButtonNewfolder Cancel}
+    ::ttk::fsdialog::getSaveFile {Create Cancel}
+    ::ttk::matchbox {Create selection MapListBox UnmapListBox Escape}
+  } {
+    foreach metodo $metodos {
+      if {$metodo ni [info class methods $classe -private]} {
+        error "the file dialog package has no method $metodo in $classe"
+      }
+    }
+  }
+  foreach comando {::ttk::fsdialog::subdirs ::tk::PlaceWindow} {
+    if {[info commands $comando] eq ""} {
+      error "the file dialog package has no command $comando"
+    }
+  }
   # The detailed list is a themed tree view, dark like the rest; the short
   # one is Tk's icon list, which is always white.
   ttk::fsdialog preferences details 1
@@ -104,14 +125,110 @@ constexpr const char* kTemaEscuro = R"tcl(
   }
   # The new-folder window goes through it too, centred over the chooser: a
   # borderless window has no window manager to place it.
+  # Its grab goes with it, and comes back to the chooser.
   oo::class create ::vorelian::NovaPastaComoADona {
     method ButtonNewfolder {} {
       next
       my variable w
       ::tk::PlaceWindow $w.new widget $w
+      bind $w.new <Destroy> [list ::vorelian::grab_de_volta $w.new %W $w]
     }
   }
-  oo::define ::ttk::fsdialog::chooseDirectory mixin ::vorelian::NovaPastaComoADona
+  proc ::vorelian::grab_de_volta {janela destruida escolhedor} {
+    if {$destruida eq $janela && [winfo exists $escolhedor]} {
+      grab set $escolhedor
+      focus [focus -lastfor $escolhedor]
+    }
+  }
+  oo::define ::ttk::fsdialog::chooseDirectory mixin -append ::vorelian::NovaPastaComoADona
+
+  # A double click on a file opened it inside the tree's own binding: the
+  # chooser was destroyed there, and the tree's class binding then ran on a
+  # widget gone; and a quick double click came before the first click's
+  # selection had reached the name box, and opened nothing. It opens once
+  # the events before it are handled.
+  oo::class create ::vorelian::CliqueDuploQueFecha {
+    method Create {} {
+      next
+      my variable tv
+      bind $tv <Double-1> [list after idle [list ::vorelian::se_existe $tv [bind $tv <Double-1>]]]
+    }
+  }
+  proc ::vorelian::se_existe {w script} {
+    if {[winfo exists $w]} { uplevel #0 $script }
+  }
+  oo::define ::ttk::fsdialog::LongFileList mixin ::vorelian::CliqueDuploQueFecha
+
+  # The path and name boxes: select-all (Ctrl+/) called their selection
+  # from a binding, where it asked for a caller that does not exist. Their
+  # completion list took a global grab of its own, in place of the
+  # chooser's (so the click that closed it was lost and, once released, no
+  # grab was left: windows beneath took clicks), and was placed off the
+  # screen when there was no room below the box. It now opens on the
+  # screen over the chooser, under the chooser's grab, and a press
+  # anywhere else in the chooser closes it and goes on to what it pressed.
+  # Escape closing the list goes no further.
+  oo::class create ::vorelian::CaixaDeCaminho {
+    method selection {args} {
+      if {[info level] > 1 && [lindex [info level -1] 0] eq "SelectEntry"} return
+      theWidget selection {*}$args
+    }
+    method Create {} {
+      next
+      my variable w
+      bind [winfo toplevel $w] <ButtonPress> +[list [namespace which my] FecharListaFora %W]
+    }
+    method MapListBox {} {
+      my variable w listbox
+      set grab [grab current $w]
+      next
+      grab release $w
+      if {$grab ne "" && [winfo exists $grab]} { grab set $grab }
+      update idletasks
+      set altura [winfo reqheight $listbox]
+      set y [expr {[winfo rooty $w] + [winfo height $w] - 4}]
+      if {$y + $altura > [winfo screenheight $w]} {
+        set y [expr {max(0, [winfo rooty $w] - $altura + 4)}]
+      }
+      wm geometry $listbox [format {%+d%+d} [expr {[winfo rootx $w] + 5}] $y]
+      raise $listbox
+    }
+    method FecharListaFora {alvo} {
+      my variable w listbox
+      if {[winfo exists $listbox] && [winfo ismapped $listbox] && $alvo ne $w} {
+        my UnmapListBox
+      }
+    }
+    method Escape {} {
+      my variable listbox
+      set aberta [winfo ismapped $listbox]
+      next
+      if {$aberta} { return -code break }
+    }
+  }
+  oo::define ::ttk::matchbox mixin ::vorelian::CaixaDeCaminho
+
+  # Escape cancels a chooser.
+  oo::class create ::vorelian::EscolhedorComEscape {
+    method Create {args} {
+      next {*}$args
+      my variable w
+      bind $w <Escape> [list [namespace which my] Cancel]
+    }
+  }
+  foreach classe {chooseDirectory getSaveFile} {
+    oo::define ::ttk::fsdialog::$classe mixin -append ::vorelian::EscolhedorComEscape
+  }
+  # Where the keys go when the chooser `w` maps: where they last were in
+  # it, else its file name or path box (the toplevel itself takes none).
+  proc ::vorelian::foco_do_escolhedor {w} {
+    set foco [focus -lastfor $w]
+    if {$foco ne $w} { return $foco }
+    foreach caixa [list $w.fnent $w.toolbar.dir] {
+      if {[winfo exists $caixa]} { return $caixa }
+    }
+    return $w
+  }
 )tcl";
 
 // The choosers' texts in the current language; empty until it is set.
@@ -207,7 +324,7 @@ void sobre_a_dona(const Widget& pai, const Widget& dlg) {
       if (e.widget != dlg.caminho()) return;  // a toplevel also sees its children's
       // The choosers take no grab of their own.
       grab_set(dlg);
-      chamar("focus", "-force", chamar("focus", "-lastfor", dlg));
+      chamar("focus", "-force", chamar("::vorelian::foco_do_escolhedor", dlg));
       // Its size is known once it is mapped; Tk keeps the old position when
       // asked to move a window it is mapping, so the move waits for idle.
       after_idle(dlg.vida(), [dlg, dona] {

@@ -296,6 +296,8 @@ JanelaDialogo::JanelaDialogo(JanelaBase& dona, const OpcoesDialogo& o)
     if (e.widget != caminho()) return;
     tk::lift(tk());
     ajustar_depois();
+    if (!mapeada_) tk::after_idle(vida(), [this] { focar_primeira_entrada(); });
+    mapeada_ = true;
   });
   bind("<Configure>", [this](const tk::Evento& e) {
     // Tk drops a move asked for while it is still placing the window.
@@ -313,6 +315,24 @@ JanelaDialogo::~JanelaDialogo() {
   try {
     tk::after_idle(tk::raiz().vida(), devolver_a_anterior);
   } catch (...) {
+  }
+}
+
+void JanelaDialogo::focar_primeira_entrada() {
+  const std::string foco = tk::chamar("focus").texto();
+  if (foco == caminho() || foco.starts_with(caminho() + ".")) return;
+  // Its content is mapped once its geometry is worked out.
+  tk::update_idletasks();
+  if (!existe()) return;
+  // Tk's own Tab order, from the dialog itself round to it again.
+  std::string w = caminho();
+  for (int passos = 0; passos < 200; ++passos) {
+    w = tk::chamar("tk_focusNext", w).texto();
+    if (w.empty() || w == caminho() || !w.starts_with(caminho() + ".")) return;
+    if (tk::chamar("winfo", "class", w).texto() == "Entry") {
+      tk::focus_force(tk::Widget(w));
+      return;
+    }
   }
 }
 

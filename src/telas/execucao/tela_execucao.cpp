@@ -192,7 +192,8 @@ void TelaExecucao::construir_ui(const std::string& titulo) {
                                         .cor = COR_CELULA,
                                         .cor_hover = COR_HOVER,
                                         .largura = static_cast<int>(m.botao_w()),
-                                        .altura = static_cast<int>(m.botao_h())});
+                                        .altura = static_cast<int>(m.botao_h()),
+                                        .teclado = false});
     celula.grid({.linha = i / 3, .coluna = i % 3, .padx = pad, .pady = pad});
     // The press itself is the response, on every cell: an empty cell is
     // disabled but its presses still reach the engine.

@@ -494,6 +494,49 @@ TEST_P(DialogosNoX, NoChooserActionEndsInTheErrorBox) {
   }
 }
 
+// A chooser's new-folder window over a borderless chooser is borderless too
+// and centred over it (no window manager places it); once it closes, the
+// chooser holds the grab and the keys again.
+TEST_P(DialogosNoX, TheNewFolderWindowIsBorderlessOverItsChooserAndGivesItBack) {
+  const auto pasta = pasta_nova(pastas, "nova_pasta");
+  dialogo_modal();
+  Widget escolhedor, janela;
+  const auto visivel = [](const Widget& w) { return w.exists() && winfo_viewable(w); };
+  const auto centro = [this](const Widget& w) {
+    const teste::Retangulo r = onde(w);
+    return std::pair{r.x + r.largura / 2, r.y + r.altura / 2};
+  };
+  std::pair<int, int> centro_janela, centro_escolhedor;
+  bool sem_moldura = false;
+  seguir(std::make_shared<std::vector<Passo>>(std::vector<Passo>{
+             {[&] {
+                escolhedor = aberto("__ttk_dirdialog");
+                return !escolhedor.vazio() &&
+                       visivel(Widget(escolhedor.caminho() + ".toolbar.newfolder"));
+              },
+              [&] { x.clicar(onde(Widget(escolhedor.caminho() + ".toolbar.newfolder"))); }},
+             {[&] {
+                janela = Widget(escolhedor.caminho() + ".new");
+                return visivel(Widget(janela.caminho() + ".e")) &&
+                       grab_current() == janela.caminho();
+              },
+              [&] {
+                sem_moldura = chamar("wm", "overrideredirect", janela).booleano();
+                centro_janela = centro(janela);
+                centro_escolhedor = centro(escolhedor);
+                x.tecla("Escape");  // its own Cancel
+              }},
+             {[&] { return !janela.exists() && grab_current() == escolhedor.caminho(); },
+              [&] { x.tecla("Escape"); }},
+             {[&] { return !escolhedor.exists(); }, [] {}},
+         }),
+         [] { chamar("destroy", aberto("__ttk_dirdialog")); });
+  EXPECT_EQ(dialogos().escolher_pasta({.titulo = "Pasta", .pasta_inicial = pasta, .pai = {}}), "");
+  EXPECT_TRUE(sem_moldura);
+  EXPECT_NEAR(centro_janela.first, centro_escolhedor.first, 2);
+  EXPECT_NEAR(centro_janela.second, centro_escolhedor.second, 2);
+}
+
 VORELIAN_NO_X_NU_E_OPENBOX(DialogosNoX);
 
 }  // namespace

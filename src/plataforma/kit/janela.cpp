@@ -9,6 +9,7 @@
 
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/tema.h"
+#include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/janela.h"
 
 namespace vorelian::kit {
@@ -214,7 +215,19 @@ int JanelaBase::altura_tela() const {
   return existe() ? tk::winfo_screenheight(tk()) : 0;
 }
 
-Janela::Janela() : JanelaBase(nullptr, tk::raiz(), tema().janela.fundo) {}
+Janela::Janela() : JanelaBase(nullptr, tk::raiz(), tema().janela.fundo) {
+  // Tk's own dialogs (choosers, message boxes) in the theme's colours.
+  tk::cores_dialogos({.fundo = CORES.painel,
+                      .campo = CORES.area,
+                      .texto = CORES.texto,
+                      .texto_apagado = CORES.texto_apagado,
+                      .selecao = CORES.acao,
+                      .texto_selecao = CORES.texto_forte,
+                      .borda = CORES.regra,
+                      .claro = CORES.barra,
+                      .ativo = CORES.opcao,
+                      .pressionado = CORES.opcao_hover});
+}
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The dialogs on screen. The file and folder choosers are the Ttk ones of
 // the fsdialog package (Debian's tk-fsdialog), loaded on first use after the
-// Ttk theme has been given dark colours that match the program; the message
-// boxes are Tk's own, coloured through the option database.
+// Ttk theme has been given the program's colours (cores_dialogos); the
+// message boxes are Tk's own, coloured through the option database.
 //
 // Each of these dialogs is built and mapped inside the call, in its own event
 // loop. Its owner is the window asked for, else the one holding the input
@@ -29,22 +29,31 @@
 namespace vorelian::tk {
 namespace {
 
-// A fixed script: no outside text goes into it.
+// A fixed script: no outside text goes into it. The colours come as the
+// argument of ::vorelian::colorir (see CoresDialogos).
 constexpr const char* kTemaEscuro = R"tcl(
-  ttk::style theme use clam
-  ttk::style configure . -background #2b2b2b -foreground gray85 -fieldbackground #1f1f1f \
-    -selectbackground #1565C0 -selectforeground white -insertcolor gray85 \
-    -bordercolor #3c3c3c -lightcolor #353535 -darkcolor #232323 -troughcolor #1f1f1f
-  ttk::style map . -background {disabled #2b2b2b active #3c3c3c pressed #444444} \
-    -foreground {disabled gray50}
-  ttk::style configure Treeview -background #1f1f1f -fieldbackground #1f1f1f -foreground gray85
-  ttk::style map Treeview -background {selected #1565C0} -foreground {selected white}
-  ttk::style configure Heading -background #333333 -foreground gray85
-  foreach {padrao valor} {
-    *TkFDialog*Menu.background #2b2b2b *TkFDialog*Menu.foreground gray85
-    *Dialog.background #2b2b2b *Dialog*Label.background #2b2b2b *Dialog*Label.foreground gray85
-    *Dialog*Frame.background #2b2b2b
-  } { option add $padrao $valor widgetDefault }
+  namespace eval ::vorelian {}
+  proc ::vorelian::colorir {cores} {
+    array set c $cores
+    ttk::style theme use clam
+    ttk::style configure . -background $c(fundo) -foreground $c(texto) \
+      -fieldbackground $c(campo) -selectbackground $c(selecao) \
+      -selectforeground $c(texto_selecao) -insertcolor $c(texto) -bordercolor $c(borda) \
+      -lightcolor $c(claro) -darkcolor $c(campo) -troughcolor $c(campo)
+    ttk::style map . -background [list disabled $c(fundo) active $c(ativo) pressed $c(pressionado)] \
+      -foreground [list disabled $c(texto_apagado)]
+    ttk::style configure Treeview -background $c(campo) -fieldbackground $c(campo) \
+      -foreground $c(texto)
+    ttk::style map Treeview -background [list selected $c(selecao)] \
+      -foreground [list selected $c(texto_selecao)]
+    ttk::style configure Heading -background $c(claro) -foreground $c(texto)
+    foreach {padrao valor} [list \
+      *TkFDialog*Menu.background $c(fundo) *TkFDialog*Menu.foreground $c(texto) \
+      *Dialog.background $c(fundo) *Dialog*Label.background $c(fundo) \
+      *Dialog*Label.foreground $c(texto) *Dialog*Frame.background $c(fundo)] {
+      option add $padrao $valor widgetDefault
+    }
+  }
   package require fsdialog
   # What the patches below take over or wrap, by name: the package keeps
   # them private, and an update that renames one would leave a patch that
@@ -74,7 +83,6 @@ constexpr const char* kTemaEscuro = R"tcl(
   # A filter holds several patterns (the upper-case forms, several
   # extensions), which the file list matched as one pattern: it showed no
   # file. It lists the files that any of them matches.
-  namespace eval ::vorelian {}
   oo::class create ::vorelian::FiltroDePadroes {
     method Filter {} {
       my variable options
@@ -175,8 +183,14 @@ constexpr const char* kTemaEscuro = R"tcl(
     }
     method Create {} {
       next
-      my variable w
+      my variable w listbox
       bind [winfo toplevel $w] <ButtonPress> +[list [namespace which my] FecharListaFora %W]
+      # Its list is white, whatever the theme.
+      set campo [ttk::style lookup . -fieldbackground]
+      $listbox configure -background $campo
+      $listbox.lb configure -background $campo -foreground [ttk::style lookup . -foreground] \
+        -selectbackground [ttk::style lookup . -selectbackground] \
+        -selectforeground [ttk::style lookup . -selectforeground]
     }
     method MapListBox {} {
       my variable w listbox
@@ -231,6 +245,24 @@ constexpr const char* kTemaEscuro = R"tcl(
   }
 )tcl";
 
+CoresDialogos& cores_atuais() {
+  static auto* c = new CoresDialogos;
+  return *c;
+}
+
+bool carregados() {
+  return !chamar("info", "commands", "::ttk::fsdialog::tk_chooseDirectory").texto().empty();
+}
+
+void aplicar_cores() {
+  const CoresDialogos& c = cores_atuais();
+  chamar("::vorelian::colorir",
+         Obj::lista({"fundo", c.fundo, "campo", c.campo, "texto", c.texto, "texto_apagado",
+                     c.texto_apagado, "selecao", c.selecao, "texto_selecao", c.texto_selecao,
+                     "borda", c.borda, "claro", c.claro, "ativo", c.ativo, "pressionado",
+                     c.pressionado}));
+}
+
 // The choosers' texts in the current language; empty until it is set.
 TextosEscolhedor& textos_escolhedor() {
   static auto* t = new TextosEscolhedor;
@@ -248,11 +280,12 @@ void aplicar_textos_escolhedor() {
 
 void preparar() {
   // Its namespace may hold our texts already: the command tells it is loaded.
-  if (!chamar("info", "commands", "::ttk::fsdialog::tk_chooseDirectory").texto().empty()) return;
+  if (carregados()) return;
   Tcl_Interp* interp = interp_da_interface();
   if (Tcl_Eval(interp, kTemaEscuro) != TCL_OK) {
     throw ErroTcl("file dialogs unavailable: " + Obj::de(Tcl_GetObjResult(interp)).texto());
   }
+  aplicar_cores();
   aplicar_textos_escolhedor();
 }
 
@@ -400,6 +433,11 @@ const char* nome_botoes(Botoes b) {
 }
 
 }  // namespace
+
+void cores_dialogos(CoresDialogos cores) {
+  cores_atuais() = std::move(cores);
+  if (carregados()) aplicar_cores();
+}
 
 void idioma_dialogos(std::string_view idioma, TextosEscolhedor textos) {
   // The program's Portuguese is Brazil's; Tk's "pt" catalogue is found from it.

@@ -131,6 +131,25 @@ TEST_F(DialogosNaTela, EscolhedoresDeArquivoEPasta) {
   EXPECT_EQ(dialogos().salvar_arquivo({.titulo = "Salvar", .pasta_inicial = pasta}), "");
 }
 
+// The choosers take the colours they are given, their completion lists too,
+// also once loaded.
+TEST_F(DialogosNaTela, EscolhedoresTomamAsCoresDadas) {
+  const auto pasta = pasta_nova(pastas, "cores");
+  for (const char* fundo : {"#102030", "#405060"}) {
+    cores_dialogos({.fundo = fundo, .campo = "#0a0b0c"});
+    std::string visto, lista;
+    quando_visivel(".__ttk_dirdialog", [&] {
+      visto = chamar("ttk::style", "lookup", ".", "-background").texto();
+      lista = chamar(".__ttk_dirdialog.toolbar.dir.top.lb", "cget", "-background").texto();
+      chamar(".__ttk_dirdialog.buttonbar.cancel", "invoke");
+    });
+    dialogos().escolher_pasta({.titulo = "Pasta", .pasta_inicial = pasta});
+    EXPECT_EQ(visto, fundo);
+    EXPECT_EQ(lista, "#0a0b0c");
+  }
+  cores_dialogos({});
+}
+
 // A folder typed in the chooser's folder box is the one OK gives; a typed
 // name that is no folder keeps the chooser open. It bears its title.
 TEST_F(DialogosNaTela, EscolhedorDePastaDevolveAPastaDigitadaEOTitulo) {

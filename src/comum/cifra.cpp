@@ -176,6 +176,9 @@ std::optional<std::string> decodificar_base64(std::string_view texto) {
   if (texto.empty()) return dados;
   if (EVP_DecodeBlock(u(dados), u(texto), static_cast<int>(texto.size())) < 0) return {};
   dados.resize(dados.size() - preenchimento);
+  // The bits the padding leaves unused must be zero ("+E+=" is not "+E8="):
+  // only the canonical text encodes back to itself.
+  if (codificar_base64(dados) != texto) return {};
   return dados;
 }
 

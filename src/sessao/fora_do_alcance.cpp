@@ -52,6 +52,11 @@ bool parametro_alem_do_maximo(TipoParametro tipo, const Json& v) {
 constexpr const char* CAMPOS_DA_FASE[] = {"n_segundos", "x_segundos", "criterio_tempo_min",
                                           "criterio_reforcos"};
 
+bool criterio_da_fase(std::string_view chave, const std::string& esquema) {
+  if (chave == "criterio_tempo_min") return true;
+  return chave == "criterio_reforcos" && esquema != "Ext";
+}
+
 }  // namespace
 
 // A number too large for 64 bits is told by the same text with every digit
@@ -64,22 +69,37 @@ bool texto_alem_do_maximo(std::string_view texto) {
   return py_int(zerado) && py_strip(texto).rfind('-', 0) != 0;
 }
 
+bool criterio_aceito(const Json* valor) {
+  if (valor == nullptr || valor->is_null()) return true;
+  const std::string texto = py_str(*valor);
+  if (py_strip(texto).empty()) return true;
+  if (texto_alem_do_maximo(texto)) return true;
+  const auto v = inteiro_estrito(*valor);
+  return v && *v >= 1;
+}
+
 std::vector<ValorForaDoAlcance> valores_fora_do_alcance(const Json& fases) {
   std::vector<ValorForaDoAlcance> achados;
   if (!fases.is_array()) return achados;
   for (std::size_t i = 0; i < fases.size(); ++i) {
     const Json& fase = fases[i];
     const std::string esquema = esquema_da_fase(fase);
-    auto achar = [&](std::string_view chave, const Json& valor) {
-      achados.push_back({i + 1, esquema, std::string(chave), py_str(valor)});
+    auto achar = [&](std::string_view chave, const Json& valor, Motivo motivo) {
+      achados.push_back({i + 1, esquema, std::string(chave), py_str(valor), motivo});
     };
-    for (const char* chave : CAMPOS_DA_FASE)
-      if (const Json* v = campo(fase, chave); v && alem_do_maximo(*v)) achar(chave, *v);
+    for (const char* chave : CAMPOS_DA_FASE) {
+      const Json* v = campo(fase, chave);
+      if (v && alem_do_maximo(*v)) {
+        achar(chave, *v, Motivo::acima_do_maximo);
+      } else if (criterio_da_fase(chave, esquema) && !criterio_aceito(v)) {
+        achar(chave, *v, Motivo::criterio_invalido);
+      }
+    }
     const Json* params = campo(fase, "params");
     if (!params) continue;
     for (const ParametroEsquema& p : parametros_do_esquema(codigo_esquema(esquema)))
       if (const Json* v = campo(*params, p.chave); v && parametro_alem_do_maximo(p.tipo, *v))
-        achar(p.chave, *v);
+        achar(p.chave, *v, Motivo::acima_do_maximo);
   }
   return achados;
 }

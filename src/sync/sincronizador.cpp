@@ -1,6 +1,8 @@
 // The synchronisation pass (see sincronizador.h).
 #include "sync/sincronizador.h"
 
+#include <exception>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -39,6 +41,18 @@ struct Estado {
 Estado& estado() {
   static Estado* e = new Estado;  // outlives detached passes at exit
   return *e;
+}
+
+// A pass has no screen of its own: what stopped it goes to stderr.
+void relatar_falha(const char* onde) {
+  std::string o_que = "unknown error";
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    o_que = e.what();
+  } catch (...) {
+  }
+  std::cerr << "Vorelian: synchronisation " << onde << ": " << o_que << std::endl;
 }
 
 // This machine's acknowledgements in the group: experiment id -> version.
@@ -115,8 +129,9 @@ class Passe {
       acks_ = buscar_acks_maquina(grupo_, machine_id_);
       for (const Json& linha : index) tratar_linha(linha);
       apagar_deletados(deletados);
-    } catch (const std::exception&) {
+    } catch (...) {
       // The rest waits for the next pass; what was done stays.
+      relatar_falha("pass stopped early");
     }
     gravar_versoes_locais(adotadas_);
     return contagem_;
@@ -375,6 +390,7 @@ void terminar(const ResultadoSync& contagem) {
     try {
       cb(contagem);
     } catch (...) {
+      relatar_falha("callback failed");
     }
   }
 }
@@ -398,6 +414,7 @@ void sincronizar_em_background(const std::string& grupo, const std::string& ambi
       try {
         contagem = Passe(grupo, ambiente, pastas).executar();
       } catch (...) {
+        relatar_falha("pass failed");
       }
       contagem.numero = numero;
       terminar(contagem);

@@ -54,7 +54,8 @@ TEST(Cifra, Base64RoundTripsAndRefusesOtherText) {
                             std::string("foo"), std::string("\xff\xfe\0\x01", 4)})
     EXPECT_EQ(decodificar_base64(codificar_base64(bytes)), bytes) << bytes;
   EXPECT_EQ(codificar_base64("\xfb\xff"), "+/8=");
-  for (const char* ruim : {"Zm9", "Zm9v\n", "Zm-v", " Zm9v", "Z===", "Zm=v", "Zg=\x80"})
+  for (const char* ruim : {"Zm9", "Zm9v\n", "Zm-v", " Zm9v", "Z===", "Zm=v", "Zg=\x80",
+                          "+E+=", "Zh==", "Zm9vYh=="})
     EXPECT_FALSE(decodificar_base64(ruim)) << ruim;
 }
 

@@ -11,11 +11,16 @@ namespace {
 
 using teste::fase;
 
-TEST(ForaDoAlcance, NumerosGrandesDemaisParaRodar) {
+// Numbers too large, and criteria below 1 (which would end the phase at its
+// first point or second), are refused as stored, whatever wrote them; a blank
+// criterion is none.
+TEST(ForaDoAlcance, ValoresQueASessaoNaoRoda) {
+  constexpr Motivo CRITERIO = Motivo::criterio_invalido;
   struct Caso {
     const char* esquema;
     Json params, extra;
     const char* campo;  // nullptr: the phase runs
+    Motivo motivo = Motivo::acima_do_maximo;
   } casos[] = {
       {"FR", {{"fr_valor", "1000000000"}}, {}, nullptr},  // the maximum itself runs
       {"FR", {{"fr_valor", "1000000001"}}, {}, "fr_valor"},
@@ -39,6 +44,19 @@ TEST(ForaDoAlcance, NumerosGrandesDemaisParaRodar) {
       {"CRF", {}, {{"criterio_reforcos", "5000000000"}}, "criterio_reforcos"},
       {"CRF", {}, {{"criterio_tempo_min", "10000000000"}}, "criterio_tempo_min"},
       {"CRF", {}, {{"criterio_tempo_min", ""}, {"x_segundos", -5}}, nullptr},
+      {"CRF", {}, {{"criterio_reforcos", "0"}}, "criterio_reforcos", CRITERIO},
+      {"CRF", {}, {{"criterio_reforcos", " 0 "}}, "criterio_reforcos", CRITERIO},
+      {"CRF", {}, {{"criterio_reforcos", -3}}, "criterio_reforcos", CRITERIO},
+      {"CRF", {}, {{"criterio_reforcos", "12x"}}, "criterio_reforcos", CRITERIO},
+      {"CRF", {}, {{"criterio_reforcos", 2.5}}, "criterio_reforcos", CRITERIO},
+      {"CRF", {}, {{"criterio_reforcos", " 1 "}}, nullptr},
+      {"CRF", {}, {{"criterio_reforcos", 7}}, nullptr},
+      {"CRF", {}, {{"criterio_reforcos", "  "}}, nullptr},
+      {"CRF", {}, {{"criterio_reforcos", nullptr}}, nullptr},
+      {"Ext", {}, {{"criterio_reforcos", "0"}}, nullptr},  // earns no point
+      {"CRF", {}, {{"criterio_tempo_min", "0"}}, "criterio_tempo_min", CRITERIO},
+      {"Ext", {}, {{"criterio_tempo_min", "-1"}}, "criterio_tempo_min", CRITERIO},
+      {"CRF", {}, {{"criterio_tempo_min", "1,5"}}, "criterio_tempo_min", CRITERIO},
   };
   for (const Caso& c : casos) {
     Json f = fase(c.esquema, c.params, c.extra);
@@ -52,6 +70,7 @@ TEST(ForaDoAlcance, NumerosGrandesDemaisParaRodar) {
     EXPECT_EQ(fora->fase, 2u);
     EXPECT_EQ(fora->esquema, c.esquema);
     EXPECT_EQ(fora->campo, c.campo);
+    EXPECT_EQ(fora->motivo, c.motivo);
   }
 }
 

@@ -368,9 +368,25 @@ void ServidorX::digitar(std::string_view texto) {
 }
 
 void ServidorX::tecla(const std::string& nome) {
-  const KeySym ks = XStringToKeysym(nome.c_str());
+  constexpr std::string_view CONTROLE = "Control+";
+  const bool controle = nome.starts_with(CONTROLE);
+  const std::string tecla = controle ? nome.substr(CONTROLE.size()) : nome;
+  const KeySym ks = XStringToKeysym(tecla.c_str());
   if (ks == NoSymbol) throw std::invalid_argument("no key named " + nome);
+  const KeyCode control_l = XKeysymToKeycode(display_, XK_Control_L);
+  if (controle) XTestFakeKeyEvent(display_, control_l, True, CurrentTime);
   pressionar(ks);
+  if (controle) XTestFakeKeyEvent(display_, control_l, False, CurrentTime);
+  XSync(display_, False);
+}
+
+bool ServidorX::gerenciador_ativo() {
+  int estado = 0;
+  if (gerenciador_ > 0 && waitpid(gerenciador_, &estado, WNOHANG) == gerenciador_) {
+    gerenciador_ = -1;  // reaped
+    gerenciador_perdido_ = true;
+  }
+  return !gerenciador_perdido_;
 }
 
 void ServidorX::pressionar(unsigned long keysym) {
@@ -423,6 +439,17 @@ void ServidorX::clicar(int x, int y) {
   XTestFakeButtonEvent(display_, 1, True, CurrentTime);
   XTestFakeButtonEvent(display_, 1, False, 50);
   XSync(display_, False);
+}
+
+void ServidorX::clicar_duas_vezes(int x, int y) {
+  mover(x, y);
+  std::this_thread::sleep_for(100ms);  // the pointer's crossing events first
+  for (int i = 0; i < 2; ++i) {
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(60ms);
+  }
 }
 
 void ServidorX::segurar_botao(bool apertado) {

@@ -97,6 +97,8 @@ class ServidorX {
   void mover(int x, int y);
   void clicar(int x, int y);
   void clicar(const Retangulo& r) { clicar(r.x + r.largura / 2, r.y + r.altura / 2); }
+  // Two clicks there, as quick as a user's double click.
+  void clicar_duas_vezes(int x, int y);
   // Presses the left button where the pointer is and holds it down, or
   // releases it.
   void segurar_botao(bool apertado);
@@ -109,12 +111,17 @@ class ServidorX {
   // method would: the accented Latin letters when the server starts; any
   // other when first typed, which a client may read before it has seen the
   // new binding. `tecla` presses one key by its keysym name ("Return",
-  // "BackSpace", "Tab", "Escape").
+  // "BackSpace", "Tab", "Escape"), with Control held for a name after
+  // "Control+" ("Control+slash").
   void digitar(std::string_view texto);
   void tecla(const std::string& nome);
 
   // The window holding the X keyboard focus (None, PointerRoot or a window).
   unsigned long foco();
+
+  // Whether the window manager it was started with still runs; true for a
+  // bare server. A test "under openbox" whose openbox died would run bare.
+  bool gerenciador_ativo();
 
   // The server's display name (":3"); DISPLAY names it from construction on.
   const std::string& nome() const { return nome_; }
@@ -136,6 +143,7 @@ class ServidorX {
   int codigo_extra(unsigned long keysym);
 
   pid_t servidor_ = -1, gerenciador_ = -1;  // -1: none
+  bool gerenciador_perdido_ = false;         // the window manager started has died
   // Spare key codes bound so far, by keysym; never unbound, so a client
   // never reads a key code while its binding changes.
   std::map<unsigned long, int> codigos_extras_;

@@ -609,6 +609,35 @@ TEST_F(DuasMaquinas, PassInterruptedByAFailingRouteIsFinishedByTheNextPass) {
   EXPECT_EQ(acks(dois["id"]), 2u);
 }
 
+// What stops a pass, or fails in the function told of its end, reaches
+// stderr with what it was.
+TEST_F(DuasMaquinas, APassThatFailsSaysWhatStoppedIt) {
+  usar("b");
+  setup_k1("senha", GRUPO);
+  usar("a");
+  setup_k1("senha", GRUPO);
+  ASSERT_TRUE(publicar(novo_experimento("Um"), "aula", GRUPO).sucesso);
+
+  usar("b");
+  const fs::path lista = PASTA_DADOS() / "experimentos_aula.json";
+  comum::escrever_atomico(lista, "[{");
+  testing::internal::CaptureStderr();
+  const ResultadoSync parado = passe();
+  const std::string erro = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(parado.alcancado);
+  EXPECT_EQ(parado.novos, 0);
+  EXPECT_NE(erro.find("synchronisation pass stopped early"), std::string::npos) << erro;
+  EXPECT_NE(erro.find(lista.string()), std::string::npos) << erro;
+
+  fs::remove(lista);
+  registrar_callback([](const ResultadoSync&) { throw std::runtime_error("banner gone"); });
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(passe().novos, 1);
+  remover_callback();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("callback failed: banner gone"),
+            std::string::npos);
+}
+
 TEST_F(DuasMaquinas, MachinesNamingTheInstitutionAfterTheirFirstLoginEndWithOneKey) {
   const std::string digital_a(64, 'a'), digital_b(64, 'b');
   // a: a technician logs in before the institution is named, then names it.

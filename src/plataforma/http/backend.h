@@ -4,6 +4,7 @@
 // The settings are given by the caller (the shell reads them once at start).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,11 @@ struct ConfigBackend {
 
 enum class RaizBackend { rest, objetos };
 
+// The largest answer a backend call reads unless it asks for another cap: a
+// table's rows or a procedure's answer are far smaller, and a hostile or
+// broken backend cannot fill memory.
+inline constexpr std::uint64_t LIMITE_RESPOSTA_BACKEND = 8u << 20;
+
 struct ChamadaBackend {
   std::string metodo = "GET";
   RaizBackend raiz = RaizBackend::rest;
@@ -29,7 +35,7 @@ struct ChamadaBackend {
   Cabecalhos cabecalhos{};
   std::string corpo{};
   Prazo prazo = Prazo::total(std::chrono::seconds(10));
-  Guarda guarda{};
+  Guarda guarda{.limite_corpo = LIMITE_RESPOSTA_BACKEND};
 };
 
 // The root address plus `caminho`.

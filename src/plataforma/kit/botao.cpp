@@ -20,7 +20,8 @@ Botao::Botao(Widget& pai, const OpcoesBotao& o)
       largura_(o.largura.value_or(tema().botao.largura)),
       altura_(o.altura.value_or(tema().botao.altura)),
       estado_(o.estado.value_or(Estado::normal)),
-      comando_(o.comando.value_or(nullptr)) {
+      comando_(o.comando.value_or(nullptr)),
+      teclado_(o.teclado.value_or(true)) {
   aplicar(o);
   if (o.cursor) configurar_cursor(*o.cursor);
   const tk::Widget& c = desenho();
@@ -36,7 +37,20 @@ Botao::Botao(Widget& pai, const OpcoesBotao& o)
         if (clique) invocar();
       },
       dono_interno());
+  for (const char* evento : {"<FocusIn>", "<FocusOut>"})
+    tk::bind(c, evento, [this](const tk::Evento&) { agendar_redesenho(); }, dono_interno());
+  for (const char* tecla : {"<Return>", "<KP_Enter>", "<space>"})
+    tk::bind(c, tecla, [this](const tk::Evento&) { invocar(); }, dono_interno());
+  aplicar_parada_tab();
   pedir_tamanho();
+}
+
+void Botao::aplicar_parada_tab() {
+  desenho()("configure", "-takefocus", teclado_ && estado_ == Estado::normal ? 1 : 0);
+}
+
+bool Botao::tem_foco() const {
+  return tk::chamar("focus").texto() == desenho().caminho();
 }
 
 void Botao::configurar(const OpcoesBotao& o) {
@@ -54,6 +68,8 @@ void Botao::configurar(const OpcoesBotao& o) {
   if (o.comando) comando_ = *o.comando;
   if (o.cursor) configurar_cursor(*o.cursor);
   if (o.manter_largura) largura_mantida_px_ = *o.manter_largura ? largura_requerida() : 0;
+  if (o.teclado) teclado_ = *o.teclado;
+  aplicar_parada_tab();
   pedir_tamanho();
   agendar_redesenho();
 }
@@ -82,8 +98,14 @@ void Botao::redesenhar() {
   pintar_fundos(fundo(), fundo());
   const std::string preenchimento = resolver(cor_mostrada());
   const int borda = escalar(largura_borda_);
-  desenhar_forma("forma", 0, 0, largura_px(), altura_px(), escalar(raio_), borda,
-                 borda > 0 ? cor_borda_ : "", preenchimento);
+  if (tem_foco()) {
+    const int anel = std::max(borda, escalar(tema().botao.largura_foco));
+    desenhar_forma("forma", 0, 0, largura_px(), altura_px(), escalar(raio_), anel,
+                   tema().botao.cor_foco, preenchimento);
+  } else {
+    desenhar_forma("forma", 0, 0, largura_px(), altura_px(), escalar(raio_), borda,
+                   borda > 0 ? cor_borda_ : "", preenchimento);
+  }
   const double folga = std::max(escalar(raio_) / 2, borda + 1);
   desenhar_conteudo(folga, borda, largura_px() - folga, altura_px() - borda,
                     estado_ == Estado::normal ? cor_texto_ : cor_texto_desabilitado_);

@@ -2,7 +2,9 @@
 // pictures included) and/or an image, a hover colour, and a command run on a
 // click (press and release over the button) while the button is enabled.
 // A disabled button shows its disabled text colour, has no hover and ignores
-// clicks; bindings made on it still see every event.
+// clicks; bindings made on it still see every event. An enabled button is a
+// stop of the Tab key (unless asked not to be): with the focus it shows a
+// ring, and Return or space runs it.
 #pragma once
 
 #include <functional>
@@ -38,6 +40,9 @@ struct OpcoesBotao {
   std::optional<Estado> estado{};
   std::optional<std::function<void()>> comando{};  // empty function: none
   std::optional<std::string> cursor{};
+  // Whether the keyboard reaches it (Tab, Return, space); default true. A
+  // button only a click may press (a session's picture) says false.
+  std::optional<bool> teclado{};
 };
 
 class Botao : public WidgetConteudo {
@@ -61,6 +66,9 @@ class Botao : public WidgetConteudo {
 
  private:
   void pedir_tamanho();
+  // Whether Tab stops here, from the state and `teclado_`.
+  void aplicar_parada_tab();
+  bool tem_foco() const;
 
   std::string cor_, cor_hover_, cor_texto_, cor_texto_desabilitado_, cor_borda_;
   int largura_borda_, raio_, largura_, altura_;
@@ -68,6 +76,7 @@ class Botao : public WidgetConteudo {
   Estado estado_ = Estado::normal;
   std::function<void()> comando_;
   bool pressionado_ = false;  // button 1 went down over it
+  bool teclado_ = true;
 };
 
 }  // namespace vorelian::kit

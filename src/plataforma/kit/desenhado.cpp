@@ -42,8 +42,10 @@ WidgetDesenhado::WidgetDesenhado(Widget* pai, int largura, int altura) : Widget(
 WidgetDesenhado::WidgetDesenhado(Widget* pai) : Widget(pai) {}
 
 void WidgetDesenhado::criar_canvas() {
+  // A drawing surface is no stop of the Tab key (Tk would take one for any
+  // canvas with key bindings): a widget that takes the keys says so.
   canvas_ = tk::criar("canvas", tk(), "-highlightthickness", 0, "-borderwidth", 0, "-background",
-                      fundo(), "-width", 0, "-height", 0);
+                      fundo(), "-width", 0, "-height", 0, "-takefocus", 0);
   tk::chamar("place", canvas_, "-x", 0, "-y", 0, "-relwidth", 1, "-relheight", 1);
   tk::bind(
       canvas_, "<Configure>", [this](const tk::Evento&) { agendar_redesenho(); }, dono_interno());

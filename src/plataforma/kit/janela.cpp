@@ -9,6 +9,7 @@
 
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/tema.h"
+#include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/janela.h"
 
 namespace vorelian::kit {
@@ -214,7 +215,19 @@ int JanelaBase::altura_tela() const {
   return existe() ? tk::winfo_screenheight(tk()) : 0;
 }
 
-Janela::Janela() : JanelaBase(nullptr, tk::raiz(), tema().janela.fundo) {}
+Janela::Janela() : JanelaBase(nullptr, tk::raiz(), tema().janela.fundo) {
+  // Tk's own dialogs (choosers, message boxes) in the theme's colours.
+  tk::cores_dialogos({.fundo = CORES.painel,
+                      .campo = CORES.area,
+                      .texto = CORES.texto,
+                      .texto_apagado = CORES.texto_apagado,
+                      .selecao = CORES.acao,
+                      .texto_selecao = CORES.texto_forte,
+                      .borda = CORES.regra,
+                      .claro = CORES.barra,
+                      .ativo = CORES.opcao,
+                      .pressionado = CORES.opcao_hover});
+}
 
 namespace {
 
@@ -296,6 +309,8 @@ JanelaDialogo::JanelaDialogo(JanelaBase& dona, const OpcoesDialogo& o)
     if (e.widget != caminho()) return;
     tk::lift(tk());
     ajustar_depois();
+    if (!mapeada_) tk::after_idle(vida(), [this] { focar_primeira_entrada(); });
+    mapeada_ = true;
   });
   bind("<Configure>", [this](const tk::Evento& e) {
     // Tk drops a move asked for while it is still placing the window.
@@ -313,6 +328,24 @@ JanelaDialogo::~JanelaDialogo() {
   try {
     tk::after_idle(tk::raiz().vida(), devolver_a_anterior);
   } catch (...) {
+  }
+}
+
+void JanelaDialogo::focar_primeira_entrada() {
+  const std::string foco = tk::chamar("focus").texto();
+  if (foco == caminho() || foco.starts_with(caminho() + ".")) return;
+  // Its content is mapped once its geometry is worked out.
+  tk::update_idletasks();
+  if (!existe()) return;
+  // Tk's own Tab order, from the dialog itself round to it again.
+  std::string w = caminho();
+  for (int passos = 0; passos < 200; ++passos) {
+    w = tk::chamar("tk_focusNext", w).texto();
+    if (w.empty() || w == caminho() || !w.starts_with(caminho() + ".")) return;
+    if (tk::chamar("winfo", "class", w).texto() == "Entry") {
+      tk::focus_force(tk::Widget(w));
+      return;
+    }
   }
 }
 

@@ -122,8 +122,12 @@ class JanelaDialogo : public JanelaBase {
   void manter_centro();
   // The dialog's own frame, in the theme's colour.
   void desenhar_moldura();
+  // A dialog with an entry opens with the keys in its first one (Tab order),
+  // unless the focus is in the dialog already.
+  void focar_primeira_entrada();
 
   tk::IdTimer ajuste_{}, centro_{};  // the pending fit and centring; empty when none
+  bool mapeada_ = false;             // it has been on the screen once
   std::vector<tk::Widget> moldura_;  // its four edges
   tk::GeometriaTk visto_{};          // the geometry last seen; zero before the first
 };

@@ -153,6 +153,9 @@ struct TemaBotao {
   int largura = 140;
   int altura = 28;
   int espaco_imagem = 6;  // between image and text when both are shown
+  // The ring that shows the keyboard focus, over the border.
+  std::string cor_foco = CORES.destaque;
+  int largura_foco = 2;
 };
 
 struct TemaRotulo {

@@ -107,6 +107,25 @@ class DialogosRoteiro : public Dialogos {
   std::vector<Pedido> pedidos_;
 };
 
+// The colours of Tk's own dialogs (choosers, message boxes) by role, as Tk
+// colour names or "#RRGGBB". The widget kit gives its theme's; until then
+// they are these.
+struct CoresDialogos {
+  std::string fundo = "gray18";           // windows, buttons, menus
+  std::string campo = "gray14";           // entries, lists, troughs
+  std::string texto = "gray85";
+  std::string texto_apagado = "gray50";   // disabled
+  std::string selecao = "#1565C0";        // selected rows and text
+  std::string texto_selecao = "gray90";
+  std::string borda = "gray30";
+  std::string claro = "gray22";           // headings, raised edges
+  std::string ativo = "gray25";           // under the pointer
+  std::string pressionado = "gray35";
+};
+
+// Colours Tk's own dialogs from now on, those loaded included. UI thread only.
+void cores_dialogos(CoresDialogos cores);
+
 // The chooser's own texts ("Location") and what the program's language
 // shows for each.
 using TextosEscolhedor = std::vector<std::pair<std::string, std::string>>;

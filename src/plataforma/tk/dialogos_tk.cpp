@@ -1,7 +1,7 @@
 // The dialogs on screen. The file and folder choosers are the Ttk ones of
 // the fsdialog package (Debian's tk-fsdialog), loaded on first use after the
-// Ttk theme has been given dark colours that match the program; the message
-// boxes are Tk's own, coloured through the option database.
+// Ttk theme has been given the program's colours (cores_dialogos); the
+// message boxes are Tk's own, coloured through the option database.
 //
 // Each of these dialogs is built and mapped inside the call, in its own event
 // loop. Its owner is the window asked for, else the one holding the input
@@ -29,23 +29,53 @@
 namespace vorelian::tk {
 namespace {
 
-// A fixed script: no outside text goes into it.
+// A fixed script: no outside text goes into it. The colours come as the
+// argument of ::vorelian::colorir (see CoresDialogos).
 constexpr const char* kTemaEscuro = R"tcl(
-  ttk::style theme use clam
-  ttk::style configure . -background #2b2b2b -foreground gray85 -fieldbackground #1f1f1f \
-    -selectbackground #1565C0 -selectforeground white -insertcolor gray85 \
-    -bordercolor #3c3c3c -lightcolor #353535 -darkcolor #232323 -troughcolor #1f1f1f
-  ttk::style map . -background {disabled #2b2b2b active #3c3c3c pressed #444444} \
-    -foreground {disabled gray50}
-  ttk::style configure Treeview -background #1f1f1f -fieldbackground #1f1f1f -foreground gray85
-  ttk::style map Treeview -background {selected #1565C0} -foreground {selected white}
-  ttk::style configure Heading -background #333333 -foreground gray85
-  foreach {padrao valor} {
-    *TkFDialog*Menu.background #2b2b2b *TkFDialog*Menu.foreground gray85
-    *Dialog.background #2b2b2b *Dialog*Label.background #2b2b2b *Dialog*Label.foreground gray85
-    *Dialog*Frame.background #2b2b2b
-  } { option add $padrao $valor widgetDefault }
+  namespace eval ::vorelian {}
+  proc ::vorelian::colorir {cores} {
+    array set c $cores
+    ttk::style theme use clam
+    ttk::style configure . -background $c(fundo) -foreground $c(texto) \
+      -fieldbackground $c(campo) -selectbackground $c(selecao) \
+      -selectforeground $c(texto_selecao) -insertcolor $c(texto) -bordercolor $c(borda) \
+      -lightcolor $c(claro) -darkcolor $c(campo) -troughcolor $c(campo)
+    ttk::style map . -background [list disabled $c(fundo) active $c(ativo) pressed $c(pressionado)] \
+      -foreground [list disabled $c(texto_apagado)]
+    ttk::style configure Treeview -background $c(campo) -fieldbackground $c(campo) \
+      -foreground $c(texto)
+    ttk::style map Treeview -background [list selected $c(selecao)] \
+      -foreground [list selected $c(texto_selecao)]
+    ttk::style configure Heading -background $c(claro) -foreground $c(texto)
+    foreach {padrao valor} [list \
+      *TkFDialog*Menu.background $c(fundo) *TkFDialog*Menu.foreground $c(texto) \
+      *Dialog.background $c(fundo) *Dialog*Label.background $c(fundo) \
+      *Dialog*Label.foreground $c(texto) *Dialog*Frame.background $c(fundo)] {
+      option add $padrao $valor widgetDefault
+    }
+  }
   package require fsdialog
+  # What the patches below take over or wrap, by name: the package keeps
+  # them private, and an update that renames one would leave a patch that
+  # does nothing (or breaks a chooser) unseen. The choosers refuse to load.
+  foreach {classe metodos} {
+    ::ttk::fsdialog::FileList Filter
+    ::ttk::fsdialog::LongFileList Create
+    ::ttk::fsdialog::chooseDirectory {Create ButtonNewfolder Cancel}
+    ::ttk::fsdialog::getSaveFile {Create Cancel}
+    ::ttk::matchbox {Create selection MapListBox UnmapListBox Escape}
+  } {
+    foreach metodo $metodos {
+      if {$metodo ni [info class methods $classe -private]} {
+        error "the file dialog package has no method $metodo in $classe"
+      }
+    }
+  }
+  foreach comando {::ttk::fsdialog::subdirs ::tk::PlaceWindow} {
+    if {[info commands $comando] eq ""} {
+      error "the file dialog package has no command $comando"
+    }
+  }
   # The detailed list is a themed tree view, dark like the rest; the short
   # one is Tk's icon list, which is always white.
   ttk::fsdialog preferences details 1
@@ -53,7 +83,6 @@ constexpr const char* kTemaEscuro = R"tcl(
   # A filter holds several patterns (the upper-case forms, several
   # extensions), which the file list matched as one pattern: it showed no
   # file. It lists the files that any of them matches.
-  namespace eval ::vorelian {}
   oo::class create ::vorelian::FiltroDePadroes {
     method Filter {} {
       my variable options
@@ -104,15 +133,135 @@ constexpr const char* kTemaEscuro = R"tcl(
   }
   # The new-folder window goes through it too, centred over the chooser: a
   # borderless window has no window manager to place it.
+  # Its grab goes with it, and comes back to the chooser.
   oo::class create ::vorelian::NovaPastaComoADona {
     method ButtonNewfolder {} {
       next
       my variable w
       ::tk::PlaceWindow $w.new widget $w
+      bind $w.new <Destroy> [list ::vorelian::grab_de_volta $w.new %W $w]
     }
   }
-  oo::define ::ttk::fsdialog::chooseDirectory mixin ::vorelian::NovaPastaComoADona
+  proc ::vorelian::grab_de_volta {janela destruida escolhedor} {
+    if {$destruida eq $janela && [winfo exists $escolhedor]} {
+      grab set $escolhedor
+      focus [focus -lastfor $escolhedor]
+    }
+  }
+  oo::define ::ttk::fsdialog::chooseDirectory mixin -append ::vorelian::NovaPastaComoADona
+
+  # A double click on a file opened it inside the tree's own binding: the
+  # chooser was destroyed there, and the tree's class binding then ran on a
+  # widget gone; and a quick double click came before the first click's
+  # selection had reached the name box, and opened nothing. It opens once
+  # the events before it are handled.
+  oo::class create ::vorelian::CliqueDuploQueFecha {
+    method Create {} {
+      next
+      my variable tv
+      bind $tv <Double-1> [list after idle [list ::vorelian::se_existe $tv [bind $tv <Double-1>]]]
+    }
+  }
+  proc ::vorelian::se_existe {w script} {
+    if {[winfo exists $w]} { uplevel #0 $script }
+  }
+  oo::define ::ttk::fsdialog::LongFileList mixin ::vorelian::CliqueDuploQueFecha
+
+  # The path and name boxes: select-all (Ctrl+/) called their selection
+  # from a binding, where it asked for a caller that does not exist. Their
+  # completion list took a global grab of its own, in place of the
+  # chooser's (so the click that closed it was lost and, once released, no
+  # grab was left: windows beneath took clicks), and was placed off the
+  # screen when there was no room below the box. It now opens on the
+  # screen over the chooser, under the chooser's grab, and a press
+  # anywhere else in the chooser closes it and goes on to what it pressed.
+  # Escape closing the list goes no further.
+  oo::class create ::vorelian::CaixaDeCaminho {
+    method selection {args} {
+      if {[info level] > 1 && [lindex [info level -1] 0] eq "SelectEntry"} return
+      theWidget selection {*}$args
+    }
+    method Create {} {
+      next
+      my variable w listbox
+      bind [winfo toplevel $w] <ButtonPress> +[list [namespace which my] FecharListaFora %W]
+      # Its list is white, whatever the theme.
+      set campo [ttk::style lookup . -fieldbackground]
+      $listbox configure -background $campo
+      $listbox.lb configure -background $campo -foreground [ttk::style lookup . -foreground] \
+        -selectbackground [ttk::style lookup . -selectbackground] \
+        -selectforeground [ttk::style lookup . -selectforeground]
+    }
+    method MapListBox {} {
+      my variable w listbox
+      set grab [grab current $w]
+      next
+      grab release $w
+      if {$grab ne "" && [winfo exists $grab]} { grab set $grab }
+      update idletasks
+      set altura [winfo reqheight $listbox]
+      set y [expr {[winfo rooty $w] + [winfo height $w] - 4}]
+      if {$y + $altura > [winfo screenheight $w]} {
+        set y [expr {max(0, [winfo rooty $w] - $altura + 4)}]
+      }
+      wm geometry $listbox [format {%+d%+d} [expr {[winfo rootx $w] + 5}] $y]
+      raise $listbox
+    }
+    method FecharListaFora {alvo} {
+      my variable w listbox
+      if {[winfo exists $listbox] && [winfo ismapped $listbox] && $alvo ne $w} {
+        my UnmapListBox
+      }
+    }
+    method Escape {} {
+      my variable listbox
+      set aberta [winfo ismapped $listbox]
+      next
+      if {$aberta} { return -code break }
+    }
+  }
+  oo::define ::ttk::matchbox mixin ::vorelian::CaixaDeCaminho
+
+  # Escape cancels a chooser.
+  oo::class create ::vorelian::EscolhedorComEscape {
+    method Create {args} {
+      next {*}$args
+      my variable w
+      bind $w <Escape> [list [namespace which my] Cancel]
+    }
+  }
+  foreach classe {chooseDirectory getSaveFile} {
+    oo::define ::ttk::fsdialog::$classe mixin -append ::vorelian::EscolhedorComEscape
+  }
+  # Where the keys go when the chooser `w` maps: where they last were in
+  # it, else its file name or path box (the toplevel itself takes none).
+  proc ::vorelian::foco_do_escolhedor {w} {
+    set foco [focus -lastfor $w]
+    if {$foco ne $w} { return $foco }
+    foreach caixa [list $w.fnent $w.toolbar.dir] {
+      if {[winfo exists $caixa]} { return $caixa }
+    }
+    return $w
+  }
 )tcl";
+
+CoresDialogos& cores_atuais() {
+  static auto* c = new CoresDialogos;
+  return *c;
+}
+
+bool carregados() {
+  return !chamar("info", "commands", "::ttk::fsdialog::tk_chooseDirectory").texto().empty();
+}
+
+void aplicar_cores() {
+  const CoresDialogos& c = cores_atuais();
+  chamar("::vorelian::colorir",
+         Obj::lista({"fundo", c.fundo, "campo", c.campo, "texto", c.texto, "texto_apagado",
+                     c.texto_apagado, "selecao", c.selecao, "texto_selecao", c.texto_selecao,
+                     "borda", c.borda, "claro", c.claro, "ativo", c.ativo, "pressionado",
+                     c.pressionado}));
+}
 
 // The choosers' texts in the current language; empty until it is set.
 TextosEscolhedor& textos_escolhedor() {
@@ -131,11 +280,12 @@ void aplicar_textos_escolhedor() {
 
 void preparar() {
   // Its namespace may hold our texts already: the command tells it is loaded.
-  if (!chamar("info", "commands", "::ttk::fsdialog::tk_chooseDirectory").texto().empty()) return;
+  if (carregados()) return;
   Tcl_Interp* interp = interp_da_interface();
   if (Tcl_Eval(interp, kTemaEscuro) != TCL_OK) {
     throw ErroTcl("file dialogs unavailable: " + Obj::de(Tcl_GetObjResult(interp)).texto());
   }
+  aplicar_cores();
   aplicar_textos_escolhedor();
 }
 
@@ -207,7 +357,7 @@ void sobre_a_dona(const Widget& pai, const Widget& dlg) {
       if (e.widget != dlg.caminho()) return;  // a toplevel also sees its children's
       // The choosers take no grab of their own.
       grab_set(dlg);
-      chamar("focus", "-force", chamar("focus", "-lastfor", dlg));
+      chamar("focus", "-force", chamar("::vorelian::foco_do_escolhedor", dlg));
       // Its size is known once it is mapped; Tk keeps the old position when
       // asked to move a window it is mapping, so the move waits for idle.
       after_idle(dlg.vida(), [dlg, dona] {
@@ -283,6 +433,11 @@ const char* nome_botoes(Botoes b) {
 }
 
 }  // namespace
+
+void cores_dialogos(CoresDialogos cores) {
+  cores_atuais() = std::move(cores);
+  if (carregados()) aplicar_cores();
+}
 
 void idioma_dialogos(std::string_view idioma, TextosEscolhedor textos) {
   // The program's Portuguese is Brazil's; Tk's "pt" catalogue is found from it.

@@ -29,10 +29,6 @@ namespace {
 
 // A whole number above the largest the session runs is whole and positive
 // all the same: the range pass names it.
-bool inteiro(std::string_view texto) {
-  return py_int(texto) || sessao::texto_alem_do_maximo(texto);
-}
-
 bool inteiro_positivo(std::string_view texto) {
   const auto v = py_int(texto);
   return (v && *v > 0) || sessao::texto_alem_do_maximo(texto);
@@ -76,8 +72,9 @@ void passada_tempos(const std::vector<Json>& fases, std::vector<std::string>& pr
 
     const std::string tmp_min = texto_campo(fase, "criterio_tempo_min", "");
     if (py_strip(tmp_min).empty()) continue;
+    // Below 1 minute the session's rule names it (see passada_sessao).
     const auto minutos = py_int(tmp_min);
-    if (!minutos) continue;
+    if (!minutos || *minutos < 1) continue;
     const std::int64_t teto = sessao::multiplicar_saturado(*minutos, 60);
     const std::int64_t ciclo = sessao::somar_saturado(*n_seg, *x_seg);
     if (ciclo > teto) {
@@ -106,17 +103,9 @@ void passada_conteudo(const std::vector<Json>& fases, std::vector<std::string>& 
 
     if (n_figs < 1) problemas.push_back(t("editor.erro_min_figuras", {{"n", n}}));
 
-    const std::string ref = py_strip(texto_campo(fase, "criterio_reforcos", ""));
     const std::string tmp = py_strip(texto_campo(fase, "criterio_tempo_min", ""));
     if (!extincao && tmp.empty())
       problemas.push_back(t("editor.erro_sem_tempo", {{"n", n}, {"esquema", esquema}}));
-    // Below 1 the engine would end the phase at its first point.
-    if (!extincao && !ref.empty() && !inteiro_positivo(ref))
-      problemas.push_back(
-          t("editor.erro_criterio_invalido", {{"n", n}, {"label", t("editor.criterio_reforcos")}}));
-    if (!tmp.empty() && !inteiro(tmp))
-      problemas.push_back(
-          t("editor.erro_criterio_invalido", {{"n", n}, {"label", t("editor.criterio_tempo")}}));
 
     for (const ParametroEsquema& c : sessao::parametros_do_esquema(codigo_esquema(esquema))) {
       if (c.tipo == TipoParametro::inatividade) continue;  // "no limit" is a valid choice
@@ -159,14 +148,20 @@ std::string rotulo_do_campo(const std::string& chave) {
   return chave;
 }
 
-// Values above what the session runs, by the session's own rule. The display
-// time is left out: its own range check already refuses it.
-void passada_alcance(const std::vector<Json>& fases, std::vector<std::string>& problemas) {
+// What the session would refuse to run, by its own rule: values above its
+// maximum and ending criteria that are no whole number of at least 1. The
+// display time is left out: its own range check already refuses it.
+void passada_sessao(const std::vector<Json>& fases, std::vector<std::string>& problemas) {
   for (const sessao::ValorForaDoAlcance& fora : sessao::valores_fora_do_alcance(Json(fases))) {
     if (fora.campo == "n_segundos") continue;
+    const std::string rotulo = rotulo_do_campo(fora.campo);
+    if (fora.motivo == sessao::Motivo::criterio_invalido) {
+      problemas.push_back(t("editor.erro_criterio_invalido", {{"n", fora.fase}, {"label", rotulo}}));
+      continue;
+    }
     problemas.push_back(t("editor.erro_acima_do_maximo", {{"n", fora.fase},
                                                           {"esquema", fora.esquema},
-                                                          {"label", rotulo_do_campo(fora.campo)},
+                                                          {"label", rotulo},
                                                           {"maximo", sessao::MAXIMO_PARAMETRO}}));
   }
 }
@@ -207,7 +202,7 @@ std::string verificar(const std::string& nome, const std::vector<PainelColetado>
   std::vector<std::string> problemas;
   passada_tempos(fases, problemas);
   if (tipo == Verificacao::salvar) passada_conteudo(fases, problemas);
-  passada_alcance(fases, problemas);
+  passada_sessao(fases, problemas);
   passada_alvo(paineis, problemas);
 
   std::string texto;

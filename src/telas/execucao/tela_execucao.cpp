@@ -193,7 +193,8 @@ void TelaExecucao::construir_ui(const std::string& titulo) {
                                         .cor = COR_CELULA,
                                         .cor_hover = COR_HOVER,
                                         .largura = static_cast<int>(m.botao_w()),
-                                        .altura = static_cast<int>(m.botao_h())});
+                                        .altura = static_cast<int>(m.botao_h()),
+                                        .teclado = false});
     celula.grid({.linha = i / 3, .coluna = i % 3, .padx = pad, .pady = pad});
     // The press itself is the response, on every cell: an empty cell is
     // disabled but its presses still reach the engine.
@@ -255,7 +256,9 @@ void TelaExecucao::perguntar_figuras_ausentes(std::vector<sessao::FiguraAusente>
 // Nothing is built and nothing recorded: the message names the value, and
 // its answer leads back to where the run was started from.
 void TelaExecucao::recusar(const sessao::ValorForaDoAlcance& fora) {
-  const std::string mensagem = t("execucao.valor_fora_do_alcance",
+  const std::string mensagem = t(fora.motivo == sessao::Motivo::criterio_invalido
+                                     ? "execucao.criterio_invalido"
+                                     : "execucao.valor_fora_do_alcance",
                                  {{"n", fora.fase},
                                   {"esquema", fora.esquema},
                                   {"campo", fora.campo},

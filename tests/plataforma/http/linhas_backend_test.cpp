@@ -73,6 +73,12 @@ TEST_F(Linhas, EveryFailedOrUnreadableAnswerIsAnErroHttp) {
     }
   }
 
+  // An answer of any size is never read whole: the call's default cap ends it.
+  EXPECT_THROW(
+      ler_linhas(backend.config(),
+                 servindo("[" + std::string(LIMITE_RESPOSTA_BACKEND - 1, ' ') + "]")),
+      ErroCorpoGrande);
+
   backend.servidor().limpar_requisicoes();
   EXPECT_THROW(ler_linhas({"", "k"}, consulta), ErroHttp);
   EXPECT_TRUE(backend.servidor().requisicoes().empty());

@@ -1,7 +1,10 @@
 // The kit's dialogs over their owner: stacking when the owner is raised,
-// borderless over a borderless owner, and a size that follows the content.
+// borderless over a borderless owner, a size that follows the content, and
+// the keys: the first entry has them, Tab goes through entries and buttons.
 #include <gtest/gtest.h>
 
+#include "plataforma/kit/botao.h"
+#include "plataforma/kit/entrada.h"
 #include "plataforma/kit/janela.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/tk/apoio/tk_teste.h"
@@ -41,6 +44,43 @@ TEST_F(Dialogos, StayAboveABorderlessOwnerThatIsRaisedAgain) {
   tk::update();
   EXPECT_EQ(empilhamento(), (std::vector<std::string>{".", novo.caminho(), antigo.caminho()}));
   antigo.soltar();
+}
+
+// A dialog with an entry opens with the keys in its first one; Tab goes
+// through its entries and enabled buttons in the order they are drawn (an
+// entry's drawing and a disabled button are no stops); the button with the
+// focus shows its ring, and Return runs it.
+TEST_F(Dialogos, TheFirstEntryHasTheKeysAndTabGoesThroughEntriesAndButtons) {
+  auto& d = criar<JanelaDialogo>(raiz);
+  criar<Botao>(d, OpcoesBotao{.texto = "off", .estado = Estado::desabilitado}).pack();
+  auto& a = criar<Entrada>(d);
+  a.pack();
+  auto& b = criar<Entrada>(d);
+  b.pack();
+  int corridas = 0;
+  auto& ok = criar<Botao>(d, OpcoesBotao{.texto = "OK", .comando = [&corridas] { ++corridas; }});
+  ok.pack();
+  teste::mostrar(d.tk());
+  ASSERT_TRUE(teste::rodar_ate([&] { return tk::chamar("focus").texto() == a.entrada().caminho(); }));
+
+  std::vector<std::string> ordem;
+  std::string w = a.entrada().caminho();
+  for (int i = 0; i < 3; ++i) ordem.push_back(w = tk::chamar("tk_focusNext", w).texto());
+  EXPECT_EQ(ordem, (std::vector<std::string>{b.entrada().caminho(), ok.desenho().caminho(),
+                                             a.entrada().caminho()}));
+
+  const auto com_anel = [&ok] {
+    for (const tk::Obj& item : ok.desenho()("find", "all").itens())
+      for (const tk::Obj& opcao : ok.desenho()("itemconfigure", item).itens())
+        if (opcao.itens().size() == 5 && opcao.itens()[4].texto() == tema().botao.cor_foco)
+          return true;
+    return false;
+  };
+  EXPECT_FALSE(com_anel());
+  tk::focus_force(ok.desenho());
+  EXPECT_TRUE(teste::rodar_ate(com_anel));
+  tk::chamar("event", "generate", ok.desenho(), "<Return>");
+  EXPECT_EQ(corridas, 1);
 }
 
 TEST_F(Dialogos, DialogOfAFramedOwnerKeepsItsFrame) {

@@ -65,10 +65,13 @@ class JanelasNoX : public teste::TesteTkNoX {
     clicar(opcoes.tk());
     ASSERT_TRUE(rodar_ate([&] { return entrada && tk::winfo_viewable(entrada->tk()); }));
     const tk::Vida menu = popup->vida();
-    // The pointer goes to the entry, and the user clicks a moment later.
+    // The pointer goes to the entry, and the user clicks once it is there:
+    // its crossing into the entry is what took the focus away.
+    int dentro = 0;
+    tk::bind(entrada->desenho(), "<Enter>", [&dentro](const tk::Evento&) { ++dentro; });
     x.mover(onde(entrada->tk()).x + 20, onde(entrada->tk()).y + 20);
+    ASSERT_TRUE(rodar_ate([&] { return dentro > 0; }));
     assentar();
-    teste::rodar_por(300ms);
     EXPECT_EQ(saidas, 0) << "the menu lost the focus on the pointer's way in";
     ASSERT_TRUE(menu.viva()) << "the menu closed under the pointer";
     clicar(entrada->tk());

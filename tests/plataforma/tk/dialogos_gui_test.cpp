@@ -131,6 +131,25 @@ TEST_F(DialogosNaTela, EscolhedoresDeArquivoEPasta) {
   EXPECT_EQ(dialogos().salvar_arquivo({.titulo = "Salvar", .pasta_inicial = pasta}), "");
 }
 
+// The choosers take the colours they are given, their completion lists too,
+// also once loaded.
+TEST_F(DialogosNaTela, EscolhedoresTomamAsCoresDadas) {
+  const auto pasta = pasta_nova(pastas, "cores");
+  for (const char* fundo : {"#102030", "#405060"}) {
+    cores_dialogos({.fundo = fundo, .campo = "#0a0b0c"});
+    std::string visto, lista;
+    quando_visivel(".__ttk_dirdialog", [&] {
+      visto = chamar("ttk::style", "lookup", ".", "-background").texto();
+      lista = chamar(".__ttk_dirdialog.toolbar.dir.top.lb", "cget", "-background").texto();
+      chamar(".__ttk_dirdialog.buttonbar.cancel", "invoke");
+    });
+    dialogos().escolher_pasta({.titulo = "Pasta", .pasta_inicial = pasta});
+    EXPECT_EQ(visto, fundo);
+    EXPECT_EQ(lista, "#0a0b0c");
+  }
+  cores_dialogos({});
+}
+
 // A folder typed in the chooser's folder box is the one OK gives; a typed
 // name that is no folder keeps the chooser open. It bears its title.
 TEST_F(DialogosNaTela, EscolhedorDePastaDevolveAPastaDigitadaEOTitulo) {
@@ -378,6 +397,163 @@ TEST_P(DialogosNoX, AChoosersOwnQuestionShowsOnTopAndTakesTheClick) {
   EXPECT_EQ(dialogos().salvar_arquivo(
                 {.titulo = "Salvar", .pasta_inicial = pasta, .nome_inicial = "a.txt", .pai = {}}),
             (pasta / "a.txt").string());
+}
+
+// What a user does in a chooser opened over a grabbing dialog ends where the
+// user meant it, never in the toolkit's error box: a double click that
+// opens a file, select-all in the path box, a typed path whose completion
+// list is open when OK is clicked (the first click counts, for the folder
+// shown), Escape with the list open (it closes only the list) and Escape
+// alone (it cancels). The keys reach the chooser's box at once, without a
+// click, and the dialog gets the grab back.
+TEST_P(DialogosNoX, NoChooserActionEndsInTheErrorBox) {
+  const auto pasta = pasta_nova(pastas, "acoes");
+  std::filesystem::create_directories(pasta / "res");
+  std::filesystem::create_directories(pasta / "res2");
+  std::ofstream(pasta / "a.txt") << "x";
+  chamar("set", "::erros_de_fundo", "");
+  chamar("proc", "::anotar_erro_de_fundo", "msg opcoes", "append ::erros_de_fundo $msg\n");
+  chamar("interp", "bgerror", "", "::anotar_erro_de_fundo");
+  const Widget dlg = dialogo_modal();
+
+  enum class Escolhedor { pasta, arquivo };
+  struct Contexto {
+    Widget escolhedor, caixa, ok;
+  };
+  using Acoes = std::function<std::vector<Passo>(Contexto&)>;
+  const auto visivel = [](const Widget& w) { return w.exists() && winfo_viewable(w); };
+  const auto lista_aberta = [visivel](const Widget& caixa) {
+    return visivel(Widget(caixa.caminho() + ".top"));
+  };
+  const auto digitar = [this](const char* texto) {
+    return [this, texto] {
+      x.tecla("End");
+      x.digitar(texto);
+    };
+  };
+  const auto clicar_em = [this](const Widget& w) { return [this, &w] { x.clicar(onde(w)); }; };
+  const auto tecla = [this](const char* nome) { return [this, nome] { x.tecla(nome); }; };
+  const struct {
+    const char* nome;
+    Escolhedor tipo;
+    Acoes acoes;
+    std::string resposta;
+  } casos[] = {
+      {"double click on a file", Escolhedor::arquivo,
+       [&](Contexto& c) {
+         const auto lista = [&c] { return Widget(c.escolhedor.caminho() + ".filearea.details.tv"); };
+         return std::vector<Passo>{
+             {[=] { return visivel(lista()) && !lista()("bbox", "a.txt").texto().empty(); },
+              [this, lista] {
+                const auto caixa = lista()("bbox", "a.txt").itens();
+                const teste::Retangulo r = onde(lista());
+                x.clicar_duas_vezes(r.x + static_cast<int>(caixa[0].inteiro()) + 20,
+                                    r.y + static_cast<int>(caixa[1].inteiro() + caixa[3].inteiro() / 2));
+              }}};
+       },
+       (pasta / "a.txt").string()},
+      {"select-all in the path box, then Escape", Escolhedor::pasta,
+       [&](Contexto& c) {
+         return std::vector<Passo>{
+             {[&c] { return !c.caixa("selection", "present").booleano(); },
+              tecla("Control+slash")},
+             {[&c] { return c.caixa("selection", "present").booleano(); }, tecla("Escape")}};
+       },
+       ""},
+      {"OK clicked with the completion list open", Escolhedor::pasta,
+       [&](Contexto& c) {
+         return std::vector<Passo>{{[] { return true; }, digitar("/res")},
+                                   {[&c, lista_aberta] { return lista_aberta(c.caixa); },
+                                    clicar_em(c.ok)}};
+       },
+       (pasta / "res").string()},
+      {"Escape with the completion list open, then OK", Escolhedor::pasta,
+       [&](Contexto& c) {
+         return std::vector<Passo>{
+             {[] { return true; }, digitar("/res")},
+             {[&c, lista_aberta] { return lista_aberta(c.caixa); }, tecla("Escape")},
+             {[&c, lista_aberta, visivel] {
+                return !lista_aberta(c.caixa) && visivel(c.escolhedor);
+              },
+              clicar_em(c.ok)}};
+       },
+       (pasta / "res").string()},
+      {"Escape in the file chooser", Escolhedor::arquivo,
+       [&](Contexto&) { return std::vector<Passo>{{[] { return true; }, tecla("Escape")}}; }, ""},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const bool pasta_ = caso.tipo == Escolhedor::pasta;
+    const char* nome = pasta_ ? "__ttk_dirdialog" : "__ttk_filedialog";
+    Contexto c;
+    auto passos = std::make_shared<std::vector<Passo>>();
+    // No click first: the keys go to the chooser's box at once.
+    passos->push_back({[&, nome, pasta_] {
+                         c.escolhedor = aberto(nome);
+                         if (c.escolhedor.vazio()) return false;
+                         c.caixa = Widget(c.escolhedor.caminho() +
+                                          (pasta_ ? ".toolbar.dir" : ".fnent"));
+                         c.ok = Widget(c.escolhedor.caminho() +
+                                       (pasta_ ? ".buttonbar.ok" : ".openbutton"));
+                         return visivel(c.caixa) && chamar("focus").texto() == c.caixa.caminho() &&
+                                tem_o_foco_x(c.escolhedor);
+                       },
+                       [] {}});
+    for (Passo& p : caso.acoes(c)) passos->push_back(std::move(p));
+    passos->push_back({[&] { return !c.escolhedor.exists(); }, [] {}});
+    seguir(passos, [nome] { chamar("destroy", aberto(nome)); });
+    const std::string resposta =
+        pasta_ ? dialogos().escolher_pasta({.titulo = "Pasta", .pasta_inicial = pasta, .pai = {}})
+               : dialogos().abrir_arquivo({.titulo = "Abrir", .pasta_inicial = pasta, .pai = {}});
+    EXPECT_EQ(resposta, caso.resposta);
+    EXPECT_EQ(grab_current(), dlg.caminho());
+    assentar();
+    EXPECT_EQ(chamar("set", "::erros_de_fundo").texto(), "");
+    chamar("set", "::erros_de_fundo", "");
+  }
+}
+
+// A chooser's new-folder window over a borderless chooser is borderless too
+// and centred over it (no window manager places it); once it closes, the
+// chooser holds the grab and the keys again.
+TEST_P(DialogosNoX, TheNewFolderWindowIsBorderlessOverItsChooserAndGivesItBack) {
+  const auto pasta = pasta_nova(pastas, "nova_pasta");
+  dialogo_modal();
+  Widget escolhedor, janela;
+  const auto visivel = [](const Widget& w) { return w.exists() && winfo_viewable(w); };
+  const auto centro = [this](const Widget& w) {
+    const teste::Retangulo r = onde(w);
+    return std::pair{r.x + r.largura / 2, r.y + r.altura / 2};
+  };
+  std::pair<int, int> centro_janela, centro_escolhedor;
+  bool sem_moldura = false;
+  seguir(std::make_shared<std::vector<Passo>>(std::vector<Passo>{
+             {[&] {
+                escolhedor = aberto("__ttk_dirdialog");
+                return !escolhedor.vazio() &&
+                       visivel(Widget(escolhedor.caminho() + ".toolbar.newfolder"));
+              },
+              [&] { x.clicar(onde(Widget(escolhedor.caminho() + ".toolbar.newfolder"))); }},
+             {[&] {
+                janela = Widget(escolhedor.caminho() + ".new");
+                return visivel(Widget(janela.caminho() + ".e")) &&
+                       grab_current() == janela.caminho();
+              },
+              [&] {
+                sem_moldura = chamar("wm", "overrideredirect", janela).booleano();
+                centro_janela = centro(janela);
+                centro_escolhedor = centro(escolhedor);
+                x.tecla("Escape");  // its own Cancel
+              }},
+             {[&] { return !janela.exists() && grab_current() == escolhedor.caminho(); },
+              [&] { x.tecla("Escape"); }},
+             {[&] { return !escolhedor.exists(); }, [] {}},
+         }),
+         [] { chamar("destroy", aberto("__ttk_dirdialog")); });
+  EXPECT_EQ(dialogos().escolher_pasta({.titulo = "Pasta", .pasta_inicial = pasta, .pai = {}}), "");
+  EXPECT_TRUE(sem_moldura);
+  EXPECT_NEAR(centro_janela.first, centro_escolhedor.first, 2);
+  EXPECT_NEAR(centro_janela.second, centro_escolhedor.second, 2);
 }
 
 VORELIAN_NO_X_NU_E_OPENBOX(DialogosNoX);

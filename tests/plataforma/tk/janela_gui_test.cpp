@@ -134,10 +134,10 @@ TEST_F(Janelas, FotoDePixelsAparecendoNaTela) {
 
 class JanelasNoX : public teste::TesteTkNoX {};
 
-// The grab is asked for while the user holds a mouse button down and the
-// window is not yet shown, which Tk refuses then; the window shows only
-// long after (the old retries gave up after 5 s, out of a timer where no
-// caller could see it): it takes the grab as it maps.
+// The grab is asked for (twice) while the user holds a mouse button down
+// and the window is not yet shown, which Tk refuses then: it takes the grab
+// as it maps, whenever that is, and once: a grab released afterwards is not
+// taken again when the window maps again.
 TEST_P(JanelasNoX, AGrabRefusedBeforeTheWindowShowsIsTakenWhenItShows) {
   tela_cheia_sem_moldura(raiz());
   x.mover(640, 400);
@@ -146,14 +146,20 @@ TEST_P(JanelasNoX, AGrabRefusedBeforeTheWindowShowsIsTakenWhenItShows) {
   const Widget dlg = criar("toplevel", raiz());
   wm_withdraw(dlg);
   grab_set(dlg);
-  // Asked again meanwhile, it still waits once.
-  const std::string espera = chamar("bind", dlg, "<Map>").texto();
   grab_set(dlg);
-  EXPECT_EQ(chamar("bind", dlg, "<Map>").texto(), espera);
-  teste::rodar_por(6s);
+  assentar();
+  EXPECT_EQ(grab_current(), "");
   wm_deiconify(dlg);
   EXPECT_TRUE(teste::rodar_ate([&] { return grab_current() == dlg.caminho(); }));
   x.segurar_botao(false);
+
+  grab_release(dlg);
+  wm_withdraw(dlg);
+  assentar();
+  wm_deiconify(dlg);
+  ASSERT_TRUE(teste::rodar_ate([&] { return winfo_viewable(dlg); }));
+  assentar();
+  EXPECT_EQ(grab_current(), "");
 }
 
 VORELIAN_NO_X_NU_E_OPENBOX(JanelasNoX);

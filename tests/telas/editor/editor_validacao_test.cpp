@@ -92,8 +92,9 @@ TEST_F(Verificacoes, TemposELimite) {
       {R"({"criterio_tempo_min":"1","n_segundos":50,"x_segundos":10})", ""},
       {R"({"criterio_tempo_min":"1","n_segundos":55,"x_segundos":10})", "• ciclo 1 65 1 60"},
       {R"({"criterio_tempo_min":" 1 ","n_segundos":55,"x_segundos":10})", "• ciclo 1 65  1  60"},
-      {R"({"criterio_tempo_min":"0","n_segundos":1,"x_segundos":0})", "• ciclo 1 1 0 0"},
-      {R"({"criterio_tempo_min":"-2"})", "• ciclo 1 13 -2 -120"},
+      // Below 1 minute it is no limit the session runs, whatever the cycle.
+      {R"({"criterio_tempo_min":"0","n_segundos":1,"x_segundos":0})", "• criterio 1 TMP"},
+      {R"({"criterio_tempo_min":"-2"})", "• criterio 1 TMP"},
       // A time-based schedule whose display alone passes the limit: only
       // possible with a negative blank time; never both texts.
       {R"({"esquema":"FI","params":{"fi_segundos":"5"},"criterio_tempo_min":"1",)"
@@ -200,8 +201,8 @@ TEST_F(Verificacoes, PreTesteDispensaSegundaPassada) {
 }
 
 // What the editor saves, the session runs: every value the session would
-// refuse as too large is refused by both kinds of check, and the largest
-// value it runs passes both.
+// refuse (too large, a criterion below 1) is refused by both kinds of check,
+// and the largest value it runs passes both.
 TEST_F(Verificacoes, AceitaSoOQueASessaoRoda) {
   const struct {
     const char* mudancas;
@@ -219,6 +220,9 @@ TEST_F(Verificacoes, AceitaSoOQueASessaoRoda) {
       {R"({"criterio_reforcos":"5000000000"})", "• maximo 1 CRF REF 1000000000"},
       {R"({"criterio_tempo_min":"10000000000"})", "• maximo 1 CRF TMP 1000000000"},
       {R"({"criterio_tempo_min":"1000000000","criterio_reforcos":"1000000000"})", ""},
+      // Below 1 the session would end the phase at its first point.
+      {R"({"criterio_reforcos":" 0 "})", "• criterio 1 REF"},
+      {R"({"criterio_tempo_min":"-1"})", "• criterio 1 TMP"},
   };
   for (const auto& c : casos) {
     const Json f = fase(c.mudancas);

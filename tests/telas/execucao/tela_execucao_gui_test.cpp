@@ -464,26 +464,33 @@ TEST_F(SessaoNaTela, AFailedSaveOffersAnotherFolder) {
   EXPECT_EQ(fs::path(*app->sessao().csv_caminho).parent_path(), outra);
 }
 
-// A phase with a number too large to run is refused before anything starts:
-// the message names it, and its answer leads back to where the run began.
-TEST_F(SessaoNaTela, APhaseWithAValueTooLargeToRunIsRefusedBeforeTheStart) {
+// A phase with a number too large to run, or a criterion below 1 (which
+// would end the phase at its first point), is refused before anything
+// starts: the message names it, and its answer leads back to where the run
+// began.
+TEST_F(SessaoNaTela, APhaseWithAValueItCannotRunIsRefusedBeforeTheStart) {
   struct Caso {
     const char* origem;
     const char* volta;
-  } casos[] = {{"selecao", "selecao"}, {"experimentos", "experimentos"}};
+    Json fase;
+    const char* mensagem;
+  } casos[] = {
+      {"selecao", "selecao", {{"esquema", "FR"}, {"params", {{"fr_valor", "9999999999999999999"}}}},
+       "A fase 2 (FR) não pode ser executada: o valor 9999999999999999999 de \"fr_valor\" "
+       "passa do máximo de 1000000000. Corrija a fase no editor antes de iniciar a sessão."},
+      {"experimentos", "experimentos", {{"criterio_reforcos", " 0 "}},
+       "A fase 2 (CRF) não pode ser executada: o valor  0  de \"criterio_reforcos\" deve ser "
+       "um número inteiro maior que zero. Corrija a fase no editor antes de iniciar a sessão."},
+  };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.origem);
     roteiro->responder(tk::Resposta::ok);
-    preparar_sessao(Json::array({fase(2), fase(1, {{"esquema", "FR"},
-                                                   {"params", {{"fr_valor", "9999999999999999999"}}}})}),
-                    c.origem);
+    preparar_sessao(Json::array({fase(2), fase(1, c.fase)}), c.origem);
     app->navegar("execucao");
     ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == c.volta; }));
     const auto& pedido = std::get<tk::PedidoMensagem>(roteiro->pedidos().back());
     EXPECT_EQ(pedido.icone, tk::Icone::erro);
-    EXPECT_EQ(pedido.mensagem,
-              "A fase 2 (FR) não pode ser executada: o valor 9999999999999999999 de \"fr_valor\" "
-              "passa do máximo de 1000000000. Corrija a fase no editor antes de iniciar a sessão.");
+    EXPECT_EQ(pedido.mensagem, c.mensagem);
   }
   EXPECT_EQ(roteiro->pedidos().size(), 2u);
   for (const Json& e : analytics::fila::ler_todos().registros)

@@ -181,6 +181,29 @@ TEST_F(Tecnico, PasswordDialogRefusesBeforeStoringAndSaysWhereItStored) {
   EXPECT_EQ(d.mensagem.cor_texto(), "#43A047");
 }
 
+// The keys go where the eye does: the dialog opens in its first field, Tab
+// goes from each field to the next, and on to Cancel and Save.
+TEST_F(Tecnico, PasswordDialogOpensInItsFirstFieldAndTabFollowsTheFields) {
+  const telas::DialogoSenha d = telas::abrir_dialogo_senha(contexto, "tecnico", true, 1920, 1080);
+  const auto foco_em = [](const kit::Entrada* e) {
+    return rodar_ate([e] { return tk::chamar("focus").texto() == e->entrada().caminho(); });
+  };
+  ASSERT_TRUE(foco_em(d.atual));
+  for (const kit::Entrada* proxima : {&d.nova, &d.confirmar}) {
+    tk::chamar("event", "generate", tk::chamar("focus"), "<Tab>");
+    EXPECT_TRUE(foco_em(proxima));
+  }
+  // The buttons are stops once the dialog has grown to show them.
+  ASSERT_TRUE(rodar_ate([&] { return tk::winfo_viewable(d.salvar.desenho()); }));
+  std::vector<std::string> depois;
+  std::string w = d.confirmar.entrada().caminho();
+  for (int i = 0; i < 3; ++i) depois.push_back(w = tk::chamar("tk_focusNext", w).texto());
+  EXPECT_EQ(depois, (std::vector<std::string>{d.cancelar.desenho().caminho(),
+                                              d.salvar.desenho().caminho(),
+                                              d.atual->entrada().caminho()}));
+  d.cancelar.invocar();
+}
+
 TEST(TecnicoRegras, NewPasswordAndInstitutionChecks) {
   using telas::ErroSenhaNova;
   EXPECT_EQ(telas::validar_senha_nova("", ""), ErroSenhaNova::curta);

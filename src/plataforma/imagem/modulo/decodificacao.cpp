@@ -215,26 +215,30 @@ VipsFailOn falhar_em(Formato formato, Rigor rigor) {
 // decoded at once). `reducao` is the JPEG decoder's scale-down, 1, 2, 4 or 8;
 // other formats ignore it.
 VImage carregar(const Conteudo& conteudo, Formato formato, Rigor rigor, int reducao = 1) {
-  auto opcoes = VImage::option()
-                    ->set("access", VIPS_ACCESS_SEQUENTIAL)
-                    ->set("fail_on", falhar_em(formato, rigor));
+  // Made in the call that takes it: the library frees an option object only
+  // when it is handed one.
+  const auto opcoes = [&] {
+    return VImage::option()
+        ->set("access", VIPS_ACCESS_SEQUENTIAL)
+        ->set("fail_on", falhar_em(formato, rigor));
+  };
   switch (formato) {
     case Formato::jpeg:
-      return VImage::jpegload_buffer(conteudo.blob(), opcoes->set("shrink", reducao));
+      return VImage::jpegload_buffer(conteudo.blob(), opcoes()->set("shrink", reducao));
     case Formato::png:
       exigir_blocos_png(conteudo.origem(), conteudo.tamanho(),
                         [&](uint64_t posicao, uint8_t* destino, size_t n) {
                           std::memcpy(destino, conteudo.dados() + posicao, n);
                           return true;
                         });
-      return VImage::pngload_buffer(conteudo.blob(), opcoes);
+      return VImage::pngload_buffer(conteudo.blob(), opcoes());
     case Formato::gif:
-      return VImage::gifload_buffer(conteudo.blob(), opcoes);
+      return VImage::gifload_buffer(conteudo.blob(), opcoes());
     case Formato::webp:
       return carregar_webp(conteudo);
     case Formato::bmp:
       // The library has no BMP decoder of its own.
-      return VImage::magickload_buffer(conteudo.blob(), opcoes);
+      return VImage::magickload_buffer(conteudo.blob(), opcoes());
   }
   throw ErroImagem("unknown format");
 }

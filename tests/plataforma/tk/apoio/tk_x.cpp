@@ -22,12 +22,24 @@ ServidorX& servidor_do_processo(const std::string& gerenciador) {
   return *s;
 }
 
+// One server per window manager serves the whole process: a case "under
+// openbox" after openbox died would run bare and pass. The case that killed
+// it fails too.
+void exigir_gerenciador(ServidorX& x, const std::string& gerenciador) {
+  if (!x.gerenciador_ativo()) ADD_FAILURE() << gerenciador << " no longer runs";
+}
+
 }  // namespace
 
 TesteTkNoX::TesteTkNoX()
-    : x(servidor_do_processo(GetParam())), interpretador_(std::make_unique<tk::Interpretador>()) {}
+    : x(servidor_do_processo(GetParam())), interpretador_(std::make_unique<tk::Interpretador>()) {
+  exigir_gerenciador(x, GetParam());
+}
 
-TesteTkNoX::~TesteTkNoX() { interpretador_.reset(); }
+TesteTkNoX::~TesteTkNoX() {
+  interpretador_.reset();
+  exigir_gerenciador(x, GetParam());
+}
 
 Retangulo TesteTkNoX::onde(const tk::Widget& w) {
   tk::update_idletasks();

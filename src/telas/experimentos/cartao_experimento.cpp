@@ -5,6 +5,7 @@
 
 #include "comum/python.h"
 #include "comum/tempo.h"
+#include "dados/perfis.h"
 #include "plataforma/kit/tema.h"
 #include "telas/editor/editor_resumo.h"
 #include "telas/quadro/i18n.h"
@@ -200,7 +201,7 @@ Cartao montar_cartao(const Json& exp, const Json* status, std::string_view ambie
     cartao.aviso = "⚠ Modificado após última publicação";
   }
 
-  if (perfil == "professor" || perfil == "pesquisador")
+  if (dados::regras_do_perfil(perfil).laboratorio)
     cartao.lab = estado_lab(status, cartao.modificado_apos_pub, ambiente, lab_conhecido);
   if (status == nullptr) cartao.disponivel = botao_disponivel(exp, ambiente);
 

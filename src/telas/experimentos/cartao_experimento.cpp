@@ -7,6 +7,7 @@
 #include "comum/tempo.h"
 #include "dados/perfis.h"
 #include "plataforma/kit/tema.h"
+#include "sessao/parametros.h"
 #include "telas/editor/editor_resumo.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/listagem_experimentos.h"
@@ -121,20 +122,9 @@ std::string fmt_data_curta(const Json& iso) {
 }
 
 std::string resumir_esquema(std::string_view esquema, const Json& params) {
-  const auto p = [&params](std::string_view chave) { return texto(campo(params, chave, "?")); };
-  if (esquema == "FR") return "FR" + p("fr_valor");
-  if (esquema == "VR") return "VR" + p("vr_media");
-  if (esquema == "FI") return "FI" + p("fi_segundos") + "s";
-  if (esquema == "VI") return "VI" + p("vi_media") + "s";
-  if (esquema == "FT") return "FT" + p("ft_segundos") + "s";
-  if (esquema == "VT") return "VT" + p("vt_media") + "s";
-  if (esquema == "DRL") return "DRL" + p("drl_segundos") + "s";
-  if (esquema == "DRH") return "DRH" + p("drh_respostas") + "/" + p("drh_janela") + "s";
-  if (esquema == "Ext") {
-    const std::string inatividade = comum::py_strip(texto(campo(params, "ext_inatividade", "")));
-    return "Ext(" + (inatividade.empty() ? "∞" : inatividade + "min") + ")";
-  }
-  return std::string(esquema);
+  const std::string resumo = sessao::resumir_parametros(
+      sessao::Resumo::cartao, sessao::codigo_esquema(esquema), params, {texto, "?", "∞"});
+  return resumo.empty() ? std::string(esquema) : resumo;
 }
 
 std::string resumir_fase(int64_t idx, const Json& fase) {

@@ -287,7 +287,7 @@ TEST_F(Servidor, KeysDecideWhoMayDoWhat) {
   for (const auto& [nome, valor] : http::Cabecalhos{{"apikey", ""}, {"Authorization", ""}}) {
     http::Requisicao req{.url = backend.url() + "/rest/v1/config_sistema",
                          .cabecalhos = http::cabecalhos_backend(backend.config())};
-    std::erase_if(req.cabecalhos, [&](const auto& c) { return c.first == nome; });
+    std::erase_if(req.cabecalhos, [&nome = nome](const auto& c) { return c.first == nome; });
     espera_erro(http::enviar(req), 401);
   }
 

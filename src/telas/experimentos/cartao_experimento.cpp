@@ -78,8 +78,8 @@ EstadoLab estado_lab(const Json* status, bool modificado_apos_pub, std::string_v
   if (status == nullptr && !conhecido)
     return {{"? Estado no Lab\ndesconhecido", "gray30", "gray30"}, AcaoLab::nenhuma};
   if (status == nullptr)
-    return {{"☁ Publicar\nno Lab de " + std::string(aula ? "Aula" : "Pesquisa"), "#37474F",
-             "#263238"},
+    return {{"☁ Publicar\nno Lab de " + std::string(aula ? "Aula" : "Pesquisa"), kit::CORES.equipe,
+             kit::CORES.equipe_hover},
             AcaoLab::publicar};
   const std::string srv = texto(campo(*status, "srv_status", "ativo_visivel"));
   if (modificado_apos_pub)

@@ -14,6 +14,7 @@
 
 #include "analytics/coletor.h"
 #include "analytics/enviador.h"
+#include "atualizacao/verificar.h"
 #include "dados/gerenciador.h"
 #include "dados/historico.h"
 #include "fundacao/base.h"
@@ -30,9 +31,11 @@
 #include "shell/exemplos.h"
 #include "shell/figuras_partida.h"
 #include "shell/telas_programa.h"
+#include "sync/cripto.h"
 #include "sync/maquina.h"
 #include "telas/participante/dialogo_pasta_csv.h"
 #include "telas/participante/tela_splash.h"
+#include "telas/quadro/senhas_instalacao.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/recursos_editor.h"
 #include "telas/quadro/seletor.h"
@@ -188,6 +191,8 @@ VorelianApp::VorelianApp(ServicosPartida servicos) : servicos_(std::move(servico
   servicos_.importar_exemplos();
   t_inicio_ = segundos_parede();
   registrar_telas();
+  // A password change that reached the backend re-seals the institution key.
+  definir_atualizacao_chave(sync::atualizar_k1_supabase);
   navegar("perfil");
   mostrar_splash();
   if (!tela_cheia) alfa(0.0);  // still: opaque once its first screen is laid out

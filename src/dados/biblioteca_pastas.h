@@ -118,8 +118,7 @@ std::filesystem::path mover_para_lixeira(const std::filesystem::path& raiz,
 // Moves a file of the recycle folder back to the root, whatever folder it
 // came from, with the time in its name when the name is taken there.
 std::filesystem::path restaurar_da_lixeira(const std::filesystem::path& raiz,
-                                           const std::filesystem::path& arquivo,
-                                           std::time_t agora);
+                                           const std::filesystem::path& arquivo, std::time_t agora);
 
 // Deletes the file `arquivo` for good; one that is already gone is no error.
 void apagar_definitivamente(const std::filesystem::path& arquivo);

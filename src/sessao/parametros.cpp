@@ -104,8 +104,9 @@ std::string resumir_parametros(Resumo resumo, Codigo esquema, const Json& params
     const std::size_t abre = formato.find('{', i);
     const std::size_t fecha = formato.find('}', abre);
     const ParametroEsquema* p =
-        fecha == std::string_view::npos ? nullptr
-                                        : parametro_da_chave(formato.substr(abre + 1, fecha - abre - 1));
+        fecha == std::string_view::npos
+            ? nullptr
+            : parametro_da_chave(formato.substr(abre + 1, fecha - abre - 1));
     if (p == nullptr || p->esquema != esquema) {
       // Words only, or a name that is not this schedule's: kept as written.
       const std::size_t fim = abre == std::string_view::npos ? formato.size() : abre + 1;

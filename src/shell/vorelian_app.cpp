@@ -35,10 +35,10 @@
 #include "sync/maquina.h"
 #include "telas/participante/dialogo_pasta_csv.h"
 #include "telas/participante/tela_splash.h"
-#include "telas/quadro/senhas_instalacao.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/recursos_editor.h"
 #include "telas/quadro/seletor.h"
+#include "telas/quadro/senhas_instalacao.h"
 
 namespace vorelian {
 namespace {

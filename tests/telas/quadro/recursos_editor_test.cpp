@@ -12,8 +12,8 @@
 #include <future>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 
 #include "fundacao/base.h"
 

@@ -17,6 +17,7 @@
 #include "sessao/figuras.h"
 #include "sessao/fora_do_alcance.h"
 #include "sync/maquina.h"
+#include "telas/execucao/historico_sessao.h"
 #include "telas/quadro/i18n.h"
 
 namespace vorelian::telas {
@@ -141,24 +142,8 @@ sessao::ServicosEncerramento TelaExecucao::servicos_encerramento() {
   servicos.registrar_evento = [](const Json& dados) {
     analytics::coletor::registrar("sessao_encerrada", dados);
   };
-  servicos.registrar_historico = [](const sessao::RegistroHistorico& r) {
-    dados::registrar(config_backend(),
-                     {.instituicao = r.instituicao,
-                      .machine_id = r.machine_id,
-                      .hostname = r.hostname,
-                      .numero_maquina = r.numero_maquina,
-                      .experimento_nome = r.experimento_nome,
-                      .ambiente = r.ambiente,
-                      .sujeito = r.sujeito,
-                      .iniciado_em = r.iniciado_em,
-                      .finalizado_em = r.finalizado_em,
-                      .total_respostas = r.total_respostas,
-                      .total_erros = r.total_erros,
-                      .total_reforcos = r.total_reforcos,
-                      .fase_final = r.fase_final,
-                      .total_fases = r.total_fases,
-                      .concluido = r.concluido},
-                     PASTA_DADOS());
+  servicos.registrar_historico = [](const sessao::RegistroHistorico& registro) {
+    dados::registrar(config_backend(), registro_para_envio(registro), PASTA_DADOS());
   };
   servicos.obter_machine_id = sync::obter_machine_id;
   // The results folder is read from the settings at every save.

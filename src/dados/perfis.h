@@ -1,7 +1,7 @@
 // The five profiles and what each may do: one table that the profile screen,
 // the selection screen, the experiments browser (its cards, laboratory work,
-// options menu and password button) and the password store all read, so that
-// a rule about a profile is written once.
+// options menu and password button), the history and the password store all
+// read, so that a rule about a profile is written once.
 #pragma once
 
 #include <array>
@@ -16,16 +16,17 @@ struct RegrasPerfil {
   bool senha;                 // staff: logs in with a password of its own
   bool laboratorio;           // sees and drives the laboratory's states on the cards
   bool historico;             // reaches the session history
+  bool historico_completo;    // the history holds both environments; else only "pesquisa"
   bool manual;                // reads the manual
   bool escolhe_senha;         // the password button asks whose password to change
 };
 
 inline constexpr std::array<RegrasPerfil, 5> PERFIS = {{
-    {"aluno", "aula", false, false, false, false, false},
-    {"professor", "aula", true, true, true, true, true},
-    {"participante", "pesquisa", false, false, false, false, false},
-    {"pesquisador", "pesquisa", true, true, true, false, false},
-    {"tecnico", "aula", true, false, false, false, true},
+    {"aluno", "aula", false, false, false, false, false, false},
+    {"professor", "aula", true, true, true, true, true, true},
+    {"participante", "pesquisa", false, false, false, false, false, false},
+    {"pesquisador", "pesquisa", true, true, true, false, false, false},
+    {"tecnico", "aula", true, false, false, false, false, true},
 }};
 
 // The rules of `perfil`; a name not in the table (the empty text included)

@@ -13,16 +13,16 @@ namespace {
 TEST(Perfis, EachProfileWithItsRulesAndUnknownNamesWithNone) {
   struct Caso {
     std::string_view perfil, ambiente;
-    bool senha, laboratorio, historico, manual, escolhe_senha;
+    bool senha, laboratorio, historico, historico_completo, manual, escolhe_senha;
   };
   const Caso casos[] = {
-      {"aluno", "aula", false, false, false, false, false},
-      {"professor", "aula", true, true, true, true, true},
-      {"participante", "pesquisa", false, false, false, false, false},
-      {"pesquisador", "pesquisa", true, true, true, false, false},
-      {"tecnico", "aula", true, false, false, false, true},
-      {"", "pesquisa", false, false, false, false, false},
-      {"Professor", "pesquisa", false, false, false, false, false},
+      {"aluno", "aula", false, false, false, false, false, false},
+      {"professor", "aula", true, true, true, true, true, true},
+      {"participante", "pesquisa", false, false, false, false, false, false},
+      {"pesquisador", "pesquisa", true, true, true, false, false, false},
+      {"tecnico", "aula", true, false, false, false, false, true},
+      {"", "pesquisa", false, false, false, false, false, false},
+      {"Professor", "pesquisa", false, false, false, false, false, false},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.perfil));
@@ -31,6 +31,7 @@ TEST(Perfis, EachProfileWithItsRulesAndUnknownNamesWithNone) {
     EXPECT_EQ(r.senha, c.senha);
     EXPECT_EQ(r.laboratorio, c.laboratorio);
     EXPECT_EQ(r.historico, c.historico);
+    EXPECT_EQ(r.historico_completo, c.historico_completo);
     EXPECT_EQ(r.manual, c.manual);
     EXPECT_EQ(r.escolhe_senha, c.escolhe_senha);
   }

@@ -115,7 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t tamanho) {
     dados::listar(config_backend(), {});
   } catch (const std::exception&) {
   }
-  sync::listar_index("grupo", "aula");
   sync::ler_index_completo("grupo", "aula");
   const std::optional<std::string> pacote = sync::baixar_vorx("grupo/aula/u.vorx").dados;
   // No key here: what opens is the download as it came.

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "atualizacao/verificar.h"
 #include "fundacao/base.h"
 #include "fundacao/config_backend.h"
 #include "fundacao/configuracao.h"

@@ -1,5 +1,5 @@
 // Usage-event records and the two usage-data keys of config.json, read and
-// written through the shell's settings file.
+// written through the installation's settings file (fundacao/configuracao).
 #include "analytics/coletor.h"
 
 #include <chrono>

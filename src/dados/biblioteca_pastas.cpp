@@ -212,4 +212,34 @@ fs::path mover_com_hora(const fs::path& origem, const fs::path& pasta, std::time
   return mover_para_nome_livre(origem, pasta, base + "_" + std::to_string(agora), extensao);
 }
 
+std::vector<std::string> destinos_de_movimento(const fs::path& raiz, std::string_view lixeira,
+                                               std::string_view atual) {
+  std::vector<std::string> destinos = listar_subpastas(raiz, lixeira);
+  std::erase(destinos, atual);
+  return destinos;
+}
+
+fs::path mover_para_subpasta(const fs::path& raiz, std::string_view subpasta,
+                             const fs::path& arquivo) {
+  const fs::path pasta = subpasta.empty() ? raiz : raiz / subpasta;
+  fs::create_directories(pasta);
+  return mover_numerando(arquivo, pasta);
+}
+
+fs::path mover_para_lixeira(const fs::path& raiz, std::string_view lixeira, const fs::path& arquivo,
+                            std::time_t agora) {
+  fs::create_directories(raiz / lixeira);
+  return mover_com_hora(arquivo, raiz / lixeira, agora);
+}
+
+fs::path restaurar_da_lixeira(const fs::path& raiz, const fs::path& arquivo, std::time_t agora) {
+  return mover_com_hora(arquivo, raiz, agora);
+}
+
+void apagar_definitivamente(const fs::path& arquivo) {
+  std::error_code erro;
+  fs::remove(arquivo, erro);
+  if (erro) throw fs::filesystem_error("cannot delete", arquivo, erro);
+}
+
 }  // namespace vorelian::dados

@@ -3,7 +3,9 @@
 // flat recycle folder inside the root. This holds what both galleries do on
 // disk: which files a folder shows and in what order, which subfolders the
 // sidebar offers, which folder names are acceptable, how a taken name is
-// numbered, and moving a file without ever replacing another.
+// numbered, moving a file without ever replacing another, and a gallery's
+// moves of a file to another folder, into the recycle folder and back, and
+// its deletion for good.
 //
 // Listings never throw: a folder that cannot be read is reported as such,
 // and a name that is not valid UTF-8 is
@@ -90,5 +92,35 @@ std::filesystem::path mover_numerando(const std::filesystem::path& origem,
 // further _1, _2... is added. Returns the new path.
 std::filesystem::path mover_com_hora(const std::filesystem::path& origem,
                                      const std::filesystem::path& pasta, std::time_t agora);
+
+// --- A gallery's file actions on a library `raiz` whose recycle folder is
+// `raiz` / `lixeira`. Each throws std::system_error (what() names the path)
+// when it cannot be done, leaving the file where it was.
+
+// The folders a file shown in `atual` may move to: listar_subpastas without
+// `atual` ("" the root first; never the recycle folder).
+std::vector<std::string> destinos_de_movimento(const std::filesystem::path& raiz,
+                                               std::string_view lixeira, std::string_view atual);
+
+// Moves `arquivo` into the folder `subpasta` of `raiz` ("" for the root; made
+// again when it was removed meanwhile), numbered from _1 when its name is
+// taken there. Returns the new path.
+std::filesystem::path mover_para_subpasta(const std::filesystem::path& raiz,
+                                          std::string_view subpasta,
+                                          const std::filesystem::path& arquivo);
+
+// Moves `arquivo` into the recycle folder (made when missing), with the time
+// `agora` in its name when the name is taken there (mover_com_hora).
+std::filesystem::path mover_para_lixeira(const std::filesystem::path& raiz,
+                                         std::string_view lixeira,
+                                         const std::filesystem::path& arquivo, std::time_t agora);
+
+// Moves a file of the recycle folder back to the root, whatever folder it
+// came from, with the time in its name when the name is taken there.
+std::filesystem::path restaurar_da_lixeira(const std::filesystem::path& raiz,
+                                           const std::filesystem::path& arquivo, std::time_t agora);
+
+// Deletes the file `arquivo` for good; one that is already gone is no error.
+void apagar_definitivamente(const std::filesystem::path& arquivo);
 
 }  // namespace vorelian::dados

@@ -24,12 +24,11 @@
 #include <string>
 #include <string_view>
 
+#include "dados/perfis.h"
 #include "plataforma/http/backend.h"
 
 namespace vorelian::dados {
 
-inline constexpr std::array<std::string_view, 3> PERFIS_SENHA = {"professor", "pesquisador",
-                                                                 "tecnico"};
 inline constexpr int DIAS_CACHE_SENHA = 30;
 
 // Runs after a password change that reached the backend, on a detached

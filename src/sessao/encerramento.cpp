@@ -52,7 +52,7 @@ Json Encerramento::dados_evento() const {
   };
 }
 
-dados::RegistroHistorico Encerramento::registro_historico() const {
+RegistroHistorico Encerramento::registro_historico() const {
   const IdentificacaoSessao& id = dados_.identificacao;
   const Json* inst = campo(id.instalacao, "instituicao");
   const Json* numero = campo(id.instalacao, "numero_maquina");

@@ -16,6 +16,7 @@
 // or the user gives up; a failed save is never announced as saved.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,7 +24,6 @@
 #include <string>
 
 #include "comum/vida.h"
-#include "dados/historico.h"
 #include "sessao/motor.h"
 #include "sessao/resultados.h"
 
@@ -85,6 +85,27 @@ struct DadosEncerramento {
   std::string pasta_configurada{};  // the settings' results folder; "" for none
 };
 
+// One finished session, as the history keeps it; the session screen converts
+// it for the history client. Empty texts and zero numbers are the client's
+// to replace by its defaults.
+struct RegistroHistorico {
+  std::string instituicao{};
+  std::string machine_id{};
+  std::string hostname{};
+  std::int64_t numero_maquina = 1;
+  std::string experimento_nome{};
+  std::string ambiente{};  // "aula" or "pesquisa"
+  std::string sujeito{};   // the pseudonym
+  RelogioParede::time_point iniciado_em{};
+  RelogioParede::time_point finalizado_em{};
+  std::int64_t total_respostas = 0;
+  std::int64_t total_erros = 0;
+  std::int64_t total_reforcos = 0;
+  std::int64_t fase_final = 1;  // 1-based
+  std::int64_t total_fases = 1;
+  bool concluido = false;
+};
+
 // The outside world of the endings. The session screen wires the two
 // records to the usage-event collector and the history client (layers above
 // this one); the other defaults are the program's.
@@ -92,8 +113,8 @@ struct ServicosEncerramento {
   // Records the usage event `sessao_encerrada` with these data.
   std::function<void(const Json& dados)> registrar_evento = [](const Json&) {};
   // Hands the history record to the history client.
-  std::function<void(const dados::RegistroHistorico&)> registrar_historico =
-      [](const dados::RegistroHistorico&) {};
+  std::function<void(const RegistroHistorico&)> registrar_historico =
+      [](const RegistroHistorico&) {};
   // This machine's permanent identifier; the session screen wires in the
   // laboratory identifier.
   std::function<std::string()> obter_machine_id = [] { return std::string(); };
@@ -125,7 +146,7 @@ class Encerramento final : public FimDaSessao {
 
   // The usage event's data and the history record of the ending happening now.
   Json dados_evento() const;
-  dados::RegistroHistorico registro_historico() const;
+  RegistroHistorico registro_historico() const;
 
  private:
   // The session's end: fixed by the first ending step, so that a save retried

@@ -2,13 +2,16 @@
 // the editor's form (its fields and their first values), the editor's checks
 // (their order and labels) and the pre-start range check all read, so that a
 // key cannot be shown by one of them and forgotten by another. The engine
-// reads the same keys in esquema.cpp; its tests hold it to this table.
+// reads the same keys in esquema.cpp; its tests hold it to this table. Beside
+// it, the words in which each summary of a phase (the editor's, a card's, the
+// pre-test panel's, the results file's) writes a schedule's parameters.
 //
 // Kept free of the toolkit: the label is a translation key, looked up by the
 // screen that shows it.
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "sessao/esquema.h"
@@ -42,5 +45,33 @@ std::span<const ParametroEsquema> parametros_do_esquema(Codigo esquema);
 // The row of `chave`, whichever schedule reads it; nullptr for a key no
 // schedule reads.
 const ParametroEsquema* parametro_da_chave(std::string_view chave);
+
+// The places that sum a phase's schedule up in a few characters.
+enum class Resumo {
+  editor,      // the editor's configuration summary ("FR  N=3")
+  cartao,      // an experiment card's line of phases ("FR3")
+  painel,      // the pre-test panel's list of phases ("n=3")
+  resultados,  // the schedule-parameter column of the results file ("3")
+};
+inline constexpr Resumo RESUMOS[] = {Resumo::editor, Resumo::cartao, Resumo::painel,
+                                     Resumo::resultados};
+
+// How a summary writes what `params` holds.
+struct EscritaResumo {
+  std::string (*valor)(const Json&);  // a stored value
+  std::string_view ausente;           // a parameter that is not stored
+  std::string_view sem_limite;        // an inactivity limit that is missing or blank
+};
+
+// The words of `esquema` in `resumo`, where {chave} stands for a parameter of
+// that schedule; empty where the summary shows none (CRF everywhere, `outro`,
+// LAG in the panel), which each summary words its own way.
+std::string_view formato_resumo(Resumo resumo, Codigo esquema);
+
+// The words of `esquema` in `resumo` with the values of `params` (any JSON:
+// what is not an object holds nothing) written by `escrita`. An inactivity
+// limit is trimmed and followed by "min".
+std::string resumir_parametros(Resumo resumo, Codigo esquema, const Json& params,
+                               const EscritaResumo& escrita);
 
 }  // namespace vorelian::sessao

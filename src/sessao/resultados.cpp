@@ -16,6 +16,7 @@
 #include "comum/python.h"
 #include "comum/tempo.h"
 #include "plataforma/sistema/usuario.h"
+#include "sessao/parametros.h"
 
 namespace vorelian::sessao {
 
@@ -144,39 +145,11 @@ std::string nome_experimento(const Json& exp) {
 std::string param_esquema(const Json& fase) {
   const Json* esq = campo(fase, "esquema");
   if (!esq || !esq->is_string()) return TRACO;
-  const Json* p = campo(fase, "params");
-  const Json params = p && p->is_object() ? *p : Json::object();
-  auto valor = [&](std::string_view chave) {
-    const Json* v = campo(params, chave);
-    return v ? py_str(*v) : TRACO;
-  };
-  switch (codigo_esquema(esq->get<std::string>())) {
-    case Codigo::FR:
-      return valor("fr_valor");
-    case Codigo::VR:
-      return "media=" + valor("vr_media");
-    case Codigo::FI:
-      return valor("fi_segundos") + "s";
-    case Codigo::VI:
-      return "media=" + valor("vi_media") + "s";
-    case Codigo::FT:
-      return valor("ft_segundos") + "s";
-    case Codigo::VT:
-      return "media=" + valor("vt_media") + "s";
-    case Codigo::DRL:
-      return valor("drl_segundos") + "s";
-    case Codigo::DRH:
-      return valor("drh_respostas") + "resp/" + valor("drh_janela") + "s";
-    case Codigo::LAG:
-      return "LAG " + valor("lag_n");
-    case Codigo::Ext: {
-      const Json* v = campo(params, "ext_inatividade");
-      const std::string t = v ? comum::py_strip(py_str(*v)) : "";
-      return t.empty() ? TRACO : t + "min";
-    }
-    default:
-      return TRACO;
-  }
+  const Json* params = campo(fase, "params");
+  const std::string texto =
+      resumir_parametros(Resumo::resultados, codigo_esquema(esq->get<std::string>()),
+                         params ? *params : Json(), {py_str, TRACO, TRACO});
+  return texto.empty() ? TRACO : texto;
 }
 
 std::string gerar_csv(const IdentificacaoSessao& id, const MotorSessao& motor,

@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "comum/python.h"
+#include "sessao/parametros.h"
 
 namespace vorelian::sessao {
 
 using comum::formatar_fixo;
 using comum::py_round;
 using comum::py_str;
-using comum::py_strip;
 
 namespace {
 
@@ -62,20 +62,7 @@ std::optional<double> calcular_u(std::span<const std::int64_t> cliques, std::int
 }
 
 std::string resumo_params(std::string_view esq, const Json& params) {
-  auto v = [&](std::string_view chave) { return texto_campo(params, chave, "?"); };
-  if (esq == "FR") return "n=" + v("fr_valor");
-  if (esq == "VR") return "m=" + v("vr_media");
-  if (esq == "FI") return v("fi_segundos") + "s";
-  if (esq == "VI") return "m=" + v("vi_media") + "s";
-  if (esq == "FT") return v("ft_segundos") + "s";
-  if (esq == "VT") return "m=" + v("vt_media") + "s";
-  if (esq == "DRL") return "min=" + v("drl_segundos") + "s";
-  if (esq == "DRH") return "j=" + v("drh_janela") + "s/" + v("drh_respostas") + "r";
-  if (esq == "Ext") {
-    std::string inat = py_strip(texto_campo(params, "ext_inatividade", ""));
-    return "inat=" + (inat.empty() ? TRACO : inat + "min");
-  }
-  return "";
+  return resumir_parametros(Resumo::painel, codigo_esquema(esq), params, {py_str, "?", TRACO});
 }
 
 std::string progresso_rotulo(const EstadoEsquema& st, std::int64_t reforcos_fase, Instante agora) {

@@ -14,6 +14,7 @@
 
 #include "analytics/coletor.h"
 #include "analytics/enviador.h"
+#include "atualizacao/verificar.h"
 #include "dados/gerenciador.h"
 #include "dados/historico.h"
 #include "fundacao/base.h"
@@ -30,6 +31,7 @@
 #include "shell/exemplos.h"
 #include "shell/figuras_partida.h"
 #include "shell/telas_programa.h"
+#include "sync/cripto.h"
 #include "sync/maquina.h"
 #include "sync/renomeacao.h"
 #include "telas/configuracoes/atualizacao_programa.h"
@@ -38,6 +40,7 @@
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/recursos_editor.h"
 #include "telas/quadro/seletor.h"
+#include "telas/quadro/senhas_instalacao.h"
 
 namespace vorelian {
 namespace {
@@ -194,6 +197,8 @@ VorelianApp::VorelianApp(ServicosPartida servicos) : servicos_(std::move(servico
   servicos_.importar_exemplos();
   t_inicio_ = segundos_parede();
   registrar_telas();
+  // A password change that reached the backend re-seals the institution key.
+  definir_atualizacao_chave(sync::atualizar_k1_supabase);
   navegar("perfil");
   mostrar_splash();
   if (!tela_cheia) alfa(0.0);  // still: opaque once its first screen is laid out

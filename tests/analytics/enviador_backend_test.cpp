@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "analytics/coletor.h"
@@ -22,6 +23,17 @@ using comum::ler_arquivo;
 using nlohmann::ordered_json;
 
 constexpr const char* ROTA = "/rest/v1/eventos_uso";
+
+// Polls `condicao` for up to 10 s: what never happens fails the test instead
+// of hanging it.
+bool ate(const std::function<bool()>& condicao) {
+  const auto fim = std::chrono::steady_clock::now() + 10s;
+  while (!condicao()) {
+    if (std::chrono::steady_clock::now() > fim) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
 
 class Enviador : public teste::TesteComBackendInstalado {
  protected:
@@ -101,9 +113,10 @@ TEST_F(Enviador, EventsRecordedDuringASlowSendStayQueued) {
   coletor::registrar("app_aberto");
   backend.servidor().injetar_falha("POST", ROTA, {.atraso = 700ms});
   std::thread envio(enviador::enviar);
-  while (requisicoes() == 0) std::this_thread::sleep_for(5ms);
+  const bool chegou = ate([&] { return requisicoes() > 0; });
   coletor::registrar("sessao_iniciada");
   envio.join();
+  ASSERT_TRUE(chegou) << "the send never reached the backend";
 
   const fila::Leitura restantes = fila::ler_todos();
   ASSERT_EQ(restantes.registros.size(), 1u);
@@ -119,7 +132,7 @@ TEST_F(Enviador, SendsAskedForTogetherPostEachEventOnce) {
   enviador::tentar_envio();
   std::thread outro(enviador::enviar);
   outro.join();
-  while (fs::exists(fila::ARQUIVO_FILA())) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(ate([] { return !fs::exists(fila::ARQUIVO_FILA()); })) << "the queue was never sent";
   enviador::enviar();  // waits for the detached send to let go
   EXPECT_EQ(requisicoes(), 1u);
   EXPECT_EQ(linhas_guardadas().size(), 1u);

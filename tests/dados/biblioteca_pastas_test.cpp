@@ -1,6 +1,7 @@
 // The library folder rules on a real temporary folder: listings and their
 // order, the sidebar's folders, folder names, numbered names and moves that
-// never replace, within one file system and across two.
+// never replace, within one file system and across two, and a gallery's
+// moves, recycling and deletion.
 #include "dados/biblioteca_pastas.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,51 @@ TEST_F(BibliotecaPastas, RecycleNamesTakeTheTimeOnlyOnAClash) {
   EXPECT_EQ(mover_com_hora(raiz / "a.b.png", lixeira, 5), lixeira / "a.b_5.png");
   EXPECT_EQ(ler(lixeira / "gato.png"), "gato.png");
   EXPECT_EQ(ler(lixeira / "gato_1700000000.png"), "2");
+}
+
+TEST_F(BibliotecaPastas, AGallerysMovesRecyclingAndDeletion) {
+  for (const char* n : {"gato.png", "sub/gato.png", "outra/x.png"}) {
+    fs::create_directories((raiz / n).parent_path());
+    escrever(raiz / n, n);
+  }
+  EXPECT_EQ(destinos_de_movimento(raiz, "_lixeira", "sub"), (Nomes{"", "outra"}));
+  fs::create_directory(raiz / "_lixeira");
+  EXPECT_EQ(destinos_de_movimento(raiz, "_lixeira", ""), (Nomes{"outra", "sub"}));
+
+  // To a folder: numbered when taken, the folder made again when it vanished.
+  EXPECT_EQ(mover_para_subpasta(raiz, "sub", raiz / "gato.png"), raiz / "sub" / "gato_1.png");
+  fs::remove_all(raiz / "outra");
+  EXPECT_EQ(mover_para_subpasta(raiz, "outra", raiz / "sub" / "gato.png"),
+            raiz / "outra" / "gato.png");
+  EXPECT_EQ(mover_para_subpasta(raiz, "", raiz / "outra" / "gato.png"), raiz / "gato.png");
+
+  // Into the recycle folder (made when missing) and back to the root, not to
+  // the folder the file came from; a taken name takes the time.
+  fs::remove_all(raiz / "_lixeira");
+  const fs::path na_lixeira = mover_para_lixeira(raiz, "_lixeira", raiz / "sub" / "gato_1.png", 7);
+  EXPECT_EQ(na_lixeira, raiz / "_lixeira" / "gato_1.png");
+  EXPECT_EQ(restaurar_da_lixeira(raiz, na_lixeira, 8), raiz / "gato_1.png");
+  mover_para_lixeira(raiz, "_lixeira", raiz / "gato.png", 9);
+  escrever(raiz / "gato.png", "novo");
+  EXPECT_EQ(restaurar_da_lixeira(raiz, raiz / "_lixeira" / "gato.png", 9), raiz / "gato_9.png");
+  EXPECT_EQ(ler(raiz / "gato.png"), "novo");
+  EXPECT_EQ(ler(raiz / "gato_9.png"), "sub/gato.png");
+
+  // What cannot be deleted says which file it was; what is gone is no error.
+  escrever(raiz / "_lixeira" / "a.png");
+  apagar_definitivamente(raiz / "_lixeira" / "a.png");
+  EXPECT_FALSE(fs::exists(raiz / "_lixeira" / "a.png"));
+  EXPECT_NO_THROW(apagar_definitivamente(raiz / "_lixeira" / "a.png"));
+  fs::create_directory(raiz / "_lixeira" / "cheia");
+  escrever(raiz / "_lixeira" / "cheia" / "dentro.png");
+  try {
+    apagar_definitivamente(raiz / "_lixeira" / "cheia");
+    ADD_FAILURE() << "a folder with files in it was deleted";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code(), std::errc::directory_not_empty);
+    EXPECT_NE(std::string(e.what()).find("cheia"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(fs::exists(raiz / "_lixeira" / "cheia" / "dentro.png"));
 }
 
 TEST_F(BibliotecaPastas, CopyingMoveKeepsTheContentAndModeAndLeavesNoTemporary) {

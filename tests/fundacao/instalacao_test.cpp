@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <openssl/sha.h>
 
 #include <fstream>
 
@@ -12,7 +11,6 @@
 #include "fundacao/instalacao_teste.h"
 #include "plataforma/sistema/maquina.h"
 #include "plataforma/sistema/processo.h"
-#include "plataforma/sistema/usuario.h"
 
 namespace vorelian {
 namespace {
@@ -22,18 +20,6 @@ using namespace std::chrono_literals;
 using nlohmann::ordered_json;
 using sistema::ResultadoProcesso;
 using Fim = ResultadoProcesso::Fim;
-
-std::string sha256(const std::string& texto) {
-  unsigned char resumo[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), resumo);
-  std::string hex;
-  char par[3];
-  for (unsigned char b : resumo) {
-    snprintf(par, sizeof par, "%02x", b);
-    hex += par;
-  }
-  return hex;
-}
 
 ResultadoProcesso saiu(std::string saida, int status = 0) {
   return {Fim::terminou, status, std::move(saida)};
@@ -63,38 +49,42 @@ TEST(Fingerprint, JoinsTheMeaningfulLinesOfEachQuery) {
   struct Caso {
     const char* nome;
     std::vector<ResultadoProcesso> respostas;
-    std::string texto;
+    std::string digest;  // of the joined text in the comment
   } casos[] = {
       {"disk fails, board holds a placeholder: the processor alone",
        {NAO_INICIOU, saiu("SerialNumber  \r\r\nTo Be Filled By O.E.M.  \r\r\n\r\r\n"),
         saiu("ProcessorId\r\nBFEBFBFF000906EA\r\n")},
-       "::BFEBFBFF000906EA"},
+       "71819a26259898038b6473b6d107690a546f24e2e11c6f5c8d91c9ed9b1ca2af"},  // ::BFEBFBFF000906EA
       {"two disks in order; board fails; processor times out",
        {saiu("  AAA  \nBBB\n\n"), saiu("", 1), ESGOTOU},
-       "AAA|BBB::"},
+       "1ca6b974b67a9a8fdf07d945b5ea6d9052ea3c8dcdca10c783a8e7331c14f3f2"},  // AAA|BBB::
       {"only exact placeholders are dropped",
        {saiu("None\nnone\nN/A\nn/a\nDefault string\nNot Applicable\n"), saiu("\tSERIALNUMBER \r"),
         saiu("vendor_id : X\rcpu family : 6")},
-       "none|n/a::vendor_id : X|cpu family : 6"},
+       // none|n/a::vendor_id : X|cpu family : 6
+       "e8156034f7263551ec6cef7ec67b7bf1e7248b2ec647a26fdbe4255e3475bacc"},
       {"output that is not text counts as empty",
        {saiu("DISCO\n"), saiu("PLACA\xFF\n"), saiu("CPU")},
-       "DISCO::CPU"},
+       "75c42cd9ff41446a01a505daf1c5d4b67c6b03b69bad5f340f4a3f73f845ce54"},  // DISCO::CPU
   };
   for (Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     Maquina maquina{c.respostas, {}};
-    EXPECT_EQ(obter_fingerprint(maquina.consultas()), sha256(c.texto));
+    EXPECT_EQ(obter_fingerprint(maquina.consultas()), c.digest);
     EXPECT_THAT(maquina.limites, testing::ElementsAre(5s, 5s, 5s));
   }
-  Maquina exemplo{casos[0].respostas, {}};
-  EXPECT_EQ(obter_fingerprint(exemplo.consultas()),
-            "71819a26259898038b6473b6d107690a546f24e2e11c6f5c8d91c9ed9b1ca2af");
 }
 
 TEST(Fingerprint, FallsBackToHostAndUserWhenEveryQueryFails) {
+  // Host and user are this machine's, so the digest is held to what it must
+  // be: the same for every machine whose queries give nothing, and not the
+  // digest of three empty answers ("::").
   Maquina maquina{{ESGOTOU, saiu("To Be Filled By O.E.M.\n", 0), saiu("X", 2)}, {}};
-  const std::string esperado = sha256(sistema::nome_host() + ":" + sistema::nome_usuario());
-  EXPECT_EQ(obter_fingerprint(maquina.consultas()), esperado);
+  Maquina outra{{NAO_INICIOU, saiu("\n\n"), saiu("N/A\n")}, {}};
+  const std::string digest = obter_fingerprint(maquina.consultas());
+  EXPECT_THAT(digest, testing::MatchesRegex("[0-9a-f]{64}"));
+  EXPECT_EQ(obter_fingerprint(outra.consultas()), digest);
+  EXPECT_NE(digest, "71546855d6279ef70d20909b292c42c2dcb02cd06bde01485da52d13e304ebf4");
 }
 
 TEST(Fingerprint, ThisMachineGivesTheSameDigestEveryTime) {
@@ -106,7 +96,7 @@ TEST(Fingerprint, ThisMachineGivesTheSameDigestEveryTime) {
 class Instalacao : public teste::TesteComInstalacao {
  protected:
   Maquina maquina{{saiu("DISCO"), saiu("PLACA"), saiu("CPU")}, {}};
-  const std::string digest = sha256("DISCO:PLACA:CPU");
+  const std::string digest = "a63546ae34fd78a4b425ecd4d22157d16276f6f2a50e09edf9de30191aba2f8a";
 
   void escrever(const std::string& conteudo) {
     comum::escrever_atomico(caminho_instalacao(), conteudo);

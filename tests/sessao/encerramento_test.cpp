@@ -80,7 +80,7 @@ struct Sessao {
   teste::VistaGravadora vista;
   TelaRoteirizada tela;
   std::vector<Json> eventos;
-  std::vector<dados::RegistroHistorico> historicos;
+  std::vector<RegistroHistorico> historicos;
   int falhas_a_dar = 0;
   std::vector<std::optional<fs::path>> salvamentos;  // the folder of each save
   std::unique_ptr<Encerramento> fim;
@@ -91,7 +91,7 @@ struct Sessao {
     const Instante zero = tempo.agora();
     ServicosEncerramento s;
     s.registrar_evento = [this](const Json& d) { eventos.push_back(d); };
-    s.registrar_historico = [this](const dados::RegistroHistorico& r) { historicos.push_back(r); };
+    s.registrar_historico = [this](const RegistroHistorico& r) { historicos.push_back(r); };
     s.agora = [this, zero] {
       return INICIO + duration_cast<RelogioParede::duration>(tempo.agora() - zero);
     };
@@ -151,7 +151,7 @@ TEST(Encerramento, NormalEndRecordsSavesAndShowsTheClosingScreen) {
             R"({"perfil":"pesquisa","pre_teste":false,"num_fases":2,"esquemas":["CRF"],)"
             R"("duracao_segundos":1,"pontuacao_final":2})");
   ASSERT_EQ(s.historicos.size(), 1u);
-  const dados::RegistroHistorico& h = s.historicos[0];
+  const RegistroHistorico& h = s.historicos[0];
   EXPECT_TRUE(h.concluido);
   EXPECT_EQ(h.fase_final, 2);
   EXPECT_EQ(h.total_fases, 2);

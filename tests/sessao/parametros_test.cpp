@@ -1,12 +1,16 @@
 // The table of schedule parameters held against the engine: every schedule
 // the engine knows has its rows, the engine reads every key the table lists
 // for a schedule and none listed for another, and the form's first values
-// run as the engine's own defaults.
+// run as the engine's own defaults. The summaries of a phase are held to the
+// same rows: each shows every parameter of its schedule but the lists, and
+// none of another's.
 #include "sessao/parametros.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "comum/python.h"
 
 #include "falsos.h"
 
@@ -84,6 +88,56 @@ TEST(ParametrosDosEsquemas, OMotorLeAsChavesDaTabela) {
       if (p.esquema != codigo) alheios[p.chave] = valor_diferente(p.tipo);
     EXPECT_EQ(ler(nome, alheios), sem_parametros) << "reads another schedule's key";
   }
+}
+
+// Writes each value as <value>, so that a test sees where it went.
+std::string marcado(const Json& v) {
+  return "<" + v.get<std::string>() + ">";
+}
+constexpr EscritaResumo MARCADA{marcado, "<?>", "<sem>"};
+
+TEST(ParametrosDosEsquemas, CadaResumoMostraOsParametrosDoSeuEsquema) {
+  for (Resumo resumo : RESUMOS) {
+    for (std::string_view nome : ESQUEMAS) {
+      const Codigo codigo = codigo_esquema(nome);
+      SCOPED_TRACE(testing::Message() << nome << " in summary " << static_cast<int>(resumo));
+      Json proprios = Json::object();
+      for (const ParametroEsquema& p : parametros_do_esquema(codigo)) proprios[p.chave] = p.chave;
+      Json alheios = Json::object();
+      for (const ParametroEsquema& p : parametros_dos_esquemas())
+        if (p.esquema != codigo) alheios[p.chave] = p.chave;
+
+      const std::string com_valores = resumir_parametros(resumo, codigo, proprios, MARCADA);
+      const std::string sem_valores = resumir_parametros(resumo, codigo, Json::object(), MARCADA);
+      EXPECT_EQ(com_valores.find('{'), std::string::npos) << "a name not of this schedule";
+      EXPECT_EQ(resumir_parametros(resumo, codigo, alheios, MARCADA), sem_valores);
+      EXPECT_EQ(resumir_parametros(resumo, codigo, "not a mapping", MARCADA), sem_valores);
+
+      // CRF has nothing to show; the panel leaves LAG's N to its own section.
+      const bool nada =
+          codigo == Codigo::CRF || (resumo == Resumo::painel && codigo == Codigo::LAG);
+      EXPECT_EQ(formato_resumo(resumo, codigo).empty(), nada);
+      for (const ParametroEsquema& p : parametros_do_esquema(codigo)) {
+        const std::string marca = "<" + std::string(p.chave) + ">";
+        const bool mostrado = !nada && p.tipo != TipoParametro::lista;
+        EXPECT_EQ(com_valores.find(marca) != std::string::npos, mostrado) << p.chave;
+      }
+    }
+  }
+  EXPECT_EQ(formato_resumo(Resumo::editor, Codigo::outro), "");
+}
+
+TEST(ParametrosDosEsquemas, ResumoDoLimiteDeInatividade) {
+  const auto ext = [](const Json& params) {
+    return resumir_parametros(Resumo::painel, Codigo::Ext, params, {comum::py_str, "?", "—"});
+  };
+  EXPECT_EQ(ext({{"ext_inatividade", " 3 "}}), "inat=3min");
+  EXPECT_EQ(ext({{"ext_inatividade", 5}}), "inat=5min");
+  EXPECT_EQ(ext({{"ext_inatividade", "  "}}), "inat=—");
+  EXPECT_EQ(ext(Json::object()), "inat=—");
+  EXPECT_EQ(resumir_parametros(Resumo::resultados, Codigo::DRH, {{"drh_respostas", 3}},
+                               {comum::py_str, "—", "—"}),
+            "3resp/—s");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "plataforma/tk/janela.h"
 #include "telas/apoio/app_teste.h"
 #include "telas/participante/tela_splash.h"
+#include "telas/quadro/senhas_instalacao.h"
 
 namespace vorelian::teste {
 namespace {
@@ -61,6 +62,8 @@ TEST_F(Partida, StepsRunInOrderAndLeaveTheProfileUnderTheSplash) {
   EXPECT_EQ(de_pe, (std::vector<std::string>{"registrar:app_aberto", "tentar_envio",
                                              "preparar_imagens"}));
   EXPECT_EQ(ler_config()["sessoes_total"], 1);
+  // A password change the screens make re-seals the institution key.
+  EXPECT_TRUE(config_senhas().atualizar_chave);
 }
 
 TEST_F(Partida, PresenceGoesUnderTheFingerprintWithoutInstitutionAndNowhereWithNeither) {

@@ -68,8 +68,8 @@ struct TemaCores {
   const char* ferramenta_hover = "gray25";
   const char* ferramenta_clara = "gray35";  // the tool beside them that makes something new
   const char* ferramenta_clara_hover = "gray30";
-  const char* secundario = "#37474F";  // a slate action on a card: a profile's password, publishing
-  const char* secundario_hover = "#263238";
+  const char* equipe = "#37474F";  // a staff's own step: publish to the laboratory, set a password
+  const char* equipe_hover = "#263238";
   const char* discreto = "gray20";  // a card's quiet button: delete for good, in texto_apagado
   const char* sair = "gray25";      // the footer's way out: End, or the technician's Back
 

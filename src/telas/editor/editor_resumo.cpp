@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "comum/python.h"
+#include "sessao/parametros.h"
 #include "sessao/valores.h"
 
 namespace vorelian::telas::editor {
@@ -18,11 +19,6 @@ using sessao::texto_campo;
 namespace {
 
 constexpr std::string_view TRACO = "—";
-
-std::string parametro(const Json& params, std::string_view chave) {
-  const Json* v = campo(params, chave);
-  return v ? py_str(*v) : "?";
-}
 
 // Sum of a criterion over the phases that count; see calcular_total_reforcos.
 std::pair<std::int64_t, bool> somar_criterio(const std::vector<Json>& fases,
@@ -44,23 +40,9 @@ std::pair<std::int64_t, bool> somar_criterio(const std::vector<Json>& fases,
 }  // namespace
 
 std::string resumir_esquema(std::string_view esquema, const Json& params) {
-  const std::string e(esquema);
-  if (e == "FR") return "FR  N=" + parametro(params, "fr_valor");
-  if (e == "VR") return "VR  média=" + parametro(params, "vr_media");
-  if (e == "FI") return "FI  T=" + parametro(params, "fi_segundos") + "s";
-  if (e == "VI") return "VI  média=" + parametro(params, "vi_media") + "s";
-  if (e == "FT") return "FT  T=" + parametro(params, "ft_segundos") + "s";
-  if (e == "VT") return "VT  média=" + parametro(params, "vt_media") + "s";
-  if (e == "DRL") return "DRL  mín=" + parametro(params, "drl_segundos") + "s";
-  if (e == "DRH")
-    return "DRH  N=" + parametro(params, "drh_respostas") + " / " +
-           parametro(params, "drh_janela") + "s";
-  if (e == "Ext") {
-    const std::string inativ = py_strip(texto_campo(params, "ext_inatividade", ""));
-    return "Ext  inativ=" + (inativ.empty() ? std::string(TRACO) : inativ + "min");
-  }
-  if (e == "LAG") return "LAG  N=" + parametro(params, "lag_n");
-  return e;
+  const std::string texto = sessao::resumir_parametros(
+      sessao::Resumo::editor, sessao::codigo_esquema(esquema), params, {py_str, "?", TRACO});
+  return texto.empty() ? std::string(esquema) : texto;
 }
 
 std::string fmt_seg(const Json& seg) {

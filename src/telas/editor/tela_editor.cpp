@@ -561,8 +561,8 @@ void TelaEditor::confirmar_cancelar() {
       .pack({.lado = "left", .padx = {0, 12}});
   kit::criar<kit::Botao>(botoes, kit::OpcoesBotao{.texto = t("comum.confirmar"),
                                                   .fonte = kit::fonte(font_botao),
-                                                  .cor = "#7F0000",
-                                                  .cor_hover = "#B71C1C",
+                                                  .cor = kit::CORES.perigo_hover,
+                                                  .cor_hover = kit::CORES.perigo,
                                                   .raio = btn_h / 4,
                                                   .largura = btn_w,
                                                   .altura = btn_h,

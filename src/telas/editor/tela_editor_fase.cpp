@@ -142,7 +142,8 @@ void FaseFrame::construir_esquema() {
   const kit::OpcoesQuadro transparente{.cor = "transparent"};
 
   // Header.
-  auto& cab = kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = "#1B5E20", .raio = 8});
+  auto& cab =
+      kit::criar<kit::Quadro>(*this, kit::OpcoesQuadro{.cor = kit::CORES.sucesso_hover, .raio = 8});
   cab.pack({.preencher = "x", .padx = 10, .pady = {10, 0}});
   lbl_fase_ = &kit::criar<kit::Rotulo>(
       cab, kit::OpcoesRotulo{.texto = t("editor.fase", {{"n", indice_}}),

@@ -130,7 +130,7 @@ PainelMonitor::PainelMonitor(kit::Widget& pai, int sh, int painel_w)
   kit::Quadro& antes_lag = sep();
 
   auto& lag = kit::criar<kit::Quadro>(col, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE, .raio = 0});
-  linha_valor(lag, "LAG apresentado:", "lag_apresentado", "#64B5F6", "gray55");
+  linha_valor(lag, "LAG apresentado:", "lag_apresentado", kit::CORES.ajuda, "gray55");
   auto& reforcos =
       kit::criar<kit::Quadro>(col, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE, .raio = 0});
   linha_valor(reforcos, t("execucao.reforcos") + ":", "reforcos", "#FFD700", "gray55");

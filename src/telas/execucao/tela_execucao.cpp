@@ -18,6 +18,7 @@
 #include "sessao/figuras.h"
 #include "sessao/fora_do_alcance.h"
 #include "sync/maquina.h"
+#include "telas/execucao/historico_sessao.h"
 #include "telas/quadro/i18n.h"
 
 namespace vorelian::telas {
@@ -142,8 +143,8 @@ sessao::ServicosEncerramento TelaExecucao::servicos_encerramento() {
   servicos.registrar_evento = [](const Json& dados) {
     analytics::coletor::registrar("sessao_encerrada", dados);
   };
-  servicos.registrar_historico = [](const dados::RegistroHistorico& registro) {
-    dados::registrar(config_backend(), registro, PASTA_DADOS());
+  servicos.registrar_historico = [](const sessao::RegistroHistorico& registro) {
+    dados::registrar(config_backend(), registro_para_envio(registro), PASTA_DADOS());
   };
   servicos.obter_machine_id = sync::obter_machine_id;
   // The results folder is read from the settings at every save.

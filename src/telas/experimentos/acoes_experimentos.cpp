@@ -5,6 +5,7 @@
 
 #include "comum/python.h"
 #include "dados/biblioteca_pastas.h"
+#include "dados/perfis.h"
 #include "telas/quadro/i18n.h"
 
 namespace vorelian::telas {
@@ -119,8 +120,9 @@ MedidasAviso medidas_aviso(int sw, int sh) {
 std::vector<AcaoOpcoes> entradas_opcoes(std::string_view perfil) {
   std::vector<AcaoOpcoes> entradas{AcaoOpcoes::importar, AcaoOpcoes::importar_imagens,
                                    AcaoOpcoes::galeria, AcaoOpcoes::exportar_todos};
-  if (perfil == "professor" || perfil == "pesquisador") entradas.push_back(AcaoOpcoes::historico);
-  if (perfil == "professor") entradas.push_back(AcaoOpcoes::manual);
+  const dados::RegrasPerfil regras = dados::regras_do_perfil(perfil);
+  if (regras.historico) entradas.push_back(AcaoOpcoes::historico);
+  if (regras.manual) entradas.push_back(AcaoOpcoes::manual);
   return entradas;
 }
 

@@ -5,7 +5,9 @@
 
 #include "comum/python.h"
 #include "comum/tempo.h"
+#include "dados/perfis.h"
 #include "plataforma/kit/tema.h"
+#include "sessao/parametros.h"
 #include "telas/editor/editor_resumo.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/listagem_experimentos.h"
@@ -76,8 +78,8 @@ EstadoLab estado_lab(const Json* status, bool modificado_apos_pub, std::string_v
   if (status == nullptr && !conhecido)
     return {{"? Estado no Lab\ndesconhecido", "gray30", "gray30"}, AcaoLab::nenhuma};
   if (status == nullptr)
-    return {{"☁ Publicar\nno Lab de " + std::string(aula ? "Aula" : "Pesquisa"), "#37474F",
-             "#263238"},
+    return {{"☁ Publicar\nno Lab de " + std::string(aula ? "Aula" : "Pesquisa"), kit::CORES.equipe,
+             kit::CORES.equipe_hover},
             AcaoLab::publicar};
   const std::string srv = texto(campo(*status, "srv_status", "ativo_visivel"));
   if (modificado_apos_pub)
@@ -120,20 +122,9 @@ std::string fmt_data_curta(const Json& iso) {
 }
 
 std::string resumir_esquema(std::string_view esquema, const Json& params) {
-  const auto p = [&params](std::string_view chave) { return texto(campo(params, chave, "?")); };
-  if (esquema == "FR") return "FR" + p("fr_valor");
-  if (esquema == "VR") return "VR" + p("vr_media");
-  if (esquema == "FI") return "FI" + p("fi_segundos") + "s";
-  if (esquema == "VI") return "VI" + p("vi_media") + "s";
-  if (esquema == "FT") return "FT" + p("ft_segundos") + "s";
-  if (esquema == "VT") return "VT" + p("vt_media") + "s";
-  if (esquema == "DRL") return "DRL" + p("drl_segundos") + "s";
-  if (esquema == "DRH") return "DRH" + p("drh_respostas") + "/" + p("drh_janela") + "s";
-  if (esquema == "Ext") {
-    const std::string inatividade = comum::py_strip(texto(campo(params, "ext_inatividade", "")));
-    return "Ext(" + (inatividade.empty() ? "∞" : inatividade + "min") + ")";
-  }
-  return std::string(esquema);
+  const std::string resumo = sessao::resumir_parametros(
+      sessao::Resumo::cartao, sessao::codigo_esquema(esquema), params, {texto, "?", "∞"});
+  return resumo.empty() ? std::string(esquema) : resumo;
 }
 
 std::string resumir_fase(int64_t idx, const Json& fase) {
@@ -196,7 +187,7 @@ Cartao montar_cartao(const Json& exp, const Json* status, std::string_view ambie
     cartao.aviso = "⚠ Modificado após última publicação";
   }
 
-  if (perfil == "professor" || perfil == "pesquisador")
+  if (dados::regras_do_perfil(perfil).laboratorio)
     cartao.lab = estado_lab(status, cartao.modificado_apos_pub, ambiente, lab_conhecido);
   if (status == nullptr) cartao.disponivel = botao_disponivel(exp, ambiente);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "analytics/coletor.h"
+#include "dados/perfis.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/rotulo.h"
 #include "plataforma/kit/tema.h"
@@ -12,9 +13,6 @@
 
 namespace vorelian::telas {
 namespace {
-
-// The choice's profiles, in their order.
-constexpr const char* PERFIS[] = {"professor", "pesquisador", "tecnico"};
 
 constexpr int MS_MOSTRAR_ESCOLHA = 250;
 
@@ -50,7 +48,7 @@ std::string ContaExperimentos::perfil_logado() const {
 
 void ContaExperimentos::alterar_senha() {
   const std::string perfil = perfil_logado();
-  if (perfil == "professor" || perfil == "tecnico") {
+  if (dados::regras_do_perfil(perfil).escolhe_senha) {
     escolher_perfil_senha();
   } else {
     form_senha("pesquisador");
@@ -92,8 +90,8 @@ void ContaExperimentos::escolher_perfil_senha() {
   };
   escolha_ = {.janela = &dlg};
   const tk::Vida viva = sentinela_.vida();
-  for (int i = 0; i < 3; ++i) {
-    const std::string perfil = PERFIS[i];
+  for (std::size_t i = 0; i < dados::PERFIS_SENHA.size(); ++i) {
+    const std::string perfil(dados::PERFIS_SENHA[i]);
     // The password dialog takes over: the root window stays not topmost.
     auto abrir = [this, viva, d, perfil] {
       const std::string alvo = perfil;  // the button goes with its dialog

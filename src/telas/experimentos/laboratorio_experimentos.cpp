@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "dados/perfis.h"
 #include "fundacao/instalacao.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/tema.h"
@@ -51,7 +52,7 @@ std::string texto_nao_recebidos(const sync::ResultadoSync& r) {
 }
 
 bool perfil_staff(const std::string& perfil) {
-  return perfil == "professor" || perfil == "pesquisador";
+  return dados::regras_do_perfil(perfil).laboratorio;
 }
 
 // Starts `trabalho` on a detached thread; when none can be started the work

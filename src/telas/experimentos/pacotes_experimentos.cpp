@@ -32,7 +32,7 @@ std::string texto_de(const Json& pacote, const char* campo) {
 EtiquetaTipo etiqueta_tipo(const Json& pacote) {
   const auto it = pacote.find("tipo");
   const std::string tipo = it == pacote.end() || it->is_null() ? "misto" : texto_de(pacote, "tipo");
-  if (tipo == "figuras") return {"#F9A825", t("pacotes.tipo_figuras")};
+  if (tipo == "figuras") return {kit::CORES.aviso, t("pacotes.tipo_figuras")};
   if (tipo == "experimentos") return {"#42A5F5", t("pacotes.tipo_experimentos")};
   if (tipo == "misto") return {"#66BB6A", t("pacotes.tipo_misto")};
   return {"#90CAF9", tipo};

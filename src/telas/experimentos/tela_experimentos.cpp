@@ -163,14 +163,15 @@ void TelaExperimentos::criar_banners() {
        {std::tuple{banner_pacotes_, kit::CORES.pacotes, kit::CORES.texto_info},
         std::tuple{banner_sync_, "#1B5E20", kit::CORES.texto_sucesso},
         std::tuple{banner_aviso_, "#5D4210", kit::CORES.texto_aviso}}) {
-    kit::criar<kit::Botao>(*banner, kit::OpcoesBotao{.texto = "×",
-                                                     .fonte = kit::fonte(14),
-                                                     .cor = "transparent",
-                                                     .cor_hover = hover,
-                                                     .cor_texto = cor_texto,
-                                                     .largura = 28,
-                                                     .altura = 28,
-                                                     .comando = [banner] { banner->pack_forget(); }})
+    kit::criar<kit::Botao>(
+        *banner, kit::OpcoesBotao{.texto = "×",
+                                  .fonte = kit::fonte(14),
+                                  .cor = "transparent",
+                                  .cor_hover = hover,
+                                  .cor_texto = cor_texto,
+                                  .largura = 28,
+                                  .altura = 28,
+                                  .comando = [banner = banner] { banner->pack_forget(); }})
         .pack({.lado = "right", .padx = {0, 10}});
   }
 }

@@ -104,7 +104,7 @@ class TelaExperimentos : public Tela {
   // Opens the user manual's window (or the notice that it is missing).
   void abrir_manual();
 
-  // --- Actions behind dialogs (tela_experimentos_acoes.cpp) ---
+  // --- Actions behind dialogs (acao_*.cpp, avisos_experimentos.cpp) ---
   // Each works on the screen's environment and renders the list again when
   // the store changed; failures the user can act on are shown in boxes.
 

@@ -89,6 +89,17 @@ bool mover_ou_avisar(kit::Widget& painel, const std::filesystem::path& caminho,
   }
 }
 
+bool apagar_ou_avisar(kit::Widget& painel, const std::filesystem::path& caminho) {
+  try {
+    dados::apagar_definitivamente(caminho);
+    return true;
+  } catch (const std::exception& erro) {
+    avisar_erro(painel, t("editor.erro_apagar", {{"nome", caminho.filename().string()},
+                                                 {"motivo", motivo_do_erro(erro)}}));
+    return false;
+  }
+}
+
 bool perguntar(kit::Widget& painel, const std::string& titulo, const std::string& mensagem) {
   const tk::Widget pai = janela_tk(painel);
   JanelaSolta solta(painel);

@@ -70,6 +70,10 @@ void avisar_erro(kit::Widget& painel, const std::string& mensagem);
 bool mover_ou_avisar(kit::Widget& painel, const std::filesystem::path& caminho,
                      const std::function<void()>& mover);
 
+// Deletes the library file `caminho` for good; when that fails, tells the
+// user which file could not be deleted and why, and returns false.
+bool apagar_ou_avisar(kit::Widget& painel, const std::filesystem::path& caminho);
+
 // The fixed question before a file is deleted for good.
 bool confirmar_exclusao_definitiva(kit::Widget& painel, const std::string& nome);
 

@@ -754,16 +754,12 @@ void GaleriaEstimulos::configurar_celula_lixeira(const CelulaLixeira& c, int i,
 // The other folders of the library, the root first as "Geral"; the folder
 // shown and the recycle folder are never offered.
 void GaleriaEstimulos::mover_figura(const std::string& caminho) {
-  std::vector<std::string> destinos;
-  for (std::string& pasta : dados::listar_subpastas(PASTA_FIGURAS(), LIXEIRA_FIGURAS)) {
-    if (pasta != subpasta_atual_) destinos.push_back(std::move(pasta));
-  }
+  const std::vector<std::string> destinos =
+      dados::destinos_de_movimento(PASTA_FIGURAS(), LIXEIRA_FIGURAS, subpasta_atual_);
   escolher_destino(*this, destinos, [this, caminho](const std::string& destino) {
-    const fs::path pasta = destino.empty() ? PASTA_FIGURAS() : PASTA_FIGURAS() / destino;
     fs::path novo;
     if (!mover_ou_avisar(*this, caminho, [&] {
-          fs::create_directories(pasta);
-          novo = dados::mover_numerando(caminho, pasta);
+          novo = dados::mover_para_subpasta(PASTA_FIGURAS(), destino, caminho);
         }))
       return;
     // A chosen picture keeps its number from its new place.
@@ -786,10 +782,8 @@ void GaleriaEstimulos::excluir_figura(const std::string& caminho) {
   const tk::Vida viva = vida();  // the question runs the event loop
   const bool sim = perguntar(*this, t("editor.excluir_fig_titulo"), pergunta);
   if (!viva.viva() || !sim) return;
-  const fs::path lixeira = PASTA_FIGURAS() / LIXEIRA_FIGURAS;
   if (!mover_ou_avisar(*this, caminho, [&] {
-        fs::create_directories(lixeira);
-        dados::mover_com_hora(caminho, lixeira, std::time(nullptr));
+        dados::mover_para_lixeira(PASTA_FIGURAS(), LIXEIRA_FIGURAS, caminho, std::time(nullptr));
       }))
     return;
   if (auto it = std::find(estimulos_.begin(), estimulos_.end(), caminho); it != estimulos_.end()) {
@@ -801,7 +795,7 @@ void GaleriaEstimulos::excluir_figura(const std::string& caminho) {
 
 void GaleriaEstimulos::restaurar_figura(const std::string& caminho) {
   if (!mover_ou_avisar(*this, caminho, [&] {
-        dados::mover_com_hora(caminho, PASTA_FIGURAS(), std::time(nullptr));
+        dados::restaurar_da_lixeira(PASTA_FIGURAS(), caminho, std::time(nullptr));
       }))
     return;
   esquecer_imagens(caminho);
@@ -811,9 +805,7 @@ void GaleriaEstimulos::restaurar_figura(const std::string& caminho) {
 void GaleriaEstimulos::excluir_permanente(const std::string& caminho) {
   const tk::Vida viva = vida();
   const bool sim = confirmar_exclusao_definitiva(*this, fs::path(caminho).filename().string());
-  if (!viva.viva() || !sim) return;
-  std::error_code ignorado;
-  fs::remove(caminho, ignorado);
+  if (!viva.viva() || !sim || !apagar_ou_avisar(*this, caminho)) return;
   esquecer_imagens(caminho);
   atualizar_galeria();
 }

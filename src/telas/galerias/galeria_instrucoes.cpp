@@ -463,18 +463,17 @@ void GaleriaInstrucoes::excluir(const fs::path& caminho) {
   const bool sim = perguntar(*this, t("editor.excluir_instrucao_titulo"),
                              t("editor.excluir_fig_msg", {{"nome", caminho.filename().string()}}));
   if (!viva.viva() || !sim) return;
-  const fs::path lixeira = pasta_raiz_ / LIXEIRA;
   if (!mover_ou_avisar(*this, caminho, [&] {
-        fs::create_directories(lixeira);
-        dados::mover_com_hora(caminho, lixeira, std::time(nullptr));
+        dados::mover_para_lixeira(pasta_raiz_, LIXEIRA, caminho, std::time(nullptr));
       }))
     return;
   atualizar_lista();
 }
 
 void GaleriaInstrucoes::restaurar(const fs::path& caminho) {
-  if (!mover_ou_avisar(*this, caminho,
-                       [&] { dados::mover_com_hora(caminho, pasta_raiz_, std::time(nullptr)); }))
+  if (!mover_ou_avisar(*this, caminho, [&] {
+        dados::restaurar_da_lixeira(pasta_raiz_, caminho, std::time(nullptr));
+      }))
     return;
   atualizar_lista();
 }
@@ -482,9 +481,7 @@ void GaleriaInstrucoes::restaurar(const fs::path& caminho) {
 void GaleriaInstrucoes::excluir_permanente(const fs::path& caminho) {
   const tk::Vida viva = vida();
   const bool sim = confirmar_exclusao_definitiva(*this, caminho.filename().string());
-  if (!viva.viva() || !sim) return;
-  std::error_code ignorado;
-  fs::remove(caminho, ignorado);
+  if (!viva.viva() || !sim || !apagar_ou_avisar(*this, caminho)) return;
   atualizar_lista();
 }
 

@@ -8,6 +8,7 @@
 
 #include "comum/arquivo.h"
 #include "dados/historico.h"
+#include "dados/perfis.h"
 #include "fundacao/base.h"
 #include "fundacao/config_backend.h"
 #include "fundacao/instalacao.h"
@@ -46,7 +47,7 @@ TelaHistorico::TelaHistorico(Contexto& app)
       sh_(app.sh()),
       sw_(app.sw()),
       perfil_(app.sessao().perfil.value_or("")),
-      var_ambiente_(perfil_ == "professor" ? "Todos" : "Pesquisa"),
+      var_ambiente_(dados::regras_do_perfil(perfil_).historico_completo ? "Todos" : "Pesquisa"),
       var_maquina_("Todas"),
       var_periodo_("30 dias"),
       var_exp_("Todos") {
@@ -75,7 +76,7 @@ void TelaHistorico::criar_layout() {
   };
   std::vector<std::string> periodos;
   for (const auto& p : historico::PERIODOS) periodos.emplace_back(p.rotulo);
-  if (perfil_ == "professor") {
+  if (dados::regras_do_perfil(perfil_).historico_completo) {
     add_filtro("Ambiente:", [&](int c) {
       opt_ambiente_ = &criar_menu(c, {"Todos", "Aula", "Pesquisa"}, var_ambiente_,
                                   std::max(100, sh_ / 11), false);
@@ -175,7 +176,7 @@ void TelaHistorico::carregar() {
   }
   // With an institution the query is scoped to it alone.
   if (filtro.instituicao.empty()) filtro.machine_id = machine_id;
-  filtro.ambiente = perfil_ == "professor" ? "" : "pesquisa";
+  filtro.ambiente = dados::regras_do_perfil(perfil_).historico_completo ? "" : "pesquisa";
 
   const http::ConfigBackend backend = config_backend();
   if (!backend.configurado()) {

@@ -7,6 +7,7 @@
 
 #include "atualizacao/verificar.h"
 #include "comum/python.h"
+#include "dados/perfis.h"
 #include "fundacao/instalacao.h"
 #include "plataforma/kit/quadro.h"
 #include "plataforma/kit/tema.h"
@@ -195,15 +196,14 @@ void TelaPerfil::mostrar_atualizacao() {
 }
 
 void TelaPerfil::selecionar(const std::string& perfil) {
-  const std::string ambiente =
-      perfil == "professor" || perfil == "aluno" || perfil == "tecnico" ? "aula" : "pesquisa";
+  const dados::RegrasPerfil regras = dados::regras_do_perfil(perfil);
+  const std::string ambiente(regras.ambiente);
   app.sessao().perfil = perfil;
   app.sessao().ambiente = ambiente;
   app.sessao().senha_login.apagar();
   const std::string chave = grupo_da_instalacao();
   if (!chave.empty()) sync::sincronizar_em_background(chave, ambiente);
-  const bool equipe = perfil == "professor" || perfil == "pesquisador" || perfil == "tecnico";
-  app.navegar(equipe ? "login" : "identificacao");
+  app.navegar(regras.senha ? "login" : "identificacao");
 }
 
 }  // namespace vorelian::telas

@@ -7,6 +7,7 @@
 
 #include "comum/python.h"
 #include "dados/gerenciador.h"
+#include "dados/perfis.h"
 #include "fundacao/base.h"
 #include "plataforma/kit/rotulo.h"
 #include "plataforma/kit/tema.h"
@@ -45,7 +46,7 @@ TelaSelecao::TelaSelecao(Contexto& app) : Tela(app) {
   const int font_ajuda = std::max(11, sh / 80);
 
   EstadoSessao& sessao = app.sessao();
-  const std::string ambiente = sessao.perfil == "aluno" ? "aula" : "pesquisa";
+  const std::string ambiente(dados::regras_do_perfil(sessao.perfil.value_or("aluno")).ambiente);
   sessao.ambiente = ambiente;
 
   criar_titulo_marca(*this, std::max(26, sh / 22), kit::Margem{sh / 20, 0});

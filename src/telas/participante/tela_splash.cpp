@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "atualizacao/verificar.h"
 #include "comum/python.h"
 #include "fundacao/versao.h"
 #include "plataforma/imagem/imagem.h"

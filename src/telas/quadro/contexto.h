@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "atualizacao/verificar.h"
 #include "plataforma/imagem/imagem.h"
 #include "plataforma/kit/janela.h"
 #include "telas/quadro/estado_sessao.h"
@@ -53,8 +52,10 @@ struct ServicosPartida {
   std::function<void()> tentar_envio;
   // Starts the presence report of the group key; returns at once.
   std::function<void(std::string grupo)> relatar_presenca;
-  // Starts the program-version check (its callback runs on another thread).
-  std::function<void(atualizacao::RetornoVerificacao)> verificar_versao;
+  // Starts the program-version check; its callback runs on another thread
+  // with the newer version's row, or nothing (the check's Oferta).
+  std::function<void(std::function<void(const std::optional<nlohmann::ordered_json>&)>)>
+      verificar_versao;
   // Loads and starts the picture library on a worker, so that the first
   // picture shown later does not wait for it; returns at once.
   std::function<void()> preparar_imagens;

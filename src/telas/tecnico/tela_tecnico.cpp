@@ -118,8 +118,8 @@ void TelaTecnico::criar_senhas(kit::Widget& coluna) {
     btn_senhas_[i] = &kit::criar<kit::Botao>(
         frame, kit::OpcoesBotao{.texto = t(PERFIS[i].rotulo),
                                 .fonte = kit::fonte(m_.font_botao),
-                                .cor = kit::CORES.secundario,
-                                .cor_hover = kit::CORES.secundario_hover,
+                                .cor = kit::CORES.equipe,
+                                .cor_hover = kit::CORES.equipe_hover,
                                 .raio = m_.btn_h / 4,
                                 .largura = m_.btn_w + 20,
                                 .altura = m_.btn_h,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "atualizacao/verificar.h"
 #include "plataforma/tk/apoio/tk_teste.h"
 #include "shell/vorelian_app.h"
 

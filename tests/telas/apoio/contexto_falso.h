@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "atualizacao/verificar.h"
 #include "plataforma/kit/janela.h"
 #include "telas/quadro/contexto.h"
 

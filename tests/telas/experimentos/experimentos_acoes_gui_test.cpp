@@ -352,9 +352,11 @@ TEST_F(AcoesExperimentos, ToastsStackAtTheTopAndGoAfterThreeSecondsOrAtARedraw) 
   mostrar(t.scroll().canvas());
   t.scroll().canvas()("yview", "moveto", 1.0);
   tk::update();
+  const auto mostrado = std::chrono::steady_clock::now();
   kit::Rotulo& primeiro = t.mostrar_toast("um");
   const tk::Vida vida_primeiro = primeiro.vida();
   rodar_por(1000ms);
+  EXPECT_TRUE(vida_primeiro.viva());
   kit::Rotulo& segundo = t.mostrar_toast("dois");
   const tk::Vida vida_segundo = segundo.vida();
   tk::update();
@@ -366,6 +368,7 @@ TEST_F(AcoesExperimentos, ToastsStackAtTheTopAndGoAfterThreeSecondsOrAtARedraw) 
   EXPECT_EQ(ordem.itens()[1].texto(), primeiro.caminho());
   capturar_tela(ctx.raiz.tk(), "tela_experimentos_toast");
   ASSERT_TRUE(rodar_ate([&] { return !vida_primeiro.viva(); }, 3s));
+  EXPECT_GE(std::chrono::steady_clock::now() - mostrado, 3000ms) << "gone before its three seconds";
   EXPECT_TRUE(vida_segundo.viva());
   t.renderizar_lista();
   rodar_por(10ms);

@@ -348,8 +348,8 @@ TEST_F(Galeria, RecycleAndRestore) {
 }
 
 // The recycle question counts the experiments that use the picture; a move
-// that fails is told, and the picture stays where it was.
-TEST_F(Galeria, RecycleCountsItsUsersAndAFailedMoveIsTold) {
+// or a deletion for good that fails is told, and the picture stays where it was.
+TEST_F(Galeria, RecycleCountsItsUsersAndAFailedMoveOrDeletionIsTold) {
   fs::copy(fs::path(VORELIAN_FONTES) / "recursos" / "dados" / "idiomas", PASTA_DADOS() / "idiomas");
   carregar("pt");
   dados::Gerenciador loja({PASTA_DADOS(), PASTA_FIGURAS()});
@@ -384,6 +384,25 @@ TEST_F(Galeria, RecycleCountsItsUsersAndAFailedMoveIsTold) {
   EXPECT_EQ(erro.mensagem.rfind("'" + nome(1) + "' não pôde ser movido: ", 0), 0u) << erro.mensagem;
   EXPECT_TRUE(fs::exists(caminho(1)));
   EXPECT_EQ(g.get_estimulos(), std::vector<std::string>{caminho(1)});
+
+  // A deletion for good that fails is told too, and what it left stays.
+  fs::remove(figuras() / "_lixeira");
+  r.responder(tk::Resposta::sim);
+  g.botao_excluir_de(caminho(3))->invocar();
+  g.selecionar_subpasta("_lixeira");
+  const fs::path na_lixeira = figuras() / "_lixeira" / nome(3);
+  ASSERT_TRUE(g.botoes_lixeira().contains(na_lixeira.string()));
+  fs::remove(na_lixeira);
+  fs::create_directories(na_lixeira / "dentro");
+  r.responder(tk::Resposta::sim);
+  r.responder(tk::Resposta::ok);
+  g.botoes_lixeira().at(na_lixeira.string()).excluir->invocar();
+  ASSERT_EQ(r.pedidos().size(), 7u);
+  const auto& falha = std::get<tk::PedidoMensagem>(r.pedidos()[6]);
+  EXPECT_EQ(falha.icone, tk::Icone::erro);
+  EXPECT_EQ(falha.mensagem.rfind("'" + nome(3) + "' não pôde ser apagado: ", 0), 0u)
+      << falha.mensagem;
+  EXPECT_TRUE(fs::exists(na_lixeira / "dentro"));
 }
 
 // The import dialog over the gallery: its toplevel once shown, and its

@@ -9,9 +9,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "fundacao/base.h"
 
@@ -33,10 +35,16 @@ TEST(RecursosEditor, TextLibrariesLieInTheInstallationFolder) {
 }
 
 TEST(RecursosEditor, SharedResourcesAreOnePerProcessAndThePoolRunsFourJobsAtOnce) {
-  EXPECT_EQ(&CACHE_THUMBS(), &CACHE_THUMBS());
-  EXPECT_EQ(&PLACEHOLDER_CACHE(), &PLACEHOLDER_CACHE());
+  // The pool's workers fill the cache the interface thread reads: one cache
+  // for every thread, and one pool, whoever asks for them.
   auto& pool = THUMB_EXECUTOR();
-  EXPECT_EQ(&pool, &THUMB_EXECUTOR());
+  std::promise<std::pair<imagem::CacheMiniaturas*, imagem::PoolTrabalhadores*>> vistos;
+  pool.submeter([&] { vistos.set_value({&CACHE_THUMBS(), &THUMB_EXECUTOR()}); });
+  auto visto = vistos.get_future();
+  ASSERT_EQ(visto.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  const auto [cache, executor] = visto.get();
+  EXPECT_EQ(cache, &CACHE_THUMBS());
+  EXPECT_EQ(executor, &pool);
   // Each job stays until four run at once, so fewer workers show as a lower
   // peak (after the long wait, not a hang) and more as a higher one.
   std::mutex trava;

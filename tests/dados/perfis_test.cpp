@@ -1,0 +1,45 @@
+// The profile table against what each profile may do: where it works, whether
+// it logs in, and what the experiments browser offers it. A name outside the
+// table (the empty text of a session with no profile) may do nothing.
+#include "dados/perfis.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vorelian::dados {
+namespace {
+
+TEST(Perfis, EachProfileWithItsRulesAndUnknownNamesWithNone) {
+  struct Caso {
+    std::string_view perfil, ambiente;
+    bool senha, laboratorio, historico, historico_completo, manual, escolhe_senha;
+  };
+  const Caso casos[] = {
+      {"aluno", "aula", false, false, false, false, false, false},
+      {"professor", "aula", true, true, true, true, true, true},
+      {"participante", "pesquisa", false, false, false, false, false, false},
+      {"pesquisador", "pesquisa", true, true, true, false, false, false},
+      {"tecnico", "aula", true, false, false, false, false, true},
+      {"", "pesquisa", false, false, false, false, false, false},
+      {"Professor", "pesquisa", false, false, false, false, false, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.perfil));
+    const RegrasPerfil r = regras_do_perfil(c.perfil);
+    EXPECT_EQ(r.ambiente, c.ambiente);
+    EXPECT_EQ(r.senha, c.senha);
+    EXPECT_EQ(r.laboratorio, c.laboratorio);
+    EXPECT_EQ(r.historico, c.historico);
+    EXPECT_EQ(r.historico_completo, c.historico_completo);
+    EXPECT_EQ(r.manual, c.manual);
+    EXPECT_EQ(r.escolhe_senha, c.escolhe_senha);
+  }
+}
+
+TEST(Perfis, PasswordProfilesInTheOrderTheChoiceShowsThem) {
+  EXPECT_EQ(PERFIS_SENHA, (std::array<std::string_view, 3>{"professor", "pesquisador", "tecnico"}));
+}
+
+}  // namespace
+}  // namespace vorelian::dados

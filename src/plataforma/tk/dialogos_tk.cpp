@@ -14,6 +14,8 @@
 // it is open it holds the grab and the
 // keyboard focus; when the call returns, the window that held them before
 // gets them back.
+#include <grp.h>
+#include <pwd.h>
 #include <tcl.h>
 
 #include <filesystem>
@@ -24,6 +26,7 @@
 #include "plataforma/tk/comandos.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/janela.h"
+#include "plataforma/tk/nomes_fora_do_utf8.h"
 #include "plataforma/tk/timers.h"
 
 namespace vorelian::tk {
@@ -59,10 +62,11 @@ constexpr const char* kTemaEscuro = R"tcl(
   # them private, and an update that renames one would leave a patch that
   # does nothing (or breaks a chooser) unseen. The choosers refuse to load.
   foreach {classe metodos} {
-    ::ttk::fsdialog::FileList Filter
-    ::ttk::fsdialog::LongFileList Create
+    ::ttk::fsdialog::FileList {Filter changedir SortFiles}
+    ::ttk::fsdialog::LongFileList {Create Owner}
     ::ttk::fsdialog::chooseDirectory {Create ButtonNewfolder Cancel}
-    ::ttk::fsdialog::getSaveFile {Create Cancel}
+    ::ttk::fsdialog::getSaveFile {Create Cancel Result}
+    ::ttk::fsdialog::getOpenFile {Done FileSplit}
     ::ttk::matchbox {Create selection MapListBox UnmapListBox Escape}
   } {
     foreach metodo $metodos {
@@ -104,6 +108,68 @@ constexpr const char* kTemaEscuro = R"tcl(
     }
   }
   oo::define ::ttk::fsdialog::FileList mixin ::vorelian::FiltroDePadroes
+
+  # Tcl reads a file name that is not UTF-8 as Latin-1, and the text it
+  # gets names no file: the list left such files out, and the open chooser
+  # would find one chosen missing. They are listed under the name the
+  # program shows for them, with their details, from
+  # ::vorelian::arquivos_fora_do_utf8 (its records are the list's own, with
+  # the owner's and the group's names after them), and the open chooser
+  # takes them; the program turns the path back into the file's own.
+  oo::class create ::vorelian::NomesForaDoUtf8 {
+    method changedir {dir} {
+      next $dir
+      my variable cwd files
+      set fora [::vorelian::arquivos_fora_do_utf8 $cwd]
+      if {[llength $fora]} {
+        lappend files {*}$fora
+        my SortFiles
+      }
+    }
+  }
+  oo::define ::ttk::fsdialog::FileList mixin -append ::vorelian::NomesForaDoUtf8
+  # The owner's and the group's names come with those records: the list
+  # asks the file itself for them, which Tcl cannot name.
+  oo::class create ::vorelian::DonoForaDoUtf8 {
+    method Owner {file uid gid} {
+      my variable owner group files
+      if {![dict exists $owner $uid] || ![dict exists $group $gid]} {
+        set registro [lsearch -inline -exact -index 0 $files $file]
+        if {[llength $registro] > 8} {
+          dict set owner $uid [lindex $registro 8]
+          dict set group $gid [lindex $registro 9]
+        }
+      }
+      next $file $uid $gid
+    }
+  }
+  oo::define ::ttk::fsdialog::LongFileList mixin -append ::vorelian::DonoForaDoUtf8
+  oo::class create ::vorelian::AbreNomesForaDoUtf8 {
+    method Done {} {
+      my variable w dir text options
+      if {$text eq ""} { return [next] }
+      set nomes [expr {$options(-multiple) ? [my FileSplit $text] : [list $text]}]
+      set caminhos [lmap nome $nomes {file normalize [joinfile $dir $nome]}]
+      set mostrados [::vorelian::mostrados_fora_do_utf8 $caminhos]
+      if {![llength $mostrados]} { return [next] }
+      if {!$options(-multiple)} { return [my Result [lindex $caminhos 0]] }
+      set faltam {}
+      set lista [lmap caminho $caminhos {
+        if {$caminho ni $mostrados && ![file exists $caminho]} {
+          lappend faltam [mc {File "%s" does not exist.} [file nativename $caminho]]
+          continue
+        }
+        set caminho
+      }]
+      if {[llength $faltam]} {
+        protect $w {
+          tk_messageBox -type ok -icon warning -parent $w -message [join $faltam \n]
+        }
+      }
+      my Result $lista 1
+    }
+  }
+  oo::define ::ttk::fsdialog::getOpenFile mixin -append ::vorelian::AbreNomesForaDoUtf8
 
   # A folder beside the path may vanish between the folder tree's listing
   # and its look inside it (temporary folders come and go): it then has no
@@ -165,7 +231,7 @@ constexpr const char* kTemaEscuro = R"tcl(
   proc ::vorelian::se_existe {w script} {
     if {[winfo exists $w]} { uplevel #0 $script }
   }
-  oo::define ::ttk::fsdialog::LongFileList mixin ::vorelian::CliqueDuploQueFecha
+  oo::define ::ttk::fsdialog::LongFileList mixin -append ::vorelian::CliqueDuploQueFecha
 
   # The path and name boxes: select-all (Ctrl+/) called their selection
   # from a binding, where it asked for a caller that does not exist. Their
@@ -278,9 +344,65 @@ void aplicar_textos_escolhedor() {
   }
 }
 
+// The names of a file's owner and group, or their numbers where the system
+// has no name for them.
+std::pair<std::string, std::string> dono_e_grupo(uid_t uid, gid_t gid) {
+  std::pair<std::string, std::string> nomes{std::to_string(uid), std::to_string(gid)};
+  std::vector<char> memoria(16384);
+  passwd usuario{};
+  passwd* achado_usuario = nullptr;
+  if (getpwuid_r(uid, &usuario, memoria.data(), memoria.size(), &achado_usuario) == 0 &&
+      achado_usuario) {
+    nomes.first = achado_usuario->pw_name;
+  }
+  group grupo{};
+  group* achado_grupo = nullptr;
+  if (getgrgid_r(gid, &grupo, memoria.data(), memoria.size(), &achado_grupo) == 0 && achado_grupo) {
+    nomes.second = achado_grupo->gr_name;
+  }
+  return nomes;
+}
+
+// The file list's record of `a` (name, size, time, mode, owner's and group's
+// numbers, kind, kind as shown), then the owner's and group's names.
+Obj registro_da_lista(const ArquivoForaDoUtf8& a) {
+  const auto [dono, grupo] = dono_e_grupo(a.dono, a.grupo);
+  const char* tipo = a.mostrado.starts_with('.') ? "hidden" : "file";
+  return Obj::lista({a.mostrado, static_cast<int64_t>(a.tamanho), a.modificado,
+                     static_cast<int64_t>(a.modo), static_cast<int64_t>(a.dono),
+                     static_cast<int64_t>(a.grupo), "file", tipo, dono, grupo});
+}
+
+// The commands that the patches call for names Tcl cannot read: the records
+// of a folder's files of such names, and which of some paths are shown
+// names of one.
+void registrar_nomes_fora_do_utf8() {
+  const Vida dona = raiz().vida();
+  chamar("interp", "alias", "", "::vorelian::arquivos_fora_do_utf8", "",
+         comando_args(dona, [](const std::vector<Obj>& a) {
+           std::vector<Obj> registros;
+           if (a.size() == 1) {
+             for (const ArquivoForaDoUtf8& f : arquivos_fora_do_utf8(a[0].texto()))
+               registros.push_back(registro_da_lista(f));
+           }
+           return Obj::lista(registros);
+         }));
+  chamar("interp", "alias", "", "::vorelian::mostrados_fora_do_utf8", "",
+         comando_args(dona, [](const std::vector<Obj>& a) {
+           std::vector<Obj> mostrados;
+           if (a.size() == 1) {
+             for (const Obj& caminho : a[0].itens()) {
+               if (caminho_do_mostrado(caminho.texto()) != caminho.texto()) mostrados.push_back(caminho);
+             }
+           }
+           return Obj::lista(mostrados);
+         }));
+}
+
 void preparar() {
   // Its namespace may hold our texts already: the command tells it is loaded.
   if (carregados()) return;
+  registrar_nomes_fora_do_utf8();
   Tcl_Interp* interp = interp_da_interface();
   if (Tcl_Eval(interp, kTemaEscuro) != TCL_OK) {
     throw ErroTcl("file dialogs unavailable: " + Obj::de(Tcl_GetObjResult(interp)).texto());
@@ -452,13 +574,13 @@ std::vector<std::string> DialogosTk::abrir_arquivos(const PedidoArquivo& pedido)
   std::vector<std::string> caminhos;
   for (const Obj& o :
        escolher_arquivo("ttk::fsdialog::tk_getOpenFile", pedido, {"-multiple", true}).itens()) {
-    caminhos.push_back(o.texto());
+    caminhos.push_back(caminho_do_mostrado(o.texto()));
   }
   return caminhos;
 }
 
 std::string DialogosTk::abrir_arquivo(const PedidoArquivo& pedido) {
-  return escolher_arquivo("ttk::fsdialog::tk_getOpenFile", pedido, {}).texto();
+  return caminho_do_mostrado(escolher_arquivo("ttk::fsdialog::tk_getOpenFile", pedido, {}).texto());
 }
 
 std::string DialogosTk::salvar_arquivo(const PedidoArquivo& pedido) {

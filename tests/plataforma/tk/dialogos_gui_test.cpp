@@ -206,6 +206,69 @@ TEST_F(DialogosNaTela, UmFiltroDeVariosPadroesListaOsArquivosQueNomeia) {
   EXPECT_EQ(todos, (std::vector<std::string>{"B.TXT", "a.txt", "c.md", "d.png"}));
 }
 
+// A file whose name is not UTF-8 is listed, under the name the program
+// shows for it, by the first filter and by every file's; chosen with
+// another or alone, it comes back as its own path.
+TEST_F(DialogosNaTela, UmNomeForaDoUtf8EListadoEEscolhido) {
+  const auto pasta = pasta_nova(pastas, "fora_do_utf8");
+  const std::string bruto = "f\xE9ria.png", mostrado = "f\xEF\xBF\xBDria.png";
+  for (const std::string& nome : {bruto, std::string("a.png"), std::string("b.txt")})
+    std::ofstream(pasta / nome) << "x";
+  const PedidoArquivo pedido{.titulo = "Importar",
+                             .tipos = {{"Imagens", {"*.png"}}, {"Todos", {"*.*"}}},
+                             .pasta_inicial = pasta.string()};
+  const Widget lista(".__ttk_filedialog.filearea.details.tv");
+  const auto listados = [&lista] {
+    std::vector<std::string> nomes;
+    for (const Obj& item : lista("children", "").itens()) nomes.push_back(item.texto());
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
+  };
+  // Picks those of `nomes` that are listed, as a click on the rows would,
+  // then opens them; cancels when none is.
+  const auto abrir = [&lista](const std::vector<std::string>& nomes) {
+    std::vector<Obj> listados;
+    for (const std::string& nome : nomes)
+      if (lista("exists", nome).booleano()) listados.emplace_back(nome);
+    if (listados.empty()) return chamar(".__ttk_filedialog.cancbutton", "invoke");
+    lista("selection", "set", Obj::lista(listados));
+    chamar("update");
+    return chamar(".__ttk_filedialog.openbutton", "invoke");
+  };
+
+  std::vector<std::string> imagens, todos;
+  std::string aviso;
+  anotar_caixas(aviso);
+  quando_visivel(".__ttk_filedialog", [&] {
+    imagens = listados();
+    const Widget filtro(".__ttk_filedialog.ftent");
+    filtro("current", 1);
+    chamar("event", "generate", filtro, "<<ComboboxSelected>>");
+    todos = listados();
+    abrir({mostrado, "a.png"});
+  });
+  const auto varios = dialogos().abrir_arquivos(pedido);
+  EXPECT_EQ(imagens, (std::vector<std::string>{"a.png", mostrado}));
+  EXPECT_EQ(todos, (std::vector<std::string>{"a.png", "b.txt", mostrado}));
+  std::vector<std::string> esperados{(pasta / bruto).string(), (pasta / "a.png").string()};
+  std::sort(esperados.begin(), esperados.end());
+  auto escolhidos = varios;
+  std::sort(escolhidos.begin(), escolhidos.end());
+  EXPECT_EQ(escolhidos, esperados);
+
+  // Alone in its folder: the list has no other file to learn the owner's
+  // name from.
+  const auto so = pasta_nova(pastas, "so_fora_do_utf8");
+  std::ofstream(so / bruto) << "x";
+  quando_visivel(".__ttk_filedialog", [&] { abrir({mostrado}); });
+  PedidoArquivo pedido_so = pedido;
+  pedido_so.pasta_inicial = so.string();
+  const std::string um = dialogos().abrir_arquivo(pedido_so);
+  EXPECT_EQ(um, (so / bruto).string());
+  EXPECT_TRUE(std::filesystem::is_regular_file(um));
+  EXPECT_EQ(aviso, "");
+}
+
 // A folder beside the chooser's path vanishes while the chooser lists the
 // folders around it, as other programs' temporary folders do: the chooser
 // opens all the same and gives the folder chosen.

@@ -6,7 +6,7 @@ namespace vorelian::dados {
 RegrasPerfil regras_do_perfil(std::string_view perfil) {
   for (const RegrasPerfil& p : PERFIS)
     if (p.nome == perfil) return p;
-  return {"", "pesquisa", false, false, false, false, false, false};
+  return {"", "pesquisa", "pesquisa", false, false, false, false, false, false};
 }
 
 }  // namespace vorelian::dados

@@ -13,6 +13,9 @@ namespace vorelian::dados {
 struct RegrasPerfil {
   std::string_view nome;      // as `perfil` of the session holds it
   std::string_view ambiente;  // "aula" or "pesquisa": the experiments it works with
+  // What the participants' selection lists when this profile reaches it (staff
+  // do, after a session): only a student's is the classroom's.
+  std::string_view ambiente_selecao;
   bool senha;                 // staff: logs in with a password of its own
   bool laboratorio;           // sees and drives the laboratory's states on the cards
   bool historico;             // reaches the session history
@@ -22,11 +25,11 @@ struct RegrasPerfil {
 };
 
 inline constexpr std::array<RegrasPerfil, 5> PERFIS = {{
-    {"aluno", "aula", false, false, false, false, false, false},
-    {"professor", "aula", true, true, true, true, true, true},
-    {"participante", "pesquisa", false, false, false, false, false, false},
-    {"pesquisador", "pesquisa", true, true, true, false, false, false},
-    {"tecnico", "aula", true, false, false, false, false, true},
+    {"aluno", "aula", "aula", false, false, false, false, false, false},
+    {"professor", "aula", "pesquisa", true, true, true, true, true, true},
+    {"participante", "pesquisa", "pesquisa", false, false, false, false, false, false},
+    {"pesquisador", "pesquisa", "pesquisa", true, true, true, false, false, false},
+    {"tecnico", "aula", "pesquisa", true, false, false, false, false, true},
 }};
 
 // The rules of `perfil`; a name not in the table (the empty text included)

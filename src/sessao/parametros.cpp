@@ -34,7 +34,7 @@ struct FormatosResumo {
 
 constexpr FormatosResumo FORMATOS[] = {
     {Codigo::CRF, "", "", "", ""},
-    {Codigo::LAG, "LAG  N={lag_n}", "LAG{lag_n}", "", "LAG {lag_n}"},
+    {Codigo::LAG, "LAG  N={lag_n}", "", "", "LAG {lag_n}"},
     {Codigo::FR, "FR  N={fr_valor}", "FR{fr_valor}", "n={fr_valor}", "{fr_valor}"},
     {Codigo::VR, "VR  média={vr_media}", "VR{vr_media}", "m={vr_media}", "media={vr_media}"},
     {Codigo::FI, "FI  T={fi_segundos}s", "FI{fi_segundos}s", "{fi_segundos}s", "{fi_segundos}s"},

@@ -12,22 +12,23 @@ namespace {
 
 TEST(Perfis, EachProfileWithItsRulesAndUnknownNamesWithNone) {
   struct Caso {
-    std::string_view perfil, ambiente;
+    std::string_view perfil, ambiente, ambiente_selecao;
     bool senha, laboratorio, historico, historico_completo, manual, escolhe_senha;
   };
   const Caso casos[] = {
-      {"aluno", "aula", false, false, false, false, false, false},
-      {"professor", "aula", true, true, true, true, true, true},
-      {"participante", "pesquisa", false, false, false, false, false, false},
-      {"pesquisador", "pesquisa", true, true, true, false, false, false},
-      {"tecnico", "aula", true, false, false, false, false, true},
-      {"", "pesquisa", false, false, false, false, false, false},
-      {"Professor", "pesquisa", false, false, false, false, false, false},
+      {"aluno", "aula", "aula", false, false, false, false, false, false},
+      {"professor", "aula", "pesquisa", true, true, true, true, true, true},
+      {"participante", "pesquisa", "pesquisa", false, false, false, false, false, false},
+      {"pesquisador", "pesquisa", "pesquisa", true, true, true, false, false, false},
+      {"tecnico", "aula", "pesquisa", true, false, false, false, false, true},
+      {"", "pesquisa", "pesquisa", false, false, false, false, false, false},
+      {"Professor", "pesquisa", "pesquisa", false, false, false, false, false, false},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.perfil));
     const RegrasPerfil r = regras_do_perfil(c.perfil);
     EXPECT_EQ(r.ambiente, c.ambiente);
+    EXPECT_EQ(r.ambiente_selecao, c.ambiente_selecao);
     EXPECT_EQ(r.senha, c.senha);
     EXPECT_EQ(r.laboratorio, c.laboratorio);
     EXPECT_EQ(r.historico, c.historico);

@@ -113,9 +113,11 @@ TEST(ParametrosDosEsquemas, CadaResumoMostraOsParametrosDoSeuEsquema) {
       EXPECT_EQ(resumir_parametros(resumo, codigo, alheios, MARCADA), sem_valores);
       EXPECT_EQ(resumir_parametros(resumo, codigo, "not a mapping", MARCADA), sem_valores);
 
-      // CRF has nothing to show; the panel leaves LAG's N to its own section.
-      const bool nada =
-          codigo == Codigo::CRF || (resumo == Resumo::painel && codigo == Codigo::LAG);
+      // CRF has nothing to show; the panel leaves LAG's N to its own section
+      // and a card names LAG alone.
+      const bool nada = codigo == Codigo::CRF ||
+                        ((resumo == Resumo::painel || resumo == Resumo::cartao) &&
+                         codigo == Codigo::LAG);
       EXPECT_EQ(formato_resumo(resumo, codigo).empty(), nada);
       for (const ParametroEsquema& p : parametros_do_esquema(codigo)) {
         const std::string marca = "<" + std::string(p.chave) + ">";

@@ -34,10 +34,10 @@ std::string fmt_data_curta(const nlohmann::ordered_json& iso);
 
 // --- Phase summaries --------------------------------------------------------
 
-// The compact schedule text: "FR3", "FI5s", "DRH3/4s", "LAG2", "Ext(2min)",
+// The compact schedule text: "FR3", "FI5s", "DRH3/4s", "Ext(2min)",
 // "Ext(∞)"; parameters print as stored, "?" when missing; codes without a
-// parameter of their own ("CRF", unknown ones) print alone. `params` that is
-// not an object counts as empty.
+// parameter of their own ("CRF", "LAG", unknown ones) print alone. `params`
+// that is not an object counts as empty.
 std::string resumir_esquema(std::string_view esquema, const nlohmann::ordered_json& params);
 
 // One summary line for phase number `idx` (from 1): number, schedule,

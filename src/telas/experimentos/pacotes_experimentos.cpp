@@ -34,8 +34,8 @@ EtiquetaTipo etiqueta_tipo(const Json& pacote) {
   const std::string tipo = it == pacote.end() || it->is_null() ? "misto" : texto_de(pacote, "tipo");
   if (tipo == "figuras") return {kit::CORES.aviso, t("pacotes.tipo_figuras")};
   if (tipo == "experimentos") return {"#42A5F5", t("pacotes.tipo_experimentos")};
-  if (tipo == "misto") return {"#66BB6A", t("pacotes.tipo_misto")};
-  return {"#90CAF9", tipo};
+  if (tipo == "misto") return {kit::CORES.feito, t("pacotes.tipo_misto")};
+  return {kit::CORES.texto_info, tipo};
 }
 
 PacotesExperimentos::~PacotesExperimentos() {

@@ -19,6 +19,7 @@
 #include "plataforma/tk/post.h"
 #include "sync/fila_status.h"
 #include "sync/indice.h"
+#include "telas/experimentos/caixas_experimentos.h"
 #include "telas/manual/janela_manual.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/listagem_experimentos.h"
@@ -27,8 +28,6 @@ namespace vorelian::telas {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-dados::Gerenciador loja() { return dados::Gerenciador({PASTA_DADOS(), PASTA_FIGURAS()}); }
 
 }  // namespace
 

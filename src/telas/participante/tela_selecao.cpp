@@ -46,7 +46,8 @@ TelaSelecao::TelaSelecao(Contexto& app) : Tela(app) {
   const int font_ajuda = std::max(11, sh / 80);
 
   EstadoSessao& sessao = app.sessao();
-  const std::string ambiente(dados::regras_do_perfil(sessao.perfil.value_or("aluno")).ambiente);
+  const std::string ambiente(
+      dados::regras_do_perfil(sessao.perfil.value_or("aluno")).ambiente_selecao);
   sessao.ambiente = ambiente;
 
   criar_titulo_marca(*this, std::max(26, sh / 22), kit::Margem{sh / 20, 0});

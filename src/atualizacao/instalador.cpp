@@ -216,10 +216,21 @@ class TrabalhoDownload {
   }
 
  private:
-  // Nothing is fetched for an installation folder that cannot take it.
+  // Nothing is fetched for an installation folder that cannot take it: the
+  // replacement makes a folder there and keeps each old file by a hard link,
+  // which a file system without them refuses, and so does the kernel for a
+  // file of another owner (protected hard links) in a folder shared by a
+  // group.
   static void conferir_gravavel(const fs::path& instalacao) {
+    const fs::path pasta = criar_preparacao(instalacao);
+    std::error_code erro;
+    fs::create_hard_link(instalacao / EXECUTAVEL_PROGRAMA, pasta / EXECUTAVEL_PROGRAMA, erro);
     std::error_code ignorado;
-    fs::remove(criar_preparacao(instalacao), ignorado);
+    fs::remove_all(pasta, ignorado);
+    if (erro && erro != std::errc::no_such_file_or_directory)
+      throw ErroAtualizacao(FalhaAtualizacao::disco,
+                            std::system_error(erro, instalacao.string()).what(),
+                            motivo_escrita(erro, instalacao));
   }
 
   // Fetches `endereco` into `arquivo` with its signature, verifies it and

@@ -21,9 +21,11 @@
 
 namespace vorelian::atualizacao::instancia {
 
-// The lock file, at the installation folder's top.
-// (An older program held ".vorelian-instancia", readable by everyone.)
-inline constexpr const char* ARQUIVO_INSTANCIA = ".vorelian-trava";
+// The lock file, at the installation folder's top. Its name never changes:
+// the first start of a new release may run while the older program that
+// applied it still holds this very file. Older programs made it readable by
+// everyone; the first start that opens it narrows its mode.
+inline constexpr const char* ARQUIVO_INSTANCIA = ".vorelian-instancia";
 
 // How long a start waits while another process holds the installation
 // exclusively (a start replacing the program files takes seconds).

@@ -214,8 +214,8 @@ class Troca {
       if (!mesmo_arquivo(novo, destino)) continue;  // never moved in, or back already
       if (existe(guardado))
         renomear(guardado, destino);
-      else
-        remover(destino);  // the old version had none
+      else if (*it != EXECUTAVEL_PROGRAMA)  // every version had one: a journal saying otherwise lies
+        remover(destino);                   // the old version had none
     }
     // What is left: the files the release did not carry, and old files
     // whose replacement never came.

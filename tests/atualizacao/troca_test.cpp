@@ -341,6 +341,19 @@ TEST_F(Troca, APlantedJournalTouchesNothingOutsideTheProgramAndTheProgramStarts)
   }
 }
 
+// Every version had an executable: an undo told that the old one had none
+// keeps the installed one instead of leaving the installation without it.
+TEST_F(Troca, AnUndoNeverTakesTheProgramAway) {
+  instalar();
+  const Arvore antiga = arvore();
+  const fs::path p = preparar(nova());
+  fs::remove(p / PASTA_ARQUIVOS / EXECUTAVEL_PROGRAMA);
+  comum::escrever_atomico(p / ARQUIVO_ESTADO, "desfazer\n");
+  EXPECT_EQ(iniciar(), "antiga");
+  EXPECT_EQ(arvore(), antiga);
+  EXPECT_EQ(restos(), 0);
+}
+
 TEST_F(Troca, WithAnotherProgramOfTheInstallationRunningNothingIsReplacedUnderIt) {
   preparar(nova());
   const int outro =

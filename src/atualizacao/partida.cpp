@@ -63,11 +63,6 @@ void deixar_aviso(const fs::path& instalacao, const AvisoAtualizacao& aviso, con
   }
 }
 
-bool versao_valida(std::string_view v) {
-  return v.size() <= LIMITE_ARQUIVO_VERSAO_TXT &&
-         std::all_of(v.begin(), v.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
-}
-
 }  // namespace
 
 Partida retomar_na_partida(const fs::path& instalacao, char** argv, std::chrono::milliseconds espera) {
@@ -114,7 +109,7 @@ std::optional<AvisoAtualizacao> tomar_aviso(const fs::path& instalacao) {
   if (versao.ends_with('\n')) versao.remove_suffix(1);
   const auto tipo = std::find_if(NOMES_AVISO.begin(), NOMES_AVISO.end(),
                                  [&](const auto& n) { return n.second == nome; });
-  if (tipo == NOMES_AVISO.end() || !versao_valida(versao)) return std::nullopt;
+  if (tipo == NOMES_AVISO.end() || !versao_legivel(versao)) return std::nullopt;
   return AvisoAtualizacao{tipo->first, std::string(versao)};
 }
 

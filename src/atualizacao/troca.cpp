@@ -96,10 +96,7 @@ std::optional<std::string> ler_estado(const fs::path& preparada) {
 std::string versao_em(const fs::path& arquivo) {
   try {
     const std::string v = comum::py_strip(comum::ler_arquivo_regular(arquivo, LIMITE_ARQUIVO_VERSAO_TXT));
-    const bool numeros = !v.empty() && std::all_of(v.begin(), v.end(), [](char c) {
-      return (c >= '0' && c <= '9') || c == '.';
-    });
-    return numeros ? v : "";
+    return versao_legivel(v) ? v : "";
   } catch (const std::system_error&) {
     return "";
   }

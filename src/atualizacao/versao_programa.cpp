@@ -220,6 +220,12 @@ std::string dobrar(std::string_view texto) {
   return comum::py_lower(comum::py_upper(texto));
 }
 
+bool versao_legivel(std::string_view versao) {
+  return versao.size() <= LIMITE_ARQUIVO_VERSAO_TXT &&
+         std::all_of(versao.begin(), versao.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+}
+
 bool arquivo_de_programa(std::string_view nome) {
   const auto p = partes(nome);
   return p && do_programa(*p, false);

@@ -56,6 +56,10 @@ bool arquivo_de_programa(std::string_view nome);
 // names that fold alike are one file.
 std::string dobrar(std::string_view texto);
 
+// Whether `versao` is what a version file may hold: dotted whole numbers
+// (or nothing), no longer than LIMITE_ARQUIVO_VERSAO_TXT.
+bool versao_legivel(std::string_view versao);
+
 // Whether `nome` (without its final "/") may be a folder entry of a release:
 // a folder of program files ("dados" itself included).
 bool pasta_de_programa(std::string_view nome);

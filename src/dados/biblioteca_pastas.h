@@ -94,13 +94,15 @@ std::filesystem::path mover_com_hora(const std::filesystem::path& origem,
                                      const std::filesystem::path& pasta, std::time_t agora);
 
 // --- A gallery's file actions on a library `raiz` whose recycle folder is
-// `raiz` / `lixeira`. Each throws std::system_error (what() names the path)
-// when it cannot be done, leaving the file where it was.
+// `raiz` / `lixeira`.
 
 // The folders a file shown in `atual` may move to: listar_subpastas without
 // `atual` ("" the root first; never the recycle folder).
 std::vector<std::string> destinos_de_movimento(const std::filesystem::path& raiz,
                                                std::string_view lixeira, std::string_view atual);
+
+// The actions below each throw std::system_error (what() names the path)
+// when they cannot be done, leaving the file where it was.
 
 // Moves `arquivo` into the folder `subpasta` of `raiz` ("" for the root; made
 // again when it was removed meanwhile), numbered from _1 when its name is

@@ -75,7 +75,8 @@ Pedido avaliar_pedido(std::string_view recebidos, size_t cabeca_maxima, size_t c
       comprimento = erro == std::errc() && fim_numero == valor.data() + valor.size() ? n : 0;
     }
   }
-  if (lido_depois || !comprimento || *comprimento > corpo_recolhido) return Pedido::completo;
+  if (lido_depois || (comprimento && *comprimento > corpo_recolhido)) return Pedido::corpo_por_ler;
+  if (!comprimento) return Pedido::completo;
   return recebidos.size() >= fim + 4 + *comprimento ? Pedido::completo : Pedido::incompleto;
 }
 

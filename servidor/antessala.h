@@ -29,16 +29,18 @@ struct Conexao {
 enum class Pedido {
   incompleto,       // more must arrive
   completo,         // line and headers in, and a small declared body
+  corpo_por_ler,    // line and headers in; whoever serves it reads the body
   cabeca_excedida,  // line and headers over the cap
   malformado,       // read one way here and another by other parsers
 };
 
 // `recebidos`, from a request's first byte: completo once its line and
 // headers are in, and a body of up to `corpo_recolhido` bytes that
-// Content-Length declares (a larger one, one sent in chunks or after
-// "100 Continue" is read later); cabeca_excedida when line and headers take
-// more than `cabeca_maxima` bytes; malformado for a line ended by a bare LF,
-// a folded header line or a header name followed by blanks before its colon.
+// Content-Length declares; corpo_por_ler once line and headers are in when
+// the body is larger, sent in chunks or after "100 Continue"; cabeca_excedida
+// when line and headers take more than `cabeca_maxima` bytes; malformado for
+// a line ended by a bare LF, a folded header line or a header name followed
+// by blanks before its colon.
 Pedido avaliar_pedido(std::string_view recebidos, size_t cabeca_maxima, size_t corpo_recolhido);
 
 class Antessala {

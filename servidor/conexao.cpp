@@ -57,6 +57,8 @@ constexpr size_t TAMANHO_LEITURA = 16 * 1024;
 
 // Workers serving requests that are in; the waiting room holds the rest.
 constexpr size_t TRABALHADORES = 64;
+// Of them, those that may be reading a body that was not in yet.
+constexpr size_t TRABALHADORES_COM_CORPO = 16;
 
 // Waits until `sock` is ready for `eventos`. False when `ate` passes first,
 // the socket fails or the server stops (`escuta`, its listening socket,
@@ -187,19 +189,25 @@ void descartar_entrada(int sock, milliseconds prazo, const std::atomic<socket_t>
 }
 
 // The answer to a request refused before the library reads it (it never
-// sees such a request).
+// sees such a request): its headers too large, malformed, or a body to read
+// while the workers for those are all taken.
 std::string resposta_recusa(Pedido pedido) {
-  const bool excedida = pedido == Pedido::cabeca_excedida;
-  const Saida saida = saida_erro(
-      excedida ? ErroApi(431, "HTTP",
-                         "the request line and headers are over " +
-                             std::to_string(ServidorHttp::CABECA_MAXIMA / 1024) + " KiB")
-               : ErroApi(400, "HTTP",
-                         "malformed request: a bare LF line end, a folded header line or "
-                         "blanks before a header's colon"));
-  return std::string("HTTP/1.1 ") +
-         (excedida ? "431 Request Header Fields Too Large" : "400 Bad Request") +
-         "\r\nContent-Type: " + saida.tipo +
+  const auto [erro, linha] = [pedido]() -> std::pair<ErroApi, const char*> {
+    if (pedido == Pedido::cabeca_excedida)
+      return {ErroApi(431, "HTTP",
+                      "the request line and headers are over " +
+                          std::to_string(ServidorHttp::CABECA_MAXIMA / 1024) + " KiB"),
+              "431 Request Header Fields Too Large"};
+    if (pedido == Pedido::corpo_por_ler)
+      return {ErroApi(503, "HTTP", "too many request bodies are arriving; try again"),
+              "503 Service Unavailable"};
+    return {ErroApi(400, "HTTP",
+                    "malformed request: a bare LF line end, a folded header line or "
+                    "blanks before a header's colon"),
+            "400 Bad Request"};
+  }();
+  const Saida saida = saida_erro(erro);
+  return std::string("HTTP/1.1 ") + linha + "\r\nContent-Type: " + saida.tipo +
          "\r\nContent-Length: " + std::to_string(saida.corpo.size()) +
          "\r\nConnection: close\r\n\r\n" + saida.corpo;
 }
@@ -224,34 +232,48 @@ void fechar(int sock) {
 }
 
 // Up to `maximo` threads serving the connections they are handed, started
-// as the work needs them and kept until the server stops.
+// as the work needs them and kept until the server stops. Requests whose
+// body is still to be read (a client may take the whole read deadline to
+// send it) hold at most `com_corpo_maximo` of them, queued ones included;
+// one beyond is answered 503 and closed, so that a request that is in always
+// finds a free worker.
 class Trabalhadores {
  public:
   using Servico = std::function<void(Conexao, Pedido)>;
-  Trabalhadores(size_t maximo, Servico servir) : maximo_(maximo), servir_(std::move(servir)) {}
+  Trabalhadores(size_t maximo, size_t com_corpo_maximo, Servico servir)
+      : maximo_(maximo), com_corpo_maximo_(com_corpo_maximo), servir_(std::move(servir)) {}
   ~Trabalhadores() { parar(); }
 
   void entregar(Conexao conexao, Pedido pedido) {
     {
       std::lock_guard trava(trava_);
-      if (!parado_) {
-        fila_.emplace_back(std::move(conexao), pedido);
-        if (ociosos_ == 0 && threads_.size() < maximo_) {
-          try {
-            threads_.emplace_back([this] { trabalhar(); });
-          } catch (const std::system_error&) {
-            // The threads there are serve it; with none, it is served below.
-          }
-        }
-        if (!threads_.empty()) {
-          mudou_.notify_one();
+      if (parado_) {
+        fechar(conexao.sock);
+        return;
+      }
+      if (pedido == Pedido::corpo_por_ler) {
+        if (com_corpo_ >= com_corpo_maximo_) {
+          recusar_ocupado(conexao.sock);
           return;
         }
-        std::tie(conexao, pedido) = std::move(fila_.back());
-        fila_.pop_back();
+        ++com_corpo_;
       }
+      fila_.emplace_back(std::move(conexao), pedido);
+      if (ociosos_ == 0 && threads_.size() < maximo_) {
+        try {
+          threads_.emplace_back([this] { trabalhar(); });
+        } catch (const std::system_error&) {
+          // The threads there are serve it; with none, it is served below.
+        }
+      }
+      if (!threads_.empty()) {
+        mudou_.notify_one();
+        return;
+      }
+      std::tie(conexao, pedido) = std::move(fila_.back());
+      fila_.pop_back();
     }
-    if (conexao.sock >= 0) servir_(std::move(conexao), pedido);
+    atender(std::move(conexao), pedido);
   }
 
   void parar() {
@@ -277,18 +299,35 @@ class Trabalhadores {
       auto [conexao, pedido] = std::move(fila_.front());
       fila_.pop_front();
       trava.unlock();
-      servir_(std::move(conexao), pedido);
+      atender(std::move(conexao), pedido);
       trava.lock();
     }
   }
 
+  void atender(Conexao conexao, Pedido pedido) {
+    servir_(std::move(conexao), pedido);
+    if (pedido != Pedido::corpo_por_ler) return;
+    std::lock_guard trava(trava_);
+    --com_corpo_;
+  }
+
+  // On the room's thread, so it never waits: the short answer fits an
+  // empty send buffer, and what does not go out is dropped with the socket.
+  static void recusar_ocupado(int sock) {
+    const std::string resposta = resposta_recusa(Pedido::corpo_por_ler);
+    ::send(sock, resposta.data(), resposta.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    fechar(sock);
+  }
+
   const size_t maximo_;
+  const size_t com_corpo_maximo_;
   const Servico servir_;
   std::mutex trava_;
   std::condition_variable mudou_;
   std::deque<std::pair<Conexao, Pedido>> fila_;
   std::vector<std::thread> threads_;
   size_t ociosos_ = 0;
+  size_t com_corpo_ = 0;  // corpo_por_ler requests queued or being served
   bool parado_ = false;
 };
 
@@ -329,7 +368,7 @@ struct ServidorHttp::Conexoes {
   Antessala antessala;
 
   Conexoes(ServidorHttp& servidor, Antessala::Prazos prazos)
-      : trabalhadores(TRABALHADORES,
+      : trabalhadores(TRABALHADORES, TRABALHADORES_COM_CORPO,
                       [&servidor](Conexao c, Pedido p) { servidor.servir(std::move(c), p); }),
         antessala(prazos, CABECA_MAXIMA, [this](Conexao c, Pedido p) {
           trabalhadores.entregar(std::move(c), p);
@@ -391,7 +430,7 @@ bool ServidorHttp::process_and_close_socket(socket_t sock) {
 void ServidorHttp::servir(Conexao conexao, Pedido pedido) {
   const int sock = conexao.sock;
   const milliseconds espera_escrita = std::chrono::seconds(write_timeout_sec_);
-  if (pedido != Pedido::completo) {
+  if (pedido == Pedido::cabeca_excedida || pedido == Pedido::malformado) {
     escrever_tudo(sock, resposta_recusa(pedido), espera_escrita, svr_sock_);
     descartar_entrada(sock, PRAZO_DESCARTE, svr_sock_);
     fechar(sock);

@@ -5,7 +5,9 @@
 // arrives: one thread gathers every connection's request line and headers
 // (and a small body) and closes a connection that misses its deadline,
 // counted from the request's first byte; a pool of workers serves the
-// requests that are in, reading a larger body under the same deadline. The
+// requests that are in, reading a larger body under the same deadline; such
+// requests hold only a share of the workers, and one beyond it is answered
+// 503 and closed, so a request that is in never waits for a slow body. The
 // line and headers together are capped, a request whose line ends would be
 // read apart by other parsers is refused, a body over its route's cap is
 // refused unread, and the memory a large request took is handed back to

@@ -691,9 +691,11 @@ void abrir_espaco_para_arquivos(rlim_t quantos) {
   ASSERT_GE(limite.rlim_cur, quantos + 256);
 }
 
-// Clients that each open a request, connected one after the other (each
-// within 5 s, or it and the rest count as failed), then send its headers a byte every
-// 100 ms, for up to 30 s, from one thread, until the server hangs up;
+const std::string CABECA_POR_ACABAR = "GET /rest/v1/config_sistema HTTP/1.1\r\nHost: x\r\n";
+
+// Clients that each send `inicio`, connected one after the other (each
+// within 5 s, or it and the rest count as failed), then send the rest a byte
+// every 100 ms, for up to 30 s, from one thread, until the server hangs up;
 // `cortados` counts those it hung up on.
 struct ClientesLentos {
   std::atomic<bool> parar = false;
@@ -702,8 +704,7 @@ struct ClientesLentos {
   std::vector<int> socks;
   std::thread gotejar;
 
-  ClientesLentos(int porta, int quantos) {
-    const std::string inicio = "GET /rest/v1/config_sistema HTTP/1.1\r\nHost: x\r\n";
+  ClientesLentos(int porta, int quantos, const std::string& inicio = CABECA_POR_ACABAR) {
     for (int i = 0; i < quantos; ++i) {
       const int sock = conectar(porta, std::chrono::seconds(5));
       if (sock < 0 || ::send(sock, inicio.data(), inicio.size(), MSG_NOSIGNAL) < 0) {
@@ -732,6 +733,40 @@ struct ClientesLentos {
   }
 };
 
+// The status a normal request gets within 10 s, far less than any slow
+// client's deadline here.
+int status_de_pedido_normal(int porta) {
+  return http::enviar({.url = "http://127.0.0.1:" + std::to_string(porta) + "/nada",
+                       .prazo = http::Prazo::total(std::chrono::seconds(10))})
+      .status;
+}
+
+// Waits up to 20 s for the server to hang up on `quantos` of `lentos`.
+void esperar_cortados(const ClientesLentos& lentos, int quantos) {
+  const auto inicio = std::chrono::steady_clock::now();
+  while (lentos.cortados < quantos &&
+         std::chrono::steady_clock::now() - inicio < std::chrono::seconds(20)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+// A server whose requests may take `prazo` to arrive, and `quantos` slow
+// clients on it sending `inicio` (see ClientesLentos).
+struct ServidorComLentos {
+  static OpcoesServidor opcoes(std::chrono::seconds prazo) {
+    OpcoesServidor opcoes{.chave_anonima = "a", .chave_servico = "s"};
+    opcoes.prazo_leitura = prazo;
+    return opcoes;
+  }
+  ServidorComLentos(std::chrono::seconds prazo, int quantos,
+                    const std::string& inicio = CABECA_POR_ACABAR)
+      : servidor(opcoes(prazo)), porta(servidor.iniciar()), lentos(porta, quantos, inicio) {}
+
+  ::vorelian::servidor::Servidor servidor;
+  const int porta;
+  ClientesLentos lentos;
+};
+
 // Slow clients, more than any pool of threads would hold, never keep a
 // normal request waiting: it comes after all of them (so they were taken
 // first) and is answered while every one of them is still connected,
@@ -739,34 +774,37 @@ struct ClientesLentos {
 TEST(ServidorConexoes, SlowClientsHoldNoOtherRequest) {
   constexpr int LENTOS = 400;
   abrir_espaco_para_arquivos(2 * LENTOS);
-  OpcoesServidor opcoes{.chave_anonima = "a", .chave_servico = "s"};
-  opcoes.prazo_leitura = std::chrono::seconds(60);
-  ::vorelian::servidor::Servidor servidor(opcoes);
-  const int porta = servidor.iniciar();
-  ClientesLentos lentos(porta, LENTOS);
-  ASSERT_EQ(lentos.falhas, 0);
-  const http::Resposta resposta =
-      http::enviar({.url = "http://127.0.0.1:" + std::to_string(porta) + "/nada",
-                    .prazo = http::Prazo::total(std::chrono::seconds(10))});
-  EXPECT_EQ(resposta.status, 404);
-  EXPECT_EQ(lentos.cortados, 0);
+  ServidorComLentos com(std::chrono::seconds(60), LENTOS);
+  ASSERT_EQ(com.lentos.falhas, 0);
+  EXPECT_EQ(status_de_pedido_normal(com.porta), 404);
+  EXPECT_EQ(com.lentos.cortados, 0);
+}
+
+// Clients whose headers are in but whose large body trickles hold only a
+// share of the workers: a normal request after them is answered at once,
+// not once their read deadline frees a worker.
+TEST(ServidorConexoes, SlowBodiesHoldNoOtherRequest) {
+  constexpr int LENTOS = 200;
+  abrir_espaco_para_arquivos(2 * LENTOS);
+  ServidorComLentos com(std::chrono::seconds(30), LENTOS,
+                        "POST /rest/v1/eventos_uso HTTP/1.1\r\nHost: x\r\napikey: a\r\n"
+                        "Content-Length: 100000\r\n\r\n");
+  ASSERT_EQ(com.lentos.falhas, 0);
+  EXPECT_EQ(status_de_pedido_normal(com.porta), 404);
+  // Those beyond the share are answered 503 and closed, not queued.
+  constexpr int COM_CORPO = 16;
+  esperar_cortados(com.lentos, LENTOS - COM_CORPO);
+  EXPECT_EQ(com.lentos.cortados, LENTOS - COM_CORPO);
 }
 
 // A client that sends its headers a byte at a time is cut off at the
 // request's read deadline, however long it would go on.
 TEST(ServidorConexoes, SlowClientsAreCutOffAtTheReadDeadline) {
-  OpcoesServidor opcoes{.chave_anonima = "a", .chave_servico = "s"};
-  opcoes.prazo_leitura = std::chrono::seconds(1);
-  ::vorelian::servidor::Servidor servidor(opcoes);
-  ClientesLentos lentos(servidor.iniciar(), 20);
-  ASSERT_EQ(lentos.falhas, 0);
-  const auto inicio = std::chrono::steady_clock::now();
+  ServidorComLentos com(std::chrono::seconds(1), 20);
+  ASSERT_EQ(com.lentos.falhas, 0);
   // Their own 30 s would fail this.
-  while (lentos.cortados < 20 &&
-         std::chrono::steady_clock::now() - inicio < std::chrono::seconds(20)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_EQ(lentos.cortados, 20);
+  esperar_cortados(com.lentos, 20);
+  EXPECT_EQ(com.lentos.cortados, 20);
 }
 
 size_t memoria_residente() {

@@ -261,9 +261,13 @@ void setup_k1(const std::string& senha, const std::string& grupo,
       }
       if (status != 409) {
         if (!local) salvar_k1(k1);
-        // Not the group's until its backup is there: until then a backup
-        // another machine stores meanwhile is the group's key.
-        gravar_dono_k1(status >= 200 && status <= 299 ? grupo : std::string(), false);
+        // A new key is not the group's until its backup is there: until
+        // then a backup another machine stores meanwhile is the group's key.
+        // A failed upload leaves a held key's group as it was.
+        if (status >= 200 && status <= 299)
+          gravar_dono_k1(grupo, false);
+        else if (!local || !ler_dono_k1())
+          gravar_dono_k1("", false);
         return;
       }
       // Another machine created the group's backup first: its key is the group's.
@@ -305,6 +309,11 @@ bool chave_disponivel() { return cripto_ok() && carregar_k1().has_value(); }
 bool backup_com_outra_chave(const std::string& grupo) {
   const std::optional<DonoK1> dono = ler_dono_k1();
   return dono && dono->divergente && dono->grupo == grupo;
+}
+
+void renomear_dono_k1(const std::string& de, const std::string& para) {
+  const std::optional<DonoK1> dono = ler_dono_k1();
+  if (dono && !de.empty() && dono->grupo == de) gravar_dono_k1(para, dono->divergente);
 }
 
 void marcar_republicacao(const std::string& ambiente) {

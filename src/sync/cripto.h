@@ -89,6 +89,11 @@ bool chave_disponivel();
 // other than this machine's, and kept it out.
 bool backup_com_outra_chave(const std::string& grupo);
 
+// The group `de` now goes by `para` (a rename that moved its rows, made or
+// followed here): a key held for `de` is held for `para`, so a different key
+// in the moved backup is refused as it was under the old name. Never throws.
+void renomear_dono_k1(const std::string& de, const std::string& para);
+
 // The mark that this machine's publications of an environment (both when
 // `ambiente` is empty) must go out again under the group's key: set when a
 // set-up adopted it; tomar_republicacao() clears it and tells whether it was

@@ -71,7 +71,7 @@ std::string obter_machine_id() {
   return novo;
 }
 
-void registrar_ativa(const std::string& grupo) {
+void registrar_ativa(const std::string& grupo, const std::string& renomeado_de) {
   try {
     if (grupo.empty() || !backend_lab_configurado()) return;
     const Json linha = {{"fingerprint", grupo},
@@ -82,9 +82,12 @@ void registrar_ativa(const std::string& grupo) {
     if (!escrever_linha("POST", TABELA_PRESENCA, linha, Preferencia::mesclar, PRAZO_PRESENCA_S)
              .sucesso())
       return;
-    const std::optional<PresencaConhecida> antes = presenca_conhecida();
-    gravar_presenca_conhecida(
-        {grupo, antes && antes->grupo == grupo ? antes->anterior : std::string()});
+    std::string anterior = renomeado_de;
+    if (anterior.empty())
+      if (const std::optional<PresencaConhecida> antes = presenca_conhecida();
+          antes && antes->grupo == grupo)
+        anterior = antes->anterior;
+    gravar_presenca_conhecida({grupo, anterior});
   } catch (const std::exception&) {
     // Tried again at the next start.
   }

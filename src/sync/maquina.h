@@ -30,8 +30,10 @@ inline constexpr int DIAS_INATIVO = 150;
 // group key `grupo`: today's local date and the host name. Does nothing
 // without a backend or with an empty group. Blocks while the report runs;
 // never throws, and failures are absorbed. Once the backend took it, the
-// installation remembers the group (presenca_conhecida).
-void registrar_ativa(const std::string& grupo);
+// installation remembers the group (presenca_conhecida), with `renomeado_de`
+// as the name it had before a rename made or followed here (empty: the name
+// remembered before, when the group is the same).
+void registrar_ativa(const std::string& grupo, const std::string& renomeado_de = {});
 
 // What this installation knows of this machine's presence row: the group it
 // was last written under here (or moved to by a rename made or followed

@@ -14,6 +14,7 @@
 #include "sync/cripto.h"
 #include "sync/indice.h"
 #include "sync/maquina.h"
+#include "sync/renomeacao.h"
 #include "sync/versoes_locais.h"
 
 namespace vorelian::sync {
@@ -207,8 +208,9 @@ std::string caminho_pacote(const std::string& grupo, const std::string& ambiente
 }
 
 ResultadoPublicacao publicar(const Json& experimento, const std::string& ambiente,
-                             const std::string& grupo) {
+                             const std::string& pedido) {
   if (std::optional<ResultadoPublicacao> falha = impedimento()) return *falha;
+  const std::string grupo = grupo_seguido(pedido);
 
   const std::string id = campo_texto(experimento, "id");
   const std::string nome = campo_texto(experimento, "nome", "sem nome");
@@ -226,6 +228,13 @@ ResultadoPublicacao publicar(const Json& experimento, const std::string& ambient
   const std::string consulta =
       consulta_tabela(TABELA_INDEX, {{"uuid", "eq", id}, {"grupo", "eq", grupo}});
   const LinhaAtual atual = ler_linha_atual(consulta);
+  // No row may be the group renamed on another machine: a row written under
+  // the old name would make that group anew.
+  if (atual.lida && !atual.existe)
+    if (const std::string novo = seguir_renomeacao(grupo); novo != grupo) {
+      deletar_storage(storage_path);
+      return publicar(experimento, ambiente, novo);
+    }
   const std::string status = !atual.status.empty() ? atual.status
                              : visivel             ? ATIVO_VISIVEL
                                                    : ATIVO_OCULTO;

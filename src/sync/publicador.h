@@ -44,8 +44,9 @@ std::string caminho_pacote(const std::string& grupo, const std::string& ambiente
                            const std::string& id, const std::string& sha256);
 
 // Publishes `experimento` (a record as the store lists it, picture paths
-// absolute) for the environment `ambiente` of the group `grupo`, once any
-// key set-up of this process has ended. Without an institution key nothing
+// absolute) for the environment `ambiente` of the group `grupo` (under its
+// new name when it was renamed on another machine, seguir_renomeacao), once
+// any key set-up of this process has ended. Without an institution key nothing
 // is sent. The index row is replaced only while it is still the version this
 // machine last published or received (versoes_locais.h), which is then the
 // new one; a row of another version is a conflict and stays as it is. Never

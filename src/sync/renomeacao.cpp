@@ -26,15 +26,13 @@ Aviso& aviso() {
   return *a;
 }
 
-// This installation goes by `para` from now on, in place of `de`.
+// This installation goes by `para` from now on, in place of `de`. Its
+// presence is written under `para` before it is remembered there: a machine
+// that joined a group kept its row under its old name, and a record of a
+// row that is not there would later be taken for a rename back.
 void passar_a(const std::string& de, const std::string& para) {
   if (grupo_da_instalacao() == de) definir_instituicao_em_vigor(para);
-  try {
-    gravar_presenca_conhecida({para, de});
-  } catch (const std::exception& e) {
-    std::cerr << "Vorelian: the laboratory's presence record cannot be written: " << e.what()
-              << '\n';
-  }
+  registrar_ativa(para, de);
 }
 
 // The one group, other than `grupo`, holding this machine's most recent
@@ -79,6 +77,9 @@ ResultadoRenomeacao renomear_instituicao(const std::string& atual, const std::st
     }
     const bool gravado = atualizar_instituicao_no_cache(novo);
     passar_a(grupo_anterior, novo);
+    // A rename moved the group's key backup; a machine that named its
+    // institution only joined it, and takes the group's key at its set-up.
+    if (!atual.empty()) renomear_dono_k1(grupo_anterior, novo);
     // The group now goes by the new name: its key backup is sealed under it,
     // and a machine joining an institution takes the institution's key.
     if (!senha.vazio()) setup_k1_em_segundo_plano(senha.texto(), novo, grupo_anterior);
@@ -112,6 +113,7 @@ std::string seguir_renomeacao(const std::string& pedido) {
                 << " cannot take the institution's new name; it is in force until the program "
                    "ends\n";
     passar_a(grupo, *novo);
+    renomear_dono_k1(grupo, *novo);
     std::cerr << "Vorelian: the institution was renamed on another machine; followed\n";
     std::lock_guard trava(aviso().trava);
     aviso().nome = *novo;

@@ -108,13 +108,13 @@ class Passe {
       aguardar_setup_k1();
       machine_id_ = obter_machine_id();
       com_chave_ = chave_disponivel();
-      contagem_.chave_recusada = backup_com_outra_chave(grupo_);
       // Read before the index: a version published here meanwhile is then
       // newer than the record, never older, and is read again (reler).
       versoes_ = ler_versoes_locais();
       // One read of the whole index: the rows to follow, and those deleted
       // for good (under the group's new name, when it was renamed elsewhere).
       const std::optional<std::vector<Json>> lidas = ler_index_seguindo(grupo_, ambiente_);
+      contagem_.chave_recusada = backup_com_outra_chave(grupo_);
       if (!lidas) return contagem_;
       contagem_.alcancado = true;
       dados::tentar_envio_pendentes(config_backend(), loja_.pastas().dados);

@@ -98,11 +98,15 @@ TEST_F(ChaveBackend, AMachineTakesItsGroupsKeyAndAGroupWithoutBackupTakesTheMach
 
 // Someone who knows the staff password seals a key of their own as the
 // group's backup: a machine that took its key for this group keeps it,
-// writes nothing and says so, until the backup holds its key again.
+// writes nothing and says so, until the backup holds its key again. A
+// failed upload of its key to the emptied group meanwhile changes nothing.
 TEST_F(ChaveBackend, AnotherKeyInTheBackupOfTheGroupAMachineTookItsKeyForIsRefused) {
   const std::optional<std::string> k1 = chave_de("a", "senha");
   http::chamar_backend(backend.config_servico(),
                        {.metodo = "DELETE", .caminho = "chaves_criptografia?fingerprint=neq.x"});
+  backend.servidor().injetar_falha("POST", ROTA, {.status = 503});
+  EXPECT_EQ(chave_de("a", "senha"), k1);
+  backend.servidor().limpar_falhas();
   const std::optional<std::string> intrusa = chave_de("x", "senha");
   ASSERT_NE(intrusa, k1);
   const Json backup_intruso = backups();

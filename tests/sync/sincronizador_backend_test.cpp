@@ -890,31 +890,61 @@ TEST_F(DuasMaquinas, AnUnreadableAnswerFailsALaboratoryReadAsNotJson) {
   }
 }
 
+const std::string NOVO = "Instituto Paraná Norte";
+
+// Machines a and b of GRUPO, both with the group's key; a publishes
+// "Antes", b receives it, renames the institution to NOVO and publishes
+// "Depois" (returned). a is then the running machine, still on the old name.
+class Renomeacao : public DuasMaquinas {
+ protected:
+  Json renomeado_em_b() {
+    for (const char* nome : {"b", "a"}) {
+      usar(nome);
+      definir_instalacao({{"instituicao", GRUPO}, {"fingerprint", std::string("fp-") + nome}});
+      EXPECT_TRUE(atualizar_instituicao_no_cache(GRUPO));
+      registrar_ativa(GRUPO);
+      setup_k1("senha", GRUPO);
+    }
+    EXPECT_TRUE(publicar(novo_experimento("Antes"), "aula", GRUPO).sucesso);
+
+    usar("b");
+    definir_instalacao({{"instituicao", GRUPO}, {"fingerprint", "fp-b"}});
+    EXPECT_EQ(passe().novos, 1);
+    EXPECT_TRUE(renomear_instituicao(GRUPO, NOVO, comum::Segredo(std::string("senha"))).aceita());
+    aguardar_setup_k1();
+    EXPECT_EQ(grupo_da_instalacao(), NOVO);
+    const Json depois = novo_experimento("Depois");
+    EXPECT_TRUE(publicar(depois, "aula", NOVO).sucesso);
+
+    usar("a");
+    definir_instalacao({{"instituicao", GRUPO}, {"fingerprint", "fp-a"}});
+    return depois;
+  }
+
+  // No row of the backend is filed under the old name.
+  void nada_sob_o_nome_antigo() {
+    for (const char* tabela : {"experimentos_index", "experimentos_acks", "maquinas_ativas",
+                               "chaves_criptografia"})
+      for (const Json& linha : backend.ler(tabela))
+        for (const char* coluna : {"grupo", "fingerprint"})
+          EXPECT_NE(linha.value(coluna, Json()), Json(GRUPO)) << tabela << " holds the old name";
+  }
+
+  // Machine x seals a key of its own as `grupo`'s backup with the staff
+  // password, as someone who cracked it would; `volta` runs again after.
+  void backup_intruso(const std::string& grupo, const std::string& volta) {
+    http::chamar_backend(backend.config_servico(),
+                         {.metodo = "DELETE", .caminho = "chaves_criptografia?fingerprint=neq.x"});
+    usar("x");
+    setup_k1("senha", grupo);
+    usar(volta);
+  }
+};
+
 // Machine b renames the institution; a, still on the old name, follows at
 // its next pass and never files anything under the old name again.
-TEST_F(DuasMaquinas, ARenameOnOneMachineIsFollowedByTheOthersAtTheirNextPass) {
-  const std::string NOVO = "Instituto Paraná Norte";
-  for (const char* nome : {"b", "a"}) {
-    usar(nome);
-    definir_instalacao({{"instituicao", GRUPO}, {"fingerprint", std::string("fp-") + nome}});
-    ASSERT_TRUE(atualizar_instituicao_no_cache(GRUPO));
-    registrar_ativa(GRUPO);
-    setup_k1("senha", GRUPO);
-  }
-  const Json antes = novo_experimento("Antes");
-  ASSERT_TRUE(publicar(antes, "aula", GRUPO).sucesso);
-
-  usar("b");
-  definir_instalacao({{"instituicao", GRUPO}, {"fingerprint", "fp-b"}});
-  EXPECT_EQ(passe().novos, 1);
-  ASSERT_TRUE(renomear_instituicao(GRUPO, NOVO, comum::Segredo(std::string("senha"))).aceita());
-  aguardar_setup_k1();
-  EXPECT_EQ(grupo_da_instalacao(), NOVO);
-  const Json depois = novo_experimento("Depois");
-  ASSERT_TRUE(publicar(depois, "aula", NOVO).sucesso);
-
-  usar("a");
-  definir_instalacao({{"instituicao", GRUPO}, {"fingerprint", "fp-a"}});
+TEST_F(Renomeacao, ARenameOnOneMachineIsFollowedByTheOthersAtTheirNextPass) {
+  const Json depois = renomeado_em_b();
   EXPECT_FALSE(tomar_aviso_renomeacao());
   const ResultadoSync r = passe();  // asked for under the old name
   EXPECT_TRUE(r.alcancado);
@@ -929,16 +959,69 @@ TEST_F(DuasMaquinas, ARenameOnOneMachineIsFollowedByTheOthersAtTheirNextPass) {
   const Json mais = novo_experimento("Mais");
   EXPECT_TRUE(publicar_pendentes(GRUPO, "aula").alcancado);
   registrar_ativa(seguir_renomeacao(GRUPO));
-  for (const char* tabela : {"experimentos_index", "experimentos_acks", "maquinas_ativas",
-                             "chaves_criptografia"})
-    for (const Json& linha : backend.ler(tabela))
-      for (const char* coluna : {"grupo", "fingerprint"})
-        EXPECT_NE(linha.value(coluna, Json()), Json(GRUPO)) << tabela << " holds the old name";
+  nada_sob_o_nome_antigo();
   EXPECT_EQ(linha_index(mais["id"]).value("grupo", ""), NOVO);
 
   // b sees a's machine under the new name: its cards can name who is missing.
   usar("b");
   EXPECT_EQ(listar_ativas(NOVO).size(), 2u);
+}
+
+// Before its next pass, a publishes by hand under the old name: the rename
+// is followed there, and the key a holds stays the group's under the new
+// name, so a key sealed into the moved backup by someone else is refused
+// and reported by the pass.
+TEST_F(Renomeacao, APublicationBeforeTheNextPassFollowsTheRenameAndKeepsTheKey) {
+  renomeado_em_b();
+  const std::optional<std::string> k1 = carregar_k1();
+  const Json mais = novo_experimento("Mais");
+  ASSERT_TRUE(publicar(mais, "aula", GRUPO).sucesso);
+  EXPECT_EQ(linha_index(mais["id"]).value("grupo", ""), NOVO);
+  EXPECT_EQ(grupo_da_instalacao(), NOVO);
+  EXPECT_EQ(tomar_aviso_renomeacao(), NOVO);
+  nada_sob_o_nome_antigo();
+
+  backup_intruso(NOVO, "a");
+  setup_k1("senha", NOVO);
+  EXPECT_EQ(carregar_k1(), k1);
+  EXPECT_TRUE(passe().chave_recusada) << "asked for under the old name";
+
+  // So does the key of a machine that renames without the password at hand.
+  const std::string TERCEIRO = "Instituto Terceiro";
+  usar("b");
+  definir_instalacao({{"instituicao", NOVO}, {"fingerprint", "fp-b"}});
+  ASSERT_TRUE(renomear_instituicao(NOVO, TERCEIRO, comum::Segredo()).aceita());
+  backup_intruso(TERCEIRO, "b");
+  setup_k1("senha", TERCEIRO);
+  EXPECT_EQ(carregar_k1(), k1);
+  EXPECT_TRUE(backup_com_outra_chave(TERCEIRO));
+}
+
+// A machine without an institution names one already in use: it joins it,
+// takes its key, and an empty index there is no rename back to its
+// fingerprint, under which its old presence row stays.
+TEST_F(Renomeacao, AMachineThatJoinsAnInstitutionInUseStaysInIt) {
+  usar("b");
+  definir_instalacao({{"instituicao", GRUPO}, {"fingerprint", "fp-b"}});
+  registrar_ativa(GRUPO);
+  setup_k1("senha", GRUPO);
+  const std::optional<std::string> do_grupo = carregar_k1();
+
+  usar("a");
+  definir_instalacao({{"instituicao", ""}, {"fingerprint", "fp-a"}});
+  registrar_ativa("fp-a");
+  setup_k1("senha", "fp-a");
+  ASSERT_NE(carregar_k1(), do_grupo);
+  ASSERT_TRUE(renomear_instituicao("", GRUPO, comum::Segredo(std::string("senha"))).aceita());
+  aguardar_setup_k1();
+  EXPECT_EQ(carregar_k1(), do_grupo) << "takes the group's key";
+
+  EXPECT_TRUE(passe("pesquisa").alcancado);  // nothing there under GRUPO
+  EXPECT_EQ(seguir_renomeacao(GRUPO), GRUPO);
+  EXPECT_EQ(grupo_da_instalacao(), GRUPO);
+  EXPECT_EQ(carregar_instalacao("fp-a")["instituicao"], GRUPO);
+  EXPECT_FALSE(tomar_aviso_renomeacao());
+  EXPECT_EQ(listar_ativas(GRUPO).size(), 2u);
 }
 
 // A machine whose installation changed group by hand (its presence was never

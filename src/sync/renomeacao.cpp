@@ -100,7 +100,16 @@ std::string grupo_seguido(const std::string& grupo) {
 std::string seguir_renomeacao(const std::string& pedido) {
   const std::string grupo = grupo_seguido(pedido);
   try {
-    if (grupo != pedido || grupo.empty() || !backend_lab_configurado()) return grupo;
+    if (grupo != pedido) {
+      // Followed at an earlier start whose identity file kept the old name:
+      // the new one is in force again, for the screens as for the passes.
+      if (grupo_da_instalacao() == pedido) {
+        atualizar_instituicao_no_cache(grupo);
+        definir_instituicao_em_vigor(grupo);
+      }
+      return grupo;
+    }
+    if (grupo.empty() || !backend_lab_configurado()) return grupo;
     const std::optional<PresencaConhecida> conhecida = presenca_conhecida();
     if (!conhecida || conhecida->grupo != grupo) return grupo;
     const auto grupos = grupos_desta_maquina();

@@ -962,6 +962,12 @@ TEST_F(Renomeacao, ARenameOnOneMachineIsFollowedByTheOthersAtTheirNextPass) {
   nada_sob_o_nome_antigo();
   EXPECT_EQ(linha_index(mais["id"]).value("grupo", ""), NOVO);
 
+  // Started again with an identity that still names the old group (its
+  // file could not take the new name): the rename is in force again.
+  definir_instalacao({{"instituicao", GRUPO}, {"fingerprint", "fp-a"}});
+  EXPECT_EQ(seguir_renomeacao(GRUPO), NOVO);
+  EXPECT_EQ(grupo_da_instalacao(), NOVO);
+
   // b sees a's machine under the new name: its cards can name who is missing.
   usar("b");
   EXPECT_EQ(listar_ativas(NOVO).size(), 2u);

@@ -133,7 +133,7 @@ class Passe {
       // The rest waits for the next pass; what was done stays.
       relatar_falha("pass stopped early");
     }
-    gravar_versoes_locais(adotadas_);
+    gravar_versoes_ausentes(adotadas_);
     return contagem_;
   }
 

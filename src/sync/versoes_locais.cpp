@@ -15,6 +15,7 @@
 #include "comum/danificado.h"
 #include "comum/json.h"
 #include "comum/resumo.h"
+#include "comum/trava_entre_processos.h"
 #include "fundacao/base.h"
 #include "sync/indice.h"
 
@@ -101,6 +102,7 @@ void gravar(const std::map<std::string, VersaoLocal>& entradas, bool so_ausentes
   if (entradas.empty()) return;
   try {
     std::lock_guard bloqueio(estado().trava);
+    const comum::TravaEntreProcessos entre_processos(caminho().string() + ".trava");
     std::optional<std::map<std::string, VersaoLocal>> todas = ler_arquivo();
     if (!todas) return;
     for (const auto& [id, v] : entradas)

@@ -12,9 +12,10 @@
 //
 // Read and written from the synchronisation pass, the publishing threads and
 // the user-interface thread; every read-change-write runs under one lock of
-// the process and replaces the file whole. A damaged file is kept aside
-// (comum::guardar_danificado) and counts as empty; while no copy of it can be
-// kept, nothing is written over it.
+// the process and one on a lock file beside it (two programs of one
+// installation lose none of each other's entries), and replaces the file
+// whole. A damaged file is kept aside (comum::guardar_danificado) and counts
+// as empty; while no copy of it can be kept, nothing is written over it.
 #pragma once
 
 #include <map>

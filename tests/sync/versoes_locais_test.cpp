@@ -1,19 +1,25 @@
 // What this machine last published or received of each experiment: the
 // digest that ignores visibility and recycle-bin stamps, the rule that says a
 // copy changed whatever the clocks' stamps, a damaged file kept aside, and
-// entries a pass adopts that never replace one recorded since.
+// entries a pass adopts that never replace one recorded since, and another
+// program's entries that a write never loses.
 #include "sync/versoes_locais.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "comum/arquivo.h"
 #include "comum/resumo.h"
+#include "comum/trava_entre_processos.h"
 #include "fundacao/instalacao_teste.h"
 
 namespace vorelian::sync {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 class VersoesLocais : public teste::TesteComInstalacao {
  protected:
@@ -94,6 +100,22 @@ TEST_F(VersoesLocais, EntriesRecordedOnlyWhereAbsentLeaveARecordedVersionAlone) 
   const std::map<std::string, VersaoLocal> v = ler_versoes_locais();
   EXPECT_EQ(v.at("e1").versao, "sha-novo");
   EXPECT_EQ(v.at("e1").documento, resumo_documento(registro()));
+  EXPECT_EQ(v.at("e2").versao, "sha-e2");
+}
+
+TEST_F(VersoesLocais, AnotherProgramsEntryWrittenMeanwhileIsKept) {
+  const fs::path arquivo = PASTA_DADOS() / "versoes_laboratorio.json";
+  std::future<void> gravando;
+  {
+    // Another program of this installation holds the file while it rewrites it.
+    const comum::TravaEntreProcessos outro(arquivo.string() + ".trava");
+    gravando = std::async(std::launch::async, [] { gravar_versao_local("e1", "sha-e1", nullptr); });
+    EXPECT_EQ(gravando.wait_for(300ms), std::future_status::timeout);
+    comum::escrever_atomico(arquivo, R"([["e2","sha-e2",""]])");
+  }
+  ASSERT_EQ(gravando.wait_for(10s), std::future_status::ready);
+  const std::map<std::string, VersaoLocal> v = ler_versoes_locais();
+  EXPECT_EQ(v.at("e1").versao, "sha-e1");
   EXPECT_EQ(v.at("e2").versao, "sha-e2");
 }
 

@@ -14,7 +14,8 @@
 // The user-interface thread and background workers (synchronisation, content
 // packages) use the store at once: every read-modify-write runs under one
 // re-entrant lock shared by the whole process, whatever store object makes it.
-// A caller's sequence of operations is not atomic as a whole.
+// A caller's sequence of operations is not atomic as a whole unless it holds
+// that lock (trava()) throughout.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -185,12 +186,14 @@ class Gerenciador {
   // in their lists) and the pictures it created. Best effort; never throws.
   void desfazer_lote(const LoteImportado& lote);
 
+  // The process-wide store lock. A caller holds it around a sequence that
+  // must see no change in between (a check of a record and what follows from
+  // it); it is re-entrant, so the store's own operations run under it.
+  static std::recursive_mutex& trava();
+
  private:
   // Path of the environment's list file, or of its recycle-bin file.
   std::filesystem::path caminho(std::string_view ambiente, bool lixeira = false) const;
-
-  // The process-wide store lock.
-  static std::recursive_mutex& trava();
 
   // The file's records; empty when it does not exist. Throws ErroLoja when the
   // file is damaged.

@@ -5,11 +5,6 @@
 // installation never lose each other's changes.
 #include "fundacao/configuracao.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -18,6 +13,7 @@
 #include "comum/arquivo.h"
 #include "comum/danificado.h"
 #include "comum/json.h"
+#include "comum/trava_entre_processos.h"
 #include "fundacao/base.h"
 
 namespace vorelian {
@@ -57,28 +53,10 @@ std::mutex& trava_config() {
   return *trava;
 }
 
-// The exclusive hold on the lock file beside the settings, for as long as it
-// lives. Without a data folder (nothing to guard yet) or where the file
-// cannot be opened, it holds nothing: the write then meets the same fault.
-class TravaEntreProcessos {
- public:
-  TravaEntreProcessos() {
-    fd_ = ::open((PASTA_DADOS() / "config.json.trava").c_str(),
-                 O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0) return;
-    int r;
-    do r = ::flock(fd_, LOCK_EX);
-    while (r != 0 && errno == EINTR);
-  }
-  ~TravaEntreProcessos() {
-    if (fd_ >= 0) ::close(fd_);  // closing lets go of the hold
-  }
-  TravaEntreProcessos(const TravaEntreProcessos&) = delete;
-  TravaEntreProcessos& operator=(const TravaEntreProcessos&) = delete;
-
- private:
-  int fd_ = -1;
-};
+// The hold on the lock file beside the settings.
+comum::TravaEntreProcessos trava_entre_processos() {
+  return comum::TravaEntreProcessos(PASTA_DADOS() / "config.json.trava");
+}
 
 // A file holding valid JSON other than an object was put there by hand or by
 // another program, not damaged by us: it is left as it is, not replaced. A
@@ -105,14 +83,14 @@ void escrever_config(const nlohmann::ordered_json& cfg, CriarPasta criar) {
 void salvar_config(const nlohmann::ordered_json& cfg) {
   std::lock_guard bloqueio(trava_config());
   fs::create_directories(caminho_config().parent_path());
-  const TravaEntreProcessos entre_processos;
+  const comum::TravaEntreProcessos entre_processos = trava_entre_processos();
   escrever_config(cfg, CriarPasta::sim);
 }
 
 void atualizar_config(const std::function<bool(nlohmann::ordered_json&)>& mudar, CriarPasta criar) {
   std::lock_guard bloqueio(trava_config());
   if (criar == CriarPasta::sim) fs::create_directories(caminho_config().parent_path());
-  const TravaEntreProcessos entre_processos;
+  const comum::TravaEntreProcessos entre_processos = trava_entre_processos();
   nlohmann::ordered_json cfg = ler_config();
   if (mudar(cfg)) escrever_config(cfg, criar);
 }

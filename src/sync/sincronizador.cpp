@@ -133,7 +133,7 @@ class Passe {
       // The rest waits for the next pass; what was done stays.
       relatar_falha("pass stopped early");
     }
-    gravar_versoes_locais(adotadas_);
+    gravar_versoes_ausentes(adotadas_);
     return contagem_;
   }
 
@@ -201,9 +201,15 @@ class Passe {
       return;
     }
     try {
-      if (em_lista && alterado_aqui(uuid, modificado_em)) guardar_copia(uuid);
-      importar(uuid, *baixado.dados, em_lista, novo_disponivel);
-      lembrar(uuid, sha256_srv, locais_[uuid]);
+      {
+        // An edit saved while the package downloaded is seen, and kept, before
+        // the import replaces the record: none can come in between.
+        std::lock_guard loja_parada(dados::Gerenciador::trava());
+        if (em_lista) em_lista = reler(uuid);
+        if (em_lista && alterado_aqui(uuid, modificado_em)) guardar_copia(uuid);
+        importar(uuid, *baixado.dados, em_lista, novo_disponivel);
+        lembrar(uuid, sha256_srv, locais_[uuid]);
+      }
       reconhecer(uuid, modificado_em);
     } catch (const std::exception&) {
       ++contagem_.falhas;  // this row only: it is tried again at the next pass

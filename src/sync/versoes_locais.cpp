@@ -12,16 +12,16 @@
 #include <utility>
 
 #include "comum/arquivo.h"
+#include "comum/danificado.h"
 #include "comum/json.h"
 #include "comum/resumo.h"
+#include "comum/trava_entre_processos.h"
 #include "fundacao/base.h"
 #include "sync/indice.h"
 
 namespace vorelian::sync {
 
 namespace {
-
-std::mutex trava_arquivo;
 
 // The entries as last read or written, with the file they came from: a pass
 // every few minutes does not parse an unchanged file again. Under the lock.
@@ -31,10 +31,15 @@ struct Lidas {
   std::uintmax_t tamanho = 0;
   std::map<std::string, VersaoLocal> entradas;
 };
-std::optional<Lidas>& lidas() {
-  static auto* l = new std::optional<Lidas>;  // outlives detached passes at exit
-  return *l;
+struct Estado {
+  std::mutex trava;  // every read-change-write of the file
+  std::optional<Lidas> lidas;
+};
+Estado& estado() {
+  static auto* e = new Estado;  // outlives detached passes at exit
+  return *e;
 }
+std::optional<Lidas>& lidas() { return estado().lidas; }
 
 // The file's identity for the cache; nullopt when it cannot be read.
 std::optional<std::pair<std::filesystem::file_time_type, std::uintmax_t>> identidade(
@@ -61,8 +66,10 @@ std::filesystem::path caminho() {
   return PASTA_DADOS() / "versoes_laboratorio.json";
 }
 
-// The file's entries; a damaged file is moved aside first. Under the lock.
-std::map<std::string, VersaoLocal> ler_arquivo() {
+// The file's entries; a damaged file is kept aside first and counts as
+// empty, or nullopt when it could not be kept (nothing may replace it then).
+// Under the lock.
+std::optional<std::map<std::string, VersaoLocal>> ler_arquivo() {
   if (const std::optional<Lidas>& l = lidas(); l && l->caminho == caminho()) {
     const auto id = identidade(caminho());
     if (id && id->first == l->hora && id->second == l->tamanho) return l->entradas;
@@ -83,14 +90,31 @@ std::map<std::string, VersaoLocal> ler_arquivo() {
   }
   if (legivel) guardar_lidas(caminho(), entradas);
   if (legivel || leitura.estado == comum::EstadoLeitura::ausente) return entradas;
-  std::filesystem::path aside = caminho();
-  aside += ".danificado";
-  std::error_code erro;
-  std::filesystem::rename(caminho(), aside, erro);
-  std::cerr << "Vorelian: " << caminho().string() << " could not be read ("
-            << (leitura.erro.empty() ? "not a list of entries" : leitura.erro) << "); kept as "
-            << aside.string() << '\n';
-  return {};
+  if (!comum::guardar_danificado(
+          caminho(), leitura.erro.empty() ? "not a list of entries" : leitura.erro))
+    return std::nullopt;
+  return std::map<std::string, VersaoLocal>{};
+}
+
+// Writes `entradas` over the entries of the file (only those it lacks, with
+// `so_ausentes`).
+void gravar(const std::map<std::string, VersaoLocal>& entradas, bool so_ausentes) {
+  if (entradas.empty()) return;
+  try {
+    std::lock_guard bloqueio(estado().trava);
+    const comum::TravaEntreProcessos entre_processos(caminho().string() + ".trava");
+    std::optional<std::map<std::string, VersaoLocal>> todas = ler_arquivo();
+    if (!todas) return;
+    for (const auto& [id, v] : entradas)
+      if (!id.empty() && (!so_ausentes || !todas->contains(id))) (*todas)[id] = v;
+    Json arquivo = Json::array();
+    for (const auto& [id, v] : *todas) arquivo.push_back({id, v.versao, v.documento});
+    comum::escrever_atomico(caminho(), comum::json_linha_ascii(arquivo));
+    guardar_lidas(caminho(), *todas);
+  } catch (const std::exception& e) {
+    std::cerr << "Vorelian: " << caminho().string() << " could not be written: " << e.what()
+              << '\n';
+  }
 }
 
 }  // namespace
@@ -105,13 +129,14 @@ std::string resumo_documento(const Json& registro) {
 }
 
 std::map<std::string, VersaoLocal> ler_versoes_locais() {
-  std::lock_guard bloqueio(trava_arquivo);
-  return ler_arquivo();
+  std::lock_guard bloqueio(estado().trava);
+  return ler_arquivo().value_or(std::map<std::string, VersaoLocal>{});
 }
 
 std::optional<VersaoLocal> ler_versao_local(const std::string& id) {
-  std::lock_guard bloqueio(trava_arquivo);
-  std::map<std::string, VersaoLocal> entradas = ler_arquivo();
+  std::lock_guard bloqueio(estado().trava);
+  std::map<std::string, VersaoLocal> entradas =
+      ler_arquivo().value_or(std::map<std::string, VersaoLocal>{});
   const auto e = entradas.find(id);
   if (e == entradas.end()) return std::nullopt;
   return std::move(e->second);
@@ -123,20 +148,11 @@ void gravar_versao_local(const std::string& id, const std::string& versao, const
 }
 
 void gravar_versoes_locais(const std::map<std::string, VersaoLocal>& entradas) {
-  if (entradas.empty()) return;
-  try {
-    std::lock_guard bloqueio(trava_arquivo);
-    std::map<std::string, VersaoLocal> todas = ler_arquivo();
-    for (const auto& [id, v] : entradas)
-      if (!id.empty()) todas[id] = v;
-    Json arquivo = Json::array();
-    for (const auto& [id, v] : todas) arquivo.push_back({id, v.versao, v.documento});
-    comum::escrever_atomico(caminho(), comum::json_linha_ascii(arquivo));
-    guardar_lidas(caminho(), todas);
-  } catch (const std::exception& e) {
-    std::cerr << "Vorelian: " << caminho().string() << " could not be written: " << e.what()
-              << '\n';
-  }
+  gravar(entradas, false);
+}
+
+void gravar_versoes_ausentes(const std::map<std::string, VersaoLocal>& entradas) {
+  gravar(entradas, true);
 }
 
 bool alterado_desde_versao(const Json& registro, const std::optional<VersaoLocal>& entrada,

@@ -12,8 +12,10 @@
 //
 // Read and written from the synchronisation pass, the publishing threads and
 // the user-interface thread; every read-change-write runs under one lock of
-// the process and replaces the file whole. A damaged file is kept aside (its
-// name followed by ".danificado"), stderr says so, and it counts as empty.
+// the process and one on a lock file beside it (two programs of one
+// installation lose none of each other's entries), and replaces the file
+// whole. A damaged file is kept aside (comum::guardar_danificado) and counts
+// as empty; while no copy of it can be kept, nothing is written over it.
 #pragma once
 
 #include <map>
@@ -46,6 +48,10 @@ void gravar_versao_local(const std::string& id, const std::string& versao, const
 
 // Records several entries at once, as gravar_versao_local does one.
 void gravar_versoes_locais(const std::map<std::string, VersaoLocal>& entradas);
+
+// Records those of `entradas` whose id has no entry yet: what a pass found
+// at its start never replaces a version recorded since (a publication).
+void gravar_versoes_ausentes(const std::map<std::string, VersaoLocal>& entradas);
 
 // Whether `registro` holds changes this machine has not published since the
 // version recorded in `entrada`. With no entry (a copy from before these

@@ -456,6 +456,38 @@ TEST_F(DuasMaquinas, AnEditPublishedHereWhileAPassRunsIsNotTakenForOneThatMetAno
                                      linha_index(id)["modificado_em"]));
 }
 
+TEST_F(DuasMaquinas, AnEditSavedHereWhileAPassDownloadsTheOtherMachinesVersionIsKept) {
+  const std::string id = publicado_em_a_recebido_em_b("Treino");
+  usar("a");
+  ASSERT_TRUE(publicar(editar("Treino", "de a"), "aula", GRUPO).sucesso);
+
+  // b's pass is held in the download while b saves an edit of its own.
+  usar("b");
+  const std::string rota = "/storage/v1/object/" + std::string(BUCKET_LAB) + "/" +
+                           linha_index(id)["storage_path"].get<std::string>();
+  backend.servidor().limpar_requisicoes();
+  backend.servidor().injetar_falha("GET", rota, {.atraso = 1500ms, .vezes = 1});
+  sincronizar_em_background(GRUPO, "aula");
+  const auto baixando = [&] {
+    for (const auto& r : backend.servidor().requisicoes())
+      if (r.metodo == "GET" && r.caminho == rota) return true;
+    return false;
+  };
+  for (int i = 0; i < 500 && !baixando(); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(baixando());
+  editar("Treino", "de b");
+
+  std::optional<ResultadoSync> r;
+  for (int i = 0; i < 2000 && !(r = obter_resultado()); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->atualizados, 1);
+  EXPECT_EQ(r->conflitos, 1);
+  EXPECT_EQ(registro("Treino")["descricao"], "de a");
+  const Json copia = registro("Treino (cópia)");
+  ASSERT_TRUE(copia.is_object());
+  EXPECT_EQ(copia["descricao"], "de b");
+}
+
 TEST_F(DuasMaquinas, APassThatReachesTheBackendSendsTheHistoryQueuedOffline) {
   usar("a");
   const auto envios = [&] {

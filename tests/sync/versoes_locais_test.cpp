@@ -1,17 +1,25 @@
 // What this machine last published or received of each experiment: the
 // digest that ignores visibility and recycle-bin stamps, the rule that says a
-// copy changed whatever the clocks' stamps, and a damaged file kept aside.
+// copy changed whatever the clocks' stamps, a damaged file kept aside, and
+// entries a pass adopts that never replace one recorded since, and another
+// program's entries that a write never loses.
 #include "sync/versoes_locais.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "comum/arquivo.h"
+#include "comum/resumo.h"
+#include "comum/trava_entre_processos.h"
 #include "fundacao/instalacao_teste.h"
 
 namespace vorelian::sync {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 class VersoesLocais : public teste::TesteComInstalacao {
  protected:
@@ -63,15 +71,52 @@ TEST_F(VersoesLocais, ACopyChangedHereIsToldByContentNeverByWhichStampIsLater) {
 
 TEST_F(VersoesLocais, ADamagedFileIsKeptAsideAndCountsAsEmpty) {
   const fs::path arquivo = PASTA_DADOS() / "versoes_laboratorio.json";
-  comum::escrever_atomico(arquivo, "{nao json");
+  const std::string danificado = "{nao json";
+  comum::escrever_atomico(arquivo, danificado);
+
+  // While no copy can be kept (its name is taken by a folder), nothing is
+  // written over it.
+  fs::path copia = arquivo;
+  copia += ".danificado-" + comum::sha256_hex(danificado).substr(0, 8);
+  fs::create_directory(copia);
   testing::internal::CaptureStderr();
   EXPECT_TRUE(ler_versoes_locais().empty());
   const std::string erro = testing::internal::GetCapturedStderr();
   EXPECT_NE(erro.find("versoes_laboratorio.json"), std::string::npos) << erro;
-  EXPECT_EQ(comum::ler_arquivo(fs::path(arquivo.string() + ".danificado")), "{nao json");
-
   gravar_versao_local("e1", "sha-v1", registro());
+  EXPECT_EQ(comum::ler_arquivo(arquivo), danificado);
+
+  fs::remove(copia);
+  testing::internal::CaptureStderr();
+  gravar_versao_local("e1", "sha-v1", registro());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(comum::ler_arquivo(copia), danificado);
   EXPECT_EQ(ler_versoes_locais().at("e1").versao, "sha-v1");
+}
+
+TEST_F(VersoesLocais, EntriesRecordedOnlyWhereAbsentLeaveARecordedVersionAlone) {
+  gravar_versao_local("e1", "sha-novo", registro());
+  gravar_versoes_ausentes({{"e1", {"sha-antigo", "x"}}, {"e2", {"sha-e2", "y"}}});
+  const std::map<std::string, VersaoLocal> v = ler_versoes_locais();
+  EXPECT_EQ(v.at("e1").versao, "sha-novo");
+  EXPECT_EQ(v.at("e1").documento, resumo_documento(registro()));
+  EXPECT_EQ(v.at("e2").versao, "sha-e2");
+}
+
+TEST_F(VersoesLocais, AnotherProgramsEntryWrittenMeanwhileIsKept) {
+  const fs::path arquivo = PASTA_DADOS() / "versoes_laboratorio.json";
+  std::future<void> gravando;
+  {
+    // Another program of this installation holds the file while it rewrites it.
+    const comum::TravaEntreProcessos outro(arquivo.string() + ".trava");
+    gravando = std::async(std::launch::async, [] { gravar_versao_local("e1", "sha-e1", nullptr); });
+    EXPECT_EQ(gravando.wait_for(300ms), std::future_status::timeout);
+    comum::escrever_atomico(arquivo, R"([["e2","sha-e2",""]])");
+  }
+  ASSERT_EQ(gravando.wait_for(10s), std::future_status::ready);
+  const std::map<std::string, VersaoLocal> v = ler_versoes_locais();
+  EXPECT_EQ(v.at("e1").versao, "sha-e1");
+  EXPECT_EQ(v.at("e2").versao, "sha-e2");
 }
 
 }  // namespace

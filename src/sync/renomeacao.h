@@ -26,9 +26,9 @@ namespace vorelian::sync {
 enum class FalhaRenomeacao {
   nenhuma,
   nome_em_uso,  // the backend holds another institution under the new name
-  recusada,     // the backend refused it (`detalhe` names the status)
+  recusada,     // the backend refused it
   sem_conexao,  // the backend could not be reached
-  arquivo,      // renamed, in force for this run, but the identity file keeps the old name
+  arquivo,      // renamed, in force for this run, but the identity file (`detalhe`) keeps the old name
   interna,      // a fault of the program (`detalhe` says which)
 };
 

@@ -24,6 +24,9 @@ struct EntradaCrua {
   // Index of an earlier entry whose stored member this name points at (its
   // content and sizes then count, not this entry's); no member of its own.
   std::optional<size_t> membro_de = {};
+  // No stored bytes at all (a compressed size of 0), while the content's
+  // size and CRC are declared all the same.
+  bool sem_dados = false;
 };
 
 namespace detalhe {
@@ -64,7 +67,8 @@ inline std::string montar_zip_cru(const std::vector<EntradaCrua>& entradas) {
   std::vector<uint32_t> posicoes;
   for (const EntradaCrua& propria : entradas) {
     const EntradaCrua& e = propria.membro_de ? entradas.at(*propria.membro_de) : propria;
-    const std::string dados = e.deflate ? detalhe::deflate_cru(e.conteudo) : e.conteudo;
+    const std::string dados =
+        e.sem_dados ? std::string() : e.deflate ? detalhe::deflate_cru(e.conteudo) : e.conteudo;
     const uint32_t crc =
         static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.conteudo.data()),
                                     static_cast<uInt>(e.conteudo.size())));

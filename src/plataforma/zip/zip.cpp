@@ -3,6 +3,7 @@
 #include "plataforma/zip/zip.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <ctime>
@@ -92,6 +93,8 @@ LeitorZip::LeitorZip(const std::filesystem::path& caminho)
     entradas_.push_back(
         {comum::utf8_reparado(estado.name), (estado.valid & ZIP_STAT_SIZE) ? estado.size : 0,
          unix_ && ((atributos >> 16) & 0111) != 0, tipo_entrada(estado.name, unix_, atributos)});
+    crcs_.push_back((estado.valid & ZIP_STAT_CRC) ? std::optional<uint32_t>(estado.crc)
+                                                  : std::nullopt);
   }
 }
 
@@ -122,6 +125,7 @@ void LeitorZip::ler_em_partes(size_t indice, uint64_t limite,
   if (arquivo == nullptr) throw ErroZip(onde + ": " + texto_erro(arquivo_));
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> fechar(arquivo, zip_fclose);
   uint64_t total = 0;
+  uLong crc = crc32(0, nullptr, 0);
   char bloco[64 * 1024];
   for (;;) {
     const zip_int64_t lidos = zip_fread(arquivo, bloco, sizeof bloco);
@@ -130,8 +134,13 @@ void LeitorZip::ler_em_partes(size_t indice, uint64_t limite,
     // The declared size may lie; the bytes actually produced are capped too.
     total += static_cast<uint64_t>(lidos);
     if (total > limite) throw ErroZip(onde + ": entry larger than allowed");
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(bloco), static_cast<uInt>(lidos));
     receber(std::string_view(bloco, static_cast<size_t>(lidos)));
   }
+  // libzip takes an entry with no stored bytes as empty, whatever it declares.
+  if (total != entrada.tamanho) throw ErroZip(onde + ": entry size differs from its record");
+  if (crcs_.at(indice) && static_cast<uint32_t>(crc) != *crcs_.at(indice))
+    throw ErroZip(onde + ": entry CRC differs from its record");
 }
 
 // The in-memory buffer that libzip writes the archive into; kept alive past

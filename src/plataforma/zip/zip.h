@@ -64,13 +64,15 @@ class LeitorZip {
   std::optional<size_t> localizar(std::string_view nome) const;
 
   // The whole content of entry `indice`. Throws ErroZip when the entry cannot
-  // be read (damaged data, bad checksum, encryption) or when its declared or
-  // actual size exceeds `limite` bytes.
+  // be read (damaged data, encryption), when the bytes it yields differ from
+  // the size or the CRC it declares, or when its declared or actual size
+  // exceeds `limite` bytes.
   std::string ler(size_t indice, uint64_t limite) const;
 
   // The same, handed to `receber` piece by piece as it is inflated, so that
   // a large entry never sits whole in memory. What `receber` throws is passed
-  // on.
+  // on; the size and CRC are known only at the end, so an entry refused for
+  // them has already handed over what it yielded.
   void ler_em_partes(size_t indice, uint64_t limite,
                      const std::function<void(std::string_view parte)>& receber) const;
 
@@ -78,6 +80,7 @@ class LeitorZip {
   std::filesystem::path caminho_;
   ::zip* arquivo_ = nullptr;
   std::vector<EntradaZip> entradas_;
+  std::vector<std::optional<uint32_t>> crcs_;  // declared CRC of each entry, where recorded
 };
 
 // Builds an archive in memory: entries are deflated at zlib's default level,

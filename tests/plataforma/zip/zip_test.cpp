@@ -135,5 +135,20 @@ TEST_F(Zip, CapsEntriesByDeclaredAndByActualSize) {
   EXPECT_THROW(leitor.ler(2, 1000), ErroZip);
 }
 
+// An entry that stores no bytes is not empty when it declares a size: what it
+// yields must agree with the size and CRC it declares, stored or deflated.
+TEST_F(Zip, RefusesAnEntryWhoseBytesDifferFromItsDeclaredSizeOrCrc) {
+  LeitorZip leitor(gravar(montar_zip_cru({
+      {.nome = "vazio", .conteudo = ""},
+      {.nome = "guardado", .conteudo = "conteúdo", .sem_dados = true},
+      {.nome = "comprimido", .conteudo = std::string(4000, 'a'), .deflate = true, .sem_dados = true},
+      {.nome = "crc", .conteudo = "x", .tamanho_falso = 0, .sem_dados = true},
+  })));
+  EXPECT_EQ(leitor.ler(0, 10), "");
+  EXPECT_THROW(leitor.ler(1, 1000), ErroZip);
+  EXPECT_THROW(leitor.ler(2, 10000), ErroZip);
+  EXPECT_THROW(leitor.ler(3, 10), ErroZip);
+}
+
 }  // namespace
 }  // namespace vorelian::plataforma::zip

@@ -296,4 +296,8 @@ std::string ler_arquivo_regular(const std::filesystem::path& caminho, std::uint6
   return ler_ate(fd, caminho, limite);  // it may grow while it is read
 }
 
+bool erro_ausente(const std::system_error& erro) {
+  return erro.code() == std::errc::no_such_file_or_directory;
+}
+
 }  // namespace vorelian::comum

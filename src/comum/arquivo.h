@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace vorelian::comum {
 
@@ -53,12 +54,22 @@ int renomear_sem_substituir(const std::filesystem::path& de, const std::filesyst
 // when it cannot be opened or read.
 std::string ler_arquivo(const std::filesystem::path& caminho);
 
-// The bytes of a file of our own read back (a journal, a list, a state
-// file): opened without following a link and without blocking on a FIFO or
-// a device, only when it is a regular file of at most `limite` bytes.
-// Throws std::system_error (what() names the path): ELOOP for a link,
-// EINVAL for anything that is not a regular file, EFBIG for one over
-// `limite`, or the failure to open or read it (ENOENT when it is missing).
-std::string ler_arquivo_regular(const std::filesystem::path& caminho, std::uint64_t limite);
+// Most bytes a file of our own may hold when read back: far beyond anything
+// the program writes (a list of many experiments), far below what would
+// exhaust memory when a link or a device stands in its place.
+inline constexpr std::uint64_t LIMITE_ARQUIVO_PROPRIO = std::uint64_t{64} << 20;
+
+// The bytes of a file of our own read back (settings, identity, a record, a
+// list, a queue, a journal): opened without following a link and without
+// blocking on a FIFO or a device, only when it is a regular file of at most
+// `limite` bytes. Throws std::system_error (what() names the path): ELOOP
+// for a link, EINVAL for anything that is not a regular file, EFBIG for one
+// over `limite`, or the failure to open or read it (ENOENT when it is
+// missing).
+std::string ler_arquivo_regular(const std::filesystem::path& caminho,
+                                std::uint64_t limite = LIMITE_ARQUIVO_PROPRIO);
+
+// Whether `erro`, thrown by the readers above, says that nothing is there.
+bool erro_ausente(const std::system_error& erro);
 
 }  // namespace vorelian::comum

@@ -33,7 +33,7 @@ std::optional<fs::path> guardar_danificado(const fs::path& caminho, std::string_
   std::optional<fs::path> copia;
   std::string resumo;
   try {
-    const std::string conteudo = ler_arquivo(caminho);
+    const std::string conteudo = ler_arquivo_regular(caminho);
     resumo = sha256_hex(conteudo).substr(0, 8);
     fs::path destino = caminho;
     destino += ".danificado-" + resumo;

@@ -42,9 +42,12 @@ Linhas separar_linhas(std::string_view texto) {
 
 // The queue's lines; none when there is no file. Throws when it cannot be read.
 Linhas ler_linhas(const fs::path& caminho) {
-  std::error_code erro;
-  if (!fs::exists(caminho, erro) && !erro) return {};
-  return separar_linhas(ler_arquivo(caminho));
+  try {
+    return separar_linhas(ler_arquivo_regular(caminho));
+  } catch (const std::system_error& e) {
+    if (erro_ausente(e)) return {};
+    throw;
+  }
 }
 
 void escrever_linhas(const fs::path& caminho, const Linhas& linhas) {

@@ -147,13 +147,12 @@ LeituraJson analisar_json(std::string_view texto) {
   }
 }
 
-LeituraJson ler_json(const std::filesystem::path& caminho) {
-  std::error_code ec;
-  if (!std::filesystem::exists(caminho, ec) && !ec) return {EstadoLeitura::ausente, nullptr, {}};
+LeituraJson ler_json(const std::filesystem::path& caminho, std::uint64_t limite) {
   std::string texto;
   try {
-    texto = ler_arquivo(caminho);
+    texto = ler_arquivo_regular(caminho, limite);
   } catch (const std::system_error& e) {
+    if (erro_ausente(e)) return {EstadoLeitura::ausente, nullptr, {}};
     return danificado(e.what());
   }
   if (comeca_com_bom(texto)) return danificado("starts with a byte-order mark");

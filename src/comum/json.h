@@ -15,6 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "comum/arquivo.h"
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -62,10 +65,13 @@ struct LeituraJson {
 // Throws nothing but std::bad_alloc.
 LeituraJson analisar_json(std::string_view texto);
 
-// Reads a whole JSON file. ausente when nothing is at the path; danificado
-// when it cannot be read, starts with a BOM, is not valid UTF-8, nests too
-// deep or is not one complete JSON value; ok otherwise.
-LeituraJson ler_json(const std::filesystem::path& caminho);
+// Reads a whole JSON file of ours through ler_arquivo_regular. ausente when
+// nothing is at the path; danificado when it is a link, a FIFO, a device or
+// a folder, holds more than `limite` bytes, cannot be read, starts with a
+// BOM, is not valid UTF-8, nests too deep or is not one complete JSON value;
+// ok otherwise. Never blocks.
+LeituraJson ler_json(const std::filesystem::path& caminho,
+                     std::uint64_t limite = LIMITE_ARQUIVO_PROPRIO);
 
 // The file's value, or `padrao` when it is missing or damaged.
 nlohmann::ordered_json ler_json_ou(const std::filesystem::path& caminho,

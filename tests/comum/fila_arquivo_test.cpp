@@ -3,6 +3,8 @@
 // and the limit drops others, and damaged lines kept aside as they leave.
 #include "comum/fila_arquivo.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "comum/arquivo.h"
@@ -85,6 +87,16 @@ TEST_F(FilaArquivoTeste, DamagedLinesThatCannotBeKeptAreSaidToBeDropped) {
   fila.limpar(fila.ler_validos());
   EXPECT_NE(testing::internal::GetCapturedStderr().find("dropped"), std::string::npos);
   EXPECT_FALSE(fs::exists(arquivo));
+}
+
+// A FIFO or a link to a device in the queue's place reads as nothing to send,
+// at once: the sender never hangs on it, nor reads it without end.
+TEST_F(FilaArquivoTeste, AFifoOrALinkToADeviceIsNothingToSendReadAtOnce) {
+  ASSERT_EQ(mkfifo(arquivo.c_str(), 0600), 0);
+  EXPECT_TRUE(fila.ler_validos().registros.empty());
+  fs::remove(arquivo);
+  fs::create_symlink("/dev/zero", arquivo);
+  EXPECT_TRUE(fila.ler_validos().registros.empty());
 }
 
 }  // namespace

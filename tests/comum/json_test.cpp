@@ -2,12 +2,17 @@
 // nested too deep, on reading and on writing.
 #include "comum/json.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
+
 #include "comum/arquivo.h"
 #include "suporte/pastas_teste.h"
 
 namespace vorelian::comum {
 namespace {
 
+namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 using teste::TesteComPastas;
 
@@ -154,6 +159,26 @@ TEST_F(LerJson, SortsFilesIntoMissingDamagedAndGood) {
   EXPECT_EQ(json_linha(ler_json(arquivo).valor), R"({"b": 1, "a": [2]})");
   std::filesystem::create_directory(pastas.raiz() / "pasta.json");
   EXPECT_EQ(ler_json(pastas.raiz() / "pasta.json").estado, EstadoLeitura::danificado);
+}
+
+// What stands in a file's place is never followed, waited on or read without
+// bound: a link (even to a good file), a FIFO with no writer, a device, a
+// file over the bound. Each is damage, told at once.
+TEST_F(LerJson, ALinkAFifoADeviceOrAnOversizedFileIsDamageReadAtOnce) {
+  const fs::path bom = pastas.raiz() / "bom.json";
+  escrever_atomico(bom, "{}");
+  const fs::path link_bom = pastas.raiz() / "link.json", zero = pastas.raiz() / "zero.json",
+                 fifo = pastas.raiz() / "fifo.json", solto = pastas.raiz() / "solto.json";
+  fs::create_symlink(bom, link_bom);
+  fs::create_symlink("/dev/zero", zero);
+  fs::create_symlink(pastas.raiz() / "nada", solto);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto inicio = std::chrono::steady_clock::now();
+  for (const fs::path& p : {link_bom, zero, fifo, solto})
+    EXPECT_EQ(ler_json(p).estado, EstadoLeitura::danificado) << p;
+  EXPECT_EQ(ler_json(bom, 1).estado, EstadoLeitura::danificado);
+  EXPECT_EQ(ler_json(bom, 2).estado, EstadoLeitura::ok);
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(30));
 }
 
 // Copying or writing a deeply nested value recurses once per level: such a

@@ -10,6 +10,7 @@
 
 #include "comum/arquivo.h"
 #include "comum/cifra.h"
+#include "comum/danificado.h"
 #include "comum/json.h"
 #include "comum/segredo.h"
 #include "comum/tempo.h"
@@ -24,6 +25,7 @@ namespace vorelian::sync {
 namespace {
 
 constexpr const char* ARQUIVO_K1 = "inst_key.bin";
+constexpr std::uint64_t LIMITE_ARQUIVO_K1 = 4096;  // a protected 32-byte key
 // Beside the key: the group it was made or taken for, and whether that
 // group's backup was last found holding another key, which was kept out.
 constexpr const char* ARQUIVO_DONO_K1 = "inst_key_grupo.json";
@@ -152,20 +154,37 @@ struct DonoK1 {
   bool divergente = false;  // that group's backup holds another key
 };
 
-// nullopt when not known: a key kept from before this was noted, or a file
-// that does not read.
-std::optional<DonoK1> ler_dono_k1() {
-  const Json dono = comum::ler_json_ou(sistema::pasta_usuario() / ARQUIVO_DONO_K1, Json());
+std::filesystem::path caminho_dono_k1() { return sistema::pasta_usuario() / ARQUIVO_DONO_K1; }
+
+// The owner record as it reads: nullopt when not known (a key kept from
+// before this was noted, or a file that does not read). One that does not
+// read is kept aside first; `substituivel` is false while it could not be,
+// and nothing may be written over it then.
+struct LeituraDono {
+  std::optional<DonoK1> dono;
+  bool substituivel = true;
+};
+
+LeituraDono ler_arquivo_dono() {
+  const comum::LeituraJson lido = comum::ler_json(caminho_dono_k1());
+  const Json& dono = lido.valor;
+  if (lido.estado == comum::EstadoLeitura::ausente) return {};
   if (!dono.is_object() || !dono.contains("grupo") || !dono["grupo"].is_string())
-    return std::nullopt;
+    return {std::nullopt, comum::guardar_danificado(caminho_dono_k1(), lido.erro.empty()
+                                                                           ? "not a key owner record"
+                                                                           : lido.erro)
+                              .has_value()};
   const Json divergente = dono.value("divergente", Json());
-  return DonoK1{dono["grupo"].get<std::string>(),
-                divergente.is_boolean() && divergente.get<bool>()};
+  return {DonoK1{dono["grupo"].get<std::string>(),
+                 divergente.is_boolean() && divergente.get<bool>()}};
 }
+
+std::optional<DonoK1> ler_dono_k1() { return ler_arquivo_dono().dono; }
 
 void gravar_dono_k1(const std::string& grupo, bool divergente) {
   try {
-    comum::escrever_atomico(sistema::pasta_usuario() / ARQUIVO_DONO_K1,
+    if (!ler_arquivo_dono().substituivel) return;
+    comum::escrever_atomico(caminho_dono_k1(),
                             comum::json_indentado(Json{{"grupo", grupo}, {"divergente", divergente}}));
   } catch (const std::exception&) {
     // Unknown, the key counts as the current group's: a differing backup is kept out.
@@ -224,7 +243,7 @@ std::optional<std::string> descriptografar(std::string_view dados) {
 std::optional<std::string> carregar_k1() {
   std::string conteudo;
   try {
-    conteudo = comum::ler_arquivo(caminho_k1());
+    conteudo = comum::ler_arquivo_regular(caminho_k1(), LIMITE_ARQUIVO_K1);
   } catch (const std::exception&) {
     return std::nullopt;
   }

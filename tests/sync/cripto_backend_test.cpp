@@ -5,7 +5,9 @@
 
 #include <thread>
 
+#include "comum/arquivo.h"
 #include "comum/cifra.h"
+#include "comum/json.h"
 #include "sync/cripto.h"
 #include "sync/backend_lab.h"
 #include "sync/laboratorio_teste.h"
@@ -125,6 +127,27 @@ TEST_F(ChaveBackend, AnotherKeyInTheBackupOfTheGroupAMachineTookItsKeyForIsRefus
   setup_k1("nova", GRUPO);
   EXPECT_EQ(carregar_k1(), k1);
   EXPECT_FALSE(backup_com_outra_chave(GRUPO));
+}
+
+// The record of which group the key here belongs to, found empty, is kept
+// aside and named before a set-up writes it again.
+TEST_F(ChaveBackend, ADamagedKeyOwnerRecordIsKeptAsideAndNamedBeforeItIsWritten) {
+  ASSERT_TRUE(chave_de("a", "senha"));
+  ASSERT_TRUE(chave_de("b", "senha"));
+  const fs::path dono = maquina("b") / "Vorelian" / "inst_key_grupo.json";
+  ASSERT_TRUE(fs::is_regular_file(dono));
+  comum::escrever_atomico(dono, "");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(chave_de("b", "senha"));
+  const std::string erros = testing::internal::GetCapturedStderr();
+  std::vector<fs::path> copias;
+  for (const auto& e : fs::directory_iterator(dono.parent_path()))
+    if (e.path().filename().string().starts_with("inst_key_grupo.json.danificado-"))
+      copias.push_back(e.path());
+  ASSERT_EQ(copias.size(), 1u);
+  EXPECT_EQ(fs::file_size(copias[0]), 0u);
+  EXPECT_NE(erros.find(copias[0].string()), std::string::npos) << erros;
+  EXPECT_EQ(comum::ler_json(dono).valor.value("grupo", ""), GRUPO);
 }
 
 TEST_F(ChaveBackend, ARenamedGroupsBackupIsSealedAgainUnderTheNewName) {

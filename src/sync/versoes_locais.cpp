@@ -3,7 +3,6 @@
 // one sweep however many experiments there are.
 #include "sync/versoes_locais.h"
 
-#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -23,43 +22,13 @@ namespace vorelian::sync {
 
 namespace {
 
-// The entries as last read or written, with the file they came from: a pass
-// every few minutes does not parse an unchanged file again. Under the lock.
-struct Lidas {
-  std::filesystem::path caminho;
-  std::filesystem::file_time_type hora{};
-  std::uintmax_t tamanho = 0;
-  std::map<std::string, VersaoLocal> entradas;
-};
-struct Estado {
-  std::mutex trava;  // every read-change-write of the file
-  std::optional<Lidas> lidas;
-};
-Estado& estado() {
-  static auto* e = new Estado;  // outlives detached passes at exit
-  return *e;
-}
-std::optional<Lidas>& lidas() { return estado().lidas; }
-
-// The file's identity for the cache; nullopt when it cannot be read.
-std::optional<std::pair<std::filesystem::file_time_type, std::uintmax_t>> identidade(
-    const std::filesystem::path& arquivo) {
-  std::error_code erro;
-  const auto hora = std::filesystem::last_write_time(arquivo, erro);
-  if (erro) return std::nullopt;
-  const auto tamanho = std::filesystem::file_size(arquivo, erro);
-  if (erro) return std::nullopt;
-  return std::pair{hora, tamanho};
-}
-
-void guardar_lidas(const std::filesystem::path& arquivo,
-                   const std::map<std::string, VersaoLocal>& entradas) {
-  const auto id = identidade(arquivo);
-  if (!id) {
-    lidas().reset();
-    return;
-  }
-  lidas() = Lidas{arquivo, id->first, id->second, entradas};
+// Every read-change-write of the file in this process. Nothing read is kept
+// between calls: another program of the installation may have rewritten the
+// file within one stamp of time and to the same size, so only what is on
+// disk under the lock counts.
+std::mutex& trava() {
+  static auto* t = new std::mutex;  // outlives detached passes at exit
+  return *t;
 }
 
 std::filesystem::path caminho() {
@@ -70,11 +39,6 @@ std::filesystem::path caminho() {
 // empty, or nullopt when it could not be kept (nothing may replace it then).
 // Under the lock.
 std::optional<std::map<std::string, VersaoLocal>> ler_arquivo() {
-  if (const std::optional<Lidas>& l = lidas(); l && l->caminho == caminho()) {
-    const auto id = identidade(caminho());
-    if (id && id->first == l->hora && id->second == l->tamanho) return l->entradas;
-  }
-  lidas().reset();
   const comum::LeituraJson leitura = comum::ler_json(caminho());
   std::map<std::string, VersaoLocal> entradas;
   bool legivel = leitura.estado == comum::EstadoLeitura::ok && leitura.valor.is_array();
@@ -88,7 +52,6 @@ std::optional<std::map<std::string, VersaoLocal>> ler_arquivo() {
       entradas[e[0].get<std::string>()] = {e[1].get<std::string>(), e[2].get<std::string>()};
     }
   }
-  if (legivel) guardar_lidas(caminho(), entradas);
   if (legivel || leitura.estado == comum::EstadoLeitura::ausente) return entradas;
   if (!comum::guardar_danificado(
           caminho(), leitura.erro.empty() ? "not a list of entries" : leitura.erro))
@@ -101,7 +64,7 @@ std::optional<std::map<std::string, VersaoLocal>> ler_arquivo() {
 void gravar(const std::map<std::string, VersaoLocal>& entradas, bool so_ausentes) {
   if (entradas.empty()) return;
   try {
-    std::lock_guard bloqueio(estado().trava);
+    std::lock_guard bloqueio(trava());
     const comum::TravaEntreProcessos entre_processos(caminho().string() + ".trava");
     std::optional<std::map<std::string, VersaoLocal>> todas = ler_arquivo();
     if (!todas) return;
@@ -110,7 +73,6 @@ void gravar(const std::map<std::string, VersaoLocal>& entradas, bool so_ausentes
     Json arquivo = Json::array();
     for (const auto& [id, v] : *todas) arquivo.push_back({id, v.versao, v.documento});
     comum::escrever_atomico(caminho(), comum::json_linha_ascii(arquivo));
-    guardar_lidas(caminho(), *todas);
   } catch (const std::exception& e) {
     std::cerr << "Vorelian: " << caminho().string() << " could not be written: " << e.what()
               << '\n';
@@ -129,12 +91,12 @@ std::string resumo_documento(const Json& registro) {
 }
 
 std::map<std::string, VersaoLocal> ler_versoes_locais() {
-  std::lock_guard bloqueio(estado().trava);
+  std::lock_guard bloqueio(trava());
   return ler_arquivo().value_or(std::map<std::string, VersaoLocal>{});
 }
 
 std::optional<VersaoLocal> ler_versao_local(const std::string& id) {
-  std::lock_guard bloqueio(estado().trava);
+  std::lock_guard bloqueio(trava());
   std::map<std::string, VersaoLocal> entradas =
       ler_arquivo().value_or(std::map<std::string, VersaoLocal>{});
   const auto e = entradas.find(id);

@@ -119,5 +119,23 @@ TEST_F(VersoesLocais, AnotherProgramsEntryWrittenMeanwhileIsKept) {
   EXPECT_EQ(v.at("e2").versao, "sha-e2");
 }
 
+// Another program rewrote the file to the same size within one stamp of time:
+// what this one read before is no proof of what is there now.
+TEST_F(VersoesLocais, AnEntryWrittenByAnotherProgramUnderTheSameStampAndSizeIsKept) {
+  const fs::path arquivo = PASTA_DADOS() / "versoes_laboratorio.json";
+  gravar_versoes_locais({{"e1", {"sha-e1", ""}}});
+  ASSERT_EQ(ler_versoes_locais().size(), 1u);
+  const auto hora = fs::last_write_time(arquivo);
+  const std::string antes = comum::ler_arquivo(arquivo);
+  std::string outro = antes;
+  outro.replace(outro.find("e1"), 2, "e2");  // the same length
+  comum::escrever_atomico(arquivo, outro);
+  fs::last_write_time(arquivo, hora);
+  gravar_versoes_locais({{"e3", {"sha-e3", ""}}});
+  const std::map<std::string, VersaoLocal> v = ler_versoes_locais();
+  EXPECT_TRUE(v.contains("e2"));
+  EXPECT_TRUE(v.contains("e3"));
+}
+
 }  // namespace
 }  // namespace vorelian::sync

@@ -120,13 +120,13 @@ Consulta ler_consulta(std::string_view bruta) {
         }
         consulta.ordem.push_back(ordem);
       }
-    } else if (nome == "limit") {
-      std::int64_t limite = -1;
-      auto [fim_numero, erro] = std::from_chars(valor.data(), valor.data() + valor.size(), limite);
-      if (erro != std::errc() || fim_numero != valor.data() + valor.size() || limite < 0) {
-        recusar("limit is not a whole number: " + valor);
+    } else if (nome == "limit" || nome == "offset") {
+      std::int64_t numero = -1;
+      auto [fim_numero, erro] = std::from_chars(valor.data(), valor.data() + valor.size(), numero);
+      if (erro != std::errc() || fim_numero != valor.data() + valor.size() || numero < 0) {
+        recusar(nome + " is not a whole number: " + valor);
       }
-      consulta.limite = limite;
+      (nome == "limit" ? consulta.limite : consulta.deslocamento) = numero;
     } else if (nome == "on_conflict") {
       consulta.on_conflict = lista_de_colunas(nome, valor);
     } else if (nome == "columns") {

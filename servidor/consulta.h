@@ -33,6 +33,7 @@ struct Consulta {
   std::optional<std::vector<std::string>> colunas;  // `select`; nullopt is "*"
   std::vector<Ordem> ordem;
   std::optional<std::int64_t> limite;  // always >= 0
+  std::optional<std::int64_t> deslocamento;  // `offset`: rows skipped first; always >= 0
   std::vector<Filtro> filtros;
   std::optional<std::vector<std::string>> on_conflict;
   std::optional<std::vector<std::string>> columns;

@@ -245,7 +245,10 @@ Saida ler_linhas(Banco& banco, const Tabela& tabela, const Consulta& consulta, P
            (ordem.decrescente ? " DESC" : " ASC") +
            (nulos_primeiro ? " NULLS FIRST" : " NULLS LAST");
   }
-  if (consulta.limite) sql += " LIMIT " + std::to_string(*consulta.limite);
+  // SQLite takes an offset only after a limit; -1 is none.
+  if (consulta.limite || consulta.deslocamento)
+    sql += " LIMIT " + std::to_string(consulta.limite.value_or(-1));
+  if (consulta.deslocamento) sql += " OFFSET " + std::to_string(*consulta.deslocamento);
   Instrucao instrucao(banco.conexao(), sql);
   ligar_filtros(instrucao, tabela, consulta, 1);
   return saida_json(200, coletar(instrucao, colunas));

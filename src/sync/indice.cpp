@@ -1,6 +1,7 @@
 // Index, acknowledgement and package-store operations (see indice.h).
 #include "sync/indice.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <utility>
@@ -21,6 +22,8 @@ constexpr int PRAZO_ACK_S = 8;
 constexpr int PRAZO_STATUS_S = 10;
 constexpr int PRAZO_LISTA_S = 15;
 constexpr int PRAZO_DOWNLOAD_S = 30;
+// Index rows asked for at once: a laboratory's whole index in one answer.
+constexpr std::size_t LINHAS_POR_PAGINA = 1000;
 
 std::vector<Filtro> filtro_experimento(const std::string& uuid, const std::string& grupo) {
   return {{"uuid", "eq", uuid}, {"grupo", "eq", grupo}};
@@ -105,10 +108,36 @@ std::optional<std::vector<Json>> ler_index_completo(const std::string& grupo,
                                                     const std::string& ambiente) {
   try {
     if (grupo.empty() || !backend_lab_configurado()) return std::nullopt;
-    const Json resposta = ler_linhas(
-        consulta_tabela(TABELA_INDEX, {{"grupo", "eq", grupo}, {"ambiente", "eq", ambiente}}, "*"),
-        PRAZO_LISTA_S);
-    return std::vector<Json>(resposta.begin(), resposta.end());
+    const std::string consulta =
+        consulta_tabela(TABELA_INDEX, {{"grupo", "eq", grupo}, {"ambiente", "eq", ambiente}}, "*") +
+        "&order=uuid.asc";
+    // Read in pages, so that rows anyone can write never push the index past
+    // an answer's cap. A page over the cap is asked again in halves; a row
+    // over it alone stands as a null entry, unreadable, and the pages grow
+    // back after it.
+    std::vector<Json> linhas;
+    std::size_t inicio = 0, pagina = LINHAS_POR_PAGINA;
+    for (;;) {
+      Json resposta;
+      try {
+        resposta = ler_linhas(consulta + "&limit=" + std::to_string(pagina) +
+                                  "&offset=" + std::to_string(inicio),
+                              PRAZO_LISTA_S);
+      } catch (const http::ErroCorpoGrande&) {
+        if (pagina > 1) {
+          pagina /= 2;
+        } else {
+          linhas.push_back(nullptr);
+          ++inicio;
+        }
+        continue;
+      }
+      const std::size_t lidas = resposta.size();
+      for (Json& linha : resposta) linhas.push_back(std::move(linha));
+      if (lidas < pagina) return linhas;
+      inicio += lidas;
+      pagina = std::min(pagina * 2, LINHAS_POR_PAGINA);
+    }
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -57,8 +57,10 @@ void ack_registrar(const std::string& uuid, const std::string& grupo,
 bool ack_limpar(const std::string& uuid, const std::string& grupo);
 
 // Every index row of the group and environment, "deletado" included, in the
-// backend's order; nullopt when the index could not be read (no group, no
-// backend, any failure), which an empty index is not.
+// order of their ids, read in pages; a row that no answer can carry (over
+// its cap by itself) stands as a null entry. nullopt when the index could
+// not be read (no group, no backend, any other failure), which an empty
+// index is not.
 std::optional<std::vector<Json>> ler_index_completo(const std::string& grupo,
                                                     const std::string& ambiente);
 

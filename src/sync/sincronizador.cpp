@@ -139,7 +139,10 @@ class Passe {
 
  private:
   void tratar_linha(const Json& linha) {
-    if (!linha.is_object()) throw dados::ErroLoja("index entry is not a record");
+    if (!linha.is_object()) {  // a row over any answer's cap, or damage
+      ++contagem_.ilegiveis;
+      return;
+    }
     const std::string uuid = campo_texto(linha, "uuid");
     if (uuid.empty()) return;
     const std::string status = campo_texto(linha, "status", ATIVO_VISIVEL);

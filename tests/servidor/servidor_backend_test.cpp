@@ -102,6 +102,9 @@ TEST_F(Servidor, FiltersOrderAndLimitSelectTheRightRows) {
       {"order=status.desc&limit=1", {"d"}},
       {"order=status&limit=1", {"a"}},
       {"limit=0", {}},
+      {"order=uuid&limit=2&offset=1", {"b", "c"}},
+      {"order=uuid&offset=3", {"d"}},
+      {"order=uuid&offset=9", {}},
   };
   for (const auto& caso : casos) EXPECT_EQ(uuids(caso.consulta), caso.esperado) << caso.consulta;
 
@@ -109,7 +112,7 @@ TEST_F(Servidor, FiltersOrderAndLimitSelectTheRightRows) {
   EXPECT_EQ(selecao.corpo, R"([{"status":"ativo_visivel","uuid":"a"}])");
 
   for (const std::string ruim : {"uuid=like.a", "nada=eq.1", "select=nada", "order=uuid.up",
-                                 "limit=x", "modificado_em=gte.ontem"}) {
+                                 "limit=x", "offset=-1", "modificado_em=gte.ontem"}) {
     espera_erro(anonimo("GET", "experimentos_index?" + ruim), 400);
   }
   espera_erro(anonimo("GET", "tabela_que_nao_existe"), 404);

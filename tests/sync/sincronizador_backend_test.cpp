@@ -27,6 +27,7 @@
 #include "fundacao/base.h"
 #include "fundacao/config_backend.h"
 #include "fundacao/instalacao.h"
+#include "plataforma/http/codificacao.h"
 #include "plataforma/zip/zip.h"
 #include "shell/exemplos.h"
 #include "sync/cripto.h"
@@ -605,6 +606,40 @@ TEST_F(DuasMaquinas, ReceivedVersionKeepsTheGroupsVisibilityAndSparesUnrelatedNa
   EXPECT_EQ(recebido["disponivel"], false);
   // b's own experiment of the same name went to the bin, not under the import.
   EXPECT_TRUE(na_lixeira(homonimo["id"]).is_object());
+}
+
+// Rows anyone with the shared key can write push the group's index past one
+// answer's cap: it is read in pages all the same, and a row over the cap by
+// itself is counted unreadable, never taken for a backend out of reach.
+TEST_F(DuasMaquinas, AnIndexLargerThanOneAnswersCapIsReadWhole) {
+  publicado_em_a_recebido_em_b("Primeiro");
+  const std::string longo(1536 * 1024, 'x');
+  for (int i = 0; i < 6; ++i)
+    backend.inserir(TABELA_INDEX, {{"uuid", "longa-" + std::to_string(i)},
+                                   {"grupo", GRUPO},
+                                   {"ambiente", "aula"},
+                                   {"nome", longo},
+                                   {"status", DELETADO}});
+  // One row longer than a whole answer, a column at a time.
+  const std::string quase(1900 * 1024, 'u');
+  backend.inserir(TABELA_INDEX,
+                  {{"uuid", quase}, {"grupo", GRUPO}, {"ambiente", "aula"}, {"status", "marca"}});
+  for (const char* coluna : {"nome", "sha256", "storage_path", "status"})
+    http::chamar_backend(backend.config_servico(),
+                         {.metodo = "PATCH",
+                          .caminho = std::string(TABELA_INDEX) + "?grupo=eq." +
+                                     http::codificar_caminho(GRUPO) + "&status=eq.marca",
+                          .cabecalhos = {{"Content-Type", "application/json"}},
+                          .corpo = Json{{coluna, quase}}.dump()});
+  usar("a");
+  novo_experimento("Segundo");
+  EXPECT_TRUE(publicar(registro("Segundo"), "aula", GRUPO).sucesso);
+  usar("b");
+  const ResultadoSync r = passe();
+  EXPECT_TRUE(r.alcancado);
+  EXPECT_EQ(r.novos, 1);
+  EXPECT_EQ(r.ilegiveis, 1);
+  EXPECT_TRUE(registro("Segundo").is_object());
 }
 
 TEST_F(DuasMaquinas, PassInterruptedByAFailingRouteIsFinishedByTheNextPass) {

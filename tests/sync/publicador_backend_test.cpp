@@ -158,16 +158,17 @@ TEST_F(Publicacao, StatusComparesEachVersionWithTheActiveMachines) {
   ASSERT_TRUE(linhas);
   const auto status = status_das_linhas(GRUPO, *linhas);
   EXPECT_EQ(backend.servidor().requisicoes().size(), 3u);
+  // In the order of the ids, as the index is read.
   ASSERT_EQ(status.size(), 2u);
-  EXPECT_EQ(status[0].first, "todos");
-  EXPECT_EQ(status[0].second.status, "verde");
-  EXPECT_EQ(status[0].second.publicado_em, v);
-  EXPECT_EQ(status[1].first, "falta");
-  EXPECT_EQ(status[1].second.status, "amarelo");
-  EXPECT_EQ(status[1].second.srv_status, ATIVO_OCULTO);
+  EXPECT_EQ(status[1].first, "todos");
+  EXPECT_EQ(status[1].second.status, "verde");
+  EXPECT_EQ(status[1].second.publicado_em, v);
+  EXPECT_EQ(status[0].first, "falta");
+  EXPECT_EQ(status[0].second.status, "amarelo");
+  EXPECT_EQ(status[0].second.srv_status, ATIVO_OCULTO);
   // Each missing machine is counted and named, a shared host name with the
   // start of the machine's id.
-  EXPECT_EQ(status[1].second.faltando,
+  EXPECT_EQ(status[0].second.faltando,
             (std::vector<std::string>{"lab (bbbbbbbb)", "m3", "pc2"}));
 }
 

@@ -6,7 +6,8 @@ namespace vorelian::dados {
 RegrasPerfil regras_do_perfil(std::string_view perfil) {
   for (const RegrasPerfil& p : PERFIS)
     if (p.nome == perfil) return p;
-  return {"", "pesquisa", "pesquisa", false, false, false, false, false, false};
+  return {"", "pesquisa", "pesquisa", false, false, false, false, false, false, false,
+          "experimentos"};
 }
 
 }  // namespace vorelian::dados

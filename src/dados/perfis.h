@@ -22,18 +22,23 @@ struct RegrasPerfil {
   bool historico_completo;    // the history holds both environments; else only "pesquisa"
   bool manual;                // reads the manual
   bool escolhe_senha;         // the password button asks whose password to change
+  bool configuracoes;         // the browser offers the settings dialog
+  // The screen a right password leads to; empty for the profiles without one.
+  std::string_view destino_login;
 };
 
 inline constexpr std::array<RegrasPerfil, 5> PERFIS = {{
-    {"aluno", "aula", "aula", false, false, false, false, false, false},
-    {"professor", "aula", "pesquisa", true, true, true, true, true, true},
-    {"participante", "pesquisa", "pesquisa", false, false, false, false, false, false},
-    {"pesquisador", "pesquisa", "pesquisa", true, true, true, false, false, false},
-    {"tecnico", "aula", "pesquisa", true, false, false, false, false, true},
+    {"aluno", "aula", "aula", false, false, false, false, false, false, false, ""},
+    {"professor", "aula", "pesquisa", true, true, true, true, true, true, true, "experimentos"},
+    {"participante", "pesquisa", "pesquisa", false, false, false, false, false, false, false, ""},
+    {"pesquisador", "pesquisa", "pesquisa", true, true, true, false, false, false, false,
+     "experimentos"},
+    {"tecnico", "aula", "pesquisa", true, false, false, false, false, true, true, "tecnico"},
 }};
 
 // The rules of `perfil`; a name not in the table (the empty text included)
-// has no name, may do nothing and works with "pesquisa".
+// has no name, may do nothing, works with "pesquisa" and, should it log in,
+// goes where a teacher goes.
 RegrasPerfil regras_do_perfil(std::string_view perfil);
 
 // The profiles with a password, in the table's order.

@@ -13,16 +13,19 @@ namespace {
 TEST(Perfis, EachProfileWithItsRulesAndUnknownNamesWithNone) {
   struct Caso {
     std::string_view perfil, ambiente, ambiente_selecao;
-    bool senha, laboratorio, historico, historico_completo, manual, escolhe_senha;
+    bool senha, laboratorio, historico, historico_completo, manual, escolhe_senha, configuracoes;
+    std::string_view destino_login;
   };
   const Caso casos[] = {
-      {"aluno", "aula", "aula", false, false, false, false, false, false},
-      {"professor", "aula", "pesquisa", true, true, true, true, true, true},
-      {"participante", "pesquisa", "pesquisa", false, false, false, false, false, false},
-      {"pesquisador", "pesquisa", "pesquisa", true, true, true, false, false, false},
-      {"tecnico", "aula", "pesquisa", true, false, false, false, false, true},
-      {"", "pesquisa", "pesquisa", false, false, false, false, false, false},
-      {"Professor", "pesquisa", "pesquisa", false, false, false, false, false, false},
+      {"aluno", "aula", "aula", false, false, false, false, false, false, false, ""},
+      {"professor", "aula", "pesquisa", true, true, true, true, true, true, true, "experimentos"},
+      {"participante", "pesquisa", "pesquisa", false, false, false, false, false, false, false, ""},
+      {"pesquisador", "pesquisa", "pesquisa", true, true, true, false, false, false, false,
+       "experimentos"},
+      {"tecnico", "aula", "pesquisa", true, false, false, false, false, true, true, "tecnico"},
+      {"", "pesquisa", "pesquisa", false, false, false, false, false, false, false, "experimentos"},
+      {"Professor", "pesquisa", "pesquisa", false, false, false, false, false, false, false,
+       "experimentos"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.perfil));
@@ -35,6 +38,8 @@ TEST(Perfis, EachProfileWithItsRulesAndUnknownNamesWithNone) {
     EXPECT_EQ(r.historico_completo, c.historico_completo);
     EXPECT_EQ(r.manual, c.manual);
     EXPECT_EQ(r.escolhe_senha, c.escolhe_senha);
+    EXPECT_EQ(r.configuracoes, c.configuracoes);
+    EXPECT_EQ(r.destino_login, c.destino_login);
   }
 }
 

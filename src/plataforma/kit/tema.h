@@ -89,6 +89,8 @@ struct TemaCores {
 
   // Light texts on the dark tints of banners and status boxes.
   const char* texto_sucesso = "#A5D6A7";
+  // The dark green under a light text: a done message, the phase running now.
+  const char* tinta_sucesso = "#1B3A1B";
   const char* texto_aviso = "#FFCC80";
   const char* texto_erro = "#EF9A9A";
   const char* texto_info = "#90CAF9";

@@ -26,7 +26,7 @@ struct CoresEstado {
 
 // Done, current, to come. Every mark ends in a space.
 constexpr CoresEstado FEITA{"#162416", "✓ ", kit::CORES.feito, "#81C784", "gray58"};
-constexpr CoresEstado ATUAL{"#1B3A1B", "▶ ", kit::CORES.fase_atual, "white", "gray65"};
+constexpr CoresEstado ATUAL{kit::CORES.tinta_sucesso, "▶ ", kit::CORES.fase_atual, "white", "gray65"};
 constexpr CoresEstado FUTURA{kit::CORES.painel, "  ", "gray40", "gray60", "gray45"};
 
 std::string juntar_linhas(const std::vector<std::string>& linhas) {

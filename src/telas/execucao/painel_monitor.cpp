@@ -31,7 +31,7 @@ CoresMini cores_posicao(sessao::SentidoCelula sentido) {
   switch (sentido) {
     case sessao::SentidoCelula::oculta: return {"gray10", "gray22"};
     case sessao::SentidoCelula::vazia: return {"gray15", "gray35"};
-    case sessao::SentidoCelula::alvo: return {"#1B5E20", "white"};
+    case sessao::SentidoCelula::alvo: return {kit::CORES.sucesso_hover, kit::CORES.texto_sobre_cor};
     default: return {"gray30", "gray70"};
   }
 }

@@ -32,7 +32,7 @@ void caixa(tk::Icone icone, const std::string& mensagem) {
 kit::Rotulo& TelaExperimentos::mostrar_toast(const std::string& mensagem) {
   auto& toast = kit::criar<kit::Rotulo>(*scroll_, kit::OpcoesRotulo{.texto = mensagem,
                                                                     .fonte = kit::fonte(12),
-                                                                    .cor = "#1B3A1B",
+                                                                    .cor = kit::CORES.tinta_sucesso,
                                                                     .cor_texto = "#81C784",
                                                                     .raio = 6});
   toast.pack({.preencher = "x", .padx = 8, .pady = {0, 4}});

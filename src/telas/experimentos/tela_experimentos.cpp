@@ -12,6 +12,7 @@
 #include "analytics/coletor.h"
 #include "comum/python.h"
 #include "dados/gerenciador.h"
+#include "dados/perfis.h"
 #include "fundacao/base.h"
 #include "fundacao/instalacao.h"
 #include "plataforma/kit/tema.h"
@@ -116,7 +117,7 @@ void TelaExperimentos::criar_barra() {
   btn_senha_ = &botao(t("experimentos.alterar_senha"), m_.largura_senha,
                       [this] { partes_->alterar_senha(); });
   btn_senha_->pack({.lado = "right"});
-  if (perfil_ != "pesquisador") {
+  if (dados::regras_do_perfil(perfil_).configuracoes) {
     btn_cfg_ = &botao(t("experimentos.configuracoes"), m_.largura_senha,
                       [this] { configuracoes(); });
     btn_cfg_->pack({.lado = "right", .padx = {0, 8}});
@@ -160,7 +161,7 @@ void TelaExperimentos::criar_banners() {
   banner_aviso_ = &criar_banner("#3E2C0A", kit::CORES.texto_aviso, lbl_aviso_);
   for (auto [banner, hover, cor_texto] :
        {std::tuple{banner_pacotes_, kit::CORES.pacotes, kit::CORES.texto_info},
-        std::tuple{banner_sync_, "#1B5E20", kit::CORES.texto_sucesso},
+        std::tuple{banner_sync_, kit::CORES.sucesso_hover, kit::CORES.texto_sucesso},
         std::tuple{banner_aviso_, "#5D4210", kit::CORES.texto_aviso}}) {
     kit::criar<kit::Botao>(
         *banner, kit::OpcoesBotao{.texto = "×",

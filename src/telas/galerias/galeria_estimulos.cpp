@@ -547,7 +547,7 @@ void GaleriaEstimulos::atualizar_faixa() {
     kit::criar<kit::Rotulo>(item,
                             kit::OpcoesRotulo{.texto = "E" + std::to_string(k + 1),
                                               .fonte = kit::fonte(font_ajuda_, kit::Peso::negrito),
-                                              .cor_texto = "#64B5F6"})
+                                              .cor_texto = kit::CORES.ajuda})
         .pack({.padx = 4, .pady = {0, 4}});
   }
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "comum/segredo.h"
+#include "dados/perfis.h"
 #include "dados/senhas.h"
 #include "fundacao/instalacao.h"
 #include "plataforma/kit/tema.h"
@@ -201,7 +202,7 @@ void TelaLogin::concluir(bool certa, const std::string& perfil, const comum::Seg
   // navegar destroys this screen: from here on only the root window and
   // locals are touched. The notice's timer belongs to the root window.
   Contexto& raiz = app;
-  raiz.navegar(perfil == "tecnico" ? "tecnico" : "experimentos");
+  raiz.navegar(dados::regras_do_perfil(perfil).destino_login);
   if (padrao) raiz.janela().after(MS_AVISO_SENHA_PADRAO, [&raiz] { avisar_senha_padrao(raiz); });
 }
 

@@ -73,7 +73,7 @@ TelaSplash::TelaSplash(kit::JanelaDialogo& janela, Contexto& app, bool mostrar_e
       &kit::criar<kit::Rotulo>(*this, kit::OpcoesRotulo{.texto = "",
                                                         .fonte = kit::fonte(11, Peso::negrito),
                                                         .cor = kit::CORES.marca_creme,
-                                                        .cor_texto = "#2E7D32"});
+                                                        .cor_texto = kit::CORES.sucesso});
   lbl_update_->pack({.pady = {4, 0}});
 
   frame_acao_ = &kit::criar<kit::Quadro>(*this, quadro_creme());

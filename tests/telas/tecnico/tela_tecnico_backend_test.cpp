@@ -246,6 +246,23 @@ TEST_F(TecnicoBackend, RenameRefusedOrUnreachableSaysWhichAndChangesNothing) {
   EXPECT_EQ(tela.lbl_inst_nome().texto(), "Lab");
 }
 
+// Renamed on another machine meanwhile: the technician is told, and the card
+// shows the name followed.
+TEST_F(TecnicoBackend, ARenameFromANameLeftMeanwhileSaysSoAndShowsTheNameInForce) {
+  definir_instalacao(Json{{"instituicao", "Lab"}, {"fingerprint", "f00d"}});
+  backend.inserir("renomeacoes_instituicao", {{"nome_anterior", "Lab"}, {"nome_novo", "Lab II"}});
+  auto& tela = abrir();
+  const telas::DialogoInstituicao d = tela.alterar_instituicao();
+  d.nome.apagar(0, "end");
+  d.nome.inserir(0, "Nova");
+  d.salvar.invocar();
+  ASSERT_TRUE(rodar_ate([&] { return d.mensagem.texto() != "..."; }, 15s));
+  EXPECT_EQ(d.mensagem.texto(), t("configuracoes.inst_erro_renomeada"));
+  EXPECT_EQ(instituicao_em_vigor(), "Lab II");
+  EXPECT_EQ(tela.lbl_inst_nome().texto(), "Lab II");
+  EXPECT_EQ(d.salvar.estado(), kit::Estado::normal);
+}
+
 TEST_F(TecnicoBackend, OverADamagedIdentityFileTheNameIsSetAgain) {
   comum::escrever_atomico(caminho_instalacao(), "{\"instituicao\": \"Lab\", \"numero");
   definir_instalacao(carregar_instalacao("f00d"));

@@ -93,8 +93,9 @@ bool chave_disponivel();
 bool backup_com_outra_chave(const std::string& grupo);
 
 // The group `de` now goes by `para` (a rename that moved its rows, made or
-// followed here, sync/renomeacao.h): a key held for `de` is held for `para`, so a different key
-// in the moved backup is refused as it was under the old name. Never throws.
+// followed here, sync/renomeacao.h): a key held for `de` is held for `para`,
+// so a different key in the moved backup is refused as it was under the old
+// name. Never throws.
 void renomear_dono_k1(const std::string& de, const std::string& para);
 
 // The mark that this machine's publications of an environment (both when

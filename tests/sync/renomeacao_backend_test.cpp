@@ -47,7 +47,8 @@ class Renomeacoes : public teste::TesteComBackendInstalado {
 
 // A machine whose technician logged in before the name was set keeps a row
 // under its fingerprint, dated like the moved one; it follows all the same,
-// says so once, and leaves no row under the old name.
+// says so once, and leaves no row under the old name, not even one written
+// there after the rename.
 TEST_F(Renomeacoes, AMachineWithAPreNamePresenceRowFollows) {
   em("a", "");
   registrar_ativa(grupo_da_instalacao());
@@ -58,6 +59,7 @@ TEST_F(Renomeacoes, AMachineWithAPreNamePresenceRowFollows) {
   ASSERT_TRUE(renomear(B).aceita());
   em("a");
   registrar_ativa("fp-a");  // the pre-name row, today
+  registrar_ativa(A);       // and a start that could not read the renames
   EXPECT_EQ(seguir_renomeacao(A), B);
   EXPECT_EQ(grupo_da_instalacao(), B);
   EXPECT_EQ(carregar_instalacao("fp-a")["instituicao"], B);

@@ -69,6 +69,18 @@ Seguida ler_seguida() {
   return seguida;
 }
 
+void gravar_seguida(const Seguida& seguida) {
+  try {
+    comum::escrever_atomico(caminho_seguida(),
+                            comum::json_indentado(Json{{"grupo", seguida.grupo},
+                                                       {"anteriores", seguida.anteriores},
+                                                       {"registro", seguida.registro}}));
+  } catch (const std::exception& e) {
+    // The rename records tell it again at the next look.
+    std::cerr << "Vorelian: " << caminho_seguida().string() << ": " << e.what() << '\n';
+  }
+}
+
 // This installation goes by `para` from now on, in place of `de`, past the
 // rename record `registro`: the identity (its file and the one in force)
 // when it went by `de`, what it remembers, and its presence row, which
@@ -87,17 +99,9 @@ bool passar_a(const std::string& de, const std::string& para, std::int64_t regis
     seguida.anteriores.push_back(de);
   seguida.grupo = para;
   seguida.registro = std::max(seguida.registro, registro);
-  try {
-    comum::escrever_atomico(caminho_seguida(),
-                            comum::json_indentado(Json{{"grupo", seguida.grupo},
-                                                       {"anteriores", seguida.anteriores},
-                                                       {"registro", seguida.registro}}));
-  } catch (const std::exception& e) {
-    // The rename records tell it again at the next look.
-    std::cerr << "Vorelian: " << caminho_seguida().string() << ": " << e.what() << '\n';
-  }
+  gravar_seguida(seguida);
   registrar_ativa(para);
-  retirar_ativa(de);
+  if (de != para) retirar_ativa(de);
   return gravado;
 }
 
@@ -188,8 +192,16 @@ std::string seguir_renomeacao(const std::string& pedido) {
       definir_instituicao_em_vigor(grupo);
     }
     if (grupo.empty() || !backend_lab_configurado()) return grupo;
-    const Destino destino = destino_das_renomeacoes(grupo, ler_seguida().registro);
-    if (destino.grupo == grupo) return grupo;
+    Seguida seguida = ler_seguida();
+    const Destino destino = destino_das_renomeacoes(grupo, seguida.registro);
+    if (destino.grupo == grupo) {
+      // Renamed away and back (A -> B -> A): not walked again at the next look.
+      if (destino.registro > seguida.registro) {
+        seguida.registro = destino.registro;
+        gravar_seguida(seguida);
+      }
+      return grupo;
+    }
     if (!passar_a(grupo, destino.grupo, destino.registro))
       std::cerr << "Vorelian: " << caminho_instalacao().string()
                 << " cannot take the institution's new name; it is in force until the program "

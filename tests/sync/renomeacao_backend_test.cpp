@@ -72,7 +72,8 @@ TEST_F(Renomeacoes, AMachineWithAPreNamePresenceRowFollows) {
 }
 
 // Machine a is off through A -> B -> C: it follows to C at once. A loop back
-// to A is followed too, and a machine that starts at A after it stays there.
+// to A is followed too, and a machine that starts at A after it stays there
+// (walking the loop once).
 TEST_F(Renomeacoes, AChainMadeWhileAMachineWasOffIsFollowedToItsEnd) {
   em("a");
   registrar_ativa(A);
@@ -95,6 +96,9 @@ TEST_F(Renomeacoes, AChainMadeWhileAMachineWasOffIsFollowedToItsEnd) {
   EXPECT_EQ(seguir_renomeacao(A), A);
   EXPECT_EQ(grupo_da_instalacao(), A);
   EXPECT_FALSE(tomar_aviso_renomeacao());
+  backend.servidor().limpar_requisicoes();
+  EXPECT_EQ(seguir_renomeacao(A), A);
+  EXPECT_EQ(backend.servidor().requisicoes().size(), 1u) << "the loop is not walked again";
 }
 
 // With the anonymous key alone, a's presence row is deleted and one made for

@@ -93,6 +93,12 @@ std::vector<Tabela> criar_tabelas() {
        {{"uuid", texto}, {"grupo", texto}, {"machine_id", texto}, {"modificado_em", instante}},
        {"uuid", "grupo", "machine_id"},
        Acesso::leitura_escrita},
+      // Written only by the rename procedure: the one word on a rename a
+      // machine believes.
+      {"renomeacoes_instituicao",
+       {{"id", inteiro}, {"nome_anterior", texto}, {"nome_novo", texto}, {"renomeado_em", instante}},
+       {"id"},
+       Acesso::leitura},
       {"experimentos_recebidos",
        {{"exp_id", texto}, {"fingerprint", texto}, {"machine_id", texto}},
        {"exp_id", "fingerprint", "machine_id"},

@@ -1,13 +1,15 @@
 // registrar_historico stores one history row; alterar_senha_inst changes one
 // profile digest of an institution only for whoever knows the digest in
 // force; alterar_nome_instituicao moves everything filed under one name (or a
-// machine's fingerprint) to a name that has no data, never merging two.
+// machine's fingerprint) to a name that has no data, never merging two, and
+// records the rename.
 #include "servidor/procedimentos.h"
 
 #include <algorithm>
 #include <set>
 #include <vector>
 
+#include "comum/tempo.h"
 #include "servidor/comparacao.h"
 #include "servidor/esquema.h"
 #include "servidor/rest.h"
@@ -122,11 +124,58 @@ void mover_grupo(Banco& banco, const std::string& de, const std::string& para) {
   }
 }
 
+// Whether the last rename record naming `nome` renamed it away: the
+// institution no longer goes by it.
+bool renomeado_de(Banco& banco, const std::string& nome) {
+  Instrucao busca(banco.conexao(),
+                  "SELECT nome_anterior = ?1 FROM renomeacoes_instituicao WHERE nome_anterior = ?1 "
+                  "OR nome_novo = ?1 ORDER BY id DESC LIMIT 1");
+  busca.ligar(1, nome);
+  return busca.passo() && busca.inteiro(0) != 0;
+}
+
+// Whether a rename left `nome` and the institution at `de` never went by it:
+// machines of another institution may still be on it, to follow that rename.
+bool deixado_por_outra(Banco& banco, const std::string& nome, const std::string& de) {
+  Instrucao deixado(banco.conexao(),
+                    "SELECT 1 FROM renomeacoes_instituicao WHERE nome_anterior = ?1 LIMIT 1");
+  deixado.ligar(1, nome);
+  if (!deixado.passo()) return false;
+  // Back through the names of `de`, newest first; a loop ends at a name seen.
+  std::set<std::string> nomes = {de};
+  for (std::string atual = de;;) {
+    Instrucao anterior(banco.conexao(),
+                       "SELECT nome_anterior FROM renomeacoes_instituicao WHERE nome_novo = ?1 "
+                       "ORDER BY id DESC LIMIT 1");
+    anterior.ligar(1, atual);
+    if (!anterior.passo()) return true;
+    atual = anterior.texto(0);
+    if (atual == nome) return false;
+    if (!nomes.insert(atual).second) return true;
+  }
+}
+
+void registrar_renomeacao(Banco& banco, const std::string& de, const std::string& para) {
+  const Tabela& tabela = *servidor::tabela("renomeacoes_instituicao");
+  Instrucao registro(banco.conexao(),
+                     "INSERT INTO renomeacoes_instituicao (nome_anterior, nome_novo, renomeado_em) "
+                     "VALUES (?1, ?2, ?3)");
+  registro.ligar(1, de);
+  registro.ligar(2, para);
+  ligar_valor(registro, 3, *tabela.coluna("renomeado_em"), Json(comum::iso_utc_agora()));
+  registro.passo();
+}
+
 // A rename never lands on a name that has data: that would merge one
 // institution into another, and whoever calls (the anonymous key is every
 // installation's) need not belong to either. A machine without an
 // institution that names one already in use joins it by its own identity:
 // what it filed under its fingerprint stays there, and 204 lets it go on.
+// A name another institution was renamed from counts as in use. A rename
+// from a name the institution left meanwhile is refused (412): two renames
+// at once from one name leave one institution, under the first.
+// Each rename is recorded, in the same transaction, for the machines still
+// on the old name to follow.
 Saida alterar_nome_instituicao(Banco& banco, const Json& argumentos) {
   conferir_argumentos(argumentos, {"p_fingerprint", "p_inst_atual", "p_inst_nova"});
   std::string fingerprint = texto_de(argumentos, "p_fingerprint");
@@ -139,10 +188,13 @@ Saida alterar_nome_instituicao(Banco& banco, const Json& argumentos) {
 
   Transacao transacao(banco);
   if (de != nova) {
-    if (nome_em_uso(banco, nova)) {
+    if (renomeado_de(banco, de))
+      throw ErroApi(412, "PT412", "the institution was renamed meanwhile");
+    if (nome_em_uso(banco, nova) || deixado_por_outra(banco, nova, de)) {
       if (!atual.empty()) throw ErroApi(409, "23505", "the institution name is already in use");
     } else {
       mover_grupo(banco, de, nova);
+      registrar_renomeacao(banco, de, nova);
     }
   }
   transacao.confirmar();

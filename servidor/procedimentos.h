@@ -11,7 +11,8 @@
 namespace vorelian::servidor {
 
 // Throws ErroApi: 404 for an unknown procedure, 400 for missing or unknown
-// arguments and for a refused change, 409 for a rename onto a name in use.
+// arguments and for a refused change, 409 for a rename onto a name in use,
+// 412 for a rename from a name the institution left meanwhile.
 Saida chamar_procedimento(Banco& banco, std::string_view nome, const std::string& corpo);
 
 }  // namespace vorelian::servidor

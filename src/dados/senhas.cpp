@@ -342,7 +342,8 @@ RespostaRenomeacao alterar_instituicao(const http::ConfigBackend& backend,
   const long status = status_procedimento(backend, "alterar_nome_instituicao", argumentos, prazo);
   if (status == 0) return RespostaRenomeacao::sem_conexao;
   if (status >= 200 && status <= 299) return RespostaRenomeacao::aceita;
-  return status == 409 ? RespostaRenomeacao::nome_em_uso : RespostaRenomeacao::recusada;
+  if (status == 409) return RespostaRenomeacao::nome_em_uso;
+  return status == 412 ? RespostaRenomeacao::renomeada : RespostaRenomeacao::recusada;
 }
 
 }  // namespace vorelian::dados

@@ -93,6 +93,7 @@ class Senhas {
 enum class RespostaRenomeacao {
   aceita,       // 2xx within the time-out
   nome_em_uso,  // 409: another institution holds the new name
+  renomeada,    // 412: the institution left `inst_atual` meanwhile (renamed elsewhere)
   recusada,     // any other status
   sem_conexao,  // no backend, no connection or the time-out
 };

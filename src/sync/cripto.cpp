@@ -18,7 +18,6 @@
 #include "plataforma/sistema/protecao.h"
 #include "plataforma/sistema/usuario.h"
 #include "sync/backend_lab.h"
-#include "sync/renomeacao.h"
 
 namespace vorelian::sync {
 
@@ -303,16 +302,16 @@ void setup_k1(const std::string& senha, const std::string& grupo,
 }
 
 void setup_k1_em_segundo_plano(const std::string& senha, const std::string& grupo,
-                               const std::string& grupo_anterior) {
+                               const std::string& grupo_anterior,
+                               std::function<std::string(const std::string&)> grupo_em_vigor) {
   try {
     // Counted from here, so a publication asked for right after the login waits.
     auto marca = std::make_shared<MarcaSetup>();
     // The thread's copy of the password is overwritten when it is done.
-    std::thread([marca, senha = comum::Segredo(std::string(senha)), grupo, grupo_anterior] {
-      // A group renamed on another machine is followed first: a set-up under
-      // its old name would make that group anew.
-      const std::string seguido = seguir_renomeacao(grupo);
-      setup_k1(senha.texto(), seguido, seguido != grupo ? grupo : grupo_anterior);
+    std::thread([marca, senha = comum::Segredo(std::string(senha)), grupo, grupo_anterior,
+                 grupo_em_vigor = std::move(grupo_em_vigor)] {
+      const std::string alvo = grupo_em_vigor ? grupo_em_vigor(grupo) : grupo;
+      setup_k1(senha.texto(), alvo, alvo != grupo ? grupo : grupo_anterior);
     }).detach();
   } catch (const std::system_error&) {
   }

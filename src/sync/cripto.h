@@ -14,6 +14,7 @@
 // absorbed into the results given per function.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -72,12 +73,14 @@ void salvar_k1(std::string_view k1);
 void setup_k1(const std::string& senha, const std::string& grupo,
               const std::string& grupo_anterior = {});
 
-// setup_k1 on a detached thread that nobody waits for, once a rename of
-// `grupo` made on another machine is followed (sync/renomeacao.h);
-// publishing waits for it from this call on. When no thread can start, the set-up is left for the
-// next login.
-void setup_k1_em_segundo_plano(const std::string& senha, const std::string& grupo,
-                               const std::string& grupo_anterior = {});
+// setup_k1 on a detached thread that nobody waits for; publishing waits for
+// it from this call on. `grupo_em_vigor`, when given, runs first on that
+// thread and names the group to set up instead of `grupo` (the backup is
+// then sealed again from `grupo`). When no thread can start, the set-up is
+// left for the next login.
+void setup_k1_em_segundo_plano(
+    const std::string& senha, const std::string& grupo, const std::string& grupo_anterior = {},
+    std::function<std::string(const std::string&)> grupo_em_vigor = {});
 
 // Returns once no key set-up of this process is running.
 void aguardar_setup_k1();
@@ -90,8 +93,9 @@ bool chave_disponivel();
 bool backup_com_outra_chave(const std::string& grupo);
 
 // The group `de` now goes by `para` (a rename that moved its rows, made or
-// followed here): a key held for `de` is held for `para`, so a different key
-// in the moved backup is refused as it was under the old name. Never throws.
+// followed here, sync/renomeacao.h): a key held for `de` is held for `para`,
+// so a different key in the moved backup is refused as it was under the old
+// name. Never throws.
 void renomear_dono_k1(const std::string& de, const std::string& para);
 
 // The mark that this machine's publications of an environment (both when

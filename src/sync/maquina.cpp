@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "comum/arquivo.h"
-#include "comum/danificado.h"
 #include "comum/json.h"
 #include "comum/tempo.h"
 #include "comum/uuid.h"
@@ -21,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* ARQUIVO_ID = "maquina_id.json";
-constexpr const char* ARQUIVO_PRESENCA = "presenca_lab.json";
 constexpr const char* TABELA_PRESENCA = "maquinas_ativas";
 constexpr int PRAZO_PRESENCA_S = 8;
 
@@ -71,7 +69,7 @@ std::string obter_machine_id() {
   return novo;
 }
 
-void registrar_ativa(const std::string& grupo, const std::string& renomeado_de) {
+void registrar_ativa(const std::string& grupo) {
   try {
     if (grupo.empty() || !backend_lab_configurado()) return;
     const Json linha = {{"fingerprint", grupo},
@@ -79,57 +77,22 @@ void registrar_ativa(const std::string& grupo, const std::string& renomeado_de) 
                         {"ultimo_acesso", comum::formatar_local(std::chrono::system_clock::now(),
                                                                 "%Y-%m-%d")},
                         {"hostname", sistema::nome_host()}};
-    if (!escrever_linha("POST", TABELA_PRESENCA, linha, Preferencia::mesclar, PRAZO_PRESENCA_S)
-             .sucesso())
-      return;
-    std::string anterior = renomeado_de;
-    if (anterior.empty())
-      if (const std::optional<PresencaConhecida> antes = presenca_conhecida();
-          antes && antes->grupo == grupo)
-        anterior = antes->anterior;
-    gravar_presenca_conhecida({grupo, anterior});
+    escrever_linha("POST", TABELA_PRESENCA, linha, Preferencia::mesclar, PRAZO_PRESENCA_S);
   } catch (const std::exception&) {
     // Tried again at the next start.
   }
 }
 
-std::optional<PresencaConhecida> presenca_conhecida() {
+void retirar_ativa(const std::string& grupo) {
   try {
-    const fs::path caminho = PASTA_DADOS() / ARQUIVO_PRESENCA;
-    const comum::LeituraJson leitura = comum::ler_json(caminho);
-    if (leitura.estado == comum::EstadoLeitura::ausente) return std::nullopt;
-    if (leitura.estado != comum::EstadoLeitura::ok || !leitura.valor.is_object()) {
-      comum::guardar_danificado(caminho, leitura.erro.empty() ? "not a JSON object" : leitura.erro);
-      return std::nullopt;
-    }
-    if (texto_ou_vazio(leitura.valor, "machine_id") != obter_machine_id()) return std::nullopt;
-    PresencaConhecida presenca{texto_ou_vazio(leitura.valor, "grupo"),
-                               texto_ou_vazio(leitura.valor, "anterior")};
-    if (presenca.grupo.empty()) return std::nullopt;
-    return presenca;
+    if (grupo.empty() || !backend_lab_configurado()) return;
+    pedir_lab({.metodo = "DELETE",
+               .caminho = consulta_tabela(TABELA_PRESENCA, {{"fingerprint", "eq", grupo},
+                                                            {"machine_id", "eq", obter_machine_id()}}),
+               .prazo_segundos = PRAZO_PRESENCA_S});
   } catch (const std::exception&) {
-    return std::nullopt;
+    // Left there; it ages out of the active machines.
   }
-}
-
-void gravar_presenca_conhecida(const PresencaConhecida& presenca) {
-  comum::escrever_atomico(PASTA_DADOS() / ARQUIVO_PRESENCA,
-                          comum::json_indentado(Json{{"machine_id", obter_machine_id()},
-                                                     {"grupo", presenca.grupo},
-                                                     {"anterior", presenca.anterior}}));
-}
-
-std::vector<std::pair<std::string, std::string>> grupos_desta_maquina() {
-  const Json linhas = ler_linhas(consulta_tabela(TABELA_PRESENCA,
-                                                 {{"machine_id", "eq", obter_machine_id()}},
-                                                 "fingerprint,ultimo_acesso"),
-                                 PRAZO_PRESENCA_S);
-  std::vector<std::pair<std::string, std::string>> grupos;
-  for (const Json& linha : linhas)
-    if (linha.is_object())
-      grupos.emplace_back(texto_ou_vazio(linha, "fingerprint"),
-                          texto_ou_vazio(linha, "ultimo_acesso"));
-  return grupos;
 }
 
 std::vector<MaquinaAtiva> listar_ativas(const std::string& grupo) {

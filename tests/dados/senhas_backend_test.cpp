@@ -258,6 +258,8 @@ TEST_F(Renomear, FailuresSayWhetherTheBackendAnswered) {
   backend.servidor().injetar_falha("POST", rota, {.atraso = 3s});
   EXPECT_EQ(alterar_instituicao(backend.config(), "A", "B", "f", 300ms),
             RespostaRenomeacao::sem_conexao);
+  backend.servidor().injetar_falha("POST", rota, {.status = 412});
+  EXPECT_EQ(alterar_instituicao(backend.config(), "A", "B", "f"), RespostaRenomeacao::renomeada);
   backend.servidor().injetar_falha("POST", rota, {.status = 500});
   EXPECT_EQ(alterar_instituicao(backend.config(), "A", "B", "f"), RespostaRenomeacao::recusada);
   EXPECT_EQ(alterar_instituicao({}, "A", "B", "f"), RespostaRenomeacao::sem_conexao);

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -422,6 +423,53 @@ TEST_F(Servidor, InstitutionRenameMovesRowsAndNeverMergesTwoInstitutions) {
             R"([{"instituicao":"B"},{"instituicao":"C"}])");
   EXPECT_EQ(backend.ler("experimentos_index?select=grupo").dump(), R"([{"grupo":"C"}])");
   EXPECT_EQ(backend.ler("maquinas_ativas?fingerprint=eq.C&select=machine_id").size(), 1u);
+}
+
+// Each rename is recorded by the procedure alone: the record reads with the
+// anonymous key, and no route of that key writes, changes or deletes it.
+// Two renames at once from one name: one goes through, the other is told
+// the name was left. A name another institution left is in use; a name the
+// institution itself went by may be taken back.
+TEST_F(Servidor, RenamesAreRecordedByTheProcedureAloneAndNeverRaced) {
+  auto renomear = [&](const std::string& atual, const std::string& nova) {
+    return anonimo(
+        "POST", "rpc/alterar_nome_instituicao",
+        Json{{"p_fingerprint", "fp"}, {"p_inst_atual", atual}, {"p_inst_nova", nova}}.dump());
+  };
+  const auto registros = [&] {
+    const http::Resposta r =
+        anonimo("GET", "renomeacoes_instituicao?select=nome_anterior,nome_novo&order=id");
+    EXPECT_EQ(r.status, 200);
+    return r.corpo;
+  };
+  backend.inserir("experimentos_index", Json::array({{{"uuid", "x"}, {"grupo", "A"}},
+                                                     {{"uuid", "y"}, {"grupo", "Z"}}}));
+
+  std::vector<std::thread> ao_mesmo_tempo;
+  std::vector<long> status(2);
+  for (int i = 0; i < 2; ++i)
+    ao_mesmo_tempo.emplace_back([&, i] { status[i] = renomear("A", i ? "C" : "B").status; });
+  for (auto& t : ao_mesmo_tempo) t.join();
+  std::sort(status.begin(), status.end());
+  EXPECT_EQ(status, (std::vector<long>{204, 412}));
+  const std::string para = backend.ler("experimentos_index?uuid=eq.x&select=grupo")[0]["grupo"];
+  EXPECT_EQ(registros(), R"([{"nome_anterior":"A","nome_novo":")" + para + R"("}])");
+  espera_erro(renomear("A", "D"), 412);  // and later still
+
+  // Forged records, changes and deletions are refused, whatever the route.
+  const std::string forjado = R"({"nome_anterior":"Z","nome_novo":"A"})";
+  espera_erro(anonimo("POST", "renomeacoes_instituicao", forjado), 401);
+  espera_erro(anonimo("POST", "renomeacoes_instituicao", "[" + forjado + "]",
+                      {{"Prefer", "resolution=merge-duplicates"}}),
+              401);
+  espera_erro(anonimo("PATCH", "renomeacoes_instituicao?nome_anterior=eq.A", R"({"nome_novo":"Z"})"),
+              401);
+  espera_erro(anonimo("DELETE", "renomeacoes_instituicao?nome_anterior=eq.A"), 401);
+  EXPECT_EQ(registros(), R"([{"nome_anterior":"A","nome_novo":")" + para + R"("}])");
+
+  espera_erro(renomear("Z", "A"), 409);
+  EXPECT_EQ(renomear(para, "A").status, 204);
+  EXPECT_EQ(backend.ler("experimentos_index?uuid=eq.x&select=grupo").dump(), R"([{"grupo":"A"}])");
 }
 
 // The routes besides inserts that could reach two institutions with the

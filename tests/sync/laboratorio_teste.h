@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fundacao/backend_instalado_teste.h"
+#include "fundacao/base.h"
 
 namespace vorelian::teste {
 
@@ -26,6 +27,22 @@ class OutraMaquina {
 
  private:
   std::string anterior_;
+};
+
+// While it lives, `nome` is the running machine of the group: its own
+// installation folder below `raiz`, pointed at the backend `url`, and its
+// per-user folder. One at a time: the next replaces the installation.
+class MaquinaEmUso {
+ public:
+  MaquinaEmUso(const std::filesystem::path& raiz, const std::string& nome, const std::string& url)
+      : usuario_(raiz / nome / "usuario") {
+    std::filesystem::create_directories(raiz / nome / "instalacao" / "dados");
+    definir_pasta_base(raiz / nome / "instalacao");
+    instalar_backend(url, BackendTeste::CHAVE_ANONIMA);
+  }
+
+ private:
+  OutraMaquina usuario_;
 };
 
 }  // namespace vorelian::teste

@@ -56,10 +56,7 @@ class DuasMaquinas : public teste::TesteComBackendInstalado {
   // installation, settings and per-user folder.
   void usar(const std::string& nome) {
     outra_.reset();
-    fs::create_directories(pastas.raiz() / nome / "instalacao" / "dados");
-    definir_pasta_base(pastas.raiz() / nome / "instalacao");
-    instalar_backend(backend.url(), teste::BackendTeste::CHAVE_ANONIMA);
-    outra_ = std::make_unique<teste::OutraMaquina>(pastas.raiz() / nome / "usuario");
+    outra_ = std::make_unique<teste::MaquinaEmUso>(pastas.raiz(), nome, backend.url());
   }
 
   dados::Gerenciador loja() { return dados::Gerenciador({PASTA_DADOS(), PASTA_FIGURAS()}); }
@@ -164,7 +161,7 @@ class DuasMaquinas : public teste::TesteComBackendInstalado {
   }
 
  private:
-  std::unique_ptr<teste::OutraMaquina> outra_;
+  std::unique_ptr<teste::MaquinaEmUso> outra_;
 };
 
 TEST_F(DuasMaquinas, PublishReceiveHideBinRestoreAndDelete) {
@@ -1072,7 +1069,7 @@ TEST_F(Renomeacao, APublicationBeforeTheNextPassFollowsTheRenameAndKeepsTheKey) 
 
 // A machine without an institution names one already in use: it joins it,
 // takes its key, and an empty index there is no rename back to its
-// fingerprint, under which its old presence row stays.
+// fingerprint, which its presence row leaves.
 TEST_F(Renomeacao, AMachineThatJoinsAnInstitutionInUseStaysInIt) {
   usar("b");
   definir_instalacao({{"instituicao", GRUPO}, {"fingerprint", "fp-b"}});
@@ -1095,6 +1092,7 @@ TEST_F(Renomeacao, AMachineThatJoinsAnInstitutionInUseStaysInIt) {
   EXPECT_EQ(carregar_instalacao("fp-a")["instituicao"], GRUPO);
   EXPECT_FALSE(tomar_aviso_renomeacao());
   EXPECT_EQ(listar_ativas(GRUPO).size(), 2u);
+  EXPECT_TRUE(listar_ativas("fp-a").empty());
 }
 
 // A machine whose installation changed group by hand (its presence was never

@@ -38,6 +38,8 @@ std::pair<std::string, const char*> mensagem_do_resultado(const sync::ResultadoR
       return {t("configuracoes.inst_sucesso_so_sessao"), kit::CORES.aviso};
     case sync::FalhaRenomeacao::nome_em_uso:
       return {t("configuracoes.inst_erro_em_uso"), kit::CORES.erro};
+    case sync::FalhaRenomeacao::renomeada:
+      return {t("configuracoes.inst_erro_renomeada"), kit::CORES.erro};
     case sync::FalhaRenomeacao::recusada:
       return {t("configuracoes.inst_erro_recusada"), kit::CORES.erro};
     case sync::FalhaRenomeacao::sem_conexao:
@@ -103,7 +105,10 @@ DialogoInstituicao abrir_dialogo_instituicao(Contexto& app, const std::string& i
   // Runs on the user-interface thread once the worker is done; the rename
   // itself (backend, file, identity in force) is the worker's.
   auto concluir = [=](const std::string& novo, const sync::ResultadoRenomeacao& r) {
-    if (r.aceita() && vida_cartao.viva()) cartao->configurar({.texto = novo});
+    // Refused because it was renamed elsewhere: the name followed is in force.
+    const bool seguida = r.falha == sync::FalhaRenomeacao::renomeada && !r.detalhe.empty();
+    if ((r.aceita() || seguida) && vida_cartao.viva())
+      cartao->configurar({.texto = seguida ? r.detalhe : novo});
     if (r.aceita() && vida_aviso.viva()) aviso->pack_forget();
     if (!vida_dialogo.viva()) return;
     const auto [texto, cor] = mensagem_do_resultado(r);

@@ -14,7 +14,7 @@
 #include "fundacao/instalacao.h"
 #include "plataforma/kit/tema.h"
 #include "plataforma/tk/post.h"
-#include "sync/cripto.h"
+#include "sync/renomeacao.h"
 #include "telas/participante/botoes_fluxo.h"
 #include "telas/participante/cartao_acesso.h"
 #include "telas/quadro/i18n.h"
@@ -196,7 +196,7 @@ void TelaLogin::concluir(bool certa, const std::string& perfil, const comum::Seg
     return;
   }
   const std::string chave = grupo_da_instalacao();
-  if (!chave.empty()) sync::setup_k1_em_segundo_plano(senha.texto(), chave);
+  if (!chave.empty()) sync::setup_k1_seguindo(senha.texto(), chave);
   app.sessao().senha_login = senha;
 
   // navegar destroys this screen: from here on only the root window and

@@ -58,6 +58,17 @@ class TecnicoBackend : public TesteComApp {
     return tela;
   }
 
+  // Types `nome` into a new rename dialog of `tela` and saves; the dialog,
+  // once it has answered.
+  telas::DialogoInstituicao renomear_em(TelaTecnico& tela, const std::string& nome) {
+    const telas::DialogoInstituicao d = tela.alterar_instituicao();
+    d.nome.apagar(0, "end");
+    d.nome.inserir(0, nome);
+    d.salvar.invocar();
+    EXPECT_TRUE(rodar_ate([&] { return d.mensagem.texto() != "..."; }, 15s));
+    return d;
+  }
+
   // A signed release at `objeto` ("bucket/name") of the stand-in.
   void publicar(const std::string& objeto) {
     backend.enviar_objeto(objeto, release);
@@ -246,6 +257,19 @@ TEST_F(TecnicoBackend, RenameRefusedOrUnreachableSaysWhichAndChangesNothing) {
   EXPECT_EQ(tela.lbl_inst_nome().texto(), "Lab");
 }
 
+// Renamed on another machine meanwhile: the technician is told, and the card
+// shows the name followed.
+TEST_F(TecnicoBackend, ARenameFromANameLeftMeanwhileSaysSoAndShowsTheNameInForce) {
+  definir_instalacao(Json{{"instituicao", "Lab"}, {"fingerprint", "f00d"}});
+  backend.inserir("renomeacoes_instituicao", {{"nome_anterior", "Lab"}, {"nome_novo", "Lab II"}});
+  auto& tela = abrir();
+  const telas::DialogoInstituicao d = renomear_em(tela, "Nova");
+  EXPECT_EQ(d.mensagem.texto(), t("configuracoes.inst_erro_renomeada"));
+  EXPECT_EQ(instituicao_em_vigor(), "Lab II");
+  EXPECT_EQ(tela.lbl_inst_nome().texto(), "Lab II");
+  EXPECT_EQ(d.salvar.estado(), kit::Estado::normal);
+}
+
 TEST_F(TecnicoBackend, OverADamagedIdentityFileTheNameIsSetAgain) {
   comum::escrever_atomico(caminho_instalacao(), "{\"instituicao\": \"Lab\", \"numero");
   definir_instalacao(carregar_instalacao("f00d"));
@@ -287,12 +311,8 @@ TEST_F(TecnicoBackend, RenameAcceptedReachesTheBackendTheSessionTheFileAndTheCar
   const std::optional<std::string> k1 = sync::carregar_k1();
   ASSERT_TRUE(k1);
   auto& tela = abrir();
-  const telas::DialogoInstituicao d = tela.alterar_instituicao();
+  const telas::DialogoInstituicao d = renomear_em(tela, "  Lab Novo ");
   const tk::Vida dialogo = d.janela.vida();
-  d.nome.apagar(0, "end");
-  d.nome.inserir(0, "  Lab Novo ");
-  d.salvar.invocar();
-  ASSERT_TRUE(rodar_ate([&] { return d.mensagem.texto() != "..."; }, 15s));
   EXPECT_EQ(d.mensagem.texto(), t("configuracoes.inst_sucesso"));
   EXPECT_EQ(instituicao_em_vigor(), "Lab Novo");
   EXPECT_EQ(tela.lbl_inst_nome().texto(), "Lab Novo");

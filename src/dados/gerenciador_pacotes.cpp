@@ -9,7 +9,10 @@
 // an import that fails takes back the pictures it wrote. A picture whose name
 // the folder holds with other content lands under a name of its own, and
 // only the arriving experiment points at it: every experiment shows the
-// picture it was made with.
+// picture it was made with. For the same reason an experiment from another
+// machine that names a picture its package does not carry may be imported
+// with that picture missing (FiguraNaoTrazida::ausente) rather than showing
+// a picture of that name that happens to be here.
 #include <map>
 #include <set>
 

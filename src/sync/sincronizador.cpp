@@ -397,9 +397,12 @@ class Passe {
     if (id.empty() || (!locais_.contains(id) && !lixeira_ids_.contains(id))) return;
     std::lock_guard loja_parada(dados::Gerenciador::trava());
     std::optional<Json> registro;
-    if (locais_.contains(id) && reler(id)) registro = locais_[id];
-    for (Json& r : loja_.listar_lixeira(ambiente_))
-      if (!registro && campo_texto(r, "id") == id) registro = std::move(r);
+    if (locais_.contains(id) && reler(id)) {
+      registro = locais_[id];
+    } else {
+      for (Json& r : loja_.listar_lixeira(ambiente_))
+        if (campo_texto(r, "id") == id) registro = std::move(r);
+    }
     if (!registro || !alterado_aqui(id, modificado_em, *registro)) return;
     const Json copia = copiar_edicao(id, *registro);
     loja_.excluir(ambiente_, campo_texto(copia, "id"));

@@ -54,7 +54,7 @@ struct MovidoLixeira {
     edicao,
   };
   std::string nome;  // as the bin lists it
-  Motivo motivo;
+  Motivo motivo{};
   bool operator==(const MovidoLixeira&) const = default;
 };
 

@@ -210,12 +210,13 @@ void Gerenciador::excluir_permanente(std::string_view ambiente, std::string_view
   gravar(arquivo, sem_id(carregar(arquivo), exp_id));
 }
 
-Registro Gerenciador::duplicar(const Registro& exp, std::string_view ambiente_destino) {
+Registro Gerenciador::duplicar(const Registro& exp, std::string_view ambiente_destino,
+                               std::optional<std::string> nome_copia) {
   auto nome = exp.is_object() ? exp.find("nome") : exp.end();
   if (nome == exp.end() || !nome->is_string()) throw ErroLoja("the experiment has no \"nome\"");
   Registro copia = exp;
   copia["id"] = comum::uuid4();
-  copia["nome"] = nome->get<std::string>() + " (cópia)";
+  copia["nome"] = nome_copia ? std::move(*nome_copia) : nome->get<std::string>() + " (cópia)";
   copia["criado_em"] = agora_local("%d/%m/%Y");
 
   std::lock_guard trava_loja(trava());

@@ -70,6 +70,16 @@ struct PastasLoja {
   std::filesystem::path figuras;  // pictures; created by importar when missing
 };
 
+// What a stimulus of a package points at when the package names it without
+// carrying its picture.
+enum class FiguraNaoTrazida {
+  da_pasta,  // the picture folder's file of that name, when there is one
+  // Nothing: the picture stays missing for that experiment, whatever pictures
+  // of that name the folder holds (an experiment arriving from another
+  // machine never shows one of this machine's pictures in place of its own).
+  ausente,
+};
+
 // One package to install into one environment.
 struct Importacao {
   std::filesystem::path pacote;
@@ -131,10 +141,11 @@ class Gerenciador {
   // Drops every recycle-bin entry with this id; writes the file in any case.
   void excluir_permanente(std::string_view ambiente, std::string_view exp_id);
 
-  // Stores a copy of `exp` under a new id, `nome` + " (cópia)" and today's date
-  // as `criado_em` in the target environment, and returns it. Throws ErroLoja
-  // when `exp` has no `nome`.
-  Registro duplicar(const Registro& exp, std::string_view ambiente_destino);
+  // Stores a copy of `exp` under a new id, the name `nome` (by default `exp`'s
+  // `nome` + " (cópia)") and today's date as `criado_em` in the target
+  // environment, and returns it. Throws ErroLoja when `exp` has no `nome`.
+  Registro duplicar(const Registro& exp, std::string_view ambiente_destino,
+                    std::optional<std::string> nome = std::nullopt);
 
   // How many experiments, over the lists of every environment (recycle bins
   // aside), name the picture `figura` among the stimuli of one of their
@@ -169,9 +180,11 @@ class Gerenciador {
   // A package over the caps above or over the free space of the picture
   // folder is refused (ErroLoja) before anything is written; a damaged one
   // fails with ErroLoja or plataforma::zip::ErroZip. A failed import removes
-  // the pictures it wrote.
+  // the pictures it wrote. `nao_trazida` says where a stimulus whose picture
+  // the package lacks points.
   Registro importar(const std::filesystem::path& caminho_vorx, std::string_view ambiente,
-                    std::optional<std::string> exp_id = std::nullopt);
+                    std::optional<std::string> exp_id = std::nullopt,
+                    FiguraNaoTrazida nao_trazida = FiguraNaoTrazida::da_pasta);
 
   // Installs every package, in order, each as a new entry (under a new id, or
   // the item's own when the environment does not hold it yet; see
@@ -212,7 +225,8 @@ class Gerenciador {
   // returns its document with the phases pointing at them, without an id.
   // Refuses a package over the caps before writing anything.
   Registro preparar_importacao(const std::filesystem::path& caminho_vorx,
-                               std::vector<std::filesystem::path>* criadas) const;
+                               std::vector<std::filesystem::path>* criadas,
+                               FiguraNaoTrazida nao_trazida) const;
 
   PastasLoja pastas_;
   CaminhosFiguras caminhos_;

@@ -9,7 +9,10 @@
 // an import that fails takes back the pictures it wrote. A picture whose name
 // the folder holds with other content lands under a name of its own, and
 // only the arriving experiment points at it: every experiment shows the
-// picture it was made with.
+// picture it was made with. For the same reason an experiment from another
+// machine that names a picture its package does not carry may be imported
+// with that picture missing (FiguraNaoTrazida::ausente) rather than showing
+// a picture of that name that happens to be here.
 #include <map>
 #include <set>
 
@@ -155,6 +158,12 @@ std::string com_marca(const std::string& nome, const std::string& marca) {
 
 constexpr int TENTATIVAS_NOME = 100;
 
+// The sub-folder of the picture folder that a picture a package names but
+// does not carry is placed in: no folder of this name is ever made (the
+// picture library refuses ":" in a folder name), so the path names no file
+// and keeps the picture's file name for the pre-start check to show.
+constexpr std::string_view PASTA_NAO_TRAZIDAS = ":nao-trazidas";
+
 // Puts `conteudo` in the picture folder and returns the base name it is
 // found under: `nome` when that is free or holds the same bytes, else a name
 // of its own made from its digest (the same bytes find it again), so that a
@@ -231,7 +240,8 @@ Registro Gerenciador::ler_vorx(const fs::path& caminho_vorx) {
 }
 
 Registro Gerenciador::preparar_importacao(const fs::path& caminho_vorx,
-                                          std::vector<fs::path>* criadas) const {
+                                          std::vector<fs::path>* criadas,
+                                          FiguraNaoTrazida nao_trazida) const {
   const fs::path& figuras = pastas_.figuras;
   fs::create_directories(figuras);
 
@@ -244,9 +254,11 @@ Registro Gerenciador::preparar_importacao(const fs::path& caminho_vorx,
   for (const FiguraDoPacote& figura : figuras_do_pacote(leitor, caminho_vorx, figuras))
     locais[figura.nome] =
         guardar_figura(figuras, figura.nome, leitor.ler(figura.entrada, figura.tamanho), criadas);
-  const auto nome_local = [&locais](const std::string& base) {
+  const auto nome_local = [&locais, nao_trazida](const std::string& base) {
     const auto achado = locais.find(base);
-    return achado == locais.end() ? base : achado->second;
+    if (achado != locais.end()) return achado->second;
+    return nao_trazida == FiguraNaoTrazida::ausente ? std::string(PASTA_NAO_TRAZIDAS) + "/" + base
+                                                    : base;
   };
 
   for (Registro* fase : fases_de(documento)) {
@@ -268,9 +280,9 @@ Registro Gerenciador::preparar_importacao(const fs::path& caminho_vorx,
 }
 
 Registro Gerenciador::importar(const fs::path& caminho_vorx, std::string_view ambiente,
-                               std::optional<std::string> exp_id) {
+                               std::optional<std::string> exp_id, FiguraNaoTrazida nao_trazida) {
   FigurasCriadas criadas;
-  Registro documento = preparar_importacao(caminho_vorx, &criadas.caminhos);
+  Registro documento = preparar_importacao(caminho_vorx, &criadas.caminhos, nao_trazida);
   if (exp_id && exp_id->empty()) exp_id.reset();
   documento["id"] = exp_id ? *exp_id : comum::uuid4();
 
@@ -346,7 +358,8 @@ LoteImportado Gerenciador::importar_lote(const std::vector<Importacao>& itens) {
         ++lote.ja_presentes;
         continue;
       }
-      Registro documento = preparar_importacao(item.pacote, &lote.figuras_criadas);
+      Registro documento =
+          preparar_importacao(item.pacote, &lote.figuras_criadas, FiguraNaoTrazida::da_pasta);
       documento["id"] = id;
       if (!item.pacote_conteudo.empty()) documento["pacote_conteudo"] = item.pacote_conteudo;
       lote.registros.push_back({item.ambiente, id});

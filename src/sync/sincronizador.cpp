@@ -17,6 +17,7 @@
 #include "dados/historico.h"
 #include "fundacao/base.h"
 #include "fundacao/config_backend.h"
+#include "plataforma/sistema/maquina.h"
 #include "plataforma/sistema/pasta_temporaria.h"
 #include "sync/cripto.h"
 #include "sync/indice.h"
@@ -81,6 +82,27 @@ bool mais_antiga(const std::string& a, const std::string& b) {
   const auto instante_a = comum::ler_iso(a);
   const auto instante_b = comum::ler_iso(b);
   return instante_a && instante_b && *instante_a < *instante_b;
+}
+
+// What makes an experiment the experiment it is, for telling whether two
+// records of one name are one experiment: its identity, dates, this
+// machine's flags and the path of its picture folder left out.
+nlohmann::json conteudo(const Json& registro) {
+  nlohmann::json c = nlohmann::json::parse(registro.dump());
+  if (!c.is_object()) return c;
+  for (const char* chave : {"id", "criado_em", "modificado_em", "disponivel", "_excluido_em"})
+    c.erase(chave);
+  if (const auto fases = c.find("fases"); fases != c.end() && fases->is_array())
+    for (nlohmann::json& fase : *fases)
+      if (fase.is_object()) fase.erase("pasta_figuras");
+  return c;
+}
+
+// How people tell this machine: its host name and the start of its
+// identifier (machines cloned from one image share a host name).
+std::string rotulo_maquina(const std::string& machine_id) {
+  const std::string host = sistema::nome_host();
+  return (host.empty() ? std::string("máquina") : host) + " #" + machine_id.substr(0, 4);
 }
 
 // Records by id. Throws dados::ErroLoja for a record without id.
@@ -152,6 +174,11 @@ class Passe {
 
     if (status == LIXEIRA) {
       if (em_lista) {
+        // An edit saved here up to the move goes to the bin with it, and is told.
+        std::lock_guard loja_parada(dados::Gerenciador::trava());
+        if (reler(uuid) && alterado_aqui(uuid, modificado_em))
+          contagem_.lixeira.push_back(
+              {campo_texto(locais_[uuid], "nome"), MovidoLixeira::Motivo::edicao});
         loja_.excluir(ambiente_, uuid);
         locais_.erase(uuid);
         lixeira_ids_.insert(uuid);
@@ -259,7 +286,10 @@ class Passe {
   // version it was. Before versions were recorded here, stamps were all there
   // was: a copy stamped after the row's version counts as changed.
   bool alterado_aqui(const std::string& uuid, const std::string& modificado_em) {
-    const Json& local = locais_[uuid];
+    return alterado_aqui(uuid, modificado_em, locais_[uuid]);
+  }
+  bool alterado_aqui(const std::string& uuid, const std::string& modificado_em,
+                     const Json& local) {
     const auto entrada = versoes_.find(uuid);
     if (entrada != versoes_.end()) return alterado_desde_versao(local, entrada->second, {});
     return mais_antiga(modificado_em, campo_texto(local, "modificado_em"));
@@ -269,11 +299,32 @@ class Passe {
   // that the received version replaces. Once the copy is kept, the copy
   // being replaced counts as unchanged, so a failed import makes no second one.
   void guardar_copia(const std::string& uuid) {
-    loja_.duplicar(locais_[uuid], ambiente_);
+    contagem_.copias.push_back(campo_texto(copiar_edicao(uuid, locais_[uuid]), "nome"));
     ++contagem_.conflitos;
     const auto entrada = versoes_.find(uuid);
     registrar_versao(uuid, entrada == versoes_.end() ? std::string() : entrada->second.versao,
                      locais_[uuid]);
+  }
+
+  // Stores a copy of `registro`, experiment `uuid` holding an edit made
+  // here, named after this machine and the time, and returns it. Under
+  // the store's lock, so the name checked free is the one stored: with
+  // seconds in it a name is this copy's alone, and a second copy of the same
+  // second here gets a number.
+  Json copiar_edicao(const std::string& uuid, const Json& registro) {
+    std::lock_guard loja_parada(dados::Gerenciador::trava());
+    const std::string inicio = campo_texto(registro, "nome") + " (cópia de " +
+                               rotulo_maquina(machine_id_) + ", " +
+                               comum::formatar_local(std::chrono::system_clock::now(),
+                                                     "%d/%m/%Y %H:%M:%S");
+    std::set<std::string> usados;
+    for (const auto& lista : {loja_.listar(ambiente_), loja_.listar_lixeira(ambiente_)})
+      for (const Json& r : lista) usados.insert(campo_texto(r, "nome"));
+    std::string nome = inicio + ")";
+    for (int n = 2; usados.contains(nome); ++n) nome = inicio + ", " + std::to_string(n) + ")";
+    Json marcado = registro;
+    marcado[CHAVE_COPIA_CONFLITO] = uuid;
+    return loja_.duplicar(marcado, ambiente_, nome);
   }
 
   // Records that this machine holds version `sha256` as `registro` (null:
@@ -312,27 +363,53 @@ class Passe {
     const std::filesystem::path arquivo = pasta.caminho() / "recebido.vorx";
     if (!comum::criar_novo(arquivo, pacote))
       throw std::system_error(std::make_error_code(std::errc::file_exists), arquivo.string());
-    const Json documento = loja_.importar(arquivo, ambiente_, uuid);
+    const Json documento =
+        loja_.importar(arquivo, ambiente_, uuid, dados::FiguraNaoTrazida::ausente);
     loja_.set_disponivel(ambiente_, uuid, disponivel);
     locais_ = por_id(loja_.listar(ambiente_));
     if (!locais_.contains(uuid)) throw dados::ErroLoja("received experiment missing from the list");
     ++(em_lista ? contagem_.atualizados : contagem_.novos);
-    if (!em_lista) afastar_homonimos(uuid, documento.value("nome", Json()));
+    if (!em_lista) afastar_homonimos(uuid, locais_[uuid]);
   }
 
-  // Once a new experiment is in, a local one of the same name goes to the
-  // bin (never for good), unless it belongs to the group: published from
-  // here or received, it stays beside the new one.
-  void afastar_homonimos(const std::string& uuid, const Json& nome) {
+  // Once a new experiment is in, a local one of the same name that arrival
+  // holds whole goes to the bin (never for good), and is told. One the group
+  // holds (published from here or received), a copy kept because two edits
+  // met, and one whose content differs (an edit of this machine's that
+  // exists nowhere else) stay beside the new one.
+  void afastar_homonimos(const std::string& uuid, const Json& chegado) {
+    const Json nome = chegado.value("nome", Json());
+    const nlohmann::json igual = conteudo(chegado);
     std::vector<std::string> homonimos;
     for (const auto& [id, registro] : locais_)
-      if (id != uuid && !publicados_.contains(id) && registro.value("nome", Json()) == nome)
+      if (id != uuid && !publicados_.contains(id) && registro.value("nome", Json()) == nome &&
+          !registro.contains(CHAVE_COPIA_CONFLITO) && conteudo(registro) == igual)
         homonimos.push_back(id);
     for (const std::string& id : homonimos) {
       loja_.excluir(ambiente_, id);
       locais_.erase(id);
       lixeira_ids_.insert(id);
+      contagem_.lixeira.push_back({nome.is_string() ? nome.get<std::string>() : std::string(),
+                                   MovidoLixeira::Motivo::homonimo});
     }
+  }
+
+  // When experiment `id`, deleted for good elsewhere, holds an edit made here
+  // (in the list or in the bin), a copy of it goes to the bin.
+  void guardar_edicao_apagada(const std::string& id, const std::string& modificado_em) {
+    if (id.empty() || (!locais_.contains(id) && !lixeira_ids_.contains(id))) return;
+    std::lock_guard loja_parada(dados::Gerenciador::trava());
+    std::optional<Json> registro;
+    if (locais_.contains(id) && reler(id)) {
+      registro = locais_[id];
+    } else {
+      for (Json& r : loja_.listar_lixeira(ambiente_))
+        if (campo_texto(r, "id") == id) registro = std::move(r);
+    }
+    if (!registro || !alterado_aqui(id, modificado_em, *registro)) return;
+    const Json copia = copiar_edicao(id, *registro);
+    loja_.excluir(ambiente_, campo_texto(copia, "id"));
+    contagem_.lixeira.push_back({campo_texto(copia, "nome"), MovidoLixeira::Motivo::edicao});
   }
 
   // Where the group's key is held, every machine of the group publishes
@@ -350,10 +427,12 @@ class Passe {
   }
 
   // Experiments deleted for good leave this machine, and their packages the
-  // store (whichever machine's pass comes first).
+  // store (whichever machine's pass comes first). An edit made here that the
+  // group never received stays, as a copy in the bin, and is told.
   void apagar_deletados(const std::vector<Json>& deletados) {
     for (const Json& linha : deletados) {
       const std::string id = campo_texto(linha, "uuid");
+      guardar_edicao_apagada(id, campo_texto(linha, "modificado_em"));
       if (locais_.contains(id)) {
         loja_.excluir(ambiente_, id);
         loja_.excluir_permanente(ambiente_, id);

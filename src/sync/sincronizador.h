@@ -15,8 +15,12 @@
 //
 // A received version replaces a local copy only when the copy holds no edit
 // made here since the version this machine last published or received; an
-// edit that meets a received version is kept as a copy beside it, and the
-// result says so.
+// edit that meets a received version is kept as a copy beside it, under a
+// name that says which machine made it and when, and the result says so.
+// A pass sends to the recycle bin nothing of this machine's that exists
+// nowhere else without telling it: an edit on an experiment another machine
+// binned or deleted ends in the bin, and a never-published experiment goes
+// there only when a same-named one arrives holding the same content.
 //
 // On a machine that holds the institution key a package that arrives
 // unsealed is never imported: it is counted as not readable and nothing
@@ -31,8 +35,28 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vorelian::sync {
+
+// Key of the record of a copy kept because two edits met: the id of the
+// experiment it was copied from. It travels with the copy, so no machine's
+// pass ever bins the copy for an experiment of the same name.
+inline constexpr const char* CHAVE_COPIA_CONFLITO = "copia_de_conflito";
+
+// An experiment of this machine that a pass sent to the recycle bin.
+struct MovidoLixeira {
+  enum class Motivo {
+    // Never published; an experiment of the same name and content arrived.
+    homonimo,
+    // It held an edit made here, and another machine sent it to the bin or
+    // deleted it: the edit is in the bin (for a deletion, as a copy).
+    edicao,
+  };
+  std::string nome;  // as the bin lists it
+  Motivo motivo{};
+  bool operator==(const MovidoLixeira&) const = default;
+};
 
 struct ResultadoSync {
   unsigned numero = 0;     // the pass's number in this run of the program, from 1
@@ -49,16 +73,18 @@ struct ResultadoSync {
   // Received versions that met an edit made here and not yet published: the
   // edit stays beside the experiment as a copy.
   int conflitos = 0;
+  std::vector<std::string> copias;  // the names of those copies, in order
+  std::vector<MovidoLixeira> lixeira;  // what the pass sent to the bin, in order
   int reconhecidos = 0;  // acknowledgements this pass wrote
   // The group's key backup holds a key other than this machine's, which kept
   // its own: the two disagree until someone of the institution settles it.
   bool chave_recusada = false;
 
   // Whether the pass has something to tell: experiments in, experiments
-  // that did not come, edits that met, or a key kept out.
+  // that did not come, edits that met, experiments binned, or a key kept out.
   bool relevante() const {
     return novos > 0 || atualizados > 0 || ilegiveis > 0 || sem_pacote > 0 || falhas > 0 ||
-           conflitos > 0 || chave_recusada;
+           conflitos > 0 || !lixeira.empty() || chave_recusada;
   }
 };
 

@@ -226,6 +226,38 @@ TEST_F(Pacote, APictureWhoseNameIsTakenByOtherContentLandsUnderItsOwnName) {
   EXPECT_EQ(nomes_na_pasta(figuras()), antes);
 }
 
+// From another machine, a picture named but not carried is missing for the
+// arriving experiment, whatever picture of that name is here; it keeps its
+// file name for the pre-start check, and passed on it still travels as a name.
+TEST_F(Pacote, APictureAnArrivalNamesWithoutCarryingItStaysMissing) {
+  const std::string aqui = figura("falta.png", "de cá");
+  const fs::path pacote = gravar_zip(
+      {{.nome = "experimento.json",
+        .conteudo = R"({"nome": "Lá", "fases": [{"estimulos": ["trazida.png", "falta.png"],
+                       "figura_fixa": "falta.png"}]})"},
+       {.nome = "figuras/trazida.png", .conteudo = "T"}});
+  const Registro guardado = loja.importar(pacote, "aula", "lab", FiguraNaoTrazida::ausente);
+  const Registro listado = loja.listar("aula")[0];
+  EXPECT_EQ(listado, guardado);
+  const Registro& fase = listado["fases"][0];
+  EXPECT_EQ(fase["estimulos"][0], (figuras() / "trazida.png").string());
+  const fs::path falta = fase["estimulos"][1].get<std::string>();
+  EXPECT_EQ(falta.filename(), "falta.png");
+  EXPECT_FALSE(fs::exists(falta)) << falta;
+  EXPECT_EQ(fase["figura_fixa"], "falta.png");
+  EXPECT_EQ(ler(aqui), "de cá");
+
+  const fs::path adiante = pastas.raiz() / "adiante.vorx";
+  Gerenciador::exportar(listado, adiante);
+  EXPECT_THAT(nomes_entradas(adiante),
+              ::testing::ElementsAre("experimento.json", "figuras/trazida.png"));
+  EXPECT_EQ(Gerenciador::ler_vorx(adiante)["fases"][0]["estimulos"],
+            Registro({"trazida.png", "falta.png"}));
+
+  // Any other import shows the folder's picture of that name.
+  EXPECT_EQ(loja.importar(pacote, "aula")["fases"][0]["estimulos"][1], aqui);
+}
+
 TEST_F(Pacote, PackagesOverTheCapsAreRefusedBeforeAnythingIsWritten) {
   const EntradaCrua documento = {.nome = "experimento.json", .conteudo = R"({"nome": "B"})"};
   const EntradaCrua primeira = {.nome = "figuras/a.png", .conteudo = "A"};

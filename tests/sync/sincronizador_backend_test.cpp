@@ -13,6 +13,7 @@
 
 #include <future>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "atualizacao/pacotes.h"
@@ -91,6 +92,13 @@ class DuasMaquinas : public teste::TesteComBackendInstalado {
     for (const Json& r : loja().listar("aula"))
       if (r.value("nome", "") == nome) return r;
     return nullptr;
+  }
+  // The running machine's listed copies of `nome` kept where two edits met.
+  std::vector<Json> copias(const std::string& nome) {
+    std::vector<Json> achadas;
+    for (const Json& r : loja().listar("aula"))
+      if (r.value("nome", "").starts_with(nome + " (cópia de ")) achadas.push_back(r);
+    return achadas;
   }
   // Machines a and b, active and with the group's key: a publishes a new
   // experiment `nome`, and b receives it. Returns its id.
@@ -379,9 +387,11 @@ TEST_F(DuasMaquinas, TwoEditsPublishedWithinOneSecondInEitherOrderAreBothKeptAnd
     EXPECT_EQ(r.atualizados, 1);
     EXPECT_EQ(r.conflitos, 1);
     EXPECT_EQ(registro("Treino")["descricao"], edicao_1);
-    const Json copia = registro("Treino (cópia)");
-    ASSERT_TRUE(copia.is_object());
+    const std::vector<Json> kept = copias("Treino");
+    ASSERT_EQ(kept.size(), 1u);
+    const Json copia = kept[0];
     EXPECT_EQ(copia["descricao"], edicao_2);
+    EXPECT_EQ(r.copias, std::vector<std::string>{copia["nome"]});
     EXPECT_EQ(passe().conflitos, 0);  // told once
 
     usar(primeira);
@@ -448,7 +458,7 @@ TEST_F(DuasMaquinas, AnEditPublishedHereWhileAPassRunsIsNotTakenForOneThatMetAno
   for (int i = 0; i < 2000 && !(r = obter_resultado()); ++i) std::this_thread::sleep_for(10ms);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->atualizados + r->conflitos, 0);
-  EXPECT_TRUE(registro("Treino (cópia)").is_null());
+  EXPECT_TRUE(copias("Treino").empty());
   EXPECT_EQ(registro("Treino")["descricao"], "de b");
   EXPECT_FALSE(alterado_desde_versao(registro("Treino"), ler_versao_local(id),
                                      linha_index(id)["modificado_em"]));
@@ -481,9 +491,159 @@ TEST_F(DuasMaquinas, AnEditSavedHereWhileAPassDownloadsTheOtherMachinesVersionIs
   EXPECT_EQ(r->atualizados, 1);
   EXPECT_EQ(r->conflitos, 1);
   EXPECT_EQ(registro("Treino")["descricao"], "de a");
-  const Json copia = registro("Treino (cópia)");
-  ASSERT_TRUE(copia.is_object());
-  EXPECT_EQ(copia["descricao"], "de b");
+  const std::vector<Json> kept = copias("Treino");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0]["descricao"], "de b");
+}
+
+TEST_F(DuasMaquinas, ThreeMachinesPublishingOneExperimentKeepEveryEditUnderANameOfItsOwn) {
+  for (const char* m : {"c", "b", "a"}) {
+    usar(m);
+    setup_k1("senha", GRUPO);
+    registrar_ativa(GRUPO);
+  }
+  ASSERT_TRUE(publicar(novo_experimento("Treino"), "aula", GRUPO).sucesso);
+  for (const char* m : {"b", "c"}) {
+    usar(m);
+    ASSERT_EQ(passe().novos, 1);
+    editar("Treino", std::string("de ") + m);
+  }
+  usar("a");
+  ASSERT_TRUE(publicar(editar("Treino", "de a"), "aula", GRUPO).sucesso);
+
+  // b, then c, receives a's edit, keeps its own as a copy named after the
+  // machine, and publishes it; c receives b's copy beside its own.
+  for (const char* m : {"b", "c"}) {
+    SCOPED_TRACE(m);
+    usar(m);
+    const ResultadoSync r = passe();
+    EXPECT_EQ(r.conflitos, 1);
+    ASSERT_EQ(r.copias.size(), 1u);
+    EXPECT_NE(r.copias[0].find("Treino (cópia de "), std::string::npos);
+    EXPECT_NE(r.copias[0].find(" #" + obter_machine_id().substr(0, 4) + ", "), std::string::npos);
+    EXPECT_EQ(registro(r.copias[0])["descricao"], std::string("de ") + m);
+    publicar_pendentes(GRUPO, "aula");
+  }
+
+  // Every machine ends with the three edits, each findable by a name of its
+  // own, and none in the bin.
+  std::map<std::string, std::string> em_a;
+  for (const char* m : {"a", "b", "c"}) {
+    SCOPED_TRACE(m);
+    usar(m);
+    passe();
+    std::map<std::string, std::string> aqui;  // name -> the edit it holds
+    for (const Json& r : loja().listar("aula")) aqui[r["nome"]] = r.value("descricao", "");
+    EXPECT_TRUE(loja().listar_lixeira("aula").empty());
+    if (em_a.empty()) em_a = aqui;
+    EXPECT_EQ(aqui, em_a);
+  }
+  std::multiset<std::string> edicoes;
+  for (const auto& [nome, descricao] : em_a) edicoes.insert(descricao);
+  EXPECT_EQ(edicoes, (std::multiset<std::string>{"de a", "de b", "de c"}));
+}
+
+TEST_F(DuasMaquinas, AnArrivalBinsOnlyANeverPublishedNamesakeItHoldsWholeAndTellsIt) {
+  for (const char* m : {"b", "a"}) {
+    usar(m);
+    setup_k1("senha", GRUPO);
+  }
+  // b's own, never published: one as a's, one edited, one copy kept where two
+  // edits met (named as a's copy, from before copies had names of their own).
+  const auto copia_de_conflito = [&](const std::string& nome) {
+    Json exp = novo_experimento(nome);
+    exp[CHAVE_COPIA_CONFLITO] = "outro";
+    loja().salvar("aula", exp);
+    return registro(nome);
+  };
+  usar("b");
+  const Json igual = novo_experimento("Treino");
+  novo_experimento("Prova");
+  const Json editado = editar("Prova", "de b");
+  const Json copia = copia_de_conflito("Ensaio");
+  usar("a");
+  for (const Json& exp : {novo_experimento("Treino"), novo_experimento("Prova"),
+                          copia_de_conflito("Ensaio")})
+    ASSERT_TRUE(publicar(exp, "aula", GRUPO).sucesso);
+
+  usar("b");
+  const ResultadoSync r = passe();
+  EXPECT_EQ(r.novos, 3);
+  EXPECT_EQ(r.lixeira, (std::vector<MovidoLixeira>{{"Treino", MovidoLixeira::Motivo::homonimo}}));
+  EXPECT_TRUE(na_lixeira(igual["id"]).is_object());
+  std::set<std::string> na_lista;
+  for (const Json& e : loja().listar("aula")) na_lista.insert(e["id"]);
+  EXPECT_TRUE(na_lista.contains(editado["id"]));
+  EXPECT_TRUE(na_lista.contains(copia["id"]));
+  EXPECT_EQ(na_lista.size(), 5u);
+}
+
+TEST_F(DuasMaquinas, AnEditOfAnExperimentBinnedOrDeletedElsewhereEndsInTheBinAndIsTold) {
+  const std::string treino = publicado_em_a_recebido_em_b("Treino");
+  usar("a");
+  const auto publicado = [&](const std::string& nome) {
+    const Json exp = novo_experimento(nome);
+    EXPECT_TRUE(publicar(exp, "aula", GRUPO).sucesso);
+    return exp["id"].get<std::string>();
+  };
+  const std::string prova = publicado("Prova");
+  const std::string ensaio = publicado("Ensaio");
+  usar("b");
+  ASSERT_EQ(passe().novos, 2);
+  editar("Treino", "de b");
+  editar("Prova", "de b");
+
+  // a bins Treino and Ensaio, and deletes Prova for good.
+  usar("a");
+  for (const std::string& id : {treino, ensaio}) {
+    loja().excluir("aula", id);
+    ASSERT_TRUE(atualizar_status_index(id, GRUPO, LIXEIRA));
+  }
+  ASSERT_TRUE(atualizar_status_index(prova, GRUPO, DELETADO));
+
+  usar("b");
+  const ResultadoSync r = passe();
+  ASSERT_EQ(r.lixeira.size(), 2u);
+  EXPECT_EQ(r.lixeira[0], (MovidoLixeira{"Treino", MovidoLixeira::Motivo::edicao}));
+  EXPECT_EQ(na_lixeira(treino)["descricao"], "de b");
+  // Prova is gone, and b's edit of it is in the bin as a copy, under the name told.
+  EXPECT_TRUE(na_lixeira(prova).is_null());
+  EXPECT_EQ(r.lixeira[1].motivo, MovidoLixeira::Motivo::edicao);
+  EXPECT_TRUE(r.lixeira[1].nome.starts_with("Prova (cópia de ")) << r.lixeira[1].nome;
+  Json guardada;
+  for (const Json& e : loja().listar_lixeira("aula"))
+    if (e["nome"] == r.lixeira[1].nome) guardada = e;
+  ASSERT_TRUE(guardada.is_object());
+  EXPECT_EQ(guardada["descricao"], "de b");
+  // Ensaio, unchanged here, follows a into the bin untold.
+  EXPECT_TRUE(na_lixeira(ensaio).is_object());
+  EXPECT_TRUE(loja().listar("aula").empty());
+  EXPECT_TRUE(passe().lixeira.empty());  // told once
+}
+
+TEST_F(DuasMaquinas, AnArrivingExperimentNamingAPictureItDoesNotCarryKeepsItMissing) {
+  for (const char* m : {"b", "a"}) {
+    usar(m);
+    setup_k1("senha", GRUPO);
+  }
+  usar("b");
+  fs::create_directories(PASTA_FIGURAS());
+  comum::escrever_atomico(PASTA_FIGURAS() / "falta.png", "de b");
+  usar("a");  // a names a picture it does not have
+  Json exp = novo_experimento("Treino");
+  exp["fases"][0]["estimulos"].push_back((PASTA_FIGURAS() / "falta.png").string());
+  loja().salvar("aula", exp);
+  ASSERT_TRUE(publicar(registro("Treino"), "aula", GRUPO).sucesso);
+
+  usar("b");
+  ASSERT_EQ(passe().novos, 1);
+  const Json estimulos = registro("Treino")["fases"][0]["estimulos"];
+  ASSERT_EQ(estimulos.size(), 2u);
+  EXPECT_EQ(comum::ler_arquivo(estimulos[0].get<std::string>()), "figura Treino");
+  const fs::path falta = estimulos[1].get<std::string>();
+  EXPECT_EQ(falta.filename(), "falta.png");
+  EXPECT_FALSE(fs::exists(falta)) << falta;
+  EXPECT_EQ(comum::ler_arquivo(PASTA_FIGURAS() / "falta.png"), "de b");
 }
 
 TEST_F(DuasMaquinas, APassThatReachesTheBackendSendsTheHistoryQueuedOffline) {

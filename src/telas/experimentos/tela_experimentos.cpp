@@ -187,15 +187,33 @@ void TelaExperimentos::exibir_recebidos(const sync::ResultadoSync& r) {
   if (r.atualizados > 0)
     partes.push_back(std::to_string(r.atualizados) + " atualizado" +
                      (r.atualizados > 1 ? "s" : ""));
+  const bool algo = !partes.empty() || !r.lixeira.empty();
   const auto agora = std::chrono::steady_clock::now();
-  if (modo_lixeira_ || (partes.empty() && agora >= recebidos_ate_)) {
+  if (modo_lixeira_ || (!algo && agora >= recebidos_ate_)) {
     banner_sync_->pack_forget();
     return;
   }
-  if (partes.empty()) return;  // shown only a moment ago: it stays to be read
-  std::string texto = "Experimento(s) recebido(s) de outra máquina: ";
-  for (size_t i = 0; i < partes.size(); ++i) texto += (i > 0 ? ", " : "") + partes[i];
-  if (r.conflitos > 0) texto += ". " + t("experimentos.lab_conflito_recebido", {{"n", r.conflitos}});
+  if (!algo) return;  // shown only a moment ago: it stays to be read
+  std::string texto;
+  const auto juntar = [&texto](const std::string& frase) {
+    texto += (texto.empty() ? "" : texto.ends_with('.') ? " " : ". ") + frase;
+  };
+  if (!partes.empty()) {
+    texto = "Experimento(s) recebido(s) de outra máquina: ";
+    for (size_t i = 0; i < partes.size(); ++i) texto += (i > 0 ? ", " : "") + partes[i];
+  }
+  if (r.conflitos > 0) {
+    std::string nomes;
+    for (const std::string& nome : r.copias) nomes += (nomes.empty() ? "\"" : "\", \"") + nome;
+    if (!nomes.empty()) nomes += "\"";
+    juntar(t("experimentos.lab_conflito_recebido", {{"n", r.conflitos}, {"nomes", nomes}}));
+  }
+  // Nothing of this machine's goes to the bin untold.
+  for (const sync::MovidoLixeira& movido : r.lixeira)
+    juntar(t(movido.motivo == sync::MovidoLixeira::Motivo::edicao
+                 ? "experimentos.lab_lixeira_edicao"
+                 : "experimentos.lab_lixeira_homonimo",
+             {{"nome", movido.nome}}));
   renderizar_lista();  // the banner never announces a card the list does not show
   lbl_sync_->configurar({.texto = texto});
   mostrar_banner(*banner_sync_);

@@ -155,9 +155,10 @@ class TelaExperimentos : public Tela {
   kit::Rotulo& mostrar_toast(const std::string& mensagem);
 
   // The green banner with the experiments a pass received (the non-zero
-  // counts), once the list shows them; in the recycle-bin view, and after a
-  // pass that received nothing once it has been up MS_LEITURA_RECEBIDOS,
-  // the banner goes.
+  // counts), once the list shows them, the copies kept where two edits met
+  // and every experiment the pass sent to the bin; in the recycle-bin view,
+  // and after a pass that received and binned nothing once it has been up
+  // MS_LEITURA_RECEBIDOS, the banner goes.
   void exibir_recebidos(const sync::ResultadoSync& resultado);
   // The amber banner with `texto`: what the laboratory cannot do now or did
   // not bring. Empty text takes the banner away.

@@ -258,14 +258,29 @@ TEST_F(Laboratorio, RightAfterAPassReceivedAnExperimentItsCardCountsThisMachineI
   for (const auto& item : tela().itens())
     if (item.experimento["nome"] == "Treino") EXPECT_EQ(item.lbl_aviso, nullptr);
 
-  // Two edits that met are told in the same banner.
+  // Two edits that met are told in the same banner, with the copy's name,
+  // and so is everything the pass sent to the bin.
   sync::ResultadoSync encontro;
   encontro.atualizados = 1;
   encontro.conflitos = 1;
+  encontro.copias = {"Treino (cópia de pc #1a2b, 25/12/2026 05:40:12)"};
+  encontro.lixeira = {{"Prova", sync::MovidoLixeira::Motivo::edicao},
+                      {"Ensaio", sync::MovidoLixeira::Motivo::homonimo}};
   t->exibir_recebidos(encontro);
   EXPECT_EQ(t->lbl_sync().texto(),
             "Experimento(s) recebido(s) de outra máquina: 1 atualizado. " +
-                telas::t("experimentos.lab_conflito_recebido", {{"n", 1}}));
+                telas::t("experimentos.lab_conflito_recebido",
+                         {{"n", 1}, {"nomes", "\"" + encontro.copias[0] + "\""}}) +
+                " " + telas::t("experimentos.lab_lixeira_edicao", {{"nome", "Prova"}}) + " " +
+                telas::t("experimentos.lab_lixeira_homonimo", {{"nome", "Ensaio"}}));
+  // A pass that only sent an edit to the bin is told too.
+  t->banner_sync().pack_forget();
+  sync::ResultadoSync so_lixeira;
+  so_lixeira.lixeira = {{"Prova", sync::MovidoLixeira::Motivo::edicao}};
+  t->exibir_recebidos(so_lixeira);
+  EXPECT_TRUE(t->banner_sync().gerenciado());
+  EXPECT_EQ(t->lbl_sync().texto(),
+            "\"Prova\" excluído em outra máquina; a sua edição está na lixeira.");
   ASSERT_TRUE(passe_terminado());
   app->navegar("perfil");
   usar('a');

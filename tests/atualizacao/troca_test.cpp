@@ -416,11 +416,13 @@ TEST_F(Troca, WithAnotherProgramOfTheInstallationRunningNothingIsReplacedUnderIt
 // the installation folder may open its lock: a user who can only read it
 // can never hold a start off.
 TEST_F(Troca, AStartWaitsForAnotherStartsHoldWithALimitAndNoReaderCanHoldIt) {
-  preparar(nova());
   const fs::path trava = inst() / instancia::ARQUIVO_INSTANCIA;
   const int outra = ::open(trava.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(outra, 0);
   ASSERT_EQ(::flock(outra, LOCK_EX), 0);
+  // With nothing due, it is not said to be an update.
+  EXPECT_EQ(iniciar(std::chrono::milliseconds(100)), "antiga bloqueada");
+  preparar(nova());
   const auto inicio = std::chrono::steady_clock::now();
   EXPECT_EQ(iniciar(std::chrono::milliseconds(500)), "antiga ocupada");
   EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(500));

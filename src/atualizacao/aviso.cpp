@@ -58,7 +58,9 @@ std::string marca_processo(const std::string& pid) {
   return pid + ":" + std::string(campos[19]);
 }
 
-std::string minha_marca() { return marca_processo(std::to_string(::getpid())); }
+std::string minha_marca() {
+  return marca_processo(std::to_string(::getpid()));
+}
 
 std::vector<std::string_view> linhas(std::string_view texto) {
   std::vector<std::string_view> r;
@@ -75,8 +77,9 @@ std::vector<std::string_view> linhas(std::string_view texto) {
 void deixar_aviso(const fs::path& instalacao, const AvisoAtualizacao& aviso) {
   const auto nome = std::find_if(NOMES_AVISO.begin(), NOMES_AVISO.end(),
                                  [&](const auto& n) { return n.first == aviso.tipo; });
-  comum::escrever_atomico(instalacao / ARQUIVO_AVISO, std::string(nome->second) + "\n" +
-                                                          aviso.versao + "\n" + minha_marca() + "\n");
+  comum::escrever_atomico(
+      instalacao / ARQUIVO_AVISO,
+      std::string(nome->second) + "\n" + aviso.versao + "\n" + minha_marca() + "\n");
 }
 
 void remover_temporarios_aviso(const fs::path& instalacao) {
@@ -106,8 +109,9 @@ std::optional<AvisoAtualizacao> tomar_aviso(const fs::path& instalacao) {
   // An older program's notice names no process: it is anyone's.
   const std::string_view dono = partes.size() >= 3 ? partes[2] : std::string_view();
   const std::string_view pid = dono.substr(0, dono.find(':'));
-  const bool pid_legivel = !pid.empty() && pid.size() < 12 &&
-                           std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool pid_legivel =
+      !pid.empty() && pid.size() < 12 &&
+      std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (pid_legivel && dono != minha_marca() && marca_processo(std::string(pid)) == dono)
     return std::nullopt;  // for a program that runs
   fs::remove(arquivo, ignorado);

@@ -17,10 +17,10 @@ inline constexpr const char* ARQUIVO_AVISO = ".vorelian-aviso-atualizacao";
 
 struct AvisoAtualizacao {
   enum class Tipo {
-    aplicada,    // the release `versao` is in place
-    desfeita,    // the release `versao` could not be put in place; the old version stays
-    pendente,    // a replacement could be neither finished nor undone; tried again at the next start
-    recusada,    // an update left in the installation could not be trusted and was set aside
+    aplicada,  // the release `versao` is in place
+    desfeita,  // the release `versao` could not be put in place; the old version stays
+    pendente,  // a replacement could be neither finished nor undone; tried again at the next start
+    recusada,  // an update left in the installation could not be trusted and was set aside
     descartada,  // an update left in the installation could not be taken up and was removed
   };
   Tipo tipo = Tipo::aplicada;

@@ -1,4 +1,5 @@
-// The private folder a release download is fetched into: made under the
+// The private folder a download of a program release or of a content
+// package is fetched (and a package unpacked) into: made under the
 // system's temporary folder with a name of its own prefix (mode 0700), and
 // locked (flock(2) on the folder) for as long as its download runs. A
 // download killed mid-way leaves it behind; a later start removes every

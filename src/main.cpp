@@ -62,9 +62,9 @@ int main(int /*argc*/, char** argv) {
   const atualizacao::Partida partida = atualizacao::retomar_na_partida(PASTA_BASE(), argv);
   try {
     tk::Interpretador interpretador;  // first: see above
-    if (partida == atualizacao::Partida::ocupada) {
-      // Its files are being replaced: none is read beyond what the box needs.
-      telas::avisar_instalacao_ocupada();
+    if (partida != atualizacao::Partida::seguir) {
+      // Its files may be being replaced: none is read beyond what the box needs.
+      telas::avisar_instalacao_ocupada(partida == atualizacao::Partida::ocupada);
       terminar(0);
     }
     ServicosPartida servicos = servicos_padrao();  // starts work that needs no toolkit

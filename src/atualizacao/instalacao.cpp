@@ -23,13 +23,13 @@
 
 #include "atualizacao/instalados.h"
 #include "atualizacao/pacotes.h"
+#include "atualizacao/pasta_download.h"
 #include "comum/arquivo.h"
 #include "comum/python.h"
 #include "comum/uuid.h"
 #include "dados/gerenciador.h"
 #include "fundacao/base.h"
 #include "plataforma/http/cliente.h"
-#include "plataforma/sistema/pasta_temporaria.h"
 #include "plataforma/zip/zip.h"
 
 namespace vorelian::atualizacao::pacotes {
@@ -257,7 +257,7 @@ std::string instalar_agora(const Pacote& pacote, const std::string& ambiente,
   const std::string chave_pacote = chave(pacote);
   Andamento andamento(chave_pacote);
   informar(progresso, "Baixando...");
-  sistema::PastaTemporaria temporaria;
+  const PastaDownload temporaria;
   const fs::path baixado = temporaria.caminho() / "pacote.tmp";
   baixar(texto(pacote, "url"), baixado);
   informar(progresso, "Instalando...");

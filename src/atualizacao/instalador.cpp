@@ -20,13 +20,13 @@
 #include <thread>
 #include <utility>
 
+#include "atualizacao/pasta_download.h"
 #include "atualizacao/versao_programa.h"
 #include "comum/cifra.h"
 #include "comum/python.h"
 #include "fundacao/base.h"
 #include "fundacao/config_backend.h"
 #include "plataforma/http/cliente.h"
-#include "plataforma/sistema/pasta_temporaria.h"
 
 namespace vorelian::atualizacao {
 
@@ -155,8 +155,9 @@ MotivoRecusa motivo_escrita(const std::error_code& erro, const fs::path& instala
   if (erro == std::errc::no_space_on_device || erro == std::errc::file_too_large ||
       erro.default_error_condition() == std::error_condition(EDQUOT, std::generic_category()))
     return {"atualizacao.motivo_disco_cheio", pasta};
-  if (erro == std::errc::read_only_file_system || erro == std::errc::permission_denied ||
-      erro == std::errc::operation_not_permitted)
+  if (erro == std::errc::read_only_file_system)
+    return {"atualizacao.motivo_sistema_somente_leitura", pasta};
+  if (erro == std::errc::permission_denied || erro == std::errc::operation_not_permitted)
     return {"atualizacao.motivo_somente_leitura", pasta};
   return {};
 }
@@ -194,7 +195,7 @@ class TrabalhoDownload {
     try {
       const std::string chave = decodificar_chave_atualizacao(pedido_.chave_publica);
       conferir_gravavel(pedido_.instalacao);
-      sistema::PastaTemporaria temporaria;
+      const PastaDownload temporaria;
       const fs::path arquivo = temporaria.caminho() / pedido_.nome_arquivo;
       for (const std::string& endereco : pedido_.enderecos) {
         if (controle_->cancelado()) break;

@@ -1,6 +1,6 @@
 // Downloading an offered program release: on a worker thread, from one
-// address after another, into a private temporary folder, with progress
-// texts and a way to cancel; then its detached Ed25519 signature is checked
+// address after another, into a private temporary folder (pasta_download.h),
+// with progress texts and a way to cancel; then its detached Ed25519 signature is checked
 // against the installation's update key, and only then is the archive of
 // program files unpacked beside the installation (versao_programa.h).
 // Nothing downloaded can replace the program unless it verified: the
@@ -93,8 +93,9 @@ class ErroAtualizacao : public std::runtime_error {
 
 // Why the installation folder `instalacao` could not be written, in the
 // user's terms, from the system's error: its disk is full
-// ("atualizacao.motivo_disco_cheio"), or it cannot be written by this user
-// or at all ("atualizacao.motivo_somente_leitura"), each with the
+// ("atualizacao.motivo_disco_cheio"), it cannot be written by this user
+// ("atualizacao.motivo_somente_leitura") or at all, its file system being
+// read-only ("atualizacao.motivo_sistema_somente_leitura"), each with the
 // placeholder `pasta`; an empty key for any other error.
 MotivoRecusa motivo_escrita(const std::error_code& erro, const std::filesystem::path& instalacao);
 

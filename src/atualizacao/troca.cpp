@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "atualizacao/aviso.h"
+#include "atualizacao/verificar.h"
 #include "atualizacao/versao_programa.h"
 #include "comum/arquivo.h"
 #include "comum/python.h"
@@ -33,6 +35,10 @@ namespace fs = std::filesystem;
 constexpr const char* APLICAR = "aplicar";
 constexpr const char* DESFAZER = "desfazer";
 constexpr std::uint64_t LIMITE_ESTADO = 64;
+// In a preparation folder: which file the installed executable was before
+// the first step, so that an undo puts back that one and no other.
+constexpr const char* ARQUIVO_EXECUTAVEL = "executavel";
+constexpr std::uint64_t LIMITE_IDENTIDADE = 128;
 // The longest list an archive within its caps gives.
 constexpr std::uint64_t LIMITE_LISTA = LIMITE_ENTRADAS_VERSAO * PATH_MAX;
 
@@ -140,16 +146,17 @@ void conferir_caminho(const fs::path& instalacao, const std::string& rel) {
   }
 }
 
-Diario ler_diario(const fs::path& instalacao, const fs::path& preparada) {
-  const fs::path arquivo_lista = preparada / ARQUIVO_LISTA;
-  if (!existe(arquivo_lista)) throw SemLista("no list in " + preparada.string());
+// A list of a release's files as this program writes them: program files
+// only, each ended by "\n", the executable among them. Throws NaoConfiavel
+// when `arquivo` is not one.
+std::vector<std::string> ler_lista(const fs::path& arquivo) {
   std::string texto;
   try {
-    texto = comum::ler_arquivo_regular(arquivo_lista, LIMITE_LISTA);
+    texto = comum::ler_arquivo_regular(arquivo, LIMITE_LISTA);
   } catch (const std::system_error& e) {
     throw NaoConfiavel(e.what());
   }
-  Diario d;
+  std::vector<std::string> lista;
   // Split on "\n" alone: a name may hold other line breaks (U+2028).
   for (size_t inicio = 0; inicio < texto.size();) {
     const size_t fim = std::min(texto.find('\n', inicio), texto.size());
@@ -157,14 +164,67 @@ Diario ler_diario(const fs::path& instalacao, const fs::path& preparada) {
     inicio = fim + 1;
     if (nome.empty()) continue;
     if (!arquivo_de_programa(nome)) throw NaoConfiavel("not a program file in the list: " + nome);
-    if (d.lista.size() == LIMITE_ENTRADAS_VERSAO) throw NaoConfiavel("list too long");
-    d.lista.push_back(std::move(nome));
+    if (lista.size() == LIMITE_ENTRADAS_VERSAO) throw NaoConfiavel("list too long");
+    lista.push_back(std::move(nome));
   }
-  conferir_parte(preparada, PASTA_ARQUIVOS);
+  if (std::find(lista.begin(), lista.end(), EXECUTAVEL_PROGRAMA) == lista.end())
+    throw NaoConfiavel("a list without the executable: " + arquivo.string());
+  return lista;
+}
+
+// Which file `arquivo` is (never followed through a link): its device,
+// inode, size and modification time; "" when there is none.
+std::string identidade(const fs::path& arquivo) {
+  struct stat info {};
+  if (::lstat(arquivo.c_str(), &info) != 0) return "";
+  return std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + " " +
+         std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+         std::to_string(info.st_mtim.tv_nsec);
+}
+
+// What the folder recorded of the installed executable; nothing before the
+// replacement began.
+std::optional<std::string> identidade_registrada(const fs::path& preparada) {
+  const fs::path arquivo = preparada / ARQUIVO_EXECUTAVEL;
+  if (!existe(arquivo)) return std::nullopt;
+  try {
+    return comum::py_strip(comum::ler_arquivo_regular(arquivo, LIMITE_IDENTIDADE));
+  } catch (const std::system_error& e) {
+    throw NaoConfiavel(e.what());
+  }
+}
+
+Diario ler_diario(const fs::path& instalacao, const fs::path& preparada) {
+  const fs::path arquivo_lista = preparada / ARQUIVO_LISTA;
+  if (!existe(arquivo_lista)) throw SemLista("no list in " + preparada.string());
+  Diario d;
+  d.lista = ler_lista(arquivo_lista);
+  // Every file still to come is listed: a list cut short would take the
+  // files it forgot for ones the release no longer carries.
+  const std::set<std::string> listados(d.lista.begin(), d.lista.end());
+  for (const std::string& rel : conferir_parte(preparada, PASTA_ARQUIVOS))
+    if (!listados.contains(rel)) throw NaoConfiavel("a file not in the list: " + rel);
   d.anterior = conferir_parte(preparada, PASTA_ANTERIOR);
+  // The old executable kept is the one this installation had.
+  const fs::path guardado = preparada / PASTA_ANTERIOR / EXECUTAVEL_PROGRAMA;
+  if (existe(guardado) && identidade_registrada(preparada) != identidade(guardado))
+    throw NaoConfiavel("an old executable that is not the installation's: " + guardado.string());
   for (const auto* nomes : {&d.lista, &d.anterior})
     for (const std::string& rel : *nomes) conferir_caminho(instalacao, rel);
   return d;
+}
+
+// The files the installed release put in place (ARQUIVO_PROGRAMA); nothing
+// when the installation has no such list or it is not one this program
+// writes.
+std::vector<std::string> programa_instalado(const fs::path& instalacao) {
+  const fs::path arquivo = instalacao / ARQUIVO_PROGRAMA;
+  if (!existe(arquivo)) return {};
+  try {
+    return ler_lista(arquivo);
+  } catch (const NaoConfiavel&) {
+    return {};
+  }
 }
 
 class Troca {
@@ -177,8 +237,10 @@ class Troca {
 
   int movidos() const { return movidos_; }
 
-  // Every release file into place, every old program file aside.
+  // Every release file into place, every file of the old release it does
+  // not carry aside, then the new release's list of files in place.
   void aplicar() {
+    registrar_executavel();
     std::set<std::string> da_versao;  // folded
     for (const std::string& rel : diario_.lista) {
       da_versao.insert(dobrar(rel));
@@ -195,6 +257,10 @@ class Troca {
       guardar(instalacao_ / rel, preparada_ / PASTA_ANTERIOR / rel);
       remover(instalacao_ / rel);
     }
+    std::string lista;
+    for (const std::string& rel : diario_.lista) lista += rel + "\n";
+    comum::escrever_atomico(instalacao_ / ARQUIVO_PROGRAMA, lista);
+    contar();
   }
 
   // The release's files out again, the old ones back.
@@ -234,6 +300,14 @@ class Troca {
     if (passo_) passo_();
   }
 
+  // Before the first step: which file the installed executable is.
+  void registrar_executavel() {
+    if (existe(preparada_ / ARQUIVO_EXECUTAVEL)) return;
+    comum::escrever_atomico(preparada_ / ARQUIVO_EXECUTAVEL,
+                            identidade(instalacao_ / EXECUTAVEL_PROGRAMA) + "\n");
+    contar();
+  }
+
   // Keeps the installed file at `destino` by the second name `guardado`,
   // unless that is done.
   void guardar(const fs::path& destino, const fs::path& guardado) {
@@ -261,19 +335,22 @@ class Troca {
     podar(arquivo);
   }
 
-  // The installation's program files that the release does not carry:
-  // files in program folders only, never a folder of the user's data.
+  // The files the installed release put in place that the new one does not
+  // carry, where they still are: what the user put beside them stays, and
+  // so does everything when the installation has no list of its own.
   std::vector<std::string> sobras(const std::set<std::string>& da_versao) const {
     std::vector<std::string> r;
-    for (auto it = fs::recursive_directory_iterator(instalacao_,
-                                                    fs::directory_options::skip_permission_denied);
-         it != fs::recursive_directory_iterator(); ++it) {
-      const std::string rel = it->path().lexically_relative(instalacao_).string();
-      if (it->is_directory() && !it->is_symlink()) {
-        if (!pasta_de_programa(rel)) it.disable_recursion_pending();
-      } else if (arquivo_de_programa(rel) && !da_versao.contains(dobrar(rel))) {
-        r.push_back(rel);
+    std::set<std::string> vistos;  // folded
+    for (const std::string& rel : programa_instalado(instalacao_)) {
+      if (da_versao.contains(dobrar(rel)) || !vistos.insert(dobrar(rel)).second ||
+          tipo(instalacao_ / rel) != fs::file_type::regular)
+        continue;
+      try {
+        conferir_caminho(instalacao_, rel);
+      } catch (const NaoConfiavel&) {
+        continue;  // never through a link
       }
+      r.push_back(rel);
     }
     return r;
   }
@@ -295,11 +372,14 @@ class Troca {
 };
 
 // The journal goes first, so that a folder cut short in its removal is
-// never taken for a due one.
-bool remover_pasta(const fs::path& preparada, const Registro& log) {
+// never taken for a due one. `passo` runs after each of the two steps.
+bool remover_pasta(const fs::path& preparada, const Registro& log,
+                   const std::function<void()>& passo) {
   std::error_code erro;
   fs::remove(preparada / ARQUIVO_ESTADO, erro);
+  if (!erro && passo) passo();
   if (!erro) fs::remove_all(preparada, erro);
+  if (!erro && passo) passo();
   if (erro) log("ERRO ao remover " + preparada.string() + ": " + erro.message());
   return !erro;
 }
@@ -325,16 +405,19 @@ void escrever_estado(const fs::path& preparada, const char* estado) {
   comum::escrever_atomico(preparada / ARQUIVO_ESTADO, std::string(estado) + "\n");
 }
 
-// Runs one due folder to its end; updates `r`.
+// Runs one due folder to its end; updates `r`, and has `avisar` tell the
+// user before the folder that remembers it goes.
 void concluir(const fs::path& instalacao, const fs::path& preparada, std::string estado,
-              const Registro& log, const std::function<void()>& passo, ResultadoTroca& r) {
+              const Registro& log, const std::function<void()>& passo, ResultadoTroca& r,
+              const std::function<void()>& avisar) {
   std::optional<Troca> troca;
   try {
     troca.emplace(instalacao, preparada, ler_diario(instalacao, preparada), passo);
   } catch (const SemLista& e) {
     log(std::string("ERRO: ") + e.what() + "; a atualização não pode ser retomada e é descartada");
     ++r.descartadas;
-    if (!remover_pasta(preparada, log)) ++r.pendentes;
+    avisar();
+    if (!remover_pasta(preparada, log, passo)) ++r.pendentes;
     return;
   } catch (const std::exception& e) {
     log(std::string("ERRO: atualização pendente não confiável (") + e.what() + "); posta de lado");
@@ -375,7 +458,65 @@ void concluir(const fs::path& instalacao, const fs::path& preparada, std::string
     }
   }
   r.movidos += troca->movidos();
-  if (!remover_pasta(preparada, log)) ++r.pendentes;
+  avisar();
+  if (!remover_pasta(preparada, log, passo)) ++r.pendentes;
+}
+
+// What the user is to hear of `r`: the gravest outcome.
+std::optional<AvisoAtualizacao> aviso_de(const ResultadoTroca& r) {
+  using Tipo = AvisoAtualizacao::Tipo;
+  if (r.pendentes > 0) return AvisoAtualizacao{Tipo::pendente, ""};
+  if (!r.recusadas.empty()) return AvisoAtualizacao{Tipo::recusada, ""};
+  if (r.descartadas > 0) return AvisoAtualizacao{Tipo::descartada, ""};
+  if (r.desfeitas > 0) return AvisoAtualizacao{Tipo::desfeita, r.versao};
+  if (r.aplicadas > 0) return AvisoAtualizacao{Tipo::aplicada, r.versao};
+  return std::nullopt;
+}
+
+// Whether the replacement of `preparada` has begun (it must then be
+// finished or undone, whatever else is due).
+bool iniciada(const fs::path& preparada, const std::string& estado) {
+  return estado == DESFAZER || existe(preparada / ARQUIVO_EXECUTAVEL) ||
+         existe(preparada / PASTA_ANTERIOR);
+}
+
+// Whether the journal of `preparada` can be taken up as it stands.
+bool legivel(const fs::path& instalacao, const fs::path& preparada) {
+  try {
+    ler_diario(instalacao, preparada);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Keeps only the newest folder set aside (this start's last, else the one
+// set aside last), so that untrusted folders never pile up.
+void limitar_recusadas(const fs::path& instalacao, const ResultadoTroca& r, const Registro& log) {
+  std::vector<std::pair<timespec, fs::path>> todas;
+  std::error_code erro;
+  for (fs::directory_iterator it(instalacao, erro), fim; !erro && it != fim; it.increment(erro)) {
+    struct stat info {};
+    if (it->path().filename().string().starts_with(PREFIXO_RECUSADA) &&
+        ::lstat(it->path().c_str(), &info) == 0)
+      todas.push_back({info.st_ctim, it->path()});  // a rename sets it
+  }
+  if (todas.size() < 2) return;
+  fs::path manter;
+  for (const fs::path& p : r.recusadas)
+    if (p.filename().string().starts_with(PREFIXO_RECUSADA)) manter = p;
+  if (manter.empty())
+    manter = std::max_element(todas.begin(), todas.end(), [](const auto& a, const auto& b) {
+               return std::pair(a.first.tv_sec, a.first.tv_nsec) <
+                      std::pair(b.first.tv_sec, b.first.tv_nsec);
+             })->second;
+  for (const auto& [quando, pasta] : todas) {
+    if (pasta == manter) continue;
+    std::error_code falha;
+    fs::remove_all(pasta, falha);  // a link itself, never what it names
+    log(falha ? "ERRO ao remover " + pasta.string() + ": " + falha.message()
+              : "Pasta posta de lado antes removida: " + pasta.string());
+  }
 }
 
 }  // namespace
@@ -387,6 +528,15 @@ void marcar_devida(const fs::path& preparada) {
 void desmarcar(const fs::path& preparada) {
   std::error_code ignorado;
   fs::remove(preparada / ARQUIVO_ESTADO, ignorado);
+}
+
+bool ha_substituicao_devida(const fs::path& instalacao) {
+  std::error_code erro;
+  for (fs::directory_iterator it(instalacao, erro), fim; !erro && it != fim; it.increment(erro))
+    if (it->path().filename().string().starts_with(PREFIXO_PREPARACAO) &&
+        existe(it->path() / ARQUIVO_ESTADO))
+      return true;
+  return false;
 }
 
 ResultadoTroca concluir_substituicoes(const fs::path& instalacao, const Registro& log,
@@ -424,17 +574,59 @@ ResultadoTroca concluir_substituicoes(const fs::path& instalacao, const Registro
     log(std::string("ERRO ao procurar atualizações pendentes: ") + e.what());
     return r;
   }
-  std::sort(devidas.begin(), devidas.end());
-  for (const Devida& d : devidas) concluir(instalacao, d.pasta, d.estado, log, passo, r);
+  // The user is told before the folder that remembers what happened goes.
+  std::optional<AvisoAtualizacao> deixado;
+  const auto avisar = [&] {
+    const std::optional<AvisoAtualizacao> aviso = aviso_de(r);
+    if (!aviso || aviso == deixado) return;
+    try {
+      deixar_aviso(instalacao, *aviso);
+      deixado = aviso;
+    } catch (const std::exception& e) {
+      log(std::string("ERRO ao deixar o aviso da atualização: ") + e.what());
+    }
+    if (passo) passo();
+  };
   for (const fs::path& pasta : recusadas) {
     const auto destino = por_de_lado(instalacao, pasta, log);
     r.recusadas.push_back(destino ? *destino : pasta);
+  }
+  // One begun is finished first, and one that cannot be taken up is set
+  // aside or removed; of the others, only the newest release newer than the
+  // one then installed is applied: an older one due beside it would take
+  // the installation back.
+  std::sort(devidas.begin(), devidas.end());
+  std::vector<Devida> novas;
+  for (const Devida& d : devidas) {
+    if (iniciada(d.pasta, d.estado) || !legivel(instalacao, d.pasta))
+      concluir(instalacao, d.pasta, d.estado, log, passo, r, avisar);
+    else
+      novas.push_back(d);
+  }
+  const auto versao_de = [](const Devida& d) {
+    return versao_em(d.pasta / PASTA_ARQUIVOS / ARQUIVO_VERSAO);
+  };
+  const auto mais_nova = std::max_element(novas.begin(), novas.end(), [&](const auto& a, const auto& b) {
+    return versao_maior(versao_de(b), versao_de(a));
+  });
+  const std::string instalada = versao_em(instalacao / ARQUIVO_VERSAO);
+  for (auto it = novas.begin(); it != novas.end(); ++it) {
+    if (it == mais_nova && versao_maior(versao_de(*it), instalada)) {
+      concluir(instalacao, it->pasta, it->estado, log, passo, r, avisar);
+      continue;
+    }
+    log("Atualização para a versão " + versao_de(*it) + " descartada: " +
+        (it == mais_nova ? "não é mais nova que a instalada (" + instalada + ")"
+                         : "há outra mais nova devida"));
+    if (!remover_pasta(it->pasta, log, passo)) ++r.pendentes;
   }
   for (const fs::path& resto : restos) {
     std::error_code erro;
     fs::remove_all(resto, erro);  // a link itself, never what it names
     if (erro) log("ERRO ao remover " + resto.string() + ": " + erro.message());
   }
+  limitar_recusadas(instalacao, r, log);
+  avisar();
   return r;
 }
 

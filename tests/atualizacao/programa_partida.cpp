@@ -1,7 +1,9 @@
 // A stand-in for the program in the update tests: its start does what the
 // program's start does about updates (partida.h), then it appends to a file
 // which version it is, read from the mark the test appended to its own
-// executable ("\nversao=<name>\n"), and whether the installation was free.
+// executable ("\nversao=<name>\n"), and whether the installation was free
+// (" ocupada": another start was updating it; " bloqueada": another process
+// held it with nothing due).
 // Arguments: the installation folder, the file to append to, and the wait
 // for another start's hold in milliseconds.
 #include <fcntl.h>
@@ -36,7 +38,10 @@ int main(int argc, char** argv) {
   if (argc < 4) return 2;
   const auto partida = vorelian::atualizacao::retomar_na_partida(
       argv[1], argv, std::chrono::milliseconds(std::stoi(argv[3])));
-  const bool ocupada = partida == vorelian::atualizacao::Partida::ocupada;
-  std::ofstream(argv[2], std::ios::app) << minha_versao() << (ocupada ? " ocupada" : "") << '\n';
-  return ocupada ? 3 : 0;
+  using vorelian::atualizacao::Partida;
+  std::ofstream(argv[2], std::ios::app)
+      << minha_versao()
+      << (partida == Partida::ocupada ? " ocupada" : partida == Partida::bloqueada ? " bloqueada" : "")
+      << '\n';
+  return partida == Partida::seguir ? 0 : 3;
 }

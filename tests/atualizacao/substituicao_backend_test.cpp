@@ -138,6 +138,9 @@ class SubstituicaoPrograma : public teste::TesteComBackend {
         comum::escrever_atomico(pasta / nome, conteudo);
       }
     fs::permissions(pasta / "vorelian", static_cast<fs::perms>(0755));
+    std::string lista;
+    for (const auto& [nome, conteudo] : PROGRAMA) lista += nome + "\n";
+    comum::escrever_atomico(pasta / ARQUIVO_PROGRAMA, lista);
   }
 
   Desfecho baixar(std::vector<std::string> enderecos, const fs::path& instalacao,

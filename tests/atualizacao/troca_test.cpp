@@ -25,6 +25,7 @@
 
 #include "atualizacao/instancia.h"
 #include "atualizacao/partida.h"
+#include "atualizacao/pasta_download.h"
 #include "atualizacao/processo_teste.h"
 #include "atualizacao/versao_programa.h"
 #include "atualizacao/versao_teste.h"
@@ -88,6 +89,9 @@ class Troca : public teste::TesteComPastas {
       comum::escrever_atomico(inst() / nome, conteudo);
     }
     fs::permissions(inst() / "vorelian", static_cast<fs::perms>(0755));
+    std::string lista;
+    for (const auto& [nome, conteudo] : ANTIGOS) lista += nome + "\n";
+    comum::escrever_atomico(inst() / ARQUIVO_PROGRAMA, lista);
   }
 
   // The release prepared beside the installation and marked due.
@@ -95,6 +99,13 @@ class Troca : public teste::TesteComPastas {
     const fs::path z = pastas.raiz() / "versao.zip";
     if (!fs::exists(z)) teste::gravar_versao(z, arquivos);  // the same release every time
     const fs::path p = desempacotar_versao(z, inst(), teste::VERSAO_TESTE);
+    marcar_devida(p);
+    return p;
+  }
+  fs::path preparar_versao(const std::string& versao, const std::string& marca) {
+    const fs::path z = pastas.raiz() / ("versao-" + versao + ".zip");
+    teste::gravar_versao(z, teste::versao_minima(programa(marca), marca, versao));
+    const fs::path p = desempacotar_versao(z, inst(), versao);
     marcar_devida(p);
     return p;
   }
@@ -135,10 +146,12 @@ class Troca : public teste::TesteComPastas {
   // A start of the installed program, as a user's: the line its version
   // wrote ("nova", "antiga", "antiga ocupada"), or "" when none ran.
   std::string iniciar(std::chrono::milliseconds espera = std::chrono::seconds(20)) {
-    const fs::path marca = pastas.raiz() / "iniciadas";
-    fs::remove(marca);
+    return resultado(lancar(espera));
+  }
+  pid_t lancar(std::chrono::milliseconds espera = std::chrono::seconds(20)) {
+    fs::remove(marca());
     const std::string programa = (inst() / EXECUTAVEL_PROGRAMA).string();
-    const std::string pasta = inst().string(), arquivo = marca.string();
+    const std::string pasta = inst().string(), arquivo = marca().string();
     const std::string ms = std::to_string(espera.count());
     const pid_t filho = ::fork();
     if (filho == 0) {
@@ -146,11 +159,15 @@ class Troca : public teste::TesteComPastas {
       ::execv(programa.c_str(), const_cast<char**>(argv));
       ::_exit(127);  // no program at its path
     }
+    return filho;
+  }
+  fs::path marca() const { return pastas.raiz() / "iniciadas"; }
+  std::string resultado(pid_t filho) {
     const std::optional<int> estado = teste::esperar_filho(filho, std::chrono::seconds(60));
     EXPECT_TRUE(estado) << "the start did not end";
     std::error_code erro;
-    if (!estado || !fs::exists(marca, erro)) return "";
-    std::string linhas = comum::ler_arquivo(marca);
+    if (!estado || !fs::exists(marca(), erro)) return "";
+    std::string linhas = comum::ler_arquivo(marca());
     linhas.pop_back();
     return linhas.substr(linhas.rfind('\n') + 1);
   }
@@ -193,18 +210,19 @@ TEST_F(Troca, ADueReleaseTakesThePlaceOfEveryProgramFileAndOfNoneOfTheUsers) {
   EXPECT_NE(comum::ler_arquivo(pastas.raiz() / "log").find("substituição OK"), std::string::npos);
 }
 
-// After every step the installed program starts, and its start finishes
-// the replacement and becomes the new version.
+// After every step, the last ones (the notice, the journal's and the
+// folder's removal) included, the installed program starts, its start
+// finishes the replacement and becomes the new version, and the user is
+// told.
 TEST_F(Troca, KilledAtAnyStepTheInstalledProgramStartsAndFinishesIt) {
   preparar(nova());
   const int total = passos();
   ASSERT_GT(total, 8);
-  for (int k = 1; k < total; ++k) {
+  for (int k = 1; k <= total; ++k) {
     SCOPED_TRACE("killed after step " + std::to_string(k));
     instalar();
     preparar(nova());
     ASSERT_NO_FATAL_FAILURE(matar_no_passo(k));
-    EXPECT_NE(arvore(), arvore_nova()) << "not cut short";
     EXPECT_EQ(iniciar(), "nova");
     EXPECT_EQ(arvore(), arvore_nova());
     EXPECT_EQ(restos(), 0);
@@ -228,7 +246,7 @@ TEST_F(Troca, AStepThatFailsUndoesTheWholeReplacementEvenWhenKilledWhileUndoing)
   EXPECT_EQ(arvore(), antiga);
   EXPECT_EQ(restos(), 0);
   EXPECT_NE(comum::ler_arquivo(pastas.raiz() / "log").find("desfazendo"), std::string::npos);
-  for (int k = 1; k < total; ++k) {
+  for (int k = 1; k <= total; ++k) {
     SCOPED_TRACE("killed after step " + std::to_string(k));
     instalar();
     quebrar();
@@ -321,6 +339,28 @@ TEST_F(Troca, APlantedJournalTouchesNothingOutsideTheProgramAndTheProgramStarts)
          fs::create_symlink(fora / "sub" / "carta.txt", p / ARQUIVO_ESTADO);
        },
        true},
+      {"a list cut short",
+       [&](const fs::path& p) {
+         const std::string lista = comum::ler_arquivo(p / ARQUIVO_LISTA);
+         size_t fim = 0;
+         for (int linha = 0; linha < 2; ++linha) fim = lista.find('\n', fim) + 1;
+         comum::escrever_atomico(p / ARQUIVO_LISTA, lista.substr(0, fim));
+       },
+       true},
+      {"a list naming only the manual",
+       [&](const fs::path& p) {
+         comum::escrever_atomico(p / ARQUIVO_LISTA, "manual/Manual_Vorelian.pdf\n");
+         fs::remove_all(p / PASTA_ARQUIVOS);
+         escrever(p / PASTA_ARQUIVOS / "manual" / "Manual_Vorelian.pdf", "plantado");
+       },
+       true},
+      {"an undo putting back another executable",
+       [&](const fs::path& p) {
+         desfazer(p);
+         escrever(p / PASTA_ANTERIOR / EXECUTAVEL_PROGRAMA, programa("estranha"));
+         fs::permissions(p / PASTA_ANTERIOR / EXECUTAVEL_PROGRAMA, static_cast<fs::perms>(0755));
+       },
+       true},
       {"no list", [&](const fs::path& p) { fs::remove(p / ARQUIVO_LISTA); }, false},
   };
   for (const auto& c : casos) {
@@ -337,7 +377,8 @@ TEST_F(Troca, APlantedJournalTouchesNothingOutsideTheProgramAndTheProgramStarts)
     EXPECT_EQ(restos(), 0);
     EXPECT_EQ(restos(PREFIXO_RECUSADA), c.posta_de_lado ? 1 : 0);
     const auto aviso = tomar_aviso(inst());
-    EXPECT_TRUE(aviso && aviso->tipo == AvisoAtualizacao::Tipo::recusada);
+    EXPECT_TRUE(aviso && aviso->tipo == (c.posta_de_lado ? AvisoAtualizacao::Tipo::recusada
+                                                         : AvisoAtualizacao::Tipo::descartada));
   }
 }
 
@@ -375,11 +416,13 @@ TEST_F(Troca, WithAnotherProgramOfTheInstallationRunningNothingIsReplacedUnderIt
 // the installation folder may open its lock: a user who can only read it
 // can never hold a start off.
 TEST_F(Troca, AStartWaitsForAnotherStartsHoldWithALimitAndNoReaderCanHoldIt) {
-  preparar(nova());
   const fs::path trava = inst() / instancia::ARQUIVO_INSTANCIA;
   const int outra = ::open(trava.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(outra, 0);
   ASSERT_EQ(::flock(outra, LOCK_EX), 0);
+  // With nothing due, it is not said to be an update.
+  EXPECT_EQ(iniciar(std::chrono::milliseconds(100)), "antiga bloqueada");
+  preparar(nova());
   const auto inicio = std::chrono::steady_clock::now();
   EXPECT_EQ(iniciar(std::chrono::milliseconds(500)), "antiga ocupada");
   EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(500));
@@ -417,6 +460,113 @@ TEST_F(Troca, WithNothingDueTheStartGoesOnAsItselfAndHasNothingToTell) {
   EXPECT_EQ(iniciar(), "antiga");
   EXPECT_EQ(arvore(), unir(ANTIGOS, DADOS_USUARIO));
   EXPECT_FALSE(tomar_aviso(inst()));
+}
+
+// Only what the installed release put in place is the program's: what the
+// user put beside it stays. An installation without its list of files
+// loses only what the new release replaces, and has the list afterwards.
+TEST_F(Troca, WhatTheUserPutBesideTheProgramSurvivesAnUpdate) {
+  const Arvore do_usuario = {{"notas.txt", "minhas notas"}, {"exemplos/minha.png", "png"}};
+  for (const auto& [nome, conteudo] : do_usuario) comum::escrever_atomico(inst() / nome, conteudo);
+  preparar(nova());
+  EXPECT_EQ(iniciar(), "nova");
+  EXPECT_EQ(arvore(), unir(arvore_nova(), do_usuario));
+
+  instalar();
+  fs::remove(inst() / ARQUIVO_PROGRAMA);
+  preparar(nova());
+  EXPECT_EQ(iniciar(), "nova");
+  Arvore esperada = arvore_nova();
+  for (const char* antigo : {"manual/leia-me", "exemplos/velhos/demo.vorx"})
+    esperada[antigo] = ANTIGOS.at(antigo);
+  EXPECT_EQ(arvore(), esperada);
+  std::string lista;
+  for (const auto& f : nova()) lista += f.nome + "\n";
+  EXPECT_EQ(comum::ler_arquivo(inst() / ARQUIVO_PROGRAMA), lista);
+}
+
+// A start that waited while another one replaced the files runs the
+// program now installed, not its own old image; the notice stays for the
+// start that did the update while that one runs.
+TEST_F(Troca, AStartThatWaitedForAnotherStartsReplacementRunsTheInstalledProgram) {
+  preparar(nova());
+  const int outra =
+      ::open((inst() / instancia::ARQUIVO_INSTANCIA).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(outra, 0);
+  ASSERT_EQ(::flock(outra, LOCK_EX), 0);
+  struct stat antigo {};
+  ASSERT_EQ(::stat((inst() / EXECUTAVEL_PROGRAMA).c_str(), &antigo), 0);
+  const pid_t segunda = lancar();
+  // It runs the old executable before the files are replaced.
+  const std::string exe = "/proc/" + std::to_string(segunda) + "/exe";
+  for (struct stat s {}; ::stat(exe.c_str(), &s) != 0 || s.st_ino != antigo.st_ino;)
+    ASSERT_FALSE(teste::esperar_filho(segunda, std::chrono::milliseconds(10))) << "it ended";
+  EXPECT_EQ(concluir().aplicadas, 1);  // the start holding the installation
+  ::close(outra);
+  EXPECT_EQ(resultado(segunda), "nova");
+
+  const pid_t outro_programa = ::fork();
+  if (outro_programa == 0) ::_exit(tomar_aviso(inst()) ? 1 : 0);
+  const std::optional<int> estado = teste::esperar_filho(outro_programa, std::chrono::seconds(20));
+  ASSERT_TRUE(estado && WIFEXITED(*estado));
+  EXPECT_EQ(WEXITSTATUS(*estado), 0) << "another program took the notice";
+  const auto aviso = tomar_aviso(inst());
+  EXPECT_TRUE(aviso && aviso->tipo == AvisoAtualizacao::Tipo::aplicada);
+}
+
+// Due in download order, an older release would take the installation
+// back: only the newest newer than the installed one is applied.
+TEST_F(Troca, OfTwoDueReleasesOnlyTheNewerOneIsApplied) {
+  preparar_versao("99.0", "nova");
+  preparar_versao("98.0", "velha");
+  EXPECT_EQ(iniciar(), "nova");
+  EXPECT_EQ(comum::ler_arquivo(inst() / ARQUIVO_VERSAO), "99.0\n");
+  EXPECT_EQ(restos(), 0);
+  auto aviso = tomar_aviso(inst());
+  EXPECT_TRUE(aviso && aviso->tipo == AvisoAtualizacao::Tipo::aplicada && aviso->versao == "99.0");
+  EXPECT_NE(comum::ler_arquivo(log_programa()).find("descartada"), std::string::npos);
+
+  preparar_versao("98.0", "velha");  // older than the one installed
+  EXPECT_EQ(iniciar(), "nova");
+  EXPECT_EQ(comum::ler_arquivo(inst() / ARQUIVO_VERSAO), "99.0\n");
+  EXPECT_EQ(restos(), 0);
+  EXPECT_FALSE(tomar_aviso(inst()));
+}
+
+// Ten failed tries, each leaving an untrusted folder, a download killed
+// mid-way and a notice's temporary: each start keeps one folder set aside,
+// the newest, and no download folder but the one of a running download.
+TEST_F(Troca, LeftoversOfFailedTriesStayBounded) {
+  const teste::TmpdirTeste tmpdir(pastas.raiz() / "tmp");
+  const PastaDownload em_curso;
+  const auto downloads = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(tmpdir.pasta()))
+      n += e.path().filename().string().starts_with(PREFIXO_DOWNLOAD);
+    return n;
+  };
+  for (int tentativa = 0; tentativa < 10; ++tentativa) {
+    SCOPED_TRACE("try " + std::to_string(tentativa));
+    const fs::path p = preparar(nova());
+    comum::escrever_atomico(p / ARQUIVO_LISTA, "manual/Manual_Vorelian.pdf\n");
+    comum::escrever_atomico(inst() / (std::string(ARQUIVO_AVISO) + ".tmp123"), "");
+    const pid_t download = ::fork();
+    if (download == 0) {
+      const PastaDownload pasta;
+      comum::escrever_atomico(pasta.caminho() / "Vorelian.zip", std::string(1 << 16, 'z'));
+      ::raise(SIGKILL);
+    }
+    ASSERT_TRUE(teste::esperar_filho(download, std::chrono::seconds(20)));
+    EXPECT_EQ(downloads(), 2);
+    EXPECT_EQ(iniciar(), "antiga");
+    EXPECT_EQ(restos(PREFIXO_RECUSADA), 1);
+    EXPECT_EQ(restos(), 0);
+    EXPECT_EQ(restos(std::string(ARQUIVO_AVISO) + ".tmp"), 0);
+    EXPECT_EQ(downloads(), 1);
+    const auto aviso = tomar_aviso(inst());
+    EXPECT_TRUE(aviso && aviso->tipo == AvisoAtualizacao::Tipo::recusada);
+  }
+  EXPECT_TRUE(fs::is_directory(em_curso.caminho()));
 }
 
 }  // namespace

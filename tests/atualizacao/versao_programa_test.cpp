@@ -234,9 +234,10 @@ TEST_F(Desempacotar, AFullDiskOrAFolderThatCannotBeWrittenIsSaidInTheUsersTerms)
     EXPECT_EQ(e.falha(), FalhaAtualizacao::disco);
     EXPECT_EQ(e.motivo().chave, "atualizacao.motivo_somente_leitura") << e.what();
   }
+  // A read-only file system is no user's fault.
   EXPECT_EQ(
       motivo_escrita(std::make_error_code(std::errc::read_only_file_system), instalacao()).chave,
-      "atualizacao.motivo_somente_leitura");
+      "atualizacao.motivo_sistema_somente_leitura");
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ constexpr TextoAviso TEXTOS_AVISO[] = {
     {TipoAviso::desfeita, "atualizacao.aviso_desfeita", tk::Icone::aviso},
     {TipoAviso::pendente, "atualizacao.aviso_pendente", tk::Icone::erro},
     {TipoAviso::recusada, "atualizacao.aviso_recusada", tk::Icone::aviso},
+    {TipoAviso::descartada, "atualizacao.aviso_descartada", tk::Icone::aviso},
 };
 
 }  // namespace
@@ -182,7 +183,7 @@ bool executar_instalador(Contexto& app, const atualizacao::VersaoPreparada& vers
   const std::string outras =
       s.outras_instancias ? "\n\n" + t("atualizacao.aguarda_instancias") : "";
   caixa("Vorelian",
-        "Atualização em andamento.\nO app será reaberto em instantes." + outras + "\n\nLog: " + log,
+        t("atualizacao.em_andamento") + outras + "\n\nLog: " + log,
         tk::Icone::info);
   app.destroy();
   return true;
@@ -208,11 +209,13 @@ void avisar_atualizacao_da_partida() {
         texto->icone);
 }
 
-void avisar_instalacao_ocupada() {
+void avisar_instalacao_ocupada(bool atualizando) {
   carregar(idioma_guardado(ler_config()));
   aplicar_idioma_dialogos();
   tk::chamar("wm", "withdraw", ".");  // the box alone, centred on the screen
-  caixa("Vorelian", t("atualizacao.instalacao_ocupada"), tk::Icone::aviso);
+  caixa("Vorelian",
+        t(atualizando ? "atualizacao.instalacao_ocupada" : "atualizacao.instalacao_bloqueada"),
+        tk::Icone::aviso);
 }
 
 // --- The controller --------------------------------------------------------

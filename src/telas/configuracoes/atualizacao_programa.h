@@ -52,8 +52,9 @@ void avisar_atualizacao_da_partida();
 
 // Before the program's window exists: tells the user, in the language of
 // the settings, that another start of this installation is updating it
-// (atualizacao::Partida::ocupada), and what to do.
-void avisar_instalacao_ocupada();
+// (`atualizando`: atualizacao::Partida::ocupada) or that another program
+// holds it (atualizacao::Partida::bloqueada), and what to do.
+void avisar_instalacao_ocupada(bool atualizando);
 
 // A placeholder's value as a message box shows it: one longer than
 // LIMITE_VALOR_CAIXA code points keeps its start and its end around "…".

@@ -166,7 +166,7 @@ TEST_F(AtualizacaoTela, OfferBlinksThenTheConfirmedDownloadStartsTheVerifiedRele
   EXPECT_EQ(contexto.fechamentos, 0) << "the release starts 1.5 s after the download";
   ASSERT_TRUE(rodar_ate([&] { return contexto.fechamentos == 1; }, 5s));
   ASSERT_EQ(mensagens().size(), 1u);
-  EXPECT_NE(mensagens()[0].mensagem.find("Atualização em andamento"), std::string::npos)
+  EXPECT_NE(mensagens()[0].mensagem.find(telas::t("atualizacao.em_andamento")), std::string::npos)
       << mensagens()[0].mensagem;
 }
 

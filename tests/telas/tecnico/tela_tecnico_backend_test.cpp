@@ -138,7 +138,7 @@ TEST_F(TecnicoBackend, DownloadShowsProgressThenHandsTheVerifiedFileToTheReplace
   EXPECT_TRUE(mensagens().empty()) << "the replacement starts 1.5 s after the download";
   ASSERT_TRUE(rodar_ate([&] { return !mensagens().empty(); }, 5s));
   EXPECT_EQ(mensagens()[0].titulo, "Vorelian");
-  EXPECT_NE(mensagens()[0].mensagem.find("Atualização em andamento"), std::string::npos)
+  EXPECT_NE(mensagens()[0].mensagem.find(telas::t("atualizacao.em_andamento")), std::string::npos)
       << mensagens()[0].mensagem;
   EXPECT_EQ(contexto.fechamentos, 1);
 }

@@ -576,6 +576,49 @@ TEST_P(DialogosNoX, NoChooserActionEndsInTheErrorBox) {
   }
 }
 
+// A folder's name typed in a file chooser's name box and sent with Return
+// opens that folder, in the chooser of one file as in that of several; a
+// file's name typed there then is the answer.
+TEST_P(DialogosNoX, ReturnOnAFoldersNameOpensIt) {
+  const auto pasta = pasta_nova(pastas, "nome_de_pasta");
+  std::filesystem::create_directories(pasta / "imgs");
+  std::ofstream(pasta / "imgs" / "a.png") << "x";
+  dialogo_modal();
+  const auto visivel = [](const Widget& w) { return w.exists() && winfo_viewable(w); };
+  for (const bool varios : {false, true}) {
+    SCOPED_TRACE(varios ? "several files" : "one file");
+    Widget escolhedor, nome, caminho;
+    seguir(std::make_shared<std::vector<Passo>>(std::vector<Passo>{
+               {[&] {
+                  escolhedor = aberto("__ttk_filedialog");
+                  nome = Widget(escolhedor.caminho() + ".fnent");
+                  caminho = Widget(escolhedor.caminho() + ".toolbar.dir");
+                  return !escolhedor.vazio() && visivel(nome) &&
+                         chamar("focus").texto() == nome.caminho() && tem_o_foco_x(escolhedor);
+                },
+                [&] {
+                  x.digitar("imgs");
+                  x.tecla("Return");
+                }},
+               {[&] {
+                  return caminho("get").texto() == (pasta / "imgs").string() &&
+                         nome("get").texto().empty();
+                },
+                [&] {
+                  x.digitar("a.png");
+                  x.tecla("Return");
+                }},
+               {[&] { return !escolhedor.exists(); }, [] {}},
+           }),
+           [] { chamar("destroy", aberto("__ttk_filedialog")); });
+    const PedidoArquivo pedido{.titulo = "Abrir", .pasta_inicial = pasta.string(), .pai = {}};
+    const std::vector<std::string> resposta =
+        varios ? dialogos().abrir_arquivos(pedido)
+               : std::vector<std::string>{dialogos().abrir_arquivo(pedido)};
+    EXPECT_EQ(resposta, std::vector<std::string>{(pasta / "imgs" / "a.png").string()});
+  }
+}
+
 // A chooser's new-folder window over a borderless chooser is borderless too
 // and centred over it (no window manager places it); once it closes, the
 // chooser holds the grab and the keys again.

@@ -14,7 +14,9 @@
 namespace vorelian::tk {
 namespace {
 
+using teste::Passo;
 using teste::quando_visivel;
+using teste::seguir;
 using teste::TesteComTk;
 
 class DialogosNaTela : public TesteComTk {};
@@ -324,34 +326,6 @@ TEST_F(DialogosNaTela, EscolhedorDePastaAbreNaPastaExistenteMaisProximaSobreADon
             pasta.string());
   EXPECT_NEAR(centro_x, 900, 2);
   EXPECT_NEAR(centro_y, 450, 2);
-}
-
-// A step of a user's work inside a dialog that runs its own loop: `fazer`
-// once `pronto` holds.
-struct Passo {
-  std::function<bool()> pronto;
-  std::function<void()> fazer;
-};
-
-// Runs `passos` in order from the event loop, each once its condition holds
-// (checked every 50 ms); when one does not hold in 10 s the test fails and
-// `desistir` runs instead of the rest.
-void seguir(std::shared_ptr<std::vector<Passo>> passos, std::function<void()> desistir,
-            size_t i = 0,
-            std::chrono::steady_clock::time_point fim = std::chrono::steady_clock::now() +
-                                                         std::chrono::seconds(10)) {
-  if (i == passos->size()) return;
-  after(raiz(), 50, [=] {
-    if ((*passos)[i].pronto()) {
-      (*passos)[i].fazer();
-      seguir(passos, desistir, i + 1);
-    } else if (std::chrono::steady_clock::now() > fim) {
-      ADD_FAILURE() << "step " << i << " never became possible";
-      desistir();
-    } else {
-      seguir(passos, desistir, i, fim);
-    }
-  });
 }
 
 class DialogosNoX : public teste::TesteTkNoX {

@@ -52,8 +52,10 @@ bool parametro_alem_do_maximo(TipoParametro tipo, const Json& v) {
 constexpr const char* CAMPOS_DA_FASE[] = {"n_segundos", "x_segundos", "criterio_tempo_min",
                                           "criterio_reforcos"};
 
-bool criterio_da_fase(std::string_view chave, const std::string& esquema) {
-  if (chave == "criterio_tempo_min") return true;
+// Only the reinforcer criterion is held to criterio_aceito: a time criterion
+// of 0 or below ends its phase at the first check, and one that is no whole
+// number is none.
+bool criterio_exigido(std::string_view chave, const std::string& esquema) {
   return chave == "criterio_reforcos" && esquema != "Ext";
 }
 
@@ -91,7 +93,7 @@ std::vector<ValorForaDoAlcance> valores_fora_do_alcance(const Json& fases) {
       const Json* v = campo(fase, chave);
       if (v && alem_do_maximo(*v)) {
         achar(chave, *v, Motivo::acima_do_maximo);
-      } else if (criterio_da_fase(chave, esquema) && !criterio_aceito(v)) {
+      } else if (criterio_exigido(chave, esquema) && !criterio_aceito(v)) {
         achar(chave, *v, Motivo::criterio_invalido);
       }
     }

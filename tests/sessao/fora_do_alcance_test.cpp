@@ -11,9 +11,9 @@ namespace {
 
 using teste::fase;
 
-// Numbers too large, and criteria below 1 (which would end the phase at its
-// first point or second), are refused as stored, whatever wrote them; a blank
-// criterion is none.
+// Numbers too large, and reinforcer criteria below 1 (which would end the
+// phase at its first point), are refused as stored, whatever wrote them; a
+// blank criterion is none.
 TEST(ForaDoAlcance, ValoresQueASessaoNaoRoda) {
   constexpr Motivo CRITERIO = Motivo::criterio_invalido;
   struct Caso {
@@ -54,9 +54,11 @@ TEST(ForaDoAlcance, ValoresQueASessaoNaoRoda) {
       {"CRF", {}, {{"criterio_reforcos", "  "}}, nullptr},
       {"CRF", {}, {{"criterio_reforcos", nullptr}}, nullptr},
       {"Ext", {}, {{"criterio_reforcos", "0"}}, nullptr},  // earns no point
-      {"CRF", {}, {{"criterio_tempo_min", "0"}}, "criterio_tempo_min", CRITERIO},
-      {"Ext", {}, {{"criterio_tempo_min", "-1"}}, "criterio_tempo_min", CRITERIO},
-      {"CRF", {}, {{"criterio_tempo_min", "1,5"}}, "criterio_tempo_min", CRITERIO},
+      // A time criterion of 0 or below ends the phase at its first check; one
+      // that is no whole number is none.
+      {"CRF", {}, {{"criterio_tempo_min", "0"}}, nullptr},
+      {"Ext", {}, {{"criterio_tempo_min", -1}}, nullptr},
+      {"CRF", {}, {{"criterio_tempo_min", "1,5"}}, nullptr},
   };
   for (const Caso& c : casos) {
     Json f = fase(c.esquema, c.params, c.extra);

@@ -59,6 +59,7 @@ TEST(Ciclo, CriterioDeTempoSoNasFronteirasDoCiclo) {
       {7, 0, "1", 63000},    // the first display ending at or after 60 s
       {5, 2, " 1 ", 63000},  // blanks around the digits are ignored
       {5, 2, "0", 7000},     // the first check
+      {5, 2, -1, 7000},
       {5, 2, 1, 63000},
       {5, 2, "2.5", -1},
       {5, 2, "1min", -1},

@@ -170,6 +170,25 @@ constexpr const char* kTemaEscuro = R"tcl(
     }
   }
   oo::define ::ttk::fsdialog::getOpenFile mixin -append ::vorelian::AbreNomesForaDoUtf8
+  # A folder's name in the name box, sent with Return or Open, opens that
+  # folder, as the path box does: the chooser of several files returned it
+  # as a file chosen.
+  oo::class create ::vorelian::NomeDePastaAbre {
+    method Done {} {
+      my variable w dir text options
+      set nomes [expr {$options(-multiple) ? [my FileSplit $text] : [list $text]}]
+      if {[llength $nomes] == 1} {
+        set pasta [file normalize [joinfile $dir [lindex $nomes 0]]]
+        if {[file isdirectory $pasta]} {
+          my ChangeDir $pasta
+          $w.fnent set ""
+          return
+        }
+      }
+      next
+    }
+  }
+  oo::define ::ttk::fsdialog::getOpenFile mixin -append ::vorelian::NomeDePastaAbre
 
   # A folder beside the path may vanish between the folder tree's listing
   # and its look inside it (temporary folders come and go): it then has no

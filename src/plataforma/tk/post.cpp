@@ -2,6 +2,13 @@
 // thread (Tcl_ThreadQueueEvent + Tcl_ThreadAlert) only says "drain it". The
 // closures never sit in Tcl's own queue, so shutdown can drop them cleanly.
 //
+// A drain event is serviced as a file event, the way a worker's result would
+// arrive on a pipe: Tk's own waits (for a toplevel's map or configure, the
+// window part of `update idletasks`) service window events only while they
+// hold records of the window being waited on, and a closure run there could
+// destroy that window under them. Declined, the event stays queued in place
+// and the closures run at the loop's next ordinary turn.
+//
 // The state lives in a never-freed object: workers may post after main()
 // returned, when static destructors would otherwise have run.
 #include "plataforma/tk/post.h"
@@ -33,7 +40,8 @@ Correio& correio() {
   return *c;
 }
 
-int drenar(Tcl_Event*, int) {
+int drenar(Tcl_Event*, int flags) {
+  if (!(flags & TCL_FILE_EVENTS)) return 0;
   Correio& c = correio();
   size_t quantos;
   {

@@ -72,9 +72,8 @@ void passada_tempos(const std::vector<Json>& fases, std::vector<std::string>& pr
 
     const std::string tmp_min = texto_campo(fase, "criterio_tempo_min", "");
     if (py_strip(tmp_min).empty()) continue;
-    // Below 1 minute the session's rule names it (see passada_sessao).
     const auto minutos = py_int(tmp_min);
-    if (!minutos || *minutos < 1) continue;
+    if (!minutos || *minutos < 1) continue;  // passada_criterio_tempo names it
     const std::int64_t teto = sessao::multiplicar_saturado(*minutos, 60);
     const std::int64_t ciclo = sessao::somar_saturado(*n_seg, *x_seg);
     if (ciclo > teto) {
@@ -148,9 +147,21 @@ std::string rotulo_do_campo(const std::string& chave) {
   return chave;
 }
 
+// A time criterion typed is blank or a whole number of minutes of at least 1.
+// The session runs 0 and below (ending the phase at its first check) for the
+// stored experiments that use it; staff are not offered it.
+void passada_criterio_tempo(const std::vector<Json>& fases, std::vector<std::string>& problemas) {
+  for (size_t i = 0; i < fases.size(); ++i) {
+    if (!sessao::criterio_aceito(campo(fases[i], "criterio_tempo_min")))
+      problemas.push_back(t("editor.erro_criterio_invalido",
+                            {{"n", static_cast<std::int64_t>(i) + 1},
+                             {"label", t("editor.criterio_tempo")}}));
+  }
+}
+
 // What the session would refuse to run, by its own rule: values above its
-// maximum and ending criteria that are no whole number of at least 1. The
-// display time is left out: its own range check already refuses it.
+// maximum and reinforcer criteria that are no whole number of at least 1.
+// The display time is left out: its own range check already refuses it.
 void passada_sessao(const std::vector<Json>& fases, std::vector<std::string>& problemas) {
   for (const sessao::ValorForaDoAlcance& fora : sessao::valores_fora_do_alcance(Json(fases))) {
     if (fora.campo == "n_segundos") continue;
@@ -202,6 +213,7 @@ std::string verificar(const std::string& nome, const std::vector<PainelColetado>
   std::vector<std::string> problemas;
   passada_tempos(fases, problemas);
   if (tipo == Verificacao::salvar) passada_conteudo(fases, problemas);
+  passada_criterio_tempo(fases, problemas);
   passada_sessao(fases, problemas);
   passada_alvo(paineis, problemas);
 

@@ -12,6 +12,7 @@
 #include "plataforma/kit/tema.h"
 #include "plataforma/tk/dialogos.h"
 #include "plataforma/tk/post.h"
+#include "plataforma/tk/timers.h"
 #include "telas/galerias/galeria_comum.h"
 #include "telas/quadro/dialogo_oculto.h"
 #include "telas/quadro/i18n.h"
@@ -147,8 +148,13 @@ void avancar(const std::shared_ptr<Lote>& lote) {
                                                             {"total", std::to_string(total)}})});
   lote->barra->definir(static_cast<double>(lote->feitos) / static_cast<double>(total));
   if (lote->feitos == total) {
-    lote->janela->destroy();
-    if (lote->painel.viva()) lote->terminou(lote->resultado);
+    // Closed once Tk is idle: never in the turn that made the window nor
+    // inside Tk's own handling of it. The result is told after it has gone,
+    // so no message about it stands under the progress window's grab.
+    tk::after_idle(lote->janela_viva, [lote] {
+      lote->janela->destroy();
+      if (lote->painel.viva()) lote->terminou(lote->resultado);
+    });
     return;
   }
   THUMB_EXECUTOR().submeter([lote] {

@@ -37,9 +37,9 @@ void abrir_importacao_figuras(kit::Widget& painel, const std::string& nota,
 
 // Creates `destino` (throwing when it cannot), then converts `arquivos` into
 // it one after another on the shared worker pool, in order, while a modal
-// window over `painel`'s window shows how many are done. At the end the
-// window closes and `terminou` gets the result on the UI thread, unless
-// `painel` died meanwhile.
+// window over `painel`'s window shows how many are done. At the end, once
+// Tk is idle, the window closes and then `terminou` gets the result on the
+// UI thread, unless `painel` died meanwhile.
 void importar_figuras(kit::Widget& painel, std::vector<std::filesystem::path> arquivos,
                       std::filesystem::path destino,
                       std::function<void(const ResultadoImportacao&)> terminou);

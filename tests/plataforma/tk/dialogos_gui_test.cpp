@@ -14,7 +14,9 @@
 namespace vorelian::tk {
 namespace {
 
+using teste::Passo;
 using teste::quando_visivel;
+using teste::seguir;
 using teste::TesteComTk;
 
 class DialogosNaTela : public TesteComTk {};
@@ -326,34 +328,6 @@ TEST_F(DialogosNaTela, EscolhedorDePastaAbreNaPastaExistenteMaisProximaSobreADon
   EXPECT_NEAR(centro_y, 450, 2);
 }
 
-// A step of a user's work inside a dialog that runs its own loop: `fazer`
-// once `pronto` holds.
-struct Passo {
-  std::function<bool()> pronto;
-  std::function<void()> fazer;
-};
-
-// Runs `passos` in order from the event loop, each once its condition holds
-// (checked every 50 ms); when one does not hold in 10 s the test fails and
-// `desistir` runs instead of the rest.
-void seguir(std::shared_ptr<std::vector<Passo>> passos, std::function<void()> desistir,
-            size_t i = 0,
-            std::chrono::steady_clock::time_point fim = std::chrono::steady_clock::now() +
-                                                         std::chrono::seconds(10)) {
-  if (i == passos->size()) return;
-  after(raiz(), 50, [=] {
-    if ((*passos)[i].pronto()) {
-      (*passos)[i].fazer();
-      seguir(passos, desistir, i + 1);
-    } else if (std::chrono::steady_clock::now() > fim) {
-      ADD_FAILURE() << "step " << i << " never became possible";
-      desistir();
-    } else {
-      seguir(passos, desistir, i, fim);
-    }
-  });
-}
-
 class DialogosNoX : public teste::TesteTkNoX {
  protected:
   // A borderless dialog over the borderless full-screen root window, holding
@@ -573,6 +547,49 @@ TEST_P(DialogosNoX, NoChooserActionEndsInTheErrorBox) {
     assentar();
     EXPECT_EQ(chamar("set", "::erros_de_fundo").texto(), "");
     chamar("set", "::erros_de_fundo", "");
+  }
+}
+
+// A folder's name typed in a file chooser's name box and sent with Return
+// opens that folder, in the chooser of one file as in that of several; a
+// file's name typed there then is the answer.
+TEST_P(DialogosNoX, ReturnOnAFoldersNameOpensIt) {
+  const auto pasta = pasta_nova(pastas, "nome_de_pasta");
+  std::filesystem::create_directories(pasta / "imgs");
+  std::ofstream(pasta / "imgs" / "a.png") << "x";
+  dialogo_modal();
+  const auto visivel = [](const Widget& w) { return w.exists() && winfo_viewable(w); };
+  for (const bool varios : {false, true}) {
+    SCOPED_TRACE(varios ? "several files" : "one file");
+    Widget escolhedor, nome, caminho;
+    seguir(std::make_shared<std::vector<Passo>>(std::vector<Passo>{
+               {[&] {
+                  escolhedor = aberto("__ttk_filedialog");
+                  nome = Widget(escolhedor.caminho() + ".fnent");
+                  caminho = Widget(escolhedor.caminho() + ".toolbar.dir");
+                  return !escolhedor.vazio() && visivel(nome) &&
+                         chamar("focus").texto() == nome.caminho() && tem_o_foco_x(escolhedor);
+                },
+                [&] {
+                  x.digitar("imgs");
+                  x.tecla("Return");
+                }},
+               {[&] {
+                  return caminho("get").texto() == (pasta / "imgs").string() &&
+                         nome("get").texto().empty();
+                },
+                [&] {
+                  x.digitar("a.png");
+                  x.tecla("Return");
+                }},
+               {[&] { return !escolhedor.exists(); }, [] {}},
+           }),
+           [] { chamar("destroy", aberto("__ttk_filedialog")); });
+    const PedidoArquivo pedido{.titulo = "Abrir", .pasta_inicial = pasta.string(), .pai = {}};
+    const std::vector<std::string> resposta =
+        varios ? dialogos().abrir_arquivos(pedido)
+               : std::vector<std::string>{dialogos().abrir_arquivo(pedido)};
+    EXPECT_EQ(resposta, std::vector<std::string>{(pasta / "imgs" / "a.png").string()});
   }
 }
 

@@ -1,11 +1,14 @@
 // Posting closures from other threads to the user-interface thread.
 #include <gtest/gtest.h>
+#include <tcl.h>
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "plataforma/tk/apoio/tk_teste.h"
 #include "plataforma/tk/post.h"
+#include "plataforma/tk/timers.h"
 
 namespace vorelian::tk {
 namespace {
@@ -53,6 +56,44 @@ TEST_F(Post, OitoThreadsEmOrdemPorThreadENadaDepoisDaMorteDoDono) {
   EXPECT_FALSE(rodou_morto);
   EXPECT_EQ(contagem[4], 1001);
   for (int t = 0; t < 4; ++t) EXPECT_EQ(contagem[t], kPorThread);
+}
+
+// Tk's own waits (a toplevel's map, `update idletasks`) service window events
+// only: a closure run there could destroy the window waited on. The closures
+// stay queued, in order, and run at the loop's next ordinary turn, their
+// owners' deaths meanwhile still in force.
+TEST_F(Post, EsperaEnquantoOLacoSoAtendeEventosDeJanela) {
+  Widget vivo = criar("frame", raiz()), morre = criar("frame", raiz());
+  std::vector<int> rodadas;
+  post(vivo.vida(), [&] { rodadas.push_back(1); });
+  post(morre.vida(), [&] { rodadas.push_back(2); });
+  for (int flags : {TCL_WINDOW_EVENTS, TCL_WINDOW_EVENTS | TCL_IDLE_EVENTS, TCL_TIMER_EVENTS}) {
+    for (int i = 0; i < 3; ++i) Tcl_ServiceEvent(flags);
+  }
+  EXPECT_TRUE(rodadas.empty());
+  post(vivo.vida(), [&] { rodadas.push_back(3); });
+  morre.destroy();
+  teste::rodar_por(20ms);
+  EXPECT_EQ(rodadas, (std::vector<int>{1, 3}));
+}
+
+// A closure posted just before a new window's map (an idle step of Tk, which
+// then waits for the X server's answer) and destroying that window runs once
+// the wait is over, not inside it, where Tk still held the window's records.
+TEST_F(Post, UmaJanelaNaoEDestruidaDentroDaEsperaPeloSeuMapeamento) {
+  Widget janela;
+  bool rodou = false, mapeada = false;
+  after_idle(raiz(), [&] {
+    post(raiz().vida(), [&] {
+      rodou = true;
+      mapeada = chamar("winfo", "ismapped", janela).booleano();
+      janela.destroy();
+    });
+  });
+  janela = criar("toplevel", raiz());
+  EXPECT_TRUE(teste::rodar_ate([&] { return rodou; }));
+  EXPECT_TRUE(mapeada) << "it ran inside the wait";
+  EXPECT_FALSE(janela.exists());
 }
 
 TEST_F(Post, DuranteEDepoisDoEncerramentoNaoFazNada) {

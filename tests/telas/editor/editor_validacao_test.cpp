@@ -222,7 +222,6 @@ TEST_F(Verificacoes, AceitaSoOQueASessaoRoda) {
       {R"({"criterio_tempo_min":"1000000000","criterio_reforcos":"1000000000"})", ""},
       // Below 1 the session would end the phase at its first point.
       {R"({"criterio_reforcos":" 0 "})", "• criterio 1 REF"},
-      {R"({"criterio_tempo_min":"-1"})", "• criterio 1 TMP"},
   };
   for (const auto& c : casos) {
     const Json f = fase(c.mudancas);
@@ -237,6 +236,19 @@ TEST_F(Verificacoes, AceitaSoOQueASessaoRoda) {
                                  R"("drh_respostas":"4000000000"}})")}),
             "• maximo 2 DRH REF 1000000000\n• maximo 2 DRH J 1000000000\n"
             "• maximo 2 DRH RESP 1000000000");
+}
+
+// A time criterion typed must be a whole number of at least 1, though the
+// session runs a stored 0 or below (the phase ends at its first check) and
+// one that is no whole number (no criterion).
+TEST_F(Verificacoes, CriterioDeTempoDigitadoEInteiroMaiorQueZero) {
+  for (const char* valor : {"0", " -1 ", "1,5", "abc"}) {
+    const Json f = fase(Json{{"criterio_tempo_min", valor}}.dump().c_str());
+    SCOPED_TRACE(f.dump());
+    for (const Verificacao tipo : {Verificacao::salvar, Verificacao::pre_teste})
+      EXPECT_EQ(verificar("Exp", paineis({f}), tipo), "• criterio 1 TMP");
+    EXPECT_EQ(sessao::valor_fora_do_alcance(Json::array({f})), std::nullopt);
+  }
 }
 
 const CamposExperimento CAMPOS{" Exp 1 ", " Nome  ", "\n Descrição \n", "  Leia.  "};

@@ -8,6 +8,7 @@
 
 #include "plataforma/tk/comandos.h"
 #include "plataforma/tk/interpretador.h"
+#include "plataforma/tk/timers.h"
 
 namespace vorelian::teste {
 namespace {
@@ -87,6 +88,22 @@ void TesteTkNoX::tela_cheia_sem_moldura(const tk::Widget& janela) {
   tk::chamar("wm", "geometry", janela, "1280x800+0+0");
   tk::chamar("wm", "deiconify", janela);
   mostrar(janela);
+}
+
+void seguir(std::shared_ptr<std::vector<Passo>> passos, std::function<void()> desistir, size_t i,
+            std::chrono::steady_clock::time_point fim) {
+  if (i == passos->size()) return;
+  tk::after(tk::raiz(), 50, [=] {
+    if ((*passos)[i].pronto()) {
+      (*passos)[i].fazer();
+      seguir(passos, desistir, i + 1);
+    } else if (std::chrono::steady_clock::now() > fim) {
+      ADD_FAILURE() << "step " << i << " never became possible";
+      desistir();
+    } else {
+      seguir(passos, desistir, i, fim);
+    }
+  });
 }
 
 }  // namespace vorelian::teste

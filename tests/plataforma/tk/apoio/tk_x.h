@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "plataforma/tk/apoio/tk_teste.h"
 #include "suporte/servidor_x.h"
@@ -48,6 +51,22 @@ class TesteTkNoX : public TesteComPastas, public ::testing::WithParamInterface<s
   ServidorX& x;
   std::unique_ptr<tk::Interpretador> interpretador_;
 };
+
+// A step of a user's work inside a dialog that runs its own loop: `fazer`
+// once `pronto` holds.
+struct Passo {
+  std::function<bool()> pronto;
+  std::function<void()> fazer;
+};
+
+// Runs `passos` in order from the event loop (whichever loop runs: a
+// chooser's or a message box's own too), each once its condition holds
+// (checked every 50 ms); when one does not hold in 10 s the test fails and
+// `desistir` runs instead of the rest.
+void seguir(std::shared_ptr<std::vector<Passo>> passos, std::function<void()> desistir,
+            size_t i = 0,
+            std::chrono::steady_clock::time_point fim = std::chrono::steady_clock::now() +
+                                                         std::chrono::seconds(10));
 
 // "" (a bare X server) and "openbox", named "nu" and "openbox".
 #define VORELIAN_NO_X_NU_E_OPENBOX(suite)                                               \

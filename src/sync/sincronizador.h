@@ -16,7 +16,10 @@
 // A received version replaces a local copy only when the copy holds no edit
 // made here since the version this machine last published or received; an
 // edit that meets a received version is kept as a copy beside it, and the
-// result says so.
+// result says so. Which version a package is, the revision it seals says
+// (revisao.h): a package sealed for another experiment, or one older than
+// the revision held here, is refused and told; a row whose package does not
+// match its digest holds no version, and is told as damage.
 //
 // On a machine that holds the institution key a package that arrives
 // unsealed is never imported: it is counted as not readable and nothing
@@ -49,6 +52,17 @@ struct ResultadoSync {
   // Received versions that met an edit made here and not yet published: the
   // edit stays beside the experiment as a copy.
   int conflitos = 0;
+  // Rows whose package holds no version: it does not match the row's digest
+  // or its revision record does not read (the laboratory's record of the
+  // experiment was damaged, by hand or by a stranger holding the shared key).
+  int danificados = 0;
+  // Sealed packages refused: one made for another experiment than the row
+  // names, or one older than (or no newer than) the revision held here.
+  int alheios = 0;
+  int antigos = 0;
+  // This machine's record of versions cannot be read (the file named): the
+  // rows were not followed, since nothing could tell an edit made here.
+  std::string versoes_ilegiveis;
   int reconhecidos = 0;  // acknowledgements this pass wrote
   // The group's key backup holds a key other than this machine's, which kept
   // its own: the two disagree until someone of the institution settles it.
@@ -58,7 +72,8 @@ struct ResultadoSync {
   // that did not come, edits that met, or a key kept out.
   bool relevante() const {
     return novos > 0 || atualizados > 0 || ilegiveis > 0 || sem_pacote > 0 || falhas > 0 ||
-           conflitos > 0 || chave_recusada;
+           conflitos > 0 || chave_recusada || danificados > 0 || alheios > 0 || antigos > 0 ||
+           !versoes_ilegiveis.empty();
   }
 };
 

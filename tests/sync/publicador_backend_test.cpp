@@ -10,6 +10,7 @@
 #include "sync/laboratorio_teste.h"
 #include "sync/maquina.h"
 #include "sync/publicador.h"
+#include "sync/revisao.h"
 
 namespace vorelian::sync {
 namespace {
@@ -28,10 +29,12 @@ class Publicacao : public teste::TesteComBackendInstalado {
                 {"modificado_em", "2025-01-02T03:04:05+00:00"},
                 {"fases", Json::array({{{"estimulos", Json::array({figura.string()})}}})}};
   }
-  // Where the package of `exp` is stored once published.
+  // Where the package of `exp` is stored once first published (its first revision).
   static std::string caminho_de(const Json& exp) {
-    return caminho_pacote(GRUPO, "aula", exp["id"],
-                          comum::sha256_hex(dados::Gerenciador::montar_pacote(exp)));
+    const std::string registro = texto_registro(revisao_a_selar(exp, "", "", false));
+    return caminho_pacote(
+        GRUPO, "aula", exp["id"],
+        comum::sha256_hex(dados::Gerenciador::montar_pacote(exp, {{"revisao.json", registro}})));
   }
   Json linha(const std::string& id) {
     const Json l = backend.ler("experimentos_index?uuid=eq." + id);

@@ -10,7 +10,6 @@
 #include "sync/laboratorio_teste.h"
 #include "sync/maquina.h"
 #include "sync/publicador.h"
-#include "sync/revisao.h"
 
 namespace vorelian::sync {
 namespace {
@@ -31,10 +30,7 @@ class Publicacao : public teste::TesteComBackendInstalado {
   }
   // Where the package of `exp` is stored once first published (its first revision).
   static std::string caminho_de(const Json& exp) {
-    const std::string registro = texto_registro(revisao_a_selar(exp, "", "", false));
-    return caminho_pacote(
-        GRUPO, "aula", exp["id"],
-        comum::sha256_hex(dados::Gerenciador::montar_pacote(exp, {{"revisao.json", registro}})));
+    return teste::caminho_primeira_publicacao(GRUPO, "aula", exp);
   }
   Json linha(const std::string& id) {
     const Json l = backend.ler("experimentos_index?uuid=eq." + id);

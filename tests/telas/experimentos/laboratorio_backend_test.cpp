@@ -124,8 +124,7 @@ class Laboratorio : public TesteComApp {
   // The stand-in's route of the package of `exp` (a listed record) once published.
   static std::string rota_do_pacote(const Json& exp) {
     return "/storage/v1/object/experimentos-lab/" +
-           sync::caminho_pacote(GRUPO, "aula", exp["id"],
-                                comum::sha256_hex(dados::Gerenciador::montar_pacote(exp)));
+           teste::caminho_primeira_publicacao(GRUPO, "aula", exp);
   }
 
   std::string status_index(const std::string& id) {

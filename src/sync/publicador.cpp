@@ -241,7 +241,7 @@ Partida partida(const std::string& id, const Json& experimento, const std::strin
   if (!atual.existe) return {};
   if ((!atual.revisao.empty() && atual.revisao == revisao.revisao) || atual.sha256 == sha256)
     return {Encontro::propria, true, atual.sha256};
-  if (local && mesma_versao(*local, Json{{"revisao", atual.revisao}, {"sha256", atual.sha256}}))
+  if (local && mesma_versao(*local, atual.revisao, atual.sha256))
     return {Encontro::propria, mantida, atual.sha256};
   if (!local && mesmo_instante(campo_texto(experimento, "modificado_em"), atual.modificado_em))
     return {Encontro::propria, false, atual.sha256};

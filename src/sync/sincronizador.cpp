@@ -279,7 +279,7 @@ class Passe {
     if (const auto entrada = versoes_.find(uuid);
         entrada != versoes_.end() && (!sha256_srv.empty() || !revisao_srv.empty())) {
       // What the row claims spares a download, never decides a replacement.
-      tem = mesma_versao(entrada->second, Json{{"revisao", revisao_srv}, {"sha256", sha256_srv}});
+      tem = mesma_versao(entrada->second, revisao_srv, sha256_srv);
     } else {
       const Json& local = locais_[uuid];
       const bool mesma = mesmo_instante(campo_texto(local, "modificado_em"), modificado_em);

@@ -155,9 +155,12 @@ void gravar_versao_local(const std::string& id, const std::string& versao, const
 }
 
 bool mesma_versao(const VersaoLocal& v, const Json& linha) {
-  const std::string revisao = campo_texto(linha, "revisao");
+  return mesma_versao(v, campo_texto(linha, "revisao"), campo_texto(linha, "sha256"));
+}
+
+bool mesma_versao(const VersaoLocal& v, std::string_view revisao, std::string_view sha256) {
   if (!revisao.empty() && !v.revisao.empty()) return revisao == v.revisao;
-  return v.versao == campo_texto(linha, "sha256");
+  return v.versao == sha256;
 }
 
 std::optional<std::string> falha_versoes_locais() {

@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "sync/backend_lab.h"
 
@@ -39,6 +40,8 @@ struct VersaoLocal {
 // claims when both have one (two seals of one revision are one version),
 // else by the package digest.
 bool mesma_versao(const VersaoLocal& v, const Json& linha);
+// The same, of the row's `revisao` and `sha256` ("" when missing).
+bool mesma_versao(const VersaoLocal& v, std::string_view revisao, std::string_view sha256);
 
 // When the file is there but can be neither read nor kept aside (a folder
 // in its place, no permission), what stands in the way, naming the file;

@@ -37,9 +37,9 @@ std::string texto_registro(const RegistroRevisao& registro) {
       Json{{"id", registro.id}, {"revisao", registro.revisao}, {"origem", registro.origem}});
 }
 
-std::optional<RegistroRevisao> ler_registro(const std::filesystem::path& pacote) {
+RegistroRevisao ler_registro(const std::filesystem::path& pacote) {
   const std::optional<std::string> texto = dados::Gerenciador::ler_anexo(pacote, ENTRADA_REVISAO);
-  if (!texto) return std::nullopt;
+  if (!texto) return {campo_texto(dados::Gerenciador::ler_vorx(pacote), "id"), "", ""};
   const comum::LeituraJson leitura = comum::analisar_json(*texto);
   const Json& v = leitura.valor;
   if (leitura.estado != comum::EstadoLeitura::ok || !v.is_object())
@@ -52,7 +52,7 @@ std::optional<RegistroRevisao> ler_registro(const std::filesystem::path& pacote)
   return registro;
 }
 
-std::optional<RegistroRevisao> registro_do_pacote(std::string_view pacote) {
+RegistroRevisao registro_do_pacote(std::string_view pacote) {
   const sistema::PastaTemporaria pasta;
   const std::filesystem::path arquivo = pasta.caminho() / "pacote.vorx";
   if (!comum::criar_novo(arquivo, pacote))
@@ -70,16 +70,16 @@ RegistroRevisao revisao_a_selar(const Json& experimento, const std::string& mant
           atual ? mantida : std::string()};
 }
 
-Juizo julgar(const std::optional<RegistroRevisao>& recebido, const std::string& id,
-             const std::string& mantida) {
+Juizo julgar(const RegistroRevisao& recebido, const std::string& id, const std::string& mantida) {
   const std::optional<Revisao> atual = Revisao::ler(mantida);
+  // An older package's document names its experiment too, when it names one.
+  if (!recebido.id.empty() && recebido.id != id) return Juizo::alheia;
   // A package without a record is from before records: once a sealed
   // revision is held here, it can only be an older one.
-  if (!recebido) return atual ? Juizo::antiga : Juizo::nova;
-  if (recebido->id != id) return Juizo::alheia;
+  if (recebido.revisao.empty()) return atual ? Juizo::antiga : Juizo::nova;
   if (!atual) return Juizo::nova;
-  if (recebido->revisao == mantida) return Juizo::mesma;
-  const std::optional<Revisao> chegada = Revisao::ler(recebido->revisao);
+  if (recebido.revisao == mantida) return Juizo::mesma;
+  const std::optional<Revisao> chegada = Revisao::ler(recebido.revisao);
   return chegada && chegada->numero > atual->numero ? Juizo::nova : Juizo::antiga;
 }
 

@@ -37,7 +37,7 @@ struct Revisao {
 // The record sealed in a package.
 struct RegistroRevisao {
   std::string id;       // the experiment the package is of
-  std::string revisao;  // "N-digest"
+  std::string revisao;  // "N-digest"; "" for a package from before records
   std::string origem;   // the revision it was made from; "" for the first one
 };
 
@@ -50,13 +50,14 @@ class RevisaoDanificada : public std::runtime_error {
 // The record as the package entry holds it.
 std::string texto_registro(const RegistroRevisao& registro);
 
-// The record of the plain package at `pacote`; nullopt when it has none.
-// Throws RevisaoDanificada when the entry does not read as a record, and
-// what reading the archive throws (not a package).
-std::optional<RegistroRevisao> ler_registro(const std::filesystem::path& pacote);
+// The record of the plain package at `pacote`; for a package from before
+// records, the id its document carries (perhaps "") and no revision. Throws
+// RevisaoDanificada when the entry does not read as a record, and what
+// reading the archive throws (not a package).
+RegistroRevisao ler_registro(const std::filesystem::path& pacote);
 
 // The same, of a plain package held in memory.
-std::optional<RegistroRevisao> registro_do_pacote(std::string_view pacote);
+RegistroRevisao registro_do_pacote(std::string_view pacote);
 
 // The revision a publication of `experimento` seals, given the one this
 // machine holds (`mantida`, made from `origem_mantida`; "" when none): that
@@ -73,7 +74,6 @@ enum class Juizo {
   alheia,   // sealed for another experiment: refused
   antiga,   // not newer than the one held (a rollback): refused
 };
-Juizo julgar(const std::optional<RegistroRevisao>& recebido, const std::string& id,
-             const std::string& mantida);
+Juizo julgar(const RegistroRevisao& recebido, const std::string& id, const std::string& mantida);
 
 }  // namespace vorelian::sync

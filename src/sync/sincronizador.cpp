@@ -215,7 +215,7 @@ class Passe {
       const std::filesystem::path arquivo = pasta.caminho() / "recebido.vorx";
       if (!comum::criar_novo(arquivo, *baixado.dados))
         throw std::system_error(std::make_error_code(std::errc::file_exists), arquivo.string());
-      const std::optional<RegistroRevisao> selada = ler_registro(arquivo);
+      const RegistroRevisao selada = ler_registro(arquivo);
       if (!receber_revisao(uuid, selada, em_lista, sha256_srv, modificado_em)) return;
       {
         // An edit saved while the package downloaded is seen, and kept, before
@@ -234,11 +234,11 @@ class Passe {
     }
   }
 
-  // Whether the package sealing `selada` (none: from before records) is to
-  // be imported under experiment `uuid`, beside the revision held here (only
-  // beside a copy in the list: a machine whose lists were lost receives
-  // again). The revision held is acknowledged; a refused one is counted.
-  bool receber_revisao(const std::string& uuid, const std::optional<RegistroRevisao>& selada,
+  // Whether the package sealing `selada` is to be imported under experiment
+  // `uuid`, beside the revision held here (only beside a copy in the list: a
+  // machine whose lists were lost receives again). The revision held is
+  // acknowledged; a refused one is counted.
+  bool receber_revisao(const std::string& uuid, const RegistroRevisao& selada,
                        bool em_lista, const std::string& sha256_srv,
                        const std::string& modificado_em) {
     const auto entrada = versoes_.find(uuid);
@@ -330,10 +330,8 @@ class Passe {
   // Records that this machine holds version `sha256` (sealing `selada`) as
   // `registro`; a row without a digest records nothing.
   void lembrar(const std::string& uuid, const std::string& sha256, const Json& registro,
-               const std::optional<RegistroRevisao>& selada) {
-    if (!sha256.empty())
-      registrar_versao(uuid, sha256, registro, selada ? selada->revisao : std::string(),
-                       selada ? selada->origem : std::string());
+               const RegistroRevisao& selada) {
+    if (!sha256.empty()) registrar_versao(uuid, sha256, registro, selada.revisao, selada.origem);
   }
   // The same with `registro` null: held, and changed since.
   void registrar_versao(const std::string& uuid, const std::string& versao, const Json& registro,

@@ -15,11 +15,11 @@ const std::string D1(64, '1'), D2(64, '2');
 
 TEST(Revisao, AReceivedRevisionIsJudgedByItsIdAndNumberBesideTheOneHeld) {
   const auto r = [](std::string id, std::string revisao) {
-    return std::optional(RegistroRevisao{std::move(id), std::move(revisao), ""});
+    return RegistroRevisao{std::move(id), std::move(revisao), ""};
   };
   const struct {
     const char* caso;
-    std::optional<RegistroRevisao> recebido;
+    RegistroRevisao recebido;
     std::string mantida;
     Juizo juizo;
   } casos[] = {
@@ -29,8 +29,10 @@ TEST(Revisao, AReceivedRevisionIsJudgedByItsIdAndNumberBesideTheOneHeld) {
       {"the same number of other content", r("e1", "2-" + D2), "2-" + D1, Juizo::antiga},
       {"another experiment's", r("e2", "3-" + D2), "2-" + D1, Juizo::alheia},
       {"anything, with nothing held", r("e1", "1-" + D2), "", Juizo::nova},
-      {"no record, with nothing held", std::nullopt, "", Juizo::nova},
-      {"no record, with a revision held", std::nullopt, "1-" + D1, Juizo::antiga},
+      {"no record, with nothing held", r("e1", ""), "", Juizo::nova},
+      {"no record, with a revision held", r("e1", ""), "1-" + D1, Juizo::antiga},
+      {"no record, of another experiment", r("e2", ""), "", Juizo::alheia},
+      {"no record nor id", r("", ""), "", Juizo::nova},
       {"a number past 64 bits", r("e1", "99999999999999999999-" + D2), "2-" + D1, Juizo::antiga},
   };
   for (const auto& c : casos) EXPECT_EQ(julgar(c.recebido, "e1", c.mantida), c.juizo) << c.caso;
@@ -51,7 +53,7 @@ TEST(Revisao, AnEditIsTheNextRevisionMadeFromTheOneHeld) {
 
 class RegistroNoPacote : public teste::TesteComInstalacao {};
 
-TEST_F(RegistroNoPacote, AMalformedRecordIsDamageAndNoneIsAnOlderPackage) {
+TEST_F(RegistroNoPacote, AMalformedRecordIsDamageAndAnOlderPackageNamesItsExperiment) {
   const Json exp = {{"id", "e1"}, {"nome", "Treino"}, {"fases", Json::array()}};
   const std::filesystem::path arquivo = pastas.raiz() / "p.vorx";
   const auto pacote = [&](const std::vector<std::pair<std::string, std::string>>& anexos) {
@@ -59,13 +61,13 @@ TEST_F(RegistroNoPacote, AMalformedRecordIsDamageAndNoneIsAnOlderPackage) {
   };
   const RegistroRevisao registro{"e1", "1-" + D1, ""};
   pacote({{std::string(ENTRADA_REVISAO), texto_registro(registro)}});
-  const std::optional<RegistroRevisao> lido = ler_registro(arquivo);
-  ASSERT_TRUE(lido);
-  EXPECT_EQ(lido->revisao, registro.revisao);
+  EXPECT_EQ(ler_registro(arquivo).revisao, registro.revisao);
   EXPECT_EQ(dados::Gerenciador::ler_vorx(arquivo)["nome"], "Treino");  // still a package
 
   pacote({});
-  EXPECT_FALSE(ler_registro(arquivo));
+  const RegistroRevisao antigo = ler_registro(arquivo);
+  EXPECT_EQ(antigo.id, "e1");
+  EXPECT_EQ(antigo.revisao, "");
   for (const char* texto : {"[", R"({"id":"e1","revisao":"0-x"})", R"({"revisao":"1-x"})",
                             R"({"id":"e1","revisao":"1-abc","origem":""})"}) {
     pacote({{std::string(ENTRADA_REVISAO), texto}});

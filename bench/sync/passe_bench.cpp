@@ -6,7 +6,7 @@
 // the group's key): every row holds a new digest of the same revision. Prints
 // the requests each pass made and its time, beside the time of one read of
 // the same index (the least a pass can do) in the same run, each time the
-// median of a few runs.
+// median of several runs.
 //
 // Usage: bench_passe [experiments]   (default 500)
 #include <algorithm>
@@ -56,15 +56,28 @@ void semear(const http::ConfigBackend& servico, const std::string& tabela, const
                 .corpo = linhas.dump()}));
 }
 
-constexpr int RODADAS = 5;  // each figure is the median of this many runs
+constexpr int RODADAS = 11;  // each figure is the median of this many runs
 
 double mediana(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
 
-// Passes, timed (the median), with the requests the last one made.
-void medir(servidor::Servidor& backend, const std::string& caso, double ancora) {
+// One read of the index (the median), the least a pass can do.
+double ler_index() {
+  std::vector<double> leituras;
+  for (int i = 0; i < RODADAS; ++i) {
+    const auto inicio = Relogio::now();
+    if (!sync::ler_index_completo(GRUPO, "aula")) std::fprintf(stderr, "the index was not read\n");
+    leituras.push_back(ms_desde(inicio));
+  }
+  return mediana(leituras);
+}
+
+// Passes, timed (the median), with the requests the last one made, beside a
+// read of the same index.
+void medir(servidor::Servidor& backend, const std::string& caso) {
+  const double ancora = ler_index();
   std::vector<double> tempos;
   std::optional<sync::ResultadoSync> resultado;
   for (int i = 0; i < RODADAS; ++i) {
@@ -81,9 +94,10 @@ void medir(servidor::Servidor& backend, const std::string& caso, double ancora) 
     ++pedidos;
     if (r.caminho.starts_with("/storage/")) ++downloads;
   }
-  std::printf("%-12s %8.1f ms, %zu requests, %zu downloads (%d new, %d updated); ratio %.2f\n",
+  std::printf("%-12s %8.1f ms, %zu requests, %zu downloads (%d new, %d updated); "
+              "index read %.1f ms; ratio %.2f\n",
               (caso + ":").c_str(), passe, pedidos, downloads, resultado->novos,
-              resultado->atualizados, passe / ancora);
+              resultado->atualizados, ancora, passe / ancora);
 }
 
 }  // namespace
@@ -138,18 +152,7 @@ int main(int argc, char** argv) {
   getloadavg(carga, 3);
   std::printf("%d unchanged experiments; load average %.1f\n", quantidade, carga[0]);
 
-  // Anchor: one read of the index.
-  std::vector<double> leituras;
-  std::size_t linhas = 0;
-  for (int i = 0; i < RODADAS; ++i) {
-    const auto inicio = Relogio::now();
-    linhas = sync::ler_index_completo(GRUPO, "aula").value_or(std::vector<sync::Json>{}).size();
-    leituras.push_back(ms_desde(inicio));
-  }
-  const double ancora = mediana(leituras);
-
-  std::printf("index read:   %8.1f ms (%zu rows)\n", ancora, linhas);
-  medir(backend, "unchanged", ancora);
+  medir(backend, "unchanged");
 
   // Every package sealed again: a new digest and path in every row, the
   // same revision.
@@ -159,7 +162,7 @@ int main(int argc, char** argv) {
     linha["storage_path"] = GRUPO + "/aula/" + id + "-novo.vorx";
   }
   semear(servico, "experimentos_index", index);
-  medir(backend, "re-sealed", ancora);
+  medir(backend, "re-sealed");
   backend.parar();
   fs::remove_all(raiz);
   return 0;

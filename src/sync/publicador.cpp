@@ -193,14 +193,23 @@ enum class Encontro {
   sem_resposta,  // its package could not be fetched to tell
 };
 
+// A row whose package is not in the store (older installations removed
+// packages once every machine then active had them) cannot be checked: it
+// is replaced only while it claims no newer revision than `mantida`.
+Encontro sem_pacote(const LinhaAtual& atual, const std::string& mantida) {
+  const std::optional<Revisao> alegada = Revisao::ler(atual.revisao);
+  const std::optional<Revisao> aqui = Revisao::ler(mantida);
+  return alegada && aqui && alegada->numero <= aqui->numero ? Encontro::propria : Encontro::outra;
+}
+
 // Tells what the row's package is, beside revision `mantida` held here: the
 // package decides, never what the row claims.
 Encontro conferir_pacote(const std::string& id, const LinhaAtual& atual,
                          const std::string& mantida) {
-  if (atual.storage_path.empty()) return Encontro::outra;  // nothing to check it by
+  if (atual.storage_path.empty()) return sem_pacote(atual, mantida);
   const PacoteBaixado baixado = baixar_vorx(atual.storage_path);
-  if (!baixado.dados)
-    return baixado.ilegivel || baixado.ausente ? Encontro::danificada : Encontro::sem_resposta;
+  if (baixado.ausente) return sem_pacote(atual, mantida);
+  if (!baixado.dados) return baixado.ilegivel ? Encontro::danificada : Encontro::sem_resposta;
   // Every machine of a keyed group seals what it publishes.
   if (!baixado.selado || comum::sha256_hex(*baixado.dados) != atual.sha256)
     return Encontro::danificada;

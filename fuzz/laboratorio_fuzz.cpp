@@ -2,7 +2,8 @@
 // opening it never crashes, a package sealed under this machine's key opens
 // to exactly what was sealed, and what opens installs as the synchronisation
 // installs it (under a given id) or fails with the store's or the zip
-// layer's error, leaving no picture behind.
+// layer's error, leaving no picture behind; its revision record reads, or
+// fails as damage or with those errors.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 #include "pasta_temporaria.h"
 #include "plataforma/zip/zip.h"
 #include "sync/cripto.h"
+#include "sync/revisao.h"
 
 using namespace vorelian;
 
@@ -40,6 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t tamanho) {
   fs::create_directories(raiz / "instalacao" / "dados");
   const fs::path pacote = raiz / "recebido.vorx";
   comum::escrever_atomico(pacote, *aberto);
+  try {
+    (void)sync::ler_registro(pacote);
+  } catch (const sync::RevisaoDanificada&) {
+  } catch (const dados::ErroLoja&) {
+  } catch (const plataforma::zip::ErroZip&) {
+  }
   dados::Gerenciador loja({raiz / "instalacao" / "dados", figuras});
   try {
     loja.importar(pacote, "aula", "00000000-0000-4000-8000-000000000000");

@@ -2,6 +2,8 @@
 // the backend's error codes (23505, 23502), so clients see what they would see there.
 #include "servidor/banco.h"
 
+#include <algorithm>
+
 #include "servidor/erro.h"
 #include "servidor/esquema.h"
 #include "servidor/instante.h"
@@ -57,6 +59,22 @@ std::string criar_tabela(const Tabela& t) {
     sql += ")";
   }
   return sql + ")";
+}
+
+// A database made before a column was added to its table gets it (empty in
+// every row), so an older data file keeps serving.
+void completar_colunas(Banco& banco, sqlite3* sqlite, const Tabela& t) {
+  std::vector<std::string> presentes;
+  {
+    Instrucao info(sqlite, "PRAGMA table_info(" + identificador(t.nome) + ")");
+    while (info.passo()) presentes.push_back(info.texto(1));
+  }
+  for (const auto& c : t.colunas) {
+    if (std::find(presentes.begin(), presentes.end(), c.nome) != presentes.end()) continue;
+    const bool inteiro = c.tipo == Tipo::inteiro || c.tipo == Tipo::booleano;
+    banco.executar("ALTER TABLE " + identificador(t.nome) + " ADD COLUMN " +
+                   identificador(c.nome) + (inteiro ? " INTEGER" : " TEXT"));
+  }
 }
 
 }  // namespace
@@ -129,7 +147,10 @@ Banco::Banco(const std::string& arquivo) {
                           funcao_instante, nullptr, nullptr);
   executar("PRAGMA journal_mode=WAL");
   executar("PRAGMA busy_timeout=5000");
-  for (const auto& t : tabelas()) executar(criar_tabela(t));
+  for (const auto& t : tabelas()) {
+    executar(criar_tabela(t));
+    completar_colunas(*this, banco_, t);
+  }
   executar(
       "CREATE TABLE IF NOT EXISTS objetos (bucket TEXT NOT NULL, caminho TEXT NOT NULL, "
       "conteudo BLOB NOT NULL, tipo TEXT NOT NULL, criado_em TEXT NOT NULL, "

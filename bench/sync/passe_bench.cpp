@@ -1,10 +1,15 @@
 // A synchronisation pass over many experiments that have not changed, as a
 // laboratory machine runs it every few minutes: 500 published experiments,
 // all held and acknowledged by this machine, which recorded the version it
-// received of each, against the stand-in backend on loopback. Prints the requests the pass made and its time, beside the time
-// of one read of the same index (the least a pass can do) in the same run.
+// received of each, against the stand-in backend on loopback. Then the same
+// pass once every package of the group was sealed again (another machine took
+// the group's key): every row holds a new digest of the same revision. Prints
+// the requests each pass made and its time, beside the time of one read of
+// the same index (the least a pass can do) in the same run, each time the
+// median of several runs.
 //
 // Usage: bench_passe [experiments]   (default 500)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +17,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "comum/arquivo.h"
 #include "comum/json.h"
@@ -40,12 +46,58 @@ double ms_desde(Relogio::time_point inicio) {
   return std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count();
 }
 
+// Inserts `linhas`, or replaces the rows of the same key.
 void semear(const http::ConfigBackend& servico, const std::string& tabela, const Json& linhas) {
   http::exigir_sucesso(http::chamar_backend(
       servico, {.metodo = "POST",
                 .caminho = tabela,
-                .cabecalhos = {{"Content-Type", "application/json"}},
+                .cabecalhos = {{"Content-Type", "application/json"},
+                               {"Prefer", "resolution=merge-duplicates,return=minimal"}},
                 .corpo = linhas.dump()}));
+}
+
+constexpr int RODADAS = 11;  // each figure is the median of this many runs
+
+double mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// One read of the index (the median), the least a pass can do.
+double ler_index() {
+  std::vector<double> leituras;
+  for (int i = 0; i < RODADAS; ++i) {
+    const auto inicio = Relogio::now();
+    if (!sync::ler_index_completo(GRUPO, "aula")) std::fprintf(stderr, "the index was not read\n");
+    leituras.push_back(ms_desde(inicio));
+  }
+  return mediana(leituras);
+}
+
+// Passes, timed (the median), with the requests the last one made, beside a
+// read of the same index.
+void medir(servidor::Servidor& backend, const std::string& caso) {
+  const double ancora = ler_index();
+  std::vector<double> tempos;
+  std::optional<sync::ResultadoSync> resultado;
+  for (int i = 0; i < RODADAS; ++i) {
+    backend.limpar_requisicoes();
+    const auto inicio = Relogio::now();
+    sync::sincronizar_em_background(GRUPO, "aula");
+    while (!(resultado = sync::obter_resultado()))
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    tempos.push_back(ms_desde(inicio));
+  }
+  const double passe = mediana(tempos);
+  std::size_t pedidos = 0, downloads = 0;
+  for (const auto& r : backend.requisicoes()) {
+    ++pedidos;
+    if (r.caminho.starts_with("/storage/")) ++downloads;
+  }
+  std::printf("%-12s %8.1f ms, %zu requests, %zu downloads (%d new, %d updated); "
+              "index read %.1f ms; ratio %.2f\n",
+              (caso + ":").c_str(), passe, pedidos, downloads, resultado->novos,
+              resultado->atualizados, ancora, passe / ancora);
 }
 
 }  // namespace
@@ -77,11 +129,13 @@ int main(int argc, char** argv) {
     const std::string sha256 = comum::sha256_hex(id);
     lista.push_back({{"id", id}, {"nome", "Experimento " + std::to_string(i)}, {"fases", Json::array()},
                      {"modificado_em", versao}, {"disponivel", true}});
-    recebidas[id] = {sha256, sync::resumo_documento(lista.back())};
+    const std::string documento = sync::resumo_documento(lista.back());
+    const std::string revisao = "1-" + documento;
+    recebidas[id] = {sha256, documento, revisao, ""};
     index.push_back({{"uuid", id}, {"grupo", GRUPO}, {"ambiente", "aula"},
                      {"nome", "Experimento " + std::to_string(i)}, {"modificado_em", versao},
                      {"status", "ativo_visivel"}, {"status_em", versao}, {"sha256", sha256},
-                     {"storage_path", GRUPO + "/aula/" + id + ".vorx"}});
+                     {"storage_path", GRUPO + "/aula/" + id + ".vorx"}, {"revisao", revisao}});
     acks.push_back({{"uuid", id}, {"grupo", GRUPO}, {"machine_id", maquina}, {"modificado_em", versao}});
   }
   comum::escrever_atomico(PASTA_DADOS() / "experimentos_aula.json", comum::json_indentado(lista));
@@ -98,23 +152,17 @@ int main(int argc, char** argv) {
   getloadavg(carga, 3);
   std::printf("%d unchanged experiments; load average %.1f\n", quantidade, carga[0]);
 
-  // Anchor: one read of the index.
-  auto inicio = Relogio::now();
-  const std::size_t linhas = sync::ler_index_completo(GRUPO, "aula").value_or(std::vector<sync::Json>{}).size();
-  const double ancora = ms_desde(inicio);
+  medir(backend, "unchanged");
 
-  backend.limpar_requisicoes();
-  inicio = Relogio::now();
-  sync::sincronizar_em_background(GRUPO, "aula");
-  std::optional<sync::ResultadoSync> resultado;
-  while (!(resultado = sync::obter_resultado())) std::this_thread::sleep_for(std::chrono::microseconds(200));
-  const double passe = ms_desde(inicio);
-  const std::size_t pedidos = backend.requisicoes().size();
-
-  std::printf("pass:        %8.1f ms, %zu requests (%d new, %d updated)\n", passe, pedidos,
-              resultado->novos, resultado->atualizados);
-  std::printf("index read:  %8.1f ms (%zu rows)\n", ancora, linhas);
-  std::printf("ratio:       %.2f\n", passe / ancora);
+  // Every package sealed again: a new digest and path in every row, the
+  // same revision.
+  for (Json& linha : index) {
+    const std::string id = linha["uuid"];
+    linha["sha256"] = comum::sha256_hex(id + " selado de novo");
+    linha["storage_path"] = GRUPO + "/aula/" + id + "-novo.vorx";
+  }
+  semear(servico, "experimentos_index", index);
+  medir(backend, "re-sealed");
   backend.parar();
   fs::remove_all(raiz);
   return 0;

@@ -158,9 +158,17 @@ class Gerenciador {
   // --- Packages --------------------------------------------------------------
 
   // The bytes of the package of `experimento` (a record with absolute picture
-  // paths, as listar gives it). Throws when a picture file exists but cannot
-  // be read.
-  static std::string montar_pacote(const Registro& experimento);
+  // paths, as listar gives it), with the entries of `anexos` (name, content)
+  // after its document. Throws when a picture file exists but cannot be read.
+  static std::string montar_pacote(
+      const Registro& experimento,
+      const std::vector<std::pair<std::string, std::string>>& anexos = {});
+
+  // The content of entry `nome` of the package at `caminho_vorx` (an entry
+  // of the document's size at most); nullopt when it has none. Throws
+  // ErroLoja or plataforma::zip::ErroZip for a damaged package.
+  static std::optional<std::string> ler_anexo(const std::filesystem::path& caminho_vorx,
+                                              std::string_view nome);
 
   // Writes that package to `caminho_saida` through a temporary file renamed at
   // the end; a failed export leaves any older file there untouched.

@@ -199,7 +199,8 @@ struct FigurasCriadas {
 
 }  // namespace
 
-std::string Gerenciador::montar_pacote(const Registro& experimento) {
+std::string Gerenciador::montar_pacote(
+    const Registro& experimento, const std::vector<std::pair<std::string, std::string>>& anexos) {
   Registro documento = experimento;
   if (!documento.is_object()) throw ErroLoja("the experiment is not an object");
 
@@ -225,6 +226,7 @@ std::string Gerenciador::montar_pacote(const Registro& experimento) {
 
   EscritorZip escritor;
   escritor.adicionar(DOCUMENTO, comum::json_indentado(documento));
+  for (const auto& [nome, conteudo] : anexos) escritor.adicionar(nome, conteudo);
   for (const std::string& nome : nomes)
     escritor.adicionar(std::string(PREFIXO_FIGURAS) + nome,
                        comum::ler_arquivo(arquivo_por_nome[nome]));
@@ -237,6 +239,14 @@ void Gerenciador::exportar(const Registro& experimento, const fs::path& caminho_
 
 Registro Gerenciador::ler_vorx(const fs::path& caminho_vorx) {
   return ler_documento(LeitorZip(caminho_vorx), caminho_vorx);
+}
+
+std::optional<std::string> Gerenciador::ler_anexo(const fs::path& caminho_vorx,
+                                                  std::string_view nome) {
+  const LeitorZip leitor(caminho_vorx);
+  const std::optional<size_t> indice = leitor.localizar(nome);
+  if (!indice) return std::nullopt;
+  return leitor.ler(*indice, LIMITE_DOCUMENTO);
 }
 
 Registro Gerenciador::preparar_importacao(const fs::path& caminho_vorx,

@@ -175,7 +175,11 @@ PacoteBaixado baixar_vorx(const std::string& storage_path) {
         .seguir_redirecionamentos = false,
         .guarda = {.bytes_por_segundo = GUARDA_LAB.bytes_por_segundo, .limite_corpo = LIMITE_OBJETO}};
     const http::Resposta resposta = http::baixar(requisicao, destino);
-    if (!resposta.sucesso()) return {};
+    if (!resposta.sucesso()) {
+      PacoteBaixado falha;
+      falha.ausente = resposta.status == 404 || resposta.status == 400;
+      return falha;
+    }
     const std::string objeto = comum::ler_arquivo(destino);
     std::optional<std::string> pacote = descriptografar(objeto);
     const bool ilegivel = !pacote && !objeto.empty();

@@ -81,6 +81,7 @@ struct PacoteBaixado {
   std::optional<std::string> dados;  // the plain package; nullopt on any failure
   bool ilegivel = false;  // it arrived but does not open here (no key, another key, damage)
   bool selado = false;    // it arrived sealed under an institution key
+  bool ausente = false;   // the store answered that it holds no such object
 };
 
 // The package stored at `storage_path`, decrypted (descriptografar). No data

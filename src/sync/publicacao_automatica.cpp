@@ -59,7 +59,7 @@ bool copia_da_versao(const Json& registro, const std::map<std::string, VersaoLoc
   const auto entrada = versoes.find(campo_texto(registro, "id"));
   const std::optional<VersaoLocal> versao =
       entrada == versoes.end() ? std::nullopt : std::optional(entrada->second);
-  if (versao && versao->versao != campo_texto(linha, "sha256")) return false;
+  if (versao && !mesma_versao(*versao, linha)) return false;
   return !alterado_desde_versao(registro, versao, campo_texto(linha, "modificado_em"));
 }
 

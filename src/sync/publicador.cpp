@@ -15,6 +15,7 @@
 #include "sync/indice.h"
 #include "sync/maquina.h"
 #include "sync/renomeacao.h"
+#include "sync/revisao.h"
 #include "sync/versoes_locais.h"
 
 namespace vorelian::sync {
@@ -37,6 +38,7 @@ struct LinhaAtual {
   std::string modificado_em;  // the stamp of the version the group holds
   std::string sha256;        // that version's package digest
   std::string storage_path;  // where its package is stored
+  std::string revisao;       // the revision the row claims; only its package decides
 };
 
 // Reads the row; a failed read counts as no row found.
@@ -44,13 +46,14 @@ LinhaAtual ler_linha_atual(const std::string& consulta) {
   LinhaAtual atual;
   try {
     const std::optional<Json> linha = http::primeira_linha(ler_linhas(
-        consulta + "&select=status,modificado_em,sha256,storage_path", PRAZO_LEITURA_S));
+        consulta + "&select=status,modificado_em,sha256,storage_path,revisao", PRAZO_LEITURA_S));
     atual.lida = true;
     if (!linha) return atual;
     atual.existe = true;
     atual.modificado_em = campo_texto(*linha, "modificado_em");
     atual.sha256 = campo_texto(*linha, "sha256");
     atual.storage_path = campo_texto(*linha, "storage_path");
+    atual.revisao = campo_texto(*linha, "revisao");
     const std::string status = campo_texto(*linha, "status");
     if (status == ATIVO_VISIVEL || status == ATIVO_OCULTO || status == LIXEIRA)
       atual.status = status;
@@ -59,8 +62,8 @@ LinhaAtual ler_linha_atual(const std::string& consulta) {
   return atual;
 }
 
-// Writes `corpo` over the index row only while it is still version
-// `anterior` (its package digest); whether it was. Throws http::ErroHttp
+// Writes `corpo` over the index row only while it still holds the package
+// digest `anterior` it was read with; whether it was. Throws http::ErroHttp
 // with the failure's description.
 bool substituir_versao(const std::string& id, const std::string& grupo,
                        const std::string& anterior, const Json& corpo) {
@@ -76,9 +79,9 @@ bool substituir_versao(const std::string& id, const std::string& grupo,
   return !linhas.valor.empty();
 }
 
-// Writes the index row: the first one by POST (a row that appeared
-// meanwhile is another machine's, so 409 is a conflict), or the update form
-// over version `anterior`. Whether it was written; throws as above.
+// Writes the index row: the first one by POST (409: a row appeared
+// meanwhile), or the update form over the row as read with digest
+// `anterior`. Whether it was written; throws as above.
 bool gravar_index(const Json& linha, const std::optional<std::string>& anterior) {
   if (!anterior) {
     const http::Resposta resposta =
@@ -112,17 +115,20 @@ std::optional<ResultadoPublicacao> impedimento() {
   return std::nullopt;
 }
 
-// Builds the package of `experimento`, refuses one over the limit, seals it
-// under the institution key and uploads it to its path in the store (its
-// digest goes to `sha256`, its path to `storage_path`). A failure comes back
-// as the publication's result.
+// Builds the package of `experimento` (with its revision record, when
+// given), refuses one over the limit, seals it under the institution key and
+// uploads it to its path in the store (its digest goes to `sha256`, its path
+// to `storage_path`). A failure comes back as the publication's result.
 std::optional<ResultadoPublicacao> enviar_pacote(const Json& experimento,
                                                  const std::string& ambiente,
-                                                 const std::string& grupo, std::string& sha256,
-                                                 std::string& storage_path) {
+                                                 const std::string& grupo,
+                                                 const std::optional<RegistroRevisao>& revisao,
+                                                 std::string& sha256, std::string& storage_path) {
   std::string pacote;
   try {
-    pacote = dados::Gerenciador::montar_pacote(experimento);
+    std::vector<std::pair<std::string, std::string>> anexos;
+    if (revisao) anexos.emplace_back(ENTRADA_REVISAO, texto_registro(*revisao));
+    pacote = dados::Gerenciador::montar_pacote(experimento, anexos);
   } catch (const std::exception& e) {
     return ResultadoPublicacao{false, std::string("Erro ao gerar arquivo: ") + e.what()};
   }
@@ -178,27 +184,87 @@ ResultadoPublicacao conflito(const std::string& storage_path, const LinhaAtual& 
           FalhaPublicacao::conflito};
 }
 
-// What a publication starts from.
-struct Partida {
-  bool alheia = false;  // the row is a version this machine never held
-  std::optional<std::string> versao;  // the version replaced; nullopt: a first publication
+// What a publication finds in the experiment's row.
+enum class Encontro {
+  primeira,      // no row: a first publication
+  propria,       // the version this machine holds, or an older one: replaced
+  danificada,    // no version at all (its package does not open or match): replaced
+  outra,         // a newer version of another machine's: left as it is
+  sem_resposta,  // its package could not be fetched to tell
 };
 
-// Known to have no row in this group: a first publication there, whatever
-// this machine recorded of another group's. The row's version when it holds
-// this very content; else the one this machine last published or received;
-// for a copy from before that was recorded, the row's version when the copy
-// carries its stamp.
-Partida partida(const std::string& id, const Json& experimento, const std::string& sha256,
-                const LinhaAtual& atual) {
-  if (atual.lida && !atual.existe) return {};
-  if (atual.existe && atual.sha256 == sha256) return {false, sha256};
-  if (const std::optional<VersaoLocal> local = ler_versao_local(id); local && !local->versao.empty())
-    return {false, local->versao};
-  if (atual.existe && mesmo_instante(campo_texto(experimento, "modificado_em"), atual.modificado_em))
-    return {false, atual.sha256};
-  return {atual.existe, std::nullopt};
+// A row whose package is not in the store (older installations removed
+// packages once every machine then active had them) cannot be checked: it
+// is replaced only while it claims no newer revision than `mantida`.
+Encontro sem_pacote(const LinhaAtual& atual, const std::string& mantida) {
+  const std::optional<Revisao> alegada = Revisao::ler(atual.revisao);
+  const std::optional<Revisao> aqui = Revisao::ler(mantida);
+  return alegada && aqui && alegada->numero <= aqui->numero ? Encontro::propria : Encontro::outra;
 }
+
+// Tells what the row's package is, beside revision `mantida` held here: the
+// package decides, never what the row claims.
+Encontro conferir_pacote(const std::string& id, const LinhaAtual& atual,
+                         const std::string& mantida) {
+  if (atual.storage_path.empty()) return sem_pacote(atual, mantida);
+  const PacoteBaixado baixado = baixar_vorx(atual.storage_path);
+  if (baixado.ausente) return sem_pacote(atual, mantida);
+  if (!baixado.dados) return baixado.ilegivel ? Encontro::danificada : Encontro::sem_resposta;
+  // Every machine of a keyed group seals what it publishes.
+  if (!baixado.selado || comum::sha256_hex(*baixado.dados) != atual.sha256)
+    return Encontro::danificada;
+  try {
+    switch (julgar(registro_do_pacote(*baixado.dados), id, mantida)) {
+      case Juizo::nova:
+        return Encontro::outra;
+      case Juizo::alheia:
+        return Encontro::danificada;
+      case Juizo::mesma:
+      case Juizo::antiga:
+        return Encontro::propria;
+    }
+  } catch (const std::exception&) {
+  }
+  return Encontro::danificada;  // a record or an archive that does not read
+}
+
+struct Partida {
+  Encontro encontro = Encontro::primeira;
+  bool mesma = false;    // the row already holds the revision sealed now
+  std::string anterior;  // the package digest the row is replaced against
+};
+
+// A row not read is taken to be the version this machine last published or
+// received; with none recorded, as no row (a POST then meets it, 409, and
+// it is read again). The row claiming the revision sealed now, or holding
+// this very package, is this version. The row naming the version this
+// machine holds is replaced; so is, for a copy from before versions were
+// recorded here, a row of its stamp. Anything else is told by the row's
+// package.
+Partida partida(const std::string& id, const Json& experimento, const std::string& sha256,
+                const RegistroRevisao& revisao, const std::optional<VersaoLocal>& local,
+                const LinhaAtual& atual) {
+  const bool mantida = local && !local->revisao.empty() && local->revisao == revisao.revisao;
+  if (!atual.lida && local && !local->versao.empty())
+    return {Encontro::propria, mantida, local->versao};
+  if (!atual.existe) return {};
+  if ((!atual.revisao.empty() && atual.revisao == revisao.revisao) || atual.sha256 == sha256)
+    return {Encontro::propria, true, atual.sha256};
+  if (local && mesma_versao(*local, atual.revisao, atual.sha256))
+    return {Encontro::propria, mantida, atual.sha256};
+  if (!local && mesmo_instante(campo_texto(experimento, "modificado_em"), atual.modificado_em))
+    return {Encontro::propria, false, atual.sha256};
+  return {conferir_pacote(id, atual, local ? local->revisao : std::string()), false, atual.sha256};
+}
+
+// Whether `storage_path` is where this experiment's packages are stored: a
+// row may name another's, whose package is not ours to delete.
+bool caminho_proprio(const std::string& storage_path, const std::string& grupo,
+                     const std::string& ambiente, const std::string& id) {
+  return storage_path.starts_with(grupo + "/" + ambiente + "/" + id + "-");
+}
+
+constexpr int TENTATIVAS_INDEX = 3;
 
 }  // namespace
 
@@ -210,6 +276,8 @@ std::string caminho_pacote(const std::string& grupo, const std::string& ambiente
 ResultadoPublicacao publicar(const Json& experimento, const std::string& ambiente,
                              const std::string& pedido) {
   if (std::optional<ResultadoPublicacao> falha = impedimento()) return *falha;
+  if (std::optional<std::string> arquivo = falha_versoes_locais())
+    return {false, *arquivo, FalhaPublicacao::arquivo_local};
   const std::string grupo = grupo_seguido(pedido);
 
   const std::string id = campo_texto(experimento, "id");
@@ -220,52 +288,71 @@ ResultadoPublicacao publicar(const Json& experimento, const std::string& ambient
   const bool visivel =
       disponivel == experimento.end() || !disponivel->is_boolean() || disponivel->get<bool>();
 
+  // The revision held here while the copy is unchanged since, else the next one.
+  const std::optional<VersaoLocal> local = ler_versao_local(id);
+  const RegistroRevisao revisao =
+      revisao_a_selar(experimento, local ? local->revisao : std::string(),
+                      local ? local->origem : std::string(),
+                      local && !alterado_desde_versao(experimento, local, {}));
   std::string sha256, storage_path;
   if (std::optional<ResultadoPublicacao> falha =
-          enviar_pacote(experimento, ambiente, grupo, sha256, storage_path))
+          enviar_pacote(experimento, ambiente, grupo, revisao, sha256, storage_path))
     return *falha;
 
   const std::string consulta =
       consulta_tabela(TABELA_INDEX, {{"uuid", "eq", id}, {"grupo", "eq", grupo}});
-  const LinhaAtual atual = ler_linha_atual(consulta);
-  // No row may be the group renamed on another machine: a row written under
-  // the old name would make that group anew.
-  if (atual.lida && !atual.existe)
-    if (const std::string novo = seguir_renomeacao(grupo); novo != grupo) {
-      deletar_storage(storage_path);
-      return publicar(experimento, ambiente, novo);
+  Partida escrita;
+  // A write is made against the row as read; one that another write beat
+  // (a re-send of the same version among them) reads the row again.
+  for (int tentativa = 1;; ++tentativa) {
+    const LinhaAtual atual = ler_linha_atual(consulta);
+    // No row may be the group renamed on another machine: a row written under
+    // the old name would make that group anew.
+    if (tentativa == 1 && atual.lida && !atual.existe)
+      if (const std::string novo = seguir_renomeacao(grupo); novo != grupo) {
+        deletar_storage(storage_path);
+        return publicar(experimento, ambiente, novo);
+      }
+    escrita = partida(id, experimento, sha256, revisao, local, atual);
+    if (escrita.encontro == Encontro::outra) return conflito(storage_path, atual);
+    if (escrita.encontro == Encontro::sem_resposta) {
+      if (storage_path != atual.storage_path) deletar_storage(storage_path);
+      return {false, "the version the laboratory holds could not be fetched",
+              FalhaPublicacao::rede};
     }
-  const std::string status = !atual.status.empty() ? atual.status
-                             : visivel             ? ATIVO_VISIVEL
-                                                   : ATIVO_OCULTO;
-  const Json linha = {{"uuid", id},          {"grupo", grupo},         {"ambiente", ambiente},
-                      {"nome", nome},        {"modificado_em", modificado_em},
-                      {"status", status},    {"status_em", agora_iso()},
-                      {"sha256", sha256},    {"storage_path", storage_path}};
-  const Partida inicio = partida(id, experimento, sha256, atual);
-  if (inicio.alheia) return conflito(storage_path, atual);
-  const std::optional<std::string>& anterior = inicio.versao;
-  bool escrito = false;
-  try {
-    escrito = gravar_index(linha, anterior);
-  } catch (const std::exception& e) {
-    return registro_falhou(e);
+    const std::string status = !atual.status.empty() ? atual.status
+                               : visivel             ? ATIVO_VISIVEL
+                                                     : ATIVO_OCULTO;
+    const Json linha = {{"uuid", id},          {"grupo", grupo},         {"ambiente", ambiente},
+                        {"nome", nome},        {"modificado_em", modificado_em},
+                        {"status", status},    {"status_em", agora_iso()},
+                        {"sha256", sha256},    {"storage_path", storage_path},
+                        {"revisao", revisao.revisao}};
+    bool escrito = false;
+    try {
+      escrito = gravar_index(linha, escrita.encontro == Encontro::primeira
+                                        ? std::nullopt
+                                        : std::optional(escrita.anterior));
+    } catch (const std::exception& e) {
+      return registro_falhou(e);
+    }
+    if (escrito) {
+      if (atual.existe && atual.storage_path != storage_path &&
+          caminho_proprio(atual.storage_path, grupo, ambiente, id))
+        deletar_storage(atual.storage_path);
+      break;
+    }
+    if (tentativa == TENTATIVAS_INDEX) return conflito(storage_path, ler_linha_atual(consulta));
   }
-  std::optional<std::string> substituida = anterior;
-  if (!escrito) {
-    // Another publication came first; of this very content, it is this version.
-    if (ler_linha_atual(consulta).sha256 != sha256) return conflito(storage_path, atual);
-    substituida = sha256;
-  }
-  gravar_versao_local(id, sha256, experimento);
-  if (escrito && atual.existe && atual.sha256 == anterior && atual.storage_path != storage_path)
-    deletar_storage(atual.storage_path);
+  gravar_versao_local(id, sha256, experimento, revisao.revisao, revisao.origem);
 
-  // The machines that hold this content keep their word for it: only a new
-  // version is new to them.
-  if (substituida != sha256) ack_limpar(id, grupo);
+  // The machines that hold this revision keep their word for it: only a new
+  // one is new to them.
+  if (!escrita.mesma) ack_limpar(id, grupo);
   ack_registrar(id, grupo, modificado_em, obter_machine_id());
-  return PUBLICADO;
+  ResultadoPublicacao feito = PUBLICADO;
+  feito.registro_danificado = escrita.encontro == Encontro::danificada;
+  return feito;
 }
 
 ResultadoPublicacao reenviar_pacote(const Json& experimento, const std::string& ambiente,
@@ -273,18 +360,25 @@ ResultadoPublicacao reenviar_pacote(const Json& experimento, const std::string& 
                                     const std::string& storage_anterior) {
   if (std::optional<ResultadoPublicacao> falha = impedimento()) return *falha;
   const std::string id = campo_texto(experimento, "id");
+  // The same revision, sealed again: to every machine it is the version it holds.
+  const std::optional<VersaoLocal> local = ler_versao_local(id);
+  const std::optional<RegistroRevisao> revisao =
+      local && Revisao::ler(local->revisao)
+          ? std::optional(RegistroRevisao{id, local->revisao, local->origem})
+          : std::nullopt;
   std::string sha256, storage_path;
   if (std::optional<ResultadoPublicacao> falha =
-          enviar_pacote(experimento, ambiente, grupo, sha256, storage_path))
+          enviar_pacote(experimento, ambiente, grupo, revisao, sha256, storage_path))
     return *falha;
+  Json corpo{{"sha256", sha256}, {"storage_path", storage_path}};
+  if (revisao) corpo["revisao"] = revisao->revisao;
   try {
-    if (!substituir_versao(id, grupo, versao,
-                           Json{{"sha256", sha256}, {"storage_path", storage_path}}))
-      return conflito(storage_path, {});
+    if (!substituir_versao(id, grupo, versao, corpo)) return conflito(storage_path, {});
   } catch (const std::exception& e) {
     return registro_falhou(e);
   }
-  gravar_versao_local(id, sha256, experimento);
+  gravar_versao_local(id, sha256, experimento, revisao ? revisao->revisao : std::string(),
+                      revisao ? revisao->origem : std::string());
   if (!storage_anterior.empty() && storage_anterior != storage_path)
     deletar_storage(storage_anterior);
   return PUBLICADO;

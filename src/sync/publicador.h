@@ -29,12 +29,16 @@ enum class FalhaPublicacao {
   sem_chave,  // this machine holds no institution key: nothing goes out in the clear
   rede,       // the laboratory could not be reached or refused the request
   conflito,   // another machine published a version this one has not received yet
+  arquivo_local,  // this machine's record of versions cannot be read: the message names it
 };
 
 struct ResultadoPublicacao {
   bool sucesso = false;
   std::string mensagem;  // the detail, as the backend or the package builder gave it
   FalhaPublicacao falha = FalhaPublicacao::outra;
+  // Published over a row that held no version (its package did not open or
+  // match its digest): the laboratory's record of the experiment was damaged.
+  bool registro_danificado = false;
 };
 
 // The object path of a package in the store: the group, the environment and
@@ -47,17 +51,22 @@ std::string caminho_pacote(const std::string& grupo, const std::string& ambiente
 // absolute) for the environment `ambiente` of the group `grupo` (under its
 // new name when it was renamed on another machine, seguir_renomeacao), once
 // any key set-up of this process has ended. Without an institution key nothing
-// is sent. The index row is replaced only while it is still the version this
-// machine last published or received (versoes_locais.h), which is then the
-// new one; a row of another version is a conflict and stays as it is. Never
-// throws: every failure, the cipher's included, comes back as a message.
+// is sent. The package seals the revision this machine holds while the copy
+// is unchanged since, else the next one made from it (revisao.h). The index
+// row is replaced, against the row as read, when it holds the version this
+// machine last published or received (versoes_locais.h), an older one or
+// none at all (a package that does not open or match: then
+// registro_danificado); a row of a newer version of another machine is a
+// conflict and stays as it is. Never throws: every failure, the cipher's
+// included, comes back as a message.
 ResultadoPublicacao publicar(const Json& experimento, const std::string& ambiente,
                              const std::string& grupo);
 
 // Stores the package of a version the group already has again, from this
 // machine's copy of it (the caller makes sure the copy is that version): the
 // upload and the row's `sha256` and `storage_path`, nothing else (version,
-// status and acknowledgements stay). For a row whose package is gone from
+// revision, status and acknowledgements stay: the package seals the revision
+// held here). For a row whose package is gone from
 // the store, or sealed under a key the group no longer holds. The row is
 // written only while it is still version `versao` (its package digest). A
 // package stored under another path, `storage_anterior`, is deleted once the

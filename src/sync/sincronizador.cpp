@@ -23,6 +23,7 @@
 #include "sync/indice.h"
 #include "sync/maquina.h"
 #include "sync/renomeacao.h"
+#include "sync/revisao.h"
 #include "sync/versoes_locais.h"
 
 namespace vorelian::sync {
@@ -140,6 +141,10 @@ class Passe {
       if (!lidas) return contagem_;
       contagem_.alcancado = true;
       dados::tentar_envio_pendentes(config_backend(), loja_.pastas().dados);
+      if (std::optional<std::string> arquivo = falha_versoes_locais()) {
+        contagem_.versoes_ilegiveis = std::move(*arquivo);
+        return contagem_;
+      }
       std::vector<Json> index, deletados;
       for (const Json& linha : *lidas) {
         (campo_texto(linha, "status") == DELETADO ? deletados : index).push_back(linha);
@@ -205,9 +210,10 @@ class Passe {
     // acknowledgement counts only beside the experiment itself: a machine
     // whose lists were lost (reinstalled) receives it again.
     const std::string sha256_srv = campo_texto(linha, "sha256");
-    if (em_lista && tem_versao(uuid, modificado_em, sha256_srv)) return;
+    const std::string revisao_srv = campo_texto(linha, "revisao");
+    if (em_lista && tem_versao(uuid, modificado_em, sha256_srv, revisao_srv)) return;
     // Published or edited here while this pass ran: it goes by what holds now.
-    if (em_lista && reler(uuid) && tem_versao(uuid, modificado_em, sha256_srv)) return;
+    if (em_lista && reler(uuid) && tem_versao(uuid, modificado_em, sha256_srv, revisao_srv)) return;
     if (storage_path.empty()) {
       // Nothing to receive when the copy here is the newer one.
       if (!em_lista || versoes_.contains(uuid) ||
@@ -216,10 +222,10 @@ class Passe {
       return;
     }
 
+    // Each of these is reported, and tried again at the next pass.
     const PacoteBaixado baixado = baixar_vorx(storage_path);
-    if (baixado.ilegivel ||
-        (baixado.dados && !sha256_srv.empty() && sha256_srv != comum::sha256_hex(*baixado.dados))) {
-      ++contagem_.ilegiveis;  // reported, and tried again at the next pass
+    if (baixado.ilegivel) {
+      ++contagem_.ilegiveis;
       return;
     }
     if (!baixado.dados || baixado.dados->empty()) {
@@ -230,20 +236,66 @@ class Passe {
       ++contagem_.ilegiveis;
       return;
     }
+    if (!sha256_srv.empty() && sha256_srv != comum::sha256_hex(*baixado.dados)) {
+      ++contagem_.danificados;  // the row holds no version
+      return;
+    }
     try {
+      const sistema::PastaTemporaria pasta;
+      const std::filesystem::path arquivo = pasta.caminho() / "recebido.vorx";
+      if (!comum::criar_novo(arquivo, *baixado.dados))
+        throw std::system_error(std::make_error_code(std::errc::file_exists), arquivo.string());
+      const RegistroRevisao selada = ler_registro(arquivo);
+      if (!receber_revisao(uuid, selada, em_lista, sha256_srv, modificado_em)) return;
       {
         // An edit saved while the package downloaded is seen, and kept, before
         // the import replaces the record: none can come in between.
         std::lock_guard loja_parada(dados::Gerenciador::trava());
         if (em_lista) em_lista = reler(uuid);
         if (em_lista && alterado_aqui(uuid, modificado_em)) guardar_copia(uuid);
-        importar(uuid, *baixado.dados, em_lista, novo_disponivel);
-        lembrar(uuid, sha256_srv, locais_[uuid]);
+        importar(uuid, arquivo, em_lista, novo_disponivel);
+        lembrar(uuid, sha256_srv, locais_[uuid], selada);
       }
       reconhecer(uuid, modificado_em);
+    } catch (const RevisaoDanificada&) {
+      ++contagem_.danificados;
     } catch (const std::exception&) {
       ++contagem_.falhas;  // this row only: it is tried again at the next pass
     }
+  }
+
+  // Whether the package sealing `selada` is to be imported under experiment
+  // `uuid`, beside the revision held here (only beside a copy in the list: a
+  // machine whose lists were lost receives again). The revision held is
+  // acknowledged; a refused one is counted.
+  bool receber_revisao(const std::string& uuid, const RegistroRevisao& selada,
+                       bool em_lista, const std::string& sha256_srv,
+                       const std::string& modificado_em) {
+    const auto entrada = versoes_.find(uuid);
+    const std::string mantida =
+        em_lista && entrada != versoes_.end() ? entrada->second.revisao : std::string();
+    switch (julgar(selada, uuid, mantida)) {
+      case Juizo::nova:
+        return true;
+      case Juizo::mesma: {
+        // Sealed again (another machine took the group's key): the version
+        // held, under the row's new digest.
+        VersaoLocal v = entrada->second;
+        v.versao = sha256_srv;
+        adotadas_.erase(uuid);
+        gravar_versoes_locais({{uuid, v}});
+        entrada->second = std::move(v);
+        if (!mesmo_instante(acks_[uuid], modificado_em)) reconhecer(uuid, modificado_em);
+        return false;
+      }
+      case Juizo::alheia:
+        ++contagem_.alheios;
+        return false;
+      case Juizo::antiga:
+        ++contagem_.antigos;
+        return false;
+    }
+    return false;
   }
 
   // Whether this machine holds the row's version (perhaps changed here since),
@@ -252,10 +304,12 @@ class Passe {
   // machine acknowledged that stamp (and changed the copy since); it is
   // recorded then.
   bool tem_versao(const std::string& uuid, const std::string& modificado_em,
-                  const std::string& sha256_srv) {
+                  const std::string& sha256_srv, const std::string& revisao_srv) {
     bool tem = false;
-    if (const auto entrada = versoes_.find(uuid); entrada != versoes_.end() && !sha256_srv.empty()) {
-      tem = entrada->second.versao == sha256_srv;
+    if (const auto entrada = versoes_.find(uuid);
+        entrada != versoes_.end() && (!sha256_srv.empty() || !revisao_srv.empty())) {
+      // What the row claims spares a download, never decides a replacement.
+      tem = mesma_versao(entrada->second, revisao_srv, sha256_srv);
     } else {
       const Json& local = locais_[uuid];
       const bool mesma = mesmo_instante(campo_texto(local, "modificado_em"), modificado_em);
@@ -302,8 +356,8 @@ class Passe {
     contagem_.copias.push_back(campo_texto(copiar_edicao(uuid, locais_[uuid]), "nome"));
     ++contagem_.conflitos;
     const auto entrada = versoes_.find(uuid);
-    registrar_versao(uuid, entrada == versoes_.end() ? std::string() : entrada->second.versao,
-                     locais_[uuid]);
+    const VersaoLocal v = entrada == versoes_.end() ? VersaoLocal{} : entrada->second;
+    registrar_versao(uuid, v.versao, locais_[uuid], v.revisao, v.origem);
   }
 
   // Stores a copy of `registro`, experiment `uuid` holding an edit made
@@ -327,15 +381,19 @@ class Passe {
     return loja_.duplicar(marcado, ambiente_, nome);
   }
 
-  // Records that this machine holds version `sha256` as `registro` (null:
-  // changed since); a row without a digest records nothing.
-  void lembrar(const std::string& uuid, const std::string& sha256, const Json& registro) {
-    if (!sha256.empty()) registrar_versao(uuid, sha256, registro);
+  // Records that this machine holds version `sha256` (sealing `selada`) as
+  // `registro`; a row without a digest records nothing.
+  void lembrar(const std::string& uuid, const std::string& sha256, const Json& registro,
+               const RegistroRevisao& selada) {
+    if (!sha256.empty()) registrar_versao(uuid, sha256, registro, selada.revisao, selada.origem);
   }
-  void registrar_versao(const std::string& uuid, const std::string& versao, const Json& registro) {
+  // The same with `registro` null: held, and changed since.
+  void registrar_versao(const std::string& uuid, const std::string& versao, const Json& registro,
+                        const std::string& revisao, const std::string& origem) {
     adotadas_.erase(uuid);
-    gravar_versao_local(uuid, versao, registro);
-    versoes_[uuid] = {versao, registro.is_null() ? std::string() : resumo_documento(registro)};
+    gravar_versao_local(uuid, versao, registro, revisao, origem);
+    versoes_[uuid] = {versao, registro.is_null() ? std::string() : resumo_documento(registro),
+                      revisao, origem};
   }
 
   // Restores an experiment of the local bin when the row's status changed
@@ -357,12 +415,8 @@ class Passe {
   // of the same name; the row's visibility applies at once. Throws when the
   // experiment is not in the list afterwards, so it is never acknowledged
   // unheld.
-  void importar(const std::string& uuid, const std::string& pacote, bool em_lista,
+  void importar(const std::string& uuid, const std::filesystem::path& arquivo, bool em_lista,
                 bool disponivel) {
-    const sistema::PastaTemporaria pasta;
-    const std::filesystem::path arquivo = pasta.caminho() / "recebido.vorx";
-    if (!comum::criar_novo(arquivo, pacote))
-      throw std::system_error(std::make_error_code(std::errc::file_exists), arquivo.string());
     const Json documento =
         loja_.importar(arquivo, ambiente_, uuid, dados::FiguraNaoTrazida::ausente);
     loja_.set_disponivel(ambiente_, uuid, disponivel);

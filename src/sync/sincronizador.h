@@ -20,7 +20,11 @@
 // A pass sends to the recycle bin nothing of this machine's that exists
 // nowhere else without telling it: an edit on an experiment another machine
 // binned or deleted ends in the bin, and a never-published experiment goes
-// there only when a same-named one arrives holding the same content.
+// there only when a same-named one arrives holding the same content. Which
+// version a package is, the revision it seals says (revisao.h): a package
+// sealed for another experiment, or one older than the revision held here,
+// is refused and told; a row whose package does not match its digest holds
+// no version, and is told as damage.
 //
 // On a machine that holds the institution key a package that arrives
 // unsealed is never imported: it is counted as not readable and nothing
@@ -75,6 +79,17 @@ struct ResultadoSync {
   int conflitos = 0;
   std::vector<std::string> copias;  // the names of those copies, in order
   std::vector<MovidoLixeira> lixeira;  // what the pass sent to the bin, in order
+  // Rows whose package holds no version: it does not match the row's digest
+  // or its revision record does not read (the laboratory's record of the
+  // experiment was damaged, by hand or by a stranger holding the shared key).
+  int danificados = 0;
+  // Sealed packages refused: one made for another experiment than the row
+  // names, or one older than (or no newer than) the revision held here.
+  int alheios = 0;
+  int antigos = 0;
+  // This machine's record of versions cannot be read (the file named): the
+  // rows were not followed, since nothing could tell an edit made here.
+  std::string versoes_ilegiveis;
   int reconhecidos = 0;  // acknowledgements this pass wrote
   // The group's key backup holds a key other than this machine's, which kept
   // its own: the two disagree until someone of the institution settles it.
@@ -84,7 +99,8 @@ struct ResultadoSync {
   // that did not come, edits that met, experiments binned, or a key kept out.
   bool relevante() const {
     return novos > 0 || atualizados > 0 || ilegiveis > 0 || sem_pacote > 0 || falhas > 0 ||
-           conflitos > 0 || !lixeira.empty() || chave_recusada;
+           conflitos > 0 || !lixeira.empty() || chave_recusada || danificados > 0 ||
+           alheios > 0 || antigos > 0 || !versoes_ilegiveis.empty();
   }
 };
 

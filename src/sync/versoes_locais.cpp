@@ -1,6 +1,7 @@
 // The versions this machine last published or received (see versoes_locais.h).
-// The file: [[<id>, <versao>, <documento>], ...], one entry per id, read in
-// one sweep however many experiments there are.
+// The file: [[<id>, <versao>, <documento>, <revisao>, <origem>], ...], one
+// entry per id (entries of three, from before revisions, read with none),
+// read in one sweep however many experiments there are.
 #include "sync/versoes_locais.h"
 
 #include <filesystem>
@@ -44,12 +45,15 @@ std::optional<std::map<std::string, VersaoLocal>> ler_arquivo() {
   bool legivel = leitura.estado == comum::EstadoLeitura::ok && leitura.valor.is_array();
   if (legivel) {
     for (const Json& e : leitura.valor) {
-      if (!e.is_array() || e.size() != 3 || !e[0].is_string() || !e[1].is_string() ||
-          !e[2].is_string()) {
-        legivel = false;
-        break;
+      legivel = e.is_array() && (e.size() == 3 || e.size() == 5);
+      for (std::size_t i = 0; legivel && i < e.size(); ++i) legivel = e[i].is_string();
+      if (!legivel) break;
+      VersaoLocal& v = entradas[e[0].get<std::string>()];
+      v = {e[1].get<std::string>(), e[2].get<std::string>()};
+      if (e.size() == 5) {
+        v.revisao = e[3].get<std::string>();
+        v.origem = e[4].get<std::string>();
       }
-      entradas[e[0].get<std::string>()] = {e[1].get<std::string>(), e[2].get<std::string>()};
     }
   }
   if (legivel || leitura.estado == comum::EstadoLeitura::ausente) return entradas;
@@ -71,7 +75,8 @@ void gravar(const std::map<std::string, VersaoLocal>& entradas, bool so_ausentes
     for (const auto& [id, v] : entradas)
       if (!id.empty() && (!so_ausentes || !todas->contains(id))) (*todas)[id] = v;
     Json arquivo = Json::array();
-    for (const auto& [id, v] : *todas) arquivo.push_back({id, v.versao, v.documento});
+    for (const auto& [id, v] : *todas)
+      arquivo.push_back({id, v.versao, v.documento, v.revisao, v.origem});
     comum::escrever_atomico(caminho(), comum::json_linha_ascii(arquivo));
   } catch (const std::exception& e) {
     std::cerr << "Vorelian: " << caminho().string() << " could not be written: " << e.what()
@@ -104,9 +109,26 @@ std::optional<VersaoLocal> ler_versao_local(const std::string& id) {
   return std::move(e->second);
 }
 
-void gravar_versao_local(const std::string& id, const std::string& versao, const Json& registro) {
+void gravar_versao_local(const std::string& id, const std::string& versao, const Json& registro,
+                         const std::string& revisao, const std::string& origem) {
   gravar_versoes_locais(
-      {{id, {versao, registro.is_null() ? std::string() : resumo_documento(registro)}}});
+      {{id,
+        {versao, registro.is_null() ? std::string() : resumo_documento(registro), revisao, origem}}});
+}
+
+bool mesma_versao(const VersaoLocal& v, const Json& linha) {
+  return mesma_versao(v, campo_texto(linha, "revisao"), campo_texto(linha, "sha256"));
+}
+
+bool mesma_versao(const VersaoLocal& v, std::string_view revisao, std::string_view sha256) {
+  if (!revisao.empty() && !v.revisao.empty()) return revisao == v.revisao;
+  return v.versao == sha256;
+}
+
+std::optional<std::string> falha_versoes_locais() {
+  std::lock_guard bloqueio(trava());
+  if (ler_arquivo()) return std::nullopt;
+  return caminho().string();
 }
 
 void gravar_versoes_locais(const std::map<std::string, VersaoLocal>& entradas) {

@@ -1,14 +1,16 @@
 // What this machine last published or received of each laboratory
 // experiment, kept on this machine ("versoes_laboratorio.json" in the data
-// folder): the version (the package digest the group's index holds for it)
-// and a digest of the local record as it stood then.
+// folder): the revision its package sealed (revisao.h) with the one it was
+// made from, the package digest the group's index held for it, and a digest
+// of the local record as it stood then.
 //
-// Versions that travel between machines are told apart by that package
-// digest, never by comparing time stamps written by two machines' clocks:
-// a publication replaces the index row only while the row is still the
-// version recorded here, a pass replaces a local copy only when it holds no
-// change made since, and a card says "changed since its last publication"
-// by comparing the record with its digest here.
+// Versions that travel between machines are told apart by that revision
+// (by the package digest for a version from before revisions were sealed),
+// never by comparing time stamps written by two machines' clocks: a local
+// edit becomes the next revision of the one held here, a pass replaces a
+// local copy only when it holds no change made since, and a card says
+// "changed since its last publication" by comparing the record with its
+// digest here.
 //
 // Read and written from the synchronisation pass, the publishing threads and
 // the user-interface thread; every read-change-write runs under one lock of
@@ -21,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "sync/backend_lab.h"
 
@@ -29,7 +32,21 @@ namespace vorelian::sync {
 struct VersaoLocal {
   std::string versao;     // the index row's `sha256` this machine published or received
   std::string documento;  // resumo_documento of the local record then; "": changed since
+  std::string revisao{};  // the revision its package sealed; "": from before revisions
+  std::string origem{};   // the revision that one was made from; "" for a first one
 };
+
+// Whether the index row `linha` names version `v`: by the revision the row
+// claims when both have one (two seals of one revision are one version),
+// else by the package digest.
+bool mesma_versao(const VersaoLocal& v, const Json& linha);
+// The same, of the row's `revisao` and `sha256` ("" when missing).
+bool mesma_versao(const VersaoLocal& v, std::string_view revisao, std::string_view sha256);
+
+// When the file is there but can be neither read nor kept aside (a folder
+// in its place, no permission), what stands in the way, naming the file;
+// nullopt otherwise. Nothing may be judged by the entries then.
+std::optional<std::string> falha_versoes_locais();
 
 // A digest of an experiment record's content: what this machine's visibility
 // flag and recycle-bin stamp say is left out, so hiding, binning and
@@ -44,7 +61,8 @@ std::optional<VersaoLocal> ler_versao_local(const std::string& id);
 // `registro` (a listed record), or, with `registro` null, that it held
 // `versao` and changed it since. Failures are absorbed: the entry is then
 // missing, which the rules below take as an older installation's.
-void gravar_versao_local(const std::string& id, const std::string& versao, const Json& registro);
+void gravar_versao_local(const std::string& id, const std::string& versao, const Json& registro,
+                         const std::string& revisao = {}, const std::string& origem = {});
 
 // Records several entries at once, as gravar_versao_local does one.
 void gravar_versoes_locais(const std::map<std::string, VersaoLocal>& entradas);

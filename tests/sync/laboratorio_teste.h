@@ -1,14 +1,18 @@
 // Fixtures for the laboratory tests: a private installation pointed at a
-// fresh stand-in backend, and other machines of the group as per-user folders
-// of their own.
+// fresh stand-in backend, other machines of the group as per-user folders
+// of their own, and where a publication stores its package.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "comum/resumo.h"
+#include "dados/gerenciador.h"
 #include "fundacao/backend_instalado_teste.h"
 #include "fundacao/base.h"
+#include "sync/publicador.h"
+#include "sync/revisao.h"
 
 namespace vorelian::teste {
 
@@ -44,5 +48,16 @@ class MaquinaEmUso {
  private:
   OutraMaquina usuario_;
 };
+
+// Where the first publication of `exp` (a listed record) stores its package:
+// it seals the experiment's first revision.
+inline std::string caminho_primeira_publicacao(const std::string& grupo,
+                                               const std::string& ambiente,
+                                               const sync::Json& exp) {
+  const std::string registro = sync::texto_registro(sync::revisao_a_selar(exp, "", "", false));
+  const std::string pacote = dados::Gerenciador::montar_pacote(
+      exp, {{std::string(sync::ENTRADA_REVISAO), registro}});
+  return sync::caminho_pacote(grupo, ambiente, exp["id"], comum::sha256_hex(pacote));
+}
 
 }  // namespace vorelian::teste

@@ -28,10 +28,9 @@ class Publicacao : public teste::TesteComBackendInstalado {
                 {"modificado_em", "2025-01-02T03:04:05+00:00"},
                 {"fases", Json::array({{{"estimulos", Json::array({figura.string()})}}})}};
   }
-  // Where the package of `exp` is stored once published.
+  // Where the package of `exp` is stored once first published (its first revision).
   static std::string caminho_de(const Json& exp) {
-    return caminho_pacote(GRUPO, "aula", exp["id"],
-                          comum::sha256_hex(dados::Gerenciador::montar_pacote(exp)));
+    return teste::caminho_primeira_publicacao(GRUPO, "aula", exp);
   }
   Json linha(const std::string& id) {
     const Json l = backend.ler("experimentos_index?uuid=eq." + id);

@@ -910,6 +910,154 @@ TEST_F(DuasMaquinas, MachinesNamingTheInstitutionAfterTheirFirstLoginEndWithOneK
   EXPECT_EQ(carregar_k1(), k1);
 }
 
+// What anyone holding the shared backend key can do to a row of the index.
+void alterar_linha_como_estranho(const std::string& id, const Json& corpo) {
+  ASSERT_TRUE(escrever_linha("PATCH",
+                             consulta_tabela(TABELA_INDEX, {{"uuid", "eq", id}, {"grupo", "eq", GRUPO}}),
+                             corpo, Preferencia::minima, 10)
+                  .sucesso());
+}
+
+// The stored object at `caminho`, as anyone holding the shared key fetches it.
+std::string objeto_guardado(const std::string& caminho) {
+  return pedir_lab({.raiz = http::RaizBackend::objetos, .caminho = caminho_objeto(caminho)}).corpo;
+}
+
+// Packages downloaded since the request log was last cleared.
+size_t downloads(teste::BackendTeste& backend) {
+  size_t n = 0;
+  for (const auto& r : backend.servidor().requisicoes())
+    if (r.metodo == "GET" && r.caminho.starts_with("/storage/")) ++n;
+  return n;
+}
+
+// b took the group's key after publishing under its own, so it seals every
+// version it holds again (each seal differs): to every machine that is the
+// version it holds, however the rows' digests changed.
+TEST_F(DuasMaquinas, ASealedAgainVersionIsTheSameVersionAndImportsNothing) {
+  const std::string id = publicado_em_a_recebido_em_b("Treino");
+  const Json antes = linha_index(id);
+  // b's copy differs from a's only where a seal does not look (its visibility
+  // flag), so its package, and the row's digest, change.
+  loja().set_disponivel("aula", id, false);
+  marcar_republicacao("aula");
+  EXPECT_TRUE(publicar_pendentes(GRUPO, "aula").alcancado);
+  const Json depois = linha_index(id);
+  ASSERT_NE(depois["sha256"], antes["sha256"]);
+  EXPECT_EQ(depois["revisao"], antes["revisao"]);
+
+  usar("a");
+  backend.servidor().limpar_requisicoes();
+  const ResultadoSync nada = passe();
+  EXPECT_EQ(nada.novos + nada.atualizados + nada.conflitos + nada.danificados, 0);
+  EXPECT_EQ(downloads(backend), 0u);
+  // Where the row claims nothing, the package decides once: the same revision.
+  alterar_linha_como_estranho(id, {{"revisao", nullptr}});
+  const ResultadoSync conferido = passe();
+  EXPECT_EQ(conferido.novos + conferido.atualizados + conferido.antigos, 0);
+  EXPECT_EQ(downloads(backend), 1u);
+  passe();
+  EXPECT_EQ(downloads(backend), 1u);
+
+  // a's next edit is no conflict, and reaches b as one update with no copy.
+  editar("Treino", "edição de a");
+  const ResultadoPublicacao r = publicar(registro("Treino"), "aula", GRUPO);
+  ASSERT_TRUE(r.sucesso) << r.mensagem;
+  EXPECT_TRUE(registro("Treino (cópia)").is_null());
+  usar("b");
+  const ResultadoSync em_b = passe();
+  EXPECT_EQ(em_b.atualizados, 1);
+  EXPECT_EQ(em_b.conflitos, 0);
+  EXPECT_EQ(registro("Treino")["descricao"], "edição de a");
+  EXPECT_TRUE(registro("Treino (cópia)").is_null());
+}
+
+// A stranger with the shared key points a row at a sealed package of the
+// institution: another experiment's, or an older version saved earlier.
+// Every machine, the author's too, refuses it, says so and keeps its own.
+TEST_F(DuasMaquinas, APackageOfAnotherExperimentOrAnOlderRevisionIsRefusedAndTold) {
+  const std::string id = publicado_em_a_recebido_em_b("Treino");
+  const Json primeira = linha_index(id);
+  const std::string guardada = objeto_guardado(primeira["storage_path"]);
+  usar("a");
+  const Json outro = novo_experimento("Outro");
+  ASSERT_TRUE(publicar(outro, "aula", GRUPO).sucesso);
+  editar("Treino", "segunda versão");
+  ASSERT_TRUE(publicar(registro("Treino"), "aula", GRUPO).sucesso);
+  usar("b");
+  passe();
+  ASSERT_EQ(registro("Treino")["descricao"], "segunda versão");
+
+  // The first version, put back under the row with its own digest and revision.
+  backend.enviar_objeto("experimentos-lab/salvo/aula/salvo.vorx", guardada);
+  alterar_linha_como_estranho(id, {{"storage_path", "salvo/aula/salvo.vorx"},
+                                   {"sha256", primeira["sha256"]},
+                                   {"revisao", primeira["revisao"]}});
+  // Another experiment's row names Treino's package.
+  const Json atual = linha_index(id);
+  alterar_linha_como_estranho(outro["id"], {{"storage_path", atual["storage_path"]},
+                                            {"sha256", atual["sha256"]},
+                                            {"revisao", atual["revisao"]}});
+  for (const char* m : {"b", "a"}) {
+    SCOPED_TRACE(m);
+    usar(m);
+    const ResultadoSync r = passe();
+    EXPECT_EQ(r.antigos, 1);
+    EXPECT_EQ(r.alheios, 1);
+    EXPECT_TRUE(r.relevante());
+    EXPECT_EQ(r.novos + r.atualizados + r.conflitos, 0);
+    EXPECT_EQ(registro("Treino")["descricao"], "segunda versão");
+    EXPECT_EQ(registro("Outro")["id"], outro["id"]);
+    EXPECT_TRUE(registro("Treino (cópia)").is_null());
+  }
+}
+
+// One anonymous write of junk over a row's digest: the row holds no
+// version, which is said as damage; publications go on, and the next one
+// mends the row.
+TEST_F(DuasMaquinas, AJunkDigestIsToldAsDamageAndFreezesNoPublication) {
+  const std::string id = publicado_em_a_recebido_em_b("Treino");
+  usar("a");
+  const std::string junk(64, 'f');
+  // With the revision the row claims left, a publication goes by it.
+  alterar_linha_como_estranho(id, {{"sha256", junk}});
+  editar("Treino", "primeira após o lixo");
+  const ResultadoPublicacao por_revisao = publicar(registro("Treino"), "aula", GRUPO);
+  ASSERT_TRUE(por_revisao.sucesso) << por_revisao.mensagem;
+  EXPECT_FALSE(por_revisao.registro_danificado);
+  usar("b");
+  EXPECT_EQ(passe().atualizados, 1);
+
+  // Both columns junk: a machine lacking the version says the record was
+  // damaged, never that the package does not open or that machines met.
+  alterar_linha_como_estranho(id, {{"sha256", junk}, {"revisao", "9-" + junk}});
+  const ResultadoSync danificado = passe();
+  EXPECT_EQ(danificado.danificados, 1);
+  EXPECT_EQ(danificado.ilegiveis + danificado.conflitos + danificado.atualizados, 0);
+  EXPECT_EQ(passe().danificados, 1);  // until the row is mended
+
+  editar("Treino", "de b, sobre o registro danificado");
+  const ResultadoPublicacao sobre = publicar(registro("Treino"), "aula", GRUPO);
+  ASSERT_TRUE(sobre.sucesso) << sobre.mensagem;
+  EXPECT_TRUE(sobre.registro_danificado);
+  usar("a");
+  const ResultadoSync em_a = passe();
+  EXPECT_EQ(em_a.atualizados, 1);
+  EXPECT_EQ(em_a.danificados + em_a.conflitos, 0);
+  EXPECT_EQ(registro("Treino")["descricao"], "de b, sobre o registro danificado");
+
+  // A fault of this machine's own file is said as that.
+  const fs::path versoes = PASTA_DADOS() / "versoes_laboratorio.json";
+  fs::remove(versoes);
+  fs::create_directories(versoes / "x");
+  editar("Treino", "com o arquivo em falta");
+  const ResultadoPublicacao local = publicar(registro("Treino"), "aula", GRUPO);
+  EXPECT_FALSE(local.sucesso);
+  EXPECT_EQ(local.falha, FalhaPublicacao::arquivo_local);
+  EXPECT_EQ(local.mensagem, versoes.string());
+  EXPECT_EQ(passe().versoes_ilegiveis, versoes.string());
+}
+
 TEST_F(DuasMaquinas, SameNamedExperimentsAllArriveAndAFailedImportEvictsNothing) {
   for (const char* m : {"a", "b"}) {
     usar(m);

@@ -1,8 +1,9 @@
 // What this machine last published or received of each experiment: the
 // digest that ignores visibility and recycle-bin stamps, the rule that says a
 // copy changed whatever the clocks' stamps, a damaged file kept aside, and
-// entries a pass adopts that never replace one recorded since, and another
-// program's entries that a write never loses.
+// entries a pass adopts that never replace one recorded since, another
+// program's entries that a write never loses, and entries from before
+// revisions, told by the row's digest.
 #include "sync/versoes_locais.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,7 @@ TEST_F(VersoesLocais, ADamagedFileIsKeptAsideAndCountsAsEmpty) {
   EXPECT_NE(erro.find("versoes_laboratorio.json"), std::string::npos) << erro;
   gravar_versao_local("e1", "sha-v1", registro());
   EXPECT_EQ(comum::ler_arquivo(arquivo), danificado);
+  EXPECT_EQ(falha_versoes_locais(), arquivo.string());  // nothing may be judged by it
 
   fs::remove(copia);
   testing::internal::CaptureStderr();
@@ -92,6 +94,27 @@ TEST_F(VersoesLocais, ADamagedFileIsKeptAsideAndCountsAsEmpty) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(comum::ler_arquivo(copia), danificado);
   EXPECT_EQ(ler_versoes_locais().at("e1").versao, "sha-v1");
+}
+
+TEST_F(VersoesLocais, EntriesFromBeforeRevisionsReadWithNoneAndARowIsToldByItsRevision) {
+  comum::escrever_atomico(PASTA_DADOS() / "versoes_laboratorio.json",
+                          R"([["e1", "sha-v1", "doc"]])");
+  const VersaoLocal antiga = ler_versoes_locais().at("e1");
+  EXPECT_EQ(antiga.versao, "sha-v1");
+  EXPECT_EQ(antiga.revisao, "");
+  EXPECT_FALSE(falha_versoes_locais());
+  // Without a revision held, the row's digest tells.
+  EXPECT_TRUE(mesma_versao(antiga, "1-x", "sha-v1"));
+  EXPECT_FALSE(mesma_versao(antiga, "1-x", "sha-outro"));
+
+  gravar_versao_local("e1", "sha-v2", registro(), "2-r", "1-r");
+  const VersaoLocal nova = ler_versoes_locais().at("e1");
+  EXPECT_EQ(nova.revisao, "2-r");
+  EXPECT_EQ(nova.origem, "1-r");
+  // Sealed again, the same revision under another digest; a row claiming none goes by the digest.
+  EXPECT_TRUE(mesma_versao(nova, "2-r", "sha-outro"));
+  EXPECT_FALSE(mesma_versao(nova, "3-r", "sha-v2"));
+  EXPECT_TRUE(mesma_versao(nova, "", "sha-v2"));
 }
 
 TEST_F(VersoesLocais, EntriesRecordedOnlyWhereAbsentLeaveARecordedVersionAlone) {

@@ -47,6 +47,11 @@ std::string texto_nao_recebidos(const sync::ResultadoSync& r) {
   if (r.ilegiveis > 0) juntar(t("experimentos.lab_ilegiveis", {{"n", r.ilegiveis}}));
   if (r.sem_pacote > 0) juntar(t("experimentos.lab_sem_pacote", {{"n", r.sem_pacote}}));
   if (r.falhas > 0) juntar(t("experimentos.lab_falhas", {{"n", r.falhas}}));
+  if (r.danificados > 0) juntar(t("experimentos.lab_danificados", {{"n", r.danificados}}));
+  if (r.alheios > 0) juntar(t("experimentos.lab_alheios", {{"n", r.alheios}}));
+  if (r.antigos > 0) juntar(t("experimentos.lab_antigos", {{"n", r.antigos}}));
+  if (!r.versoes_ilegiveis.empty())
+    juntar(t("experimentos.lab_versoes_ilegiveis", {{"arquivo", r.versoes_ilegiveis}}));
   if (r.chave_recusada) juntar(t("experimentos.lab_chave_recusada"));
   return texto;
 }
@@ -92,6 +97,8 @@ std::string texto_falha(const sync::ResultadoPublicacao& r) {
       return t("experimentos.lab_inalcancavel_publicar");
     case sync::FalhaPublicacao::conflito:
       return t("experimentos.lab_conflito_publicar");
+    case sync::FalhaPublicacao::arquivo_local:
+      return t("experimentos.lab_versoes_ilegiveis", {{"arquivo", r.mensagem}});
     default:
       return "Erro: " + r.mensagem;
   }
@@ -276,12 +283,19 @@ void LaboratorioExperimentos::publicar(const Json& experimento) {
   aberto_publicacao_ = {d->vida(), modal.fechar};
 
   auto concluido = [this, d, fechar = modal.fechar](const sync::ResultadoPublicacao& r) {
-    if (r.sucesso) {
+    if (r.sucesso && !r.registro_danificado) {
       fechar();
       iniciar_sync_e_badges();
       return;
     }
-    publicacao_.rotulo->configurar({.texto = texto_falha(r), .cor_texto = kit::CORES.texto_erro});
+    // Published over a damaged record: said, so that nobody takes it for
+    // another machine's doing.
+    if (r.sucesso) {
+      iniciar_sync_e_badges();
+      publicacao_.rotulo->configurar({.texto = t("experimentos.lab_danificado_publicado")});
+    } else {
+      publicacao_.rotulo->configurar({.texto = texto_falha(r), .cor_texto = kit::CORES.texto_erro});
+    }
     publicacao_.fechar =
         &kit::criar<kit::Botao>(*d, kit::OpcoesBotao{.texto = "Fechar",
                                                      .fonte = kit::fonte(13),

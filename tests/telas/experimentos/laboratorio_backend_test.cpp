@@ -124,8 +124,7 @@ class Laboratorio : public TesteComApp {
   // The stand-in's route of the package of `exp` (a listed record) once published.
   static std::string rota_do_pacote(const Json& exp) {
     return "/storage/v1/object/experimentos-lab/" +
-           sync::caminho_pacote(GRUPO, "aula", exp["id"],
-                                comum::sha256_hex(dados::Gerenciador::montar_pacote(exp)));
+           teste::caminho_primeira_publicacao(GRUPO, "aula", exp);
   }
 
   std::string status_index(const std::string& id) {
@@ -427,6 +426,34 @@ TEST_F(Laboratorio, AKeyKeptOutOfTheBackupIsToldOnTheWarningBanner) {
                std::string::npos;
       },
       20s));
+  ASSERT_TRUE(passe_terminado());
+}
+
+// A publication over a row whose package does not match it (a stranger's
+// junk) goes through, and says the laboratory's record was damaged, never
+// that another machine published.
+TEST_F(Laboratorio, APublicationOverADamagedRecordGoesThroughAndSaysSo) {
+  const Json exp = loja().criar("aula", "Danificado");
+  const std::string lixo(64, 'f');
+  backend.enviar_objeto("experimentos-lab/Lab/aula/lixo.vorx", "não é um pacote");
+  backend.inserir("experimentos_index",
+                  Json{{"uuid", exp["id"]}, {"grupo", GRUPO}, {"ambiente", "aula"},
+                       {"nome", "Danificado"}, {"modificado_em", "2020-01-01T00:00:00+00:00"},
+                       {"status", sync::ATIVO_VISIVEL}, {"status_em", "2020-01-01T00:00:00+00:00"},
+                       {"sha256", lixo}, {"storage_path", "Lab/aula/lixo.vorx"},
+                       {"revisao", "9-" + lixo}});
+  abrir();
+  ASSERT_TRUE(passe_terminado());
+  lab().publicar(listado(exp["id"]));
+  ASSERT_TRUE(rodar_ate([&] { return lab().dialogo_publicacao().fechar != nullptr; }, 20s));
+  const auto dlg = lab().dialogo_publicacao();
+  EXPECT_EQ(dlg.rotulo->texto(), telas::t("experimentos.lab_danificado_publicado"));
+  EXPECT_NE(dlg.rotulo->cor_texto(), "#EF9A9A");
+  EXPECT_NE(backend.ler("experimentos_index?uuid=eq." + exp["id"].get<std::string>())[0]["sha256"],
+            lixo);
+  rodar_por(300ms);
+  clicar(dlg.fechar->desenho());
+  EXPECT_EQ(lab().dialogo_publicacao().janela, nullptr);
   ASSERT_TRUE(passe_terminado());
 }
 

@@ -342,6 +342,9 @@ JanelaDialogo::~JanelaDialogo() {
 
 void JanelaDialogo::botao_padrao(Botao& botao) {
   padrao_ = {&botao, botao.vida()};
+  // Named after the dialog opened (it had nothing to focus then).
+  if (mapeada_ && tk::chamar("focus").texto() == caminho())
+    tk::after_idle(vida(), [this] { focar_ao_abrir(); });
 }
 
 void JanelaDialogo::botao_cancelar(Botao& botao) {
@@ -351,23 +354,32 @@ void JanelaDialogo::botao_cancelar(Botao& botao) {
 tk::Fluxo JanelaDialogo::teclar(const Papel& papel, const std::string& alvo,
                                 const char* sequencia) {
   if (!papel.vivo()) return tk::Fluxo::seguir;
-  if (alvo != caminho()) {
-    const bool propria = !tk::chamar("bind", alvo, sequencia).texto().empty() ||
-                         !tk::chamar("bind", tk::chamar("winfo", "class", alvo), sequencia)
-                              .texto()
-                              .empty();
-    if (propria) return tk::Fluxo::seguir;
-  }
+  // Tk's own classes bind some keys to a bare comment, only so that they
+  // type nothing: those take no key.
+  const auto toma = [sequencia](const tk::Obj& tag) {
+    const std::string script = tk::chamar("bind", tag, sequencia).texto();
+    const auto inicio = script.find_first_not_of(" \t\n");
+    return inicio != std::string::npos &&
+           !(script[inicio] == '#' && script.find('\n', inicio) == std::string::npos);
+  };
+  if (alvo != caminho() && (toma(alvo) || toma(tk::chamar("winfo", "class", alvo))))
+    return tk::Fluxo::seguir;
   // The button's command may destroy the dialog, and this object with it.
   papel.botao->invocar();
   return tk::Fluxo::interromper;
 }
 
 void JanelaDialogo::focar_ao_abrir() {
-  if (tk::chamar("focus").texto().starts_with(caminho() + ".")) return;
+  const auto dentro = [this](const std::string& w) { return w.starts_with(caminho() + "."); };
+  if (dentro(tk::chamar("focus").texto())) return;
   // Its content is mapped once its geometry is worked out.
   tk::update_idletasks();
   if (!existe()) return;
+  // A widget the dialog gave the focus to before the program had it.
+  if (const std::string ultimo = tk::chamar("focus", "-lastfor", tk()).texto(); dentro(ultimo)) {
+    tk::focus_force(tk::Widget(ultimo));
+    return;
+  }
   // Tk's own Tab order, from the dialog itself round to it again.
   std::string w = caminho();
   for (int passos = 0; passos < 200; ++passos) {

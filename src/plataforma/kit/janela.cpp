@@ -351,6 +351,11 @@ void JanelaDialogo::botao_cancelar(Botao& botao) {
   cancelar_ = {&botao, botao.vida()};
 }
 
+void JanelaDialogo::foco_ao_abrir(Widget& widget) {
+  inicial_ = &widget;
+  vida_inicial_ = widget.vida();
+}
+
 tk::Fluxo JanelaDialogo::teclar(const Papel& papel, const std::string& alvo,
                                 const char* sequencia) {
   if (!papel.vivo()) return tk::Fluxo::seguir;
@@ -375,6 +380,11 @@ void JanelaDialogo::focar_ao_abrir() {
   // Its content is mapped once its geometry is worked out.
   tk::update_idletasks();
   if (!existe()) return;
+  if (inicial_ != nullptr && vida_inicial_.viva()) {
+    inicial_->focar();
+    forcar_foco();
+    return;
+  }
   // A widget the dialog gave the focus to before the program had it.
   if (const std::string ultimo = tk::chamar("focus", "-lastfor", tk()).texto(); dentro(ultimo)) {
     tk::focus_force(tk::Widget(ultimo));

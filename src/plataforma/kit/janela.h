@@ -126,6 +126,9 @@ class JanelaDialogo : public JanelaBase {
   // The buttons Return and Escape press (see above); a button of the dialog.
   void botao_padrao(Botao& botao);
   void botao_cancelar(Botao& botao);
+  // The widget of the dialog that takes the keys as it opens, ahead of its
+  // entries and its default button (a viewer's page keys).
+  void foco_ao_abrir(Widget& widget);
 
  private:
   struct Papel {
@@ -150,6 +153,8 @@ class JanelaDialogo : public JanelaBase {
   void focar_ao_abrir();
 
   Papel padrao_{}, cancelar_{};
+  Widget* inicial_ = nullptr;  // valid while vida_inicial_ lives
+  tk::Vida vida_inicial_{};
 
   tk::IdTimer ajuste_{}, centro_{};  // the pending fit and centring; empty when none
   bool mapeada_ = false;             // it has been on the screen once

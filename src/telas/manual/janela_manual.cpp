@@ -66,7 +66,7 @@ JanelaManual abrir_manual(Contexto& app) {
   auto& visor = kit::criar<VisorPDF>(dlg, caminho);
   visor.pack({.preencher = "both", .expandir = true});
   // The page keys act while the viewer has the focus.
-  visor.focar();
+  dlg.foco_ao_abrir(visor);
 
   VisorPDF* v = &visor;
   const auto fechar = [d, v] {

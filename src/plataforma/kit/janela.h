@@ -18,8 +18,8 @@
 // is centred over its owner when it first maps, kept on the screen. Every dialog draws its own thin frame: no window
 // manager frames a borderless one, and its background is the screen's.
 //
-// A dialog opens with the keys: in its first entry, else on its default
-// button, else on the dialog itself. Return presses its default button and
+// A dialog opens with the keys: on the widget it names for them, else in
+// its first entry, else on its default button, else on the dialog itself. Return presses its default button and
 // Escape its cancel button, wherever the focus is in it, unless the widget
 // with the focus takes that key itself (a button, an entry that confirms).
 // While a dialog holds the input grab no key reaches a window beneath it

@@ -221,7 +221,8 @@ bool manter_teclas_no_grab(bool pressionada) {
 
 int ao_evento(ClientData, XEvent* evento) {
   const int tipo = evento->type;
-  if (tipo == KeyPress || tipo == KeyRelease) return manter_teclas_no_grab(tipo == KeyPress) ? 1 : 0;
+  if (tipo == KeyPress || tipo == KeyRelease)
+    return manter_teclas_no_grab(tipo == KeyPress) ? 1 : 0;
   if (tipo != FocusIn && tipo != FocusOut && tipo != ButtonPress && tipo != DestroyNotify)
     return 0;
   Display* display = evento->xany.display;

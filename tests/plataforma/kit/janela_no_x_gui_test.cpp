@@ -173,7 +173,8 @@ TEST_P(JanelasNoX, AWindowModeSwitchKeepsTheGrabbingDialogOnTopWithTheKeys) {
 // A modal dialog without an entry, over a root window whose button had the
 // keys: the dialog opens with them on its default button, Tab, Tab, Return
 // and a key aimed at the root window's button act in the dialog only, and
-// Escape presses its cancel button.
+// Escape presses its cancel button; once it closes, the button beneath has
+// the keys again.
 TEST_P(JanelasNoX, AModalDialogWithoutAnEntryTakesTheKeysFromTheWindowBeneath) {
   int abaixo = 0;
   auto& senha = criar<Botao>(raiz, OpcoesBotao{.texto = "Alterar senha", .largura = 200,
@@ -222,6 +223,8 @@ TEST_P(JanelasNoX, AModalDialogWithoutAnEntryTakesTheKeysFromTheWindowBeneath) {
     assentar();
     EXPECT_EQ(abaixo, 0) << "a key reached the window beneath";
     dlg.destroy();
+    EXPECT_TRUE(rodar_ate([&] { return tk::chamar("focus").texto() == senha.desenho().caminho(); }))
+        << "the focus did not come back beneath: " << tk::chamar("focus").texto();
   }
 }
 

@@ -21,6 +21,8 @@
 #include "telas/configuracoes/dialogo_instituicao.h"
 #include "telas/configuracoes/dialogo_senha.h"
 #include "telas/execucao/tela_execucao_dialogos.h"
+#include "telas/experimentos/conta_experimentos.h"
+#include "telas/experimentos/importacao_experimentos.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/galerias/galeria_comum.h"
 #include "telas/galerias/mover_figura.h"
@@ -177,6 +179,8 @@ TEST_F(TeclasDialogos, EveryDialogOpensWithTheKeysAndKeepsThemFromTheWindowBenea
   loja().excluir("aula", lixo.value("id", ""));
   const tk::Vida viva = tela->vida();
   auto& painel = kit::criar<kit::Quadro>(ctx.raiz);
+  telas::ContaExperimentos conta(ctx, 1080);
+  telas::ImportacaoExperimentos importacao(*tela);
   const std::string cancelar = telas::t("comum.cancelar");
   const std::string salvar = telas::t("comum.salvar");
 
@@ -190,7 +194,11 @@ TEST_F(TeclasDialogos, EveryDialogOpensWithTheKeysAndKeepsThemFromTheWindowBenea
        salvar, cancelar},
       {"update", [&] { telas::abrir_confirmacao_update(ctx, viva, "9.9.9", {}); }, false,
        telas::t("atualizacao.confirmar_ok"), cancelar},
+      {"usage data", [&] { conta.mostrar_consent(); }, false, telas::t("analytics.aceitar"),
+       telas::t("analytics.desativar_agora")},
+      {"whose password", [&] { conta.escolher_perfil_senha(); }, false, "", cancelar},
       {"duplicate", [&] { tela->duplicar(exp); }, false, "Duplicar", cancelar},
+      {"imported", [&] { importacao.mostrar_resultado(); }, false, "OK", "OK"},
       {"empty the bin", [&] { tela->confirmar_limpar_lixeira(); }, false, cancelar, cancelar},
       {"notice", [&] { tela->dlg_aviso("Aviso"); }, false, "OK", "OK"},
       {"gallery", [&] { tela->abrir_galeria(); }, false, telas::t("comum.fechar"),
@@ -214,6 +222,7 @@ TEST_F(TeclasDialogos, EveryDialogOpensWithTheKeysAndKeepsThemFromTheWindowBenea
       {"default password", [&] { telas::avisar_senha_padrao(ctx); }},
       {"session's escape", [&] { telas::abrir_dialogo_esc(ctx.raiz, [](bool) {}); }},
       {"pre-test's save", [&] { telas::abrir_pergunta_salvar(ctx.raiz, [](bool) {}); }},
+      {"saved data", [&] { telas::abrir_aviso_salvo(ctx.raiz, {}, [] {}); }},
   };
   for (const Caso& c : casos) {
     verificar(c, "Escape", true);

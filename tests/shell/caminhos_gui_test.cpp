@@ -676,6 +676,55 @@ TEST_P(Caminho, SettingsDialogSwitchesToFullScreenAndBackAndStillCloses) {
   EXPECT_TRUE(x.programa_vivo());
 }
 
+// A modal dialog without an entry holds the keys: over the duplication
+// dialog, Tab, Tab and Return go round its two buttons and press
+// "Duplicar" (whether or not it had taken the focus yet); nothing beneath it
+// acts and no second dialog opens.
+TEST_P(Caminho, TabTabReturnOverTheDuplicationDialogActsInItAlone) {
+  constexpr Cor ROXO_DUPLICAR{{0x5D, 0x4E, 0x8A}, {0x3E, 0x2F, 0x6A}};
+  dados::Gerenciador loja({PASTA_DADOS(), PASTA_FIGURAS()});
+  loja.salvar("aula", loja.criar("aula", "Treino"));
+  ASSERT_NO_FATAL_FAILURE(senha("professor", "Prof 7"));
+  ASSERT_NO_FATAL_FAILURE(iniciar());
+  ASSERT_NO_FATAL_FAILURE(entrar(AZUL_PROFESSOR, "Prof 7", AZUL_CLARO));
+  ASSERT_TRUE(esperar_botao(rodape(), AZUL)) << "the password did not open the experiments screen";
+  const auto no_cartao = esperar_botao(x.tela(), ROXO_DUPLICAR, 800);
+  ASSERT_TRUE(no_cartao) << "the card has no Duplicate button";
+  x.clicar(*no_cartao);
+  std::optional<Retangulo> no_dialogo;
+  ASSERT_TRUE(esperar_ate(
+      [&] {
+        const auto d = x.dialogos();
+        if (d.size() != 1) return false;
+        const auto roxos = botoes(d[0], ROXO_DUPLICAR, 800);
+        if (!roxos.empty()) no_dialogo = roxos.front();
+        return no_dialogo.has_value();
+      },
+      PASSO))
+      << "the duplication dialog did not open";
+
+  x.tecla("Tab");
+  x.tecla("Tab");
+  x.tecla("Return");
+  std::size_t mais_abertos = 1;
+  const bool fechou = esperar_ate(
+      [&] {
+        const std::size_t abertos = x.dialogos().size();
+        mais_abertos = std::max(mais_abertos, abertos);
+        return abertos == 0;
+      },
+      PASSO);
+  EXPECT_EQ(mais_abertos, 1u) << "a second dialog opened";
+  ASSERT_TRUE(fechou) << "Return did not press the dialog's Duplicar";
+  EXPECT_TRUE(esperar_ate([&] { return loja.listar("aula").size() == 2; }, PASSO))
+      << "the copy was not stored";
+  // Still the list, not its recycle bin: its New button.
+  EXPECT_TRUE(esperar_botao(rodape(), AZUL));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(x.dialogos().empty()) << "a dialog opened after the duplication";
+  EXPECT_TRUE(x.programa_vivo());
+}
+
 // --- The researcher's road to the history -----------------------------------
 
 class CaminhoComBackend : public Caminho {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "plataforma/kit/botao.h"
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/tema.h"
 #include "plataforma/tk/dialogos.h"
@@ -309,8 +310,16 @@ JanelaDialogo::JanelaDialogo(JanelaBase& dona, const OpcoesDialogo& o)
     if (e.widget != caminho()) return;
     tk::lift(tk());
     ajustar_depois();
-    if (!mapeada_) tk::after_idle(vida(), [this] { focar_primeira_entrada(); });
+    if (!mapeada_) tk::after_idle(vida(), [this] { focar_ao_abrir(); });
     mapeada_ = true;
+  });
+  for (const char* tecla : {"<Return>", "<KP_Enter>"}) {
+    tk::bind(tk(), tecla, [this, tecla](const tk::Evento& e) {
+      return teclar(padrao_, e.widget, tecla);
+    });
+  }
+  tk::bind(tk(), "<Escape>", [this](const tk::Evento& e) {
+    return teclar(cancelar_, e.widget, "<Escape>");
   });
   bind("<Configure>", [this](const tk::Evento& e) {
     // Tk drops a move asked for while it is still placing the window.
@@ -331,22 +340,72 @@ JanelaDialogo::~JanelaDialogo() {
   }
 }
 
-void JanelaDialogo::focar_primeira_entrada() {
-  const std::string foco = tk::chamar("focus").texto();
-  if (foco == caminho() || foco.starts_with(caminho() + ".")) return;
+void JanelaDialogo::botao_padrao(Botao& botao) {
+  padrao_ = {&botao, botao.vida()};
+  // Named after the dialog opened (it had nothing to focus then).
+  if (mapeada_ && tk::chamar("focus").texto() == caminho())
+    tk::after_idle(vida(), [this] { focar_ao_abrir(); });
+}
+
+void JanelaDialogo::botao_cancelar(Botao& botao) {
+  cancelar_ = {&botao, botao.vida()};
+}
+
+void JanelaDialogo::foco_ao_abrir(Widget& widget) {
+  inicial_ = &widget;
+  vida_inicial_ = widget.vida();
+}
+
+tk::Fluxo JanelaDialogo::teclar(const Papel& papel, const std::string& alvo,
+                                const char* sequencia) {
+  if (!papel.vivo()) return tk::Fluxo::seguir;
+  // Tk's own classes bind some keys to a bare comment, only so that they
+  // type nothing: those take no key.
+  const auto toma = [sequencia](const tk::Obj& tag) {
+    const std::string script = tk::chamar("bind", tag, sequencia).texto();
+    const auto inicio = script.find_first_not_of(" \t\n");
+    return inicio != std::string::npos &&
+           !(script[inicio] == '#' && script.find('\n', inicio) == std::string::npos);
+  };
+  if (alvo != caminho() && (toma(alvo) || toma(tk::chamar("winfo", "class", alvo))))
+    return tk::Fluxo::seguir;
+  // The button's command may destroy the dialog, and this object with it.
+  papel.botao->invocar();
+  return tk::Fluxo::interromper;
+}
+
+void JanelaDialogo::focar_ao_abrir() {
+  const auto dentro = [this](const std::string& w) { return w.starts_with(caminho() + "."); };
+  if (dentro(tk::chamar("focus").texto())) return;
   // Its content is mapped once its geometry is worked out.
   tk::update_idletasks();
   if (!existe()) return;
+  if (inicial_ != nullptr && vida_inicial_.viva()) {
+    inicial_->focar();
+    forcar_foco();
+    return;
+  }
+  // A widget the dialog gave the focus to before the program had it.
+  if (const std::string ultimo = tk::chamar("focus", "-lastfor", tk()).texto(); dentro(ultimo)) {
+    tk::focus_force(tk::Widget(ultimo));
+    return;
+  }
   // Tk's own Tab order, from the dialog itself round to it again.
   std::string w = caminho();
   for (int passos = 0; passos < 200; ++passos) {
     w = tk::chamar("tk_focusNext", w).texto();
-    if (w.empty() || w == caminho() || !w.starts_with(caminho() + ".")) return;
+    if (w.empty() || w == caminho() || !w.starts_with(caminho() + ".")) break;
     if (tk::chamar("winfo", "class", w).texto() == "Entry") {
       tk::focus_force(tk::Widget(w));
       return;
     }
   }
+  if (padrao_.vivo() && padrao_.botao->estado() == Estado::normal &&
+      tk::winfo_viewable(padrao_.botao->desenho())) {
+    tk::focus_force(padrao_.botao->desenho());
+    return;
+  }
+  tk::focus_force(tk());
 }
 
 void JanelaDialogo::desenhar_moldura() {
@@ -399,6 +458,12 @@ void JanelaDialogo::manter_centro() {
   tk::wm_geometry(tk(), tk::posicao_centrada(tk(), antes, agora.largura, agora.altura));
 }
 
+JanelaDialogo* dialogo_de(Widget& w) {
+  for (Widget* p = &w; p != nullptr; p = p->pai())
+    if (auto* dlg = dynamic_cast<JanelaDialogo*>(p)) return dlg;
+  return nullptr;
+}
+
 void definir_gancho_dialogo(std::function<void(JanelaDialogo&)> gancho) {
   gancho_dialogo() = std::move(gancho);
 }
@@ -407,6 +472,7 @@ JanelaPopup::JanelaPopup(JanelaBase& dona, const OpcoesDialogo& o)
     : JanelaBase(&dona, novo_toplevel(dona, ou_tema(o.fundo)), ou_tema(o.fundo)) {
   sem_moldura(true);
   sempre_no_topo(true);
+  bind("<Escape>", [this](const tk::Evento&) { destroy(); });
   // Focus moving inside the popup also gives <FocusOut> first: decide once
   // the focus has settled.
   bind("<FocusOut>", [this](const tk::Evento&) {

@@ -17,6 +17,14 @@
 // does so whenever its content grows later too. A dialog given no position
 // is centred over its owner when it first maps, kept on the screen. Every dialog draws its own thin frame: no window
 // manager frames a borderless one, and its background is the screen's.
+//
+// A dialog opens with the keys: on the widget it names for them, else in
+// its first entry, else on its default button, else on the dialog itself. Return presses its default button and
+// Escape its cancel button, wherever the focus is in it, unless the widget
+// with the focus takes that key itself (a button, an entry that confirms).
+// While a dialog holds the input grab no key reaches a window beneath it
+// (the focus rules of the toolkit layer); once it closes, the window beneath
+// gets the focus back.
 #pragma once
 
 #include <functional>
@@ -30,6 +38,7 @@
 
 namespace vorelian::kit {
 
+class Botao;
 struct TrocaMoldura;
 
 class JanelaBase : public Widget {
@@ -114,7 +123,23 @@ class JanelaDialogo : public JanelaBase {
   // Hands the grab and the top back to the dialog beneath, once Tk is idle.
   ~JanelaDialogo() override;
 
+  // The buttons Return and Escape press (see above); a button of the dialog.
+  void botao_padrao(Botao& botao);
+  void botao_cancelar(Botao& botao);
+  // The widget of the dialog that takes the keys as it opens, ahead of its
+  // entries and its default button (a viewer's page keys).
+  void foco_ao_abrir(Widget& widget);
+
  private:
+  struct Papel {
+    Botao* botao = nullptr;  // valid while `vida` lives
+    tk::Vida vida{};
+    bool vivo() const { return botao != nullptr && vida.viva(); }
+  };
+  // Return or Escape (`sequencia`) reached the dialog from `alvo`: presses
+  // `papel`'s button unless `alvo` takes the key itself.
+  tk::Fluxo teclar(const Papel& papel, const std::string& alvo, const char* sequencia);
+
   // Fits the dialog to its content at the next idle moment, once; from then
   // on Tk sizes one the user cannot resize to its content.
   void ajustar_depois();
@@ -122,15 +147,23 @@ class JanelaDialogo : public JanelaBase {
   void manter_centro();
   // The dialog's own frame, in the theme's colour.
   void desenhar_moldura();
-  // A dialog with an entry opens with the keys in its first one (Tab order),
-  // unless the focus is in the dialog already.
-  void focar_primeira_entrada();
+  // The dialog takes the keys as it opens (see above), unless the focus is
+  // on one of its widgets already: its first entry in Tab order, else its
+  // default button, else the dialog itself.
+  void focar_ao_abrir();
+
+  Papel padrao_{}, cancelar_{};
+  Widget* inicial_ = nullptr;  // valid while vida_inicial_ lives
+  tk::Vida vida_inicial_{};
 
   tk::IdTimer ajuste_{}, centro_{};  // the pending fit and centring; empty when none
   bool mapeada_ = false;             // it has been on the screen once
   std::vector<tk::Widget> moldura_;  // its four edges
   tk::GeometriaTk visto_{};          // the geometry last seen; zero before the first
 };
+
+// The dialog that `w` is in (`w` itself, when it is one); nullptr for none.
+JanelaDialogo* dialogo_de(Widget& w);
 
 // Called at the end of every dialog window's construction, for the whole
 // process (start-up uses it to give every dialog the program icon). Empty

@@ -199,8 +199,30 @@ bool mudanca_interna(const XEvent* evento, Tk_Window top) {
   return nosso_sem_moldura(top) && foco_tk != nullptr && foco_tk != top;
 }
 
+// A key the X server sent while the input grab is up: Tk hands keys to its
+// focus, wherever the grab is, so a focus left in a window beneath (its
+// window manager gave it the X focus, or the window on top took none) moves
+// into the grab's window first, and the key press goes there. The release
+// of a key pressed before goes nowhere: it moves no focus, which the window
+// that has just taken the grab may be giving out itself. Whether Tk must not
+// hear of the event.
+bool manter_teclas_no_grab(bool pressionada) {
+  const Tk_Window foco = janela_de({"focus"});
+  const Tk_Window grab = janela_de({"grab", "current"});
+  if (grab == nullptr || (foco != nullptr && !fora_do_grab(foco))) return false;
+  if (!pressionada) return true;
+  Tk_Window destino = janela_de({"focus", "-lastfor", Tk_PathName(grab)});
+  if (destino == nullptr || fora_do_grab(destino)) destino = grab;
+  janela_de({"focus", "-force", Tk_PathName(destino)});
+  const Tk_Window top = toplevel_de(destino);
+  if (nosso_sem_moldura(top)) dar_foco(top);
+  return false;
+}
+
 int ao_evento(ClientData, XEvent* evento) {
   const int tipo = evento->type;
+  if (tipo == KeyPress || tipo == KeyRelease)
+    return manter_teclas_no_grab(tipo == KeyPress) ? 1 : 0;
   if (tipo != FocusIn && tipo != FocusOut && tipo != ButtonPress && tipo != DestroyNotify)
     return 0;
   Display* display = evento->xany.display;

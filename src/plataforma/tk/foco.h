@@ -16,6 +16,12 @@
 //   will ever tell it again, since the X focus stays in the program. Tk's
 //   focus goes to the window beneath, the input grab's (else the window's
 //   owner, else the root window), and the X focus with it.
+// - when a key comes while the input grab is up and Tk's focus is in a
+//   window the grab shuts out (a window manager gave that window the X
+//   focus, or the window holding the grab took none): Tk would hand the key
+//   to that window, so the focus goes into the grab's window (to the widget
+//   that last had it there) and the key press with it; a key's release
+//   there goes nowhere.
 // Moves of the X focus between the program's own windows are the program's
 // business: Tk does not hear of them, so that its focus never leaves a
 // window for a moment (an open popup closed on that) and a late report of

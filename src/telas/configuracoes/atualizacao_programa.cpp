@@ -148,6 +148,8 @@ ConfirmacaoUpdate abrir_confirmacao_update(Contexto& app, const tk::Vida& dono,
                                                      .altura = 34,
                                                      .comando = fechar});
   cancelar.pack({.lado = "left"});
+  top.botao_padrao(ok);
+  top.botao_cancelar(cancelar);
   top.protocolo("WM_DELETE_WINDOW", fechar);
   return {top, ok, cancelar};
 }

@@ -143,6 +143,8 @@ DialogoConfiguracoes abrir_dialogo_configuracoes(Contexto& app, int sh, const tk
                                                           .altura = m.btn_h,
                                                           .comando = fechar});
   ok.pack({.lado = "bottom", .pady = {0, m.abaixo_ok}, .antes = &scroll});
+  top.botao_padrao(ok);
+  top.botao_cancelar(ok);
   top.protocolo("WM_DELETE_WINDOW", fechar);
   return {top,     scroll,    frame_update,   *upd,     lbl_csv,    btn_csv,   lbl_inst_nome,
           btn_inst, lbl_modo_atual, btn_modo, lbl_status, btn_toggle, ok};

@@ -550,24 +550,27 @@ void TelaEditor::confirmar_cancelar() {
     raiz->sempre_no_topo(no_topo);
     if (vida_tela.viva()) sair_com_overlay(t("editor.saindo"));
   };
-  kit::criar<kit::Botao>(botoes, kit::OpcoesBotao{.texto = t("comum.cancelar"),
-                                                  .fonte = kit::fonte(font_botao),
-                                                  .cor = "gray20",
-                                                  .cor_hover = "gray30",
-                                                  .raio = btn_h / 4,
-                                                  .largura = btn_w,
-                                                  .altura = btn_h,
-                                                  .comando = nao})
-      .pack({.lado = "left", .padx = {0, 12}});
-  kit::criar<kit::Botao>(botoes, kit::OpcoesBotao{.texto = t("comum.confirmar"),
-                                                  .fonte = kit::fonte(font_botao),
-                                                  .cor = kit::CORES.perigo_hover,
-                                                  .cor_hover = kit::CORES.perigo,
-                                                  .raio = btn_h / 4,
-                                                  .largura = btn_w,
-                                                  .altura = btn_h,
-                                                  .comando = sim})
-      .pack({.lado = "left"});
+  auto& b_nao = kit::criar<kit::Botao>(botoes, kit::OpcoesBotao{.texto = t("comum.cancelar"),
+                                                                .fonte = kit::fonte(font_botao),
+                                                                .cor = "gray20",
+                                                                .cor_hover = "gray30",
+                                                                .raio = btn_h / 4,
+                                                                .largura = btn_w,
+                                                                .altura = btn_h,
+                                                                .comando = nao});
+  b_nao.pack({.lado = "left", .padx = {0, 12}});
+  auto& b_sim = kit::criar<kit::Botao>(botoes, kit::OpcoesBotao{.texto = t("comum.confirmar"),
+                                                                .fonte = kit::fonte(font_botao),
+                                                                .cor = kit::CORES.perigo_hover,
+                                                                .cor_hover = kit::CORES.perigo,
+                                                                .raio = btn_h / 4,
+                                                                .largura = btn_w,
+                                                                .altura = btn_h,
+                                                                .comando = sim});
+  b_sim.pack({.lado = "left"});
+  // Leaving loses the changes: the keys' default is to stay.
+  dialogo.botao_padrao(b_nao);
+  dialogo.botao_cancelar(b_nao);
   dialogo.protocolo("WM_DELETE_WINDOW", nao);
 }
 

@@ -54,13 +54,13 @@ void TelaExperimentos::duplicar(const Json& exp) {
   const std::string variavel = este.variavel();
   auto& linha = kit::criar<kit::Quadro>(dlg, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
   linha.pack({.pady = {12, 0}});
-  kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = t("comum.cancelar"),
-                                                 .cor = kit::CORES.neutro,
-                                                 .cor_hover = kit::CORES.neutro_hover,
-                                                 .largura = 100,
-                                                 .comando = [d] { d->destroy(); }})
-      .pack({.lado = "left", .padx = 6});
-  kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = "Duplicar",
+  auto& cancelar = kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = t("comum.cancelar"),
+                                                                  .cor = kit::CORES.neutro,
+                                                                  .cor_hover = kit::CORES.neutro_hover,
+                                                                  .largura = 100,
+                                                                  .comando = [d] { d->destroy(); }});
+  cancelar.pack({.lado = "left", .padx = 6});
+  auto& duplicar = kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = "Duplicar",
                                                  .cor = kit::CORES.duplicar,
                                                  .cor_hover = kit::CORES.duplicar_hover,
                                                  .largura = 100,
@@ -69,8 +69,10 @@ void TelaExperimentos::duplicar(const Json& exp) {
                                                        *escolha =
                                                            tk::chamar("set", variavel).texto();
                                                        d->destroy();
-                                                     }})
-      .pack({.lado = "left", .padx = 6});
+                                                     }});
+  duplicar.pack({.lado = "left", .padx = 6});
+  dlg.botao_padrao(duplicar);
+  dlg.botao_cancelar(cancelar);
 
   const tk::Vida viva = vida();
   tk::chamar("tkwait", "window", dlg.caminho());

@@ -46,6 +46,8 @@ TelaExperimentos::JanelaGaleria TelaExperimentos::abrir_galeria() {
                                                               .altura = m.btn_h,
                                                               .comando = [d] { d->destroy(); }});
   fechar.pack({.pady = {0, 10}});
+  dlg.botao_padrao(fechar);
+  dlg.botao_cancelar(fechar);
   return {dlg, *galeria, fechar};
 }
 

@@ -64,6 +64,9 @@ std::optional<TelaExperimentos::DialogoLimparLixeira> TelaExperimentos::confirma
                                                      .altura = m.altura_botao,
                                                      .comando = [d] { d->destroy(); }});
   cancelar.pack({.lado = "left"});
+  // Deleting cannot be undone: the keys' default is to keep.
+  dlg.botao_padrao(cancelar);
+  dlg.botao_cancelar(cancelar);
   dlg.after(150, [d] {
     d->mostrar();
     d->sempre_no_topo(true);

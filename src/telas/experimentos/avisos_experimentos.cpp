@@ -73,6 +73,8 @@ TelaExperimentos::DialogoAviso TelaExperimentos::dlg_aviso(const std::string& me
                                                    .altura = m.altura_botao,
                                                    .comando = fechar});
   ok.pack({.pady = {0, 20}});
+  dlg.botao_padrao(ok);
+  dlg.botao_cancelar(ok);
   dlg.protocolo("WM_DELETE_WINDOW", fechar);
   return {dlg, rotulo, ok};
 }

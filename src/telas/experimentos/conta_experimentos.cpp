@@ -106,6 +106,7 @@ void ContaExperimentos::escolher_perfil_senha() {
   escolha_.cancelar =
       &botao(t("comum.cancelar"), kit::CORES.neutro, kit::CORES.neutro_hover, modal.fechar);
   escolha_.cancelar->pack({.pady = {0, 16}});
+  dlg.botao_cancelar(*escolha_.cancelar);
   dlg.protocolo("WM_DELETE_WINDOW", modal.fechar);
   aberto_escolha_ = {dlg.vida(), modal.fechar};
 }

@@ -71,6 +71,8 @@ ImportacaoExperimentos::DialogoResultado ImportacaoExperimentos::mostrar_resulta
                                                              .altura = m.altura_ok,
                                                              .comando = modal.fechar});
   botao.pack({.pady = m.espaco_ok});
+  dlg.botao_padrao(botao);
+  dlg.botao_cancelar(botao);
   dlg.protocolo("WM_DELETE_WINDOW", modal.fechar);
   return {dlg, botao};
 }

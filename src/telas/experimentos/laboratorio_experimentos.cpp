@@ -306,6 +306,8 @@ void LaboratorioExperimentos::publicar(const Json& experimento) {
                                                      .altura = 30,
                                                      .comando = fechar});
     publicacao_.fechar->pack({.lado = "bottom", .pady = {0, 12}, .antes = publicacao_.rotulo});
+    d->botao_padrao(*publicacao_.fechar);
+    d->botao_cancelar(*publicacao_.fechar);
   };
   // The outcome belongs to the dialog: closed (by the user or with the
   // screen), it drops the outcome, the status refresh included.
@@ -370,6 +372,8 @@ void LaboratorioExperimentos::popup_estado_publicado(const Json& experimento) {
                                                       .altura = std::max(28, sh / 30),
                                                       .comando = modal.fechar});
   cancelar.pack();
+  d->botao_padrao(acao);
+  d->botao_cancelar(cancelar);
   visibilidade_ = {.janela = d, .nome = &nome, .acao = &acao, .cancelar = &cancelar};
   aberto_visibilidade_ = {d->vida(), modal.fechar};
 }

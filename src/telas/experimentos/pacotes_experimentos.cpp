@@ -82,14 +82,16 @@ void PacotesExperimentos::abrir_dialog() {
       .pack({.padx = 24, .pady = {0, 12}, .ancora = "w"});
   // The close button is packed before the list so that a long list never
   // pushes it out of the dialog.
-  kit::criar<kit::Botao>(d, kit::OpcoesBotao{.texto = t("comum.fechar"),
+  auto& fechar = kit::criar<kit::Botao>(d, kit::OpcoesBotao{.texto = t("comum.fechar"),
                                              .cor = kit::CORES.neutro,
                                              .cor_hover = kit::CORES.neutro_hover,
                                              .raio = 8,
                                              .largura = 100,
                                              .altura = 34,
-                                             .comando = modal.fechar})
-      .pack({.lado = "bottom", .pady = {4, 16}});
+                                             .comando = modal.fechar});
+  fechar.pack({.lado = "bottom", .pady = {4, 16}});
+  d.botao_padrao(fechar);
+  d.botao_cancelar(fechar);
   auto& area = kit::criar<ScrollRapido>(d, kit::OpcoesQuadroRolavel{.cor = "transparent"});
   area.pack({.preencher = "both", .expandir = true, .padx = 16, .pady = {0, 8}});
   cartoes_.clear();

@@ -140,18 +140,20 @@ std::optional<std::string> pedir_nome(kit::Widget& painel, const std::string& ti
     *resposta = e->obter();
     d->destroy();
   };
-  kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = t("comum.cancelar"),
-                                                 .fonte = kit::fonte(13),
-                                                 .cor = kit::CORES.neutro,
-                                                 .cor_hover = kit::CORES.neutro_hover,
-                                                 .largura = 100,
-                                                 .comando = [d] { d->destroy(); }})
-      .pack({.lado = "left", .padx = 6});
-  kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = "OK",
-                                                 .fonte = kit::fonte(13),
-                                                 .largura = 100,
-                                                 .comando = confirmar})
-      .pack({.lado = "left", .padx = 6});
+  auto& cancelar = kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = t("comum.cancelar"),
+                                                                  .fonte = kit::fonte(13),
+                                                                  .cor = kit::CORES.neutro,
+                                                                  .cor_hover = kit::CORES.neutro_hover,
+                                                                  .largura = 100,
+                                                                  .comando = [d] { d->destroy(); }});
+  cancelar.pack({.lado = "left", .padx = 6});
+  auto& ok = kit::criar<kit::Botao>(linha, kit::OpcoesBotao{.texto = "OK",
+                                                            .fonte = kit::fonte(13),
+                                                            .largura = 100,
+                                                            .comando = confirmar});
+  ok.pack({.lado = "left", .padx = 6});
+  dlg.botao_padrao(ok);
+  dlg.botao_cancelar(cancelar);
   entrada.bind("<Return>", [confirmar](const tk::Evento&) { confirmar(); });
   entrada.focar();
   dlg.capturar();

@@ -376,6 +376,8 @@ void GaleriaInstrucoes::editar(const fs::path& caminho) {
         fechar();
       });
   salvar.pack({.lado = "left"});
+  dlg.botao_padrao(salvar);
+  dlg.botao_cancelar(cancelar);
   editor_aberto_ = Editor{d, c, &cancelar, &salvar};
 }
 
@@ -453,6 +455,8 @@ void GaleriaInstrucoes::abrir_editor_texto() {
                                                    raiz->sempre_no_topo(true);
                                                  }});
   confirmar.pack({.lado = "right"});
+  dlg.botao_padrao(confirmar);
+  dlg.botao_cancelar(botao_cancelar);
   editor_aberto_ = Editor{d, c, &botao_cancelar, &confirmar};
 }
 

@@ -102,24 +102,25 @@ void abrir_importacao_figuras(kit::Widget& painel, const std::string& nota,
     };
   };
   auto botao = [&](const std::string& texto, int fonte, const char* cor, const char* hover,
-                   std::function<void()> comando, int abaixo) {
-    kit::criar<kit::Botao>(dlg, kit::OpcoesBotao{.texto = texto,
-                                                 .fonte = kit::fonte(fonte),
-                                                 .cor = cor,
-                                                 .cor_hover = hover,
-                                                 .raio = m.raio,
-                                                 .largura = m.btn_w,
-                                                 .altura = m.btn_h,
-                                                 .comando = std::move(comando)})
-        .pack({.padx = 32, .pady = {0, abaixo}});
+                   std::function<void()> comando, int abaixo) -> kit::Botao& {
+    auto& b = kit::criar<kit::Botao>(dlg, kit::OpcoesBotao{.texto = texto,
+                                                           .fonte = kit::fonte(fonte),
+                                                           .cor = cor,
+                                                           .cor_hover = hover,
+                                                           .raio = m.raio,
+                                                           .largura = m.btn_w,
+                                                           .altura = m.btn_h,
+                                                           .comando = std::move(comando)});
+    b.pack({.padx = 32, .pady = {0, abaixo}});
+    return b;
   };
-  botao("📄  Selecionar arquivo(s)", m.fonte_escolha, kit::CORES.acao, kit::CORES.acao_hover,
-        escolha(escolher_arquivos), 8);
+  dlg.botao_padrao(botao("📄  Selecionar arquivo(s)", m.fonte_escolha, kit::CORES.acao,
+                         kit::CORES.acao_hover, escolha(escolher_arquivos), 8));
   botao("📁  Selecionar pasta", m.fonte_escolha, kit::CORES.acao, kit::CORES.acao_hover,
         escolha(escolher_pasta), 8);
-  botao(
+  dlg.botao_cancelar(botao(
       t("comum.cancelar"), m.fonte_cancelar, kit::CORES.neutro, kit::CORES.neutro_hover,
-      [d] { d->destroy(); }, 20);
+      [d] { d->destroy(); }, 20));
 }
 
 namespace {

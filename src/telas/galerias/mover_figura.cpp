@@ -43,10 +43,12 @@ void avisar_sem_destino(kit::JanelaBase& dona) {
                                                  .quebra = 280})
       .pack({.expandir = true, .pady = 20});
   kit::JanelaDialogo* d = &dlg;
-  kit::criar<kit::Botao>(dlg, kit::OpcoesBotao{.texto = "OK",
-                                               .largura = 100,
-                                               .comando = [d] { d->destroy(); }})
-      .pack({.pady = {0, 16}});
+  auto& ok = kit::criar<kit::Botao>(dlg, kit::OpcoesBotao{.texto = "OK",
+                                                         .largura = 100,
+                                                         .comando = [d] { d->destroy(); }});
+  ok.pack({.pady = {0, 16}});
+  dlg.botao_padrao(ok);
+  dlg.botao_cancelar(ok);
   dlg.capturar();
   dlg.sempre_no_topo(true);
 }
@@ -77,6 +79,7 @@ kit::JanelaDialogo* escolher_destino(kit::Widget& painel, const std::vector<std:
                                                    .largura = 100,
                                                    .comando = [d] { d->destroy(); }});
   cancelar.pack({.lado = "bottom", .pady = {0, 12}});
+  dlg.botao_cancelar(cancelar);
   // The list asks for its rows' height, up to what the dialog leaves it (it
   // scrolls beyond): a scroll area's default height would size the dialog
   // instead of its destinations.

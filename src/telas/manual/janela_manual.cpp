@@ -28,6 +28,8 @@ JanelaManual mostrar_aviso_ausente(Contexto& app) {
   auto& ok = kit::criar<kit::Botao>(
       aviso, kit::OpcoesBotao{.texto = "OK", .largura = 100, .comando = [a] { a->destroy(); }});
   ok.pack({.pady = {0, 16}});
+  aviso.botao_padrao(ok);
+  aviso.botao_cancelar(ok);
   return {aviso, nullptr, ok};
 }
 
@@ -64,7 +66,7 @@ JanelaManual abrir_manual(Contexto& app) {
   auto& visor = kit::criar<VisorPDF>(dlg, caminho);
   visor.pack({.preencher = "both", .expandir = true});
   // The page keys act while the viewer has the focus.
-  visor.focar();
+  dlg.foco_ao_abrir(visor);
 
   VisorPDF* v = &visor;
   const auto fechar = [d, v] {
@@ -80,6 +82,8 @@ JanelaManual abrir_manual(Contexto& app) {
                                                              .altura = 32,
                                                              .comando = fechar});
   botao.pack({.lado = "bottom", .pady = {4, 8}, .antes = &visor});
+  // Return stays the viewer's to ignore; Escape closes.
+  dlg.botao_cancelar(botao);
   dlg.protocolo("WM_DELETE_WINDOW", fechar);
   return {dlg, &visor, botao};
 }

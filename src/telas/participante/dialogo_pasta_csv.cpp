@@ -159,6 +159,9 @@ DialogoPasta verificar_pasta_csv(Contexto& app) {
   kit::Botao& confirmar_ = botao("✔  Confirmar", Peso::negrito, kit::CORES.primario,
                                  kit::CORES.primario_hover, [estado] { confirmar(*estado); });
   confirmar_.pack({.padx = lados, .pady = {0, 24}});
+  // Closing confirms the folder shown, and so does Escape.
+  dlg.botao_padrao(confirmar_);
+  dlg.botao_cancelar(confirmar_);
   dlg.protocolo("WM_DELETE_WINDOW", [estado] { confirmar(*estado); });
   return {&dlg, estado->lbl_pasta, &alterar, &confirmar_};
 }

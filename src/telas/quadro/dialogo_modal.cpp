@@ -91,6 +91,10 @@ BotoesModal criar_botoes_modal(kit::Widget& linha, MedidasBotoesModal m,
                               .altura = m.altura,
                               .comando = std::move(salvar)});
   b_salvar.pack({.lado = "left"});
+  if (kit::JanelaDialogo* dlg = kit::dialogo_de(linha)) {
+    dlg->botao_padrao(b_salvar);
+    dlg->botao_cancelar(b_cancelar);
+  }
   return {b_cancelar, b_salvar};
 }
 

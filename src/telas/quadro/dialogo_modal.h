@@ -56,7 +56,8 @@ struct MedidasDialogoCampos {
 };
 MedidasDialogoCampos medidas_dialogo_campos(int sh, int dlg_h);
 
-// Cancel ("gray30") and Save (bold, blue) side by side in `linha`.
+// Cancel ("gray30") and Save (bold, blue) side by side in `linha`: the
+// dialog's cancel and default buttons.
 BotoesModal criar_botoes_modal(kit::Widget& linha, MedidasBotoesModal m,
                                std::function<void()> cancelar, std::function<void()> salvar,
                                const TextosBotoesModal& textos = {});

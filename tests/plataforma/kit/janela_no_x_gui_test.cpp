@@ -170,6 +170,64 @@ TEST_P(JanelasNoX, AWindowModeSwitchKeepsTheGrabbingDialogOnTopWithTheKeys) {
   }
 }
 
+// A modal dialog without an entry, over a root window whose button had the
+// keys: the dialog opens with them on its default button, Tab, Tab, Return
+// and a key aimed at the root window's button act in the dialog only, and
+// Escape presses its cancel button; once it closes, the button beneath has
+// the keys again.
+TEST_P(JanelasNoX, AModalDialogWithoutAnEntryTakesTheKeysFromTheWindowBeneath) {
+  int abaixo = 0;
+  auto& senha = criar<Botao>(raiz, OpcoesBotao{.texto = "Alterar senha", .largura = 200,
+                                               .altura = 40, .comando = [&abaixo] { ++abaixo; }});
+  senha.place({.x = 100, .y = 100});
+  teste::mostrar(senha.tk());
+  clicar(senha.tk());
+  senha.focar();
+  assentar();
+  abaixo = 0;  // the click pressed it
+
+  for (const char* teclas : {"Tab Tab Return", "focus beneath, Return", "Escape"}) {
+    SCOPED_TRACE(teclas);
+    std::string pressionado;
+    auto& dlg = criar<JanelaDialogo>(raiz);
+    dlg.geometria(360, 160, 460, 320);
+    auto& linha = criar<Quadro>(dlg);
+    linha.pack({.pady = 50});
+    auto& cancelar = criar<Botao>(linha, OpcoesBotao{.texto = "Cancelar", .largura = 100,
+                                                     .comando = [&] { pressionado = "cancelar"; }});
+    cancelar.pack({.lado = "left"});
+    auto& ok = criar<Botao>(linha, OpcoesBotao{.texto = "OK", .largura = 100,
+                                               .comando = [&] { pressionado = "ok"; }});
+    ok.pack({.lado = "left"});
+    dlg.botao_padrao(ok);
+    dlg.botao_cancelar(cancelar);
+    dlg.capturar();
+    ASSERT_TRUE(rodar_ate([&] { return tk::chamar("focus").texto() == ok.desenho().caminho(); }))
+        << "the focus is on " << tk::chamar("focus").texto();
+    assentar();
+    const std::string t = teclas;
+    if (t == "Tab Tab Return") {
+      x.tecla("Tab");
+      x.tecla("Tab");
+      x.tecla("Return");
+    } else if (t == "Escape") {
+      x.tecla("Escape");
+    } else {
+      // As a window manager's click would leave it.
+      tk::focus_force(senha.desenho());
+      assentar();
+      x.tecla("Return");
+    }
+    EXPECT_TRUE(rodar_ate([&] { return !pressionado.empty(); })) << "no button of the dialog ran";
+    EXPECT_EQ(pressionado, t == "Escape" ? "cancelar" : "ok");
+    assentar();
+    EXPECT_EQ(abaixo, 0) << "a key reached the window beneath";
+    dlg.destroy();
+    EXPECT_TRUE(rodar_ate([&] { return tk::chamar("focus").texto() == senha.desenho().caminho(); }))
+        << "the focus did not come back beneath: " << tk::chamar("focus").texto();
+  }
+}
+
 // A dialog given no place goes over the middle of its owner, kept on the
 // screen and no larger than it; one given a place keeps it.
 TEST_P(JanelasNoX, ADialogGivenNoPlaceIsCentredOverItsOwnerOnTheScreen) {

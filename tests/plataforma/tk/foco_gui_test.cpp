@@ -46,6 +46,28 @@ TEST_P(FocoNoX, TypingReachesAnEntryAfterADialogClosedItselfOnATimer) {
   EXPECT_TRUE(digitar_em(campo, "2957", "2957")) << "typed: " << campo("get").texto();
 }
 
+// The dialog holding the grab never took the focus, and Tk's focus stays on
+// an entry beneath it: the keys go to the dialog, never to that entry.
+TEST_P(FocoNoX, KeysUnderAGrabGoToTheGrabbingWindowNotToTheFocusBeneath) {
+  const Widget campo = criar("entry", raiz());
+  chamar("pack", campo, "-pady", 100);
+  tela_cheia_sem_moldura(raiz());
+  clicar(campo);
+  Widget dentro;
+  const Widget dlg = dialogo_com_campo(dentro);
+  std::string recebidas;
+  tk::bind(dlg, "<KeyPress>", [&recebidas](const Evento& e) { recebidas += e.caractere; });
+  grab_set(dlg);
+  focus_force(campo);
+  assentar();
+  ASSERT_EQ(chamar("focus").texto(), campo.caminho());
+
+  x.digitar("ab");
+  EXPECT_TRUE(rodar_ate([&] { return recebidas == "ab"; })) << "the dialog saw: " << recebidas;
+  EXPECT_EQ(campo("get").texto(), "");
+  EXPECT_EQ(chamar("winfo", "toplevel", chamar("focus")).texto(), dlg.caminho());
+}
+
 VORELIAN_NO_X_NU_E_OPENBOX(FocoNoX);
 
 }  // namespace

@@ -42,13 +42,14 @@ TEST_P(ArquivosEstado, TheProgramStartsWhateverStandsInPlaceOfItsFiles) {
   fs::create_directories(usuario);
   for (const char* nome :
        {"config.json", "config.json.trava", "instalacao.json", "versoes_laboratorio.json",
-        "versoes_laboratorio.json.trava", "presenca_lab.json", "estados_laboratorio.json",
+        "versoes_laboratorio.json.trava", "renomeacao_lab.json", "estados_laboratorio.json",
         "experimentos_aula.json", "experimentos_pesquisa.json", "lixeira_aula.json",
         "lixeira_pesquisa.json", "senhas.json", "senhas_cache.json", "pacotes_instalados.json",
         "analytics_queue.jsonl", "historico_pendente.jsonl"})
     plantar(dados / nome, GetParam());
   for (const char* nome : {"inst_key_grupo.json", "inst_key.bin", "maquina_id.json"})
     plantar(usuario / nome, GetParam());
+  plantar(pastas.instalacao() / ".vorelian-programa", GetParam());
 
   x.iniciar();
   EXPECT_TRUE(x.esperar_janela("Vorelian™ — Configuração Inicial", 90s))

@@ -482,3 +482,29 @@ TEST_F(Editor, DesenhadoEm1366x768) {
 
 }  // namespace
 }  // namespace vorelian::teste
+
+namespace vorelian::teste {
+namespace {
+
+// On a 1024 x 768 screen every line of the configuration monitor shows
+// whole: a line wider than the window continues below, never cut at the
+// right.
+TEST_F(Editor, MonitorLinesShowWholeAt1024x768) {
+  ContextoFalso contexto{1024, 768};
+  contexto.raiz.geometria(1024, 768, 0, 0);
+  auto& tela = kit::criar<TelaEditor>(contexto, std::nullopt);
+  tela.pack({.preencher = "both", .expandir = true});
+  mostrar(tela.tk());
+  ASSERT_TRUE(rodar_ate([&] { return tela.carregado(); }, 30s));
+  ASSERT_TRUE(rodar_ate([&] { return tela.textos_monitor().size() == 1; }));
+  rodar_por(300ms);
+  const std::string linhas = tela.linhas_monitor().at(1)->caminho();
+  const auto winfo = [&](const char* o) { return tk::chamar("winfo", o, linhas).inteiro(); };
+  EXPECT_GE(winfo("width"), winfo("reqwidth"));
+  EXPECT_GE(winfo("height"), winfo("reqheight"));
+  EXPECT_LE(winfo("rootx") + winfo("width"), 1024);
+  capturar_tela(tela.tk(), "editor_1024x768");
+}
+
+}  // namespace
+}  // namespace vorelian::teste

@@ -172,6 +172,32 @@ TEST_F(Conta, ConsentOnASmallScreenTakesTheMinimumSizes) {
   EXPECT_EQ(d.janela->geometria(), "520x400+423+184");
 }
 
+// On a 1024 x 768 screen the whole question shows, no line cut, with both
+// answers inside the dialog.
+TEST_F(Conta, ConsentOnA1024x768ScreenShowsItsWholeText) {
+  ContextoFalso pequeno{1024, 768};
+  ContaExperimentos outra{pequeno, 768};
+  outra.mostrar_consent();
+  const auto d = outra.dialogo_consent();
+  ASSERT_NE(d.janela, nullptr);
+  mostrar(d.janela->tk());
+  tk::update();
+  const tk::Widget& texto = d.texto->texto();
+  const int64_t conteudo = texto("count", "-update", "-ypixels", "1.0", "end").inteiro();
+  EXPECT_LE(conteudo, tk::chamar("winfo", "height", texto).inteiro());
+  std::vector<std::string> fora;
+  for (const kit::Widget* w : {static_cast<const kit::Widget*>(d.texto), static_cast<const kit::Widget*>(d.aceitar),
+                               static_cast<const kit::Widget*>(d.desativar)}) {
+    const auto dentro = [&](const char* o) { return tk::chamar("winfo", o, w->tk()).inteiro(); };
+    if (dentro("y") + dentro("height") > tk::chamar("winfo", "height", d.janela->tk()).inteiro())
+      fora.push_back(w->caminho());
+  }
+  EXPECT_EQ(fora, std::vector<std::string>{});
+  const std::string g = d.janela->geometria();
+  EXPECT_LE(std::stoi(g.substr(g.find('x') + 1)), 768) << g;
+  capturar_tela(d.janela->tk(), "dialogo_consent_1024x768");
+}
+
 // The real screen: the question comes 600 ms after it opens, only while it
 // was never asked, and a screen that goes takes its open dialog along.
 TEST_F(Conta, ExperimentsScreenAsksTheQuestionOnce) {

@@ -162,40 +162,30 @@ TEST_F(Conta, ConsentIsMarkedAtOnceAndStoresTheAnswerWhenItCloses) {
   }
 }
 
-TEST_F(Conta, ConsentOnASmallScreenTakesTheMinimumSizes) {
-  ContextoFalso pequeno{1366, 768};
-  ContaExperimentos outra{pequeno, 768};
-  outra.mostrar_consent();
-  const auto d = outra.dialogo_consent();
-  ASSERT_NE(d.janela, nullptr);
-  mostrar(d.janela->tk());
-  EXPECT_EQ(d.janela->geometria(), "520x400+423+184");
-}
-
-// On a 1024 x 768 screen the whole question shows, no line cut, with both
-// answers inside the dialog.
-TEST_F(Conta, ConsentOnA1024x768ScreenShowsItsWholeText) {
-  ContextoFalso pequeno{1024, 768};
-  ContaExperimentos outra{pequeno, 768};
-  outra.mostrar_consent();
-  const auto d = outra.dialogo_consent();
-  ASSERT_NE(d.janela, nullptr);
-  mostrar(d.janela->tk());
-  tk::update();
-  const tk::Widget& texto = d.texto->texto();
-  const int64_t conteudo = texto("count", "-update", "-ypixels", "1.0", "end").inteiro();
-  EXPECT_LE(conteudo, tk::chamar("winfo", "height", texto).inteiro());
-  std::vector<std::string> fora;
-  for (const kit::Widget* w : {static_cast<const kit::Widget*>(d.texto), static_cast<const kit::Widget*>(d.aceitar),
-                               static_cast<const kit::Widget*>(d.desativar)}) {
-    const auto dentro = [&](const char* o) { return tk::chamar("winfo", o, w->tk()).inteiro(); };
-    if (dentro("y") + dentro("height") > tk::chamar("winfo", "height", d.janela->tk()).inteiro())
-      fora.push_back(w->caminho());
+// A small screen gives the minimum sizes, and the whole question shows, no
+// line cut at the box's foot, with both answers inside the dialog.
+TEST_F(Conta, ConsentOnASmallScreenTakesTheMinimumSizesAndShowsItsWholeText) {
+  for (const auto& [sw, geometria] : {std::pair{1366, "520x400+423+184"}, std::pair{1024, "520x400+252+184"}}) {
+    SCOPED_TRACE(sw);
+    ContextoFalso pequeno{sw, 768};
+    ContaExperimentos outra{pequeno, 768};
+    outra.mostrar_consent();
+    const auto d = outra.dialogo_consent();
+    ASSERT_NE(d.janela, nullptr);
+    mostrar(d.janela->tk());
+    tk::update();
+    EXPECT_EQ(d.janela->geometria(), geometria);
+    const tk::Widget& texto = d.texto->texto();
+    EXPECT_LE(texto("count", "-update", "-ypixels", "1.0", "end").inteiro(),
+              tk::chamar("winfo", "height", texto).inteiro());
+    const int64_t altura = tk::chamar("winfo", "height", d.janela->tk()).inteiro();
+    for (const kit::Widget* w : std::initializer_list<const kit::Widget*>{d.texto, d.aceitar, d.desativar})
+      EXPECT_LE(tk::chamar("winfo", "y", w->tk()).inteiro() + tk::chamar("winfo", "height", w->tk()).inteiro(),
+                altura)
+          << w->caminho();
+    if (sw == 1024) capturar_tela(d.janela->tk(), "dialogo_consent_1024x768");
+    d.aceitar->invocar();
   }
-  EXPECT_EQ(fora, std::vector<std::string>{});
-  const std::string g = d.janela->geometria();
-  EXPECT_LE(std::stoi(g.substr(g.find('x') + 1)), 768) << g;
-  capturar_tela(d.janela->tk(), "dialogo_consent_1024x768");
 }
 
 // The real screen: the question comes 600 ms after it opens, only while it

@@ -2,7 +2,6 @@
 #include "telas/experimentos/cartao_experimento.h"
 
 #include <cstdio>
-#include <tuple>
 
 #include "comum/python.h"
 #include "comum/tempo.h"
@@ -200,13 +199,16 @@ std::vector<std::string> textos_estado_lab(std::string_view ambiente) {
   const Json visivel = estado("verde", "ativo_visivel", 0);
   const Json oculto = estado("verde", "ativo_oculto", 0);
   const Json aguardando = estado("amarelo", "ativo_visivel", 99);
+  struct Estado {
+    const Json* status;  // nullptr: no entry
+    bool modificado, conhecido;
+  };
   std::vector<std::string> textos;
-  for (const auto& [status, modificado, conhecido] :
-       {std::tuple{(const Json*)nullptr, false, false}, std::tuple{(const Json*)nullptr, false, true},
-        std::tuple{&visivel, true, true}, std::tuple{&oculto, true, true},
-        std::tuple{&aguardando, false, true}, std::tuple{&visivel, false, true},
-        std::tuple{&oculto, false, true}})
-    textos.push_back(estado_lab(status, modificado, ambiente, conhecido).botao.texto);
+  for (const Estado& e : {Estado{nullptr, false, false}, Estado{nullptr, false, true},
+                          Estado{&visivel, true, true}, Estado{&oculto, true, true},
+                          Estado{&aguardando, false, true}, Estado{&visivel, false, true},
+                          Estado{&oculto, false, true}})
+    textos.push_back(estado_lab(e.status, e.modificado, ambiente, e.conhecido).botao.texto);
   return textos;
 }
 

@@ -104,7 +104,6 @@ void TelaExperimentos::criar_barra() {
                                                    .comando = std::move(comando)});
   };
   Contexto* raiz = &app;
-  auto* eu = this;
   btn_voltar_ = &botao(t("comum.voltar"), m_.largura_voltar, [raiz] { raiz->navegar("perfil"); });
   btn_voltar_->pack({.lado = "left"});
   btn_lixeira_ = &botao(t("experimentos.lixeira_btn"), m_.largura_voltar,
@@ -127,8 +126,8 @@ void TelaExperimentos::criar_barra() {
   }
   btn_novo_ = &botao(
       t("experimentos.novo"), m_.largura_novo,
-      [eu, raiz] {
-        eu->lembrar_rolagem();
+      [this, raiz] {
+        lembrar_rolagem();
         raiz->navegar("editor", {});
       },
       kit::CORES.primario, kit::CORES.primario_hover, kit::Peso::negrito);

@@ -10,14 +10,18 @@
 #include <cstdint>
 #include <random>
 #include <system_error>
+#include <utility>
 
 namespace vorelian::comum {
+
+FalhaArquivo::FalhaArquivo(int erro, const std::string& acao, std::filesystem::path caminho)
+    : std::system_error(erro, std::generic_category(), acao + " \"" + caminho.string() + "\""),
+      caminho_(std::move(caminho)) {}
 
 namespace {
 
 [[noreturn]] void falhar(const char* acao, const std::filesystem::path& caminho, int erro) {
-  throw std::system_error(erro, std::generic_category(),
-                          std::string(acao) + " \"" + caminho.string() + "\"");
+  throw FalhaArquivo(erro, acao, caminho);
 }
 
 // Whether a file without a name can later be given one here: that goes

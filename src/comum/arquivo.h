@@ -12,6 +12,19 @@
 
 namespace vorelian::comum {
 
+// A failed file operation, as every function here throws it: the system's
+// error code and the path it concerns, so that a screen can word both in the
+// user's language. what() names the action, the quoted path and the
+// system's reason.
+class FalhaArquivo : public std::system_error {
+ public:
+  FalhaArquivo(int erro, const std::string& acao, std::filesystem::path caminho);
+  const std::filesystem::path& caminho() const { return caminho_; }
+
+ private:
+  std::filesystem::path caminho_;
+};
+
 // Replaces the file at `caminho` with `conteudo`, atomically. The folder must
 // exist (none is created). On failure throws std::system_error whose what()
 // names the path; the old file is then intact and no temporary is left.

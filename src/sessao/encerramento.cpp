@@ -173,8 +173,7 @@ void Encerramento::salvar_e(std::function<void(Salvo)> seguir, CaminhoSalvo past
   try {
     salvo = servicos_.salvar(pasta);
   } catch (const std::exception& e) {
-    return apos_falha(std::string("Não foi possível salvar o arquivo CSV:\n") + e.what(),
-                      std::move(pasta), std::move(seguir));
+    return apos_falha(servicos_.mensagem_falha_salvar(e), std::move(pasta), std::move(seguir));
   }
   tela_.guardar_csv_caminho(salvo);
   seguir(salvo);

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -123,6 +124,13 @@ struct ServicosEncerramento {
   // where the file went, throws with a message on failure. Default:
   // salvar_csv.
   std::function<ArquivoSalvo(const std::optional<std::filesystem::path>&)> salvar;
+  // What the user reads when a save failed with `falha`; the session screen
+  // says it in the user's language. Default: "Não foi possível salvar o
+  // arquivo CSV:", a line break and the failure's own message.
+  std::function<std::string(const std::exception& falha)> mensagem_falha_salvar =
+      [](const std::exception& falha) {
+        return std::string("Não foi possível salvar o arquivo CSV:\n") + falha.what();
+      };
 };
 
 class Encerramento final : public FimDaSessao {

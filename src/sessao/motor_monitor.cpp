@@ -42,10 +42,10 @@ void MotorSessao::atualizar_monitor() {
   m.n_visivel = texto_campo(fase, "n_segundos", "?") + "s";
   m.x_intervalo = texto_campo(fase, "x_segundos", "0") + "s";
 
-  const std::string crit_ref = py_strip(texto_campo(fase, "criterio_reforcos", ""));
+  const std::string crit_ref = valor_criterio(fase, "criterio_reforcos");
   const bool extincao = codigo == "Ext";
   const bool lag = codigo == "LAG";
-  m.criterio = texto_criterio(fase, !extincao);
+  m.criterio = texto_criterio(fase, FormaCriterio::espacada);
 
   m.secao_alvo = !extincao && !lag;
   if (m.secao_alvo) {

@@ -1,6 +1,8 @@
 // The table of schedule parameters; see parametros.h.
 #include "sessao/parametros.h"
 
+#include <utility>
+
 #include <algorithm>
 
 #include "comum/python.h"
@@ -76,6 +78,19 @@ const ParametroEsquema* parametro_da_chave(std::string_view chave) {
   for (const ParametroEsquema& p : PARAMETROS)
     if (p.chave == chave) return &p;
   return nullptr;
+}
+
+std::string_view rotulo_do_campo(std::string_view chave) {
+  static constexpr std::pair<std::string_view, std::string_view> CAMPOS_DA_FASE[] = {
+      {"n_segundos", "editor.tempo_exibicao"},
+      {"x_segundos", "editor.tela_vazia"},
+      {"criterio_tempo_min", "editor.criterio_tempo"},
+      {"criterio_reforcos", "editor.criterio_reforcos"},
+  };
+  for (const auto& [campo, rotulo] : CAMPOS_DA_FASE)
+    if (campo == chave) return rotulo;
+  const ParametroEsquema* p = parametro_da_chave(chave);
+  return p ? p->rotulo : std::string_view();
 }
 
 std::string_view formato_resumo(Resumo resumo, Codigo esquema) {

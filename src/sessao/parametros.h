@@ -46,6 +46,12 @@ std::span<const ParametroEsquema> parametros_do_esquema(Codigo esquema);
 // schedule reads.
 const ParametroEsquema* parametro_da_chave(std::string_view chave);
 
+// The translation key of the label the editor gives `chave`: a phase's
+// display or blank time, one of its ending criteria, or a schedule
+// parameter; "" for a key the editor does not name. Messages about a stored
+// value name it so, never by its key.
+std::string_view rotulo_do_campo(std::string_view chave);
+
 // The places that sum a phase's schedule up in a few characters.
 enum class Resumo {
   editor,      // the editor's configuration summary ("FR  N=3")

@@ -112,7 +112,7 @@ struct ModeloMonitor {
   std::string esquema;      // code and parameter summary
   std::string n_visivel;    // "5s"
   std::string x_intervalo;  // "2s"
-  std::string criterio;     // "25 ref / 5 min", "sem critério"
+  std::string criterio;     // "25 ref / 5 min", "—" (sessao::texto_criterio)
   bool secao_alvo = true;
   std::string alvo_nome;
   std::string alvo_tipo;

@@ -139,13 +139,20 @@ std::string texto_esquema(const std::string& codigo, const Json& params) {
   return resumo.empty() ? codigo : comum::py_strip(codigo + "  " + resumo);
 }
 
-std::string texto_criterio(const Json& fase, bool com_reforcos) {
-  const std::string ref = comum::py_strip(texto_campo(fase, "criterio_reforcos", ""));
-  const std::string tempo = comum::py_strip(texto_campo(fase, "criterio_tempo_min", ""));
+std::string valor_criterio(const Json& fase, std::string_view chave) {
+  const Json* v = campo(fase, chave);
+  return v == nullptr || v->is_null() ? "" : comum::py_strip(comum::py_str(*v));
+}
+
+std::string texto_criterio(const Json& fase, FormaCriterio forma) {
+  const bool espacada = forma == FormaCriterio::espacada;
+  const std::string ref = valor_criterio(fase, "criterio_reforcos");
+  const std::string tempo = valor_criterio(fase, "criterio_tempo_min");
   std::string r;
-  if (!ref.empty() && com_reforcos) r = ref + " ref";
-  if (!tempo.empty()) r += (r.empty() ? "" : " / ") + tempo + " min";
-  return r.empty() ? "sem critério" : r;
+  if (!ref.empty() && texto_campo(fase, "esquema", "") != "Ext")
+    r = ref + (espacada ? " ref" : "ref");
+  if (!tempo.empty()) r += (r.empty() ? "" : espacada ? " / " : "/") + tempo + (espacada ? " min" : "min");
+  return r.empty() ? "—" : r;
 }
 
 std::vector<std::string> detalhes_fase(const Json& fase) {
@@ -156,7 +163,7 @@ std::vector<std::string> detalhes_fase(const Json& fase) {
       "Esquema:  " + texto_esquema(codigo, p && p->is_object() ? *p : Json::object()),
       "Grade visível: " + texto_campo(fase, "n_segundos", "?") +
           "s  |  Intervalo: " + texto_campo(fase, "x_segundos", "0") + "s",
-      "Critério: " + texto_criterio(fase, true),
+      "Critério: " + texto_criterio(fase, FormaCriterio::espacada),
       "Figuras:  " + plural(estimulos && estimulos->is_array() ? estimulos->size() : 0, "estímulo"),
   };
   if (codigo != "Ext" && codigo != "LAG")

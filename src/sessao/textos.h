@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sessao/esquema.h"
@@ -43,9 +44,18 @@ namespace vorelian::sessao {
 // summary is empty.
 std::string texto_esquema(const std::string& codigo, const Json& params);
 
-// The phase's ending criteria ("25 ref / 5 min"), "sem critério" when none.
-// `com_reforcos` false leaves the reinforcer criterion out (extinction).
-std::string texto_criterio(const Json& fase, bool com_reforcos);
+// One ending criterion of `fase` (`criterio_reforcos` or
+// `criterio_tempo_min`) as text, trimmed; "" when it is missing, null or
+// blank: the phase has none.
+std::string valor_criterio(const Json& fase, std::string_view chave);
+
+// The phase's ending criteria as every screen words them: the reinforcer
+// criterion (left out of an extinction phase, which earns no point) and the
+// time criterion, as valor_criterio reads them; "—" when there is none.
+// Compact for the fixed-width summary lines ("25ref/5min"), spaced for the
+// operator's panels ("25 ref / 5 min").
+enum class FormaCriterio { compacta, espacada };
+std::string texto_criterio(const Json& fase, FormaCriterio forma);
 
 // The detail lines of a phase's card on the operator's phase list.
 std::vector<std::string> detalhes_fase(const Json& fase);

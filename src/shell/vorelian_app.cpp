@@ -3,8 +3,10 @@
 // on whole, a maximised one stays transparent until its screen is mapped.
 #include "shell/vorelian_app.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -30,6 +32,7 @@
 #include "shell/adiantado.h"
 #include "shell/exemplos.h"
 #include "shell/figuras_partida.h"
+#include "shell/geometria_janela.h"
 #include "shell/telas_programa.h"
 #include "sync/cripto.h"
 #include "sync/maquina.h"
@@ -65,6 +68,23 @@ std::string geometria_tela_cheia(int sw, int sh, int x = 0) {
 std::shared_ptr<tk::Foto> foto_de(const imagem::ImagemRgb& icone) {
   return std::make_shared<tk::Foto>(
       tk::Foto::de_rgb(icone.amostras().data(), icone.largura(), icone.altura()));
+}
+
+// How much wider than they ask to be the lists under `w` that scroll only
+// up and down must be to hold their content: such a list cuts at its right
+// what does not fit, and no scrolling reaches it.
+int64_t falta_nas_listas(const std::string& w) {
+  const auto pedida = [](const std::string& janela) {
+    return tk::chamar("winfo", "reqwidth", janela).inteiro();
+  };
+  const bool lista = tk::chamar("winfo", "class", w).texto() == "Canvas" &&
+                     tk::chamar(w, "cget", "-xscrollcommand").texto().empty();
+  int64_t falta = 0;
+  for (const tk::Obj& filho : tk::chamar("winfo", "children", w).itens()) {
+    if (lista) falta = std::max(falta, pedida(filho.texto()) - pedida(w));
+    falta = std::max(falta, falta_nas_listas(filho.texto()));
+  }
+  return falta;
 }
 
 }  // namespace
@@ -191,6 +211,14 @@ VorelianApp::VorelianApp(ServicosPartida servicos) : servicos_(std::move(servico
   }
   titulo("Vorelian™");
   protocolo("WM_DELETE_WINDOW", [this] { navegador_.ao_fechar(); });
+  tk::bind(
+      tk(), "<Configure>",
+      [this](const tk::Evento& evento) {
+        if (evento.widget != caminho()) return;
+        conter_na_tela();
+        pedir_tamanho_minimo();
+      },
+      sentinela_);
   aplicar_icone();
   telas::carregar(telas::idioma_guardado(cfg));
   telas::aplicar_idioma_dialogos();
@@ -339,6 +367,40 @@ void VorelianApp::receber_instalacao() {
 
 void VorelianApp::navegar(std::string_view nome_tela, const ArgumentosTela& argumentos) {
   navegador_.navegar(nome_tela, argumentos);
+  pedir_tamanho_minimo();
+}
+
+// A screen may grow after it is built (the editor builds its phase panels
+// later): the minimum is worked out again whenever the window changes size.
+void VorelianApp::pedir_tamanho_minimo() {
+  if (minimo_pendente_) return;
+  minimo_pendente_ = true;
+  tk::after_idle(sentinela_, [this] {
+    minimo_pendente_ = false;
+    ajustar_tamanho_minimo();
+  });
+}
+
+void VorelianApp::ajustar_tamanho_minimo() {
+  tk::update_idletasks();
+  const auto pedido = [this](const char* opcao) {
+    return static_cast<int>(tk::chamar("winfo", opcao, tk()).inteiro());
+  };
+  const int largura = pedido("reqwidth") + static_cast<int>(falta_nas_listas(caminho()));
+  tk::wm_minsize(tk(), std::min(largura, sw_), std::min(pedido("reqheight"), sh_));
+}
+
+void VorelianApp::conter_na_tela() {
+  if (modo_atual_ != "maximizado") return;
+  if (tk::chamar("wm", "attributes", tk(), "-zoomed").booleano()) {
+    foi_maximizada_ = true;
+    return;
+  }
+  if (!foi_maximizada_ || (largura_atual() < sw_ && altura_atual() < sh_)) return;
+  foi_maximizada_ = false;
+  const auto minimo = tk::chamar("wm", "minsize", tk()).itens();
+  tk::wm_geometry(tk(), geometria_normal(sw_, sh_, static_cast<int>(minimo.at(0).inteiro()),
+                                         static_cast<int>(minimo.at(1).inteiro())));
 }
 
 // The dialogs open over the window change with it, so that they stay above

@@ -83,6 +83,14 @@ class VorelianApp : public kit::Janela, public telas::Contexto {
   void instalar_icone(const imagem::ImagemRgb& decodificado);
   void contar_partida();
   void receber_instalacao();
+  // The smallest size the user may give the window: what the current screen
+  // asks for, widened for the content of its up-and-down lists (all its
+  // controls within reach), at most the screen.
+  void ajustar_tamanho_minimo();
+  void pedir_tamanho_minimo();  // ajustar_tamanho_minimo once Tk is idle
+  // A window that leaves the maximised state at the whole screen's size
+  // (its frame and bottom bar then off the screen) takes the normal size.
+  void conter_na_tela();
 
   ServicosPartida servicos_;
   telas::EstadoSessao sessao_;
@@ -98,6 +106,8 @@ class VorelianApp : public kit::Janela, public telas::Contexto {
   bool mapeada_ = false;  // the first map has happened
   bool partida_contada_ = false;
   bool de_pe_ = false;  // the window stands with its first screen, painted
+  bool foi_maximizada_ = false;  // seen maximised since it last took the normal size
+  bool minimo_pendente_ = false;  // pedir_tamanho_minimo's idle call is due
   // Owns what start-up leaves behind that calls this object (the root window
   // itself may outlive it); last, so that it dies first.
   tk::Sentinela sentinela_;

@@ -59,7 +59,7 @@ TEST(CartaoFase, LinhasDeDetalhe) {
                                       "Critério: 5 min", "Figuras:  0 estímulos",
                                       "Entre fases: Sem texto"}));
   EXPECT_EQ(detalhes_fase(Json::object())[0], "Esquema:  CRF");
-  EXPECT_EQ(detalhes_fase(Json::object())[2], "Critério: sem critério");
+  EXPECT_EQ(detalhes_fase(Json::object())[2], "Critério: —");
   EXPECT_EQ(rotulo_numero_fases(1), "1 fase");
   EXPECT_EQ(rotulo_numero_fases(0), "0 fases");
 }

@@ -240,7 +240,7 @@ TEST(Monitor, ModeloDaFaseEmCurso) {
 
   b.ate(300000 + 1000000);  // the time criterion ends phase 1 at its display's end
   EXPECT_EQ(b.motor->fase_idx(), 1u);
-  EXPECT_EQ(b.vista.monitor->criterio, "sem critério");
+  EXPECT_EQ(b.vista.monitor->criterio, "—");
   EXPECT_FALSE(b.vista.monitor->secao_alvo);
   EXPECT_FALSE(b.vista.monitor->secao_reforcos);
   EXPECT_EQ(b.vista.monitor->esquema, "Ext  inat=—");

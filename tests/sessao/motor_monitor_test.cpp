@@ -80,7 +80,7 @@ TEST(MonitorModelo, FaseSemCamposMostraOsPadroes) {
   EXPECT_EQ(m.esquema, "—");
   EXPECT_EQ(m.n_visivel, "?s");
   EXPECT_EQ(m.x_intervalo, "0s");
-  EXPECT_EQ(m.criterio, "sem critério");
+  EXPECT_EQ(m.criterio, "—");
   EXPECT_EQ(m.alvo_tipo, "—");
   EXPECT_EQ(m.reforcos, "0");
 }

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "comum/python.h"
+#include "sessao/fora_do_alcance.h"
 
 #include "falsos.h"
 
@@ -140,6 +141,30 @@ TEST(ParametrosDosEsquemas, ResumoDoLimiteDeInatividade) {
   EXPECT_EQ(resumir_parametros(Resumo::resultados, Codigo::DRH, {{"drh_respostas", 3}},
                                {comum::py_str, "—", "—"}),
             "3resp/—s");
+}
+
+// Every value the pre-start check can name has the editor's label, so no
+// message shows a stored key.
+TEST(ParametrosDosEsquemas, CadaCampoQueACarregadaNomeiaTemORotuloDoEditor) {
+  std::vector<Json> fases;
+  for (const char* esquema : {"LAG", "FR", "VR", "FI", "VI", "FT", "VT", "DRL", "DRH", "Ext"}) {
+    Json f = fase(esquema);
+    for (const ParametroEsquema& p : parametros_do_esquema(codigo_esquema(esquema)))
+      f["params"][std::string(p.chave)] = "99999999999999999999";
+    fases.push_back(f);
+  }
+  Json grande = fase("FR");
+  for (const char* chave : {"n_segundos", "x_segundos", "criterio_tempo_min", "criterio_reforcos"})
+    grande[chave] = "99999999999999999999";
+  fases.push_back(grande);
+  std::set<std::string> nomeados;
+  for (const ValorForaDoAlcance& v : valores_fora_do_alcance(Json(fases))) nomeados.insert(v.campo);
+  EXPECT_GE(nomeados.size(), 4u);
+  for (const std::string& campo : nomeados)
+    EXPECT_TRUE(rotulo_do_campo(campo).starts_with("editor.")) << campo;
+  EXPECT_EQ(rotulo_do_campo("criterio_reforcos"), "editor.criterio_reforcos");
+  EXPECT_EQ(rotulo_do_campo("fr_valor"), "editor.fr_valor");
+  EXPECT_EQ(rotulo_do_campo("desconhecido"), "");
 }
 
 }  // namespace

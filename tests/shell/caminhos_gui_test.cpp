@@ -593,6 +593,34 @@ TEST_P(Caminho, FirstProfessorLoginAnswersBothQuestionsAndTheScreenStillAnswers)
   EXPECT_TRUE(x.programa_vivo());
 }
 
+// --- The window restored from maximised ---------------------------------------------
+
+// Started in a window, then restored (a double click on the title bar of a
+// window manager's frame): the window fits the screen, its frame and the
+// profile screen's buttons on it, never left at the whole screen's size.
+TEST_P(Caminho, RestoredFromMaximisedTheWindowFitsTheScreen) {
+  alterar_config("modo_janela", "maximizado");
+  ASSERT_NO_FATAL_FAILURE(iniciar());
+  const auto janela = x.esperar_janela("Vorelian™", PASSO);
+  ASSERT_TRUE(janela);
+  x.clicar_duas_vezes(janela->x + janela->largura / 2, std::max(2, janela->y - 6));
+  const Retangulo t = x.tela();
+  std::optional<Retangulo> agora;
+  EXPECT_TRUE(esperar_ate(
+      [&] {
+        agora = x.esperar_janela("Vorelian™", PASSO);
+        return agora && agora->x >= 0 && agora->y >= 0 && agora->direita() <= t.largura &&
+               agora->baixo() <= t.altura && (!GetParam()[0] || agora->largura < t.largura);
+      },
+      PASSO))
+      << (agora ? std::to_string(agora->largura) + "x" + std::to_string(agora->altura) + "+" +
+                      std::to_string(agora->x) + "+" + std::to_string(agora->y)
+                : "no window");
+  EXPECT_TRUE(esperar_botao(*agora, VERDE_PARTICIPANTE, 5000)) << "the profile screen is not in it";
+  x.fotografar("caminho_restaurada_" + nome_do_teste());
+  EXPECT_TRUE(x.programa_vivo());
+}
+
 // --- The settings dialog's window mode --------------------------------------------
 
 // Started in a window: the settings dialog switches to full screen and back,

@@ -1,6 +1,8 @@
 // Buttons; see botao.h.
 #include "plataforma/kit/botao.h"
 
+#include <algorithm>
+
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/tema.h"
 
@@ -21,8 +23,10 @@ Botao::Botao(Widget& pai, const OpcoesBotao& o)
       altura_(o.altura.value_or(tema().botao.altura)),
       estado_(o.estado.value_or(Estado::normal)),
       comando_(o.comando.value_or(nullptr)),
-      teclado_(o.teclado.value_or(true)) {
+      teclado_(o.teclado.value_or(true)),
+      reticencias_(o.reticencias) {
   aplicar(o);
+  if (o.textos_largura) textos_largura_ = *o.textos_largura;
   if (o.cursor) configurar_cursor(*o.cursor);
   const tk::Widget& c = desenho();
   seguir_ponteiro();
@@ -69,6 +73,7 @@ void Botao::configurar(const OpcoesBotao& o) {
   if (o.cursor) configurar_cursor(*o.cursor);
   if (o.manter_largura) largura_mantida_px_ = *o.manter_largura ? largura_requerida() : 0;
   if (o.teclado) teclado_ = *o.teclado;
+  if (o.textos_largura) textos_largura_ = *o.textos_largura;
   aplicar_parada_tab();
   pedir_tamanho();
   agendar_redesenho();
@@ -84,9 +89,18 @@ void Botao::invocar() {
 void Botao::pedir_tamanho() {
   const int borda = escalar(largura_borda_);
   const int folga_x = std::max(escalar(raio_), escalar(6)) + borda;
+  if (reticencias_) {
+    // Only the height follows the text; the width is what the layout gives.
+    pedir_tamanho_px(escalar(largura_),
+                     std::max(escalar(altura_), medir_conteudo().altura + 2 * (borda + escalar(2))));
+    return;
+  }
   if (largura_mantida_px_ == 0) {
     definir_corte(0);
-    pedir_tamanho_para(largura_, altura_, folga_x, borda + escalar(2));
+    int minimo = escalar(largura_);
+    for (const std::string& texto : textos_largura_)
+      minimo = std::max(minimo, largura_texto(texto) + 2 * folga_x);
+    pedir_tamanho_para_px(minimo, escalar(altura_), folga_x, borda + escalar(2));
     return;
   }
   definir_corte(std::max(1, largura_mantida_px_ - 2 * folga_x));
@@ -107,6 +121,10 @@ void Botao::redesenhar() {
                    borda > 0 ? cor_borda_ : "", preenchimento);
   }
   const double folga = std::max(escalar(raio_) / 2, borda + 1);
+  if (reticencias_) {
+    const int folga_x = std::max(escalar(raio_), escalar(6)) + borda;
+    definir_corte(std::max(1, largura_px() - 2 * folga_x));
+  }
   desenhar_conteudo(folga, borda, largura_px() - folga, altura_px() - borda,
                     estado_ == Estado::normal ? cor_texto_ : cor_texto_desabilitado_);
 }

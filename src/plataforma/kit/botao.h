@@ -8,6 +8,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "plataforma/kit/conteudo.h"
 
@@ -36,6 +38,14 @@ struct OpcoesBotao {
   // too wide for it shown cut with "…" (so that its neighbours never move
   // while its text changes); false: it grows again.
   std::optional<bool> manter_largura{};
+  // Texts the button may come to show: it is at least as wide as the widest
+  // of them would make it, so that a change among them moves no neighbour.
+  // Empty: none.
+  std::optional<std::vector<std::string>> textos_largura{};
+  // true: the button asks for `largura` alone and takes the width the layout
+  // gives; a one-line text too wide for it shows cut with "…" after whole
+  // characters, never clipped through a character. Fixed when made.
+  bool reticencias = false;
   std::optional<int> altura{};
   std::optional<Estado> estado{};
   std::optional<std::function<void()>> comando{};  // empty function: none
@@ -73,6 +83,8 @@ class Botao : public WidgetConteudo {
   std::string cor_, cor_hover_, cor_texto_, cor_texto_desabilitado_, cor_borda_;
   int largura_borda_, raio_, largura_, altura_;
   int largura_mantida_px_ = 0;  // 0: none kept
+  std::vector<std::string> textos_largura_;  // see OpcoesBotao::textos_largura
+  bool reticencias_ = false;                 // see OpcoesBotao::reticencias
   Estado estado_ = Estado::normal;
   std::function<void()> comando_;
   bool pressionado_ = false;  // button 1 went down over it

@@ -1,6 +1,9 @@
 // Text boxes; see caixa_texto.h.
 #include "plataforma/kit/caixa_texto.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "plataforma/kit/apagar.h"
 #include "plataforma/kit/escala.h"
 #include "plataforma/kit/texto.h"
@@ -56,15 +59,35 @@ void CaixaTexto::aplicar_estilo() {
   texto_("configure", "-background", fill, "-foreground", cor_texto_, "-insertbackground",
          cor_texto_, "-selectbackground", tema().botao.cor, "-font", fonte_tk(fonte_), "-wrap",
          quebra_, "-state", estado_ == Estado::normal ? "normal" : "disabled");
-  const int borda = escalar(largura_borda_);
-  const int folga = std::max(escalar(raio_) / 2, borda) + escalar(3);
-  const int barra = barra_ ? escalar(tema().barra_rolagem.largura) : 0;
+  const int folga = folga_px();
+  const int barra = barra_px();
   tk::chamar("place", texto_, "-x", folga, "-y", folga, "-relwidth", 1, "-width",
              -2 * folga - barra, "-relheight", 1, "-height", -2 * folga);
   if (barra_) {
     tk::chamar("place", barra_->tk(), "-relx", 1, "-x", -folga, "-y", folga, "-anchor", "ne",
                "-width", barra, "-relheight", 1, "-height", -2 * folga);
   }
+}
+
+int CaixaTexto::folga_px() const {
+  return std::max(escalar(raio_) / 2, escalar(largura_borda_)) + escalar(3);
+}
+
+int CaixaTexto::barra_px() const {
+  return barra_ ? escalar(tema().barra_rolagem.largura) : 0;
+}
+
+int CaixaTexto::altura_para(std::string_view texto) const {
+  // The Tk text keeps its own inner margins of -padx and -pady.
+  const auto margem = [this](const char* opcao) {
+    return 2 * static_cast<int>(texto_("cget", opcao).inteiro());
+  };
+  const int largura = static_cast<int>(tk()("cget", "-width").inteiro()) - 2 * folga_px() -
+                      barra_px() - margem("-padx");
+  const BlocoTexto bloco(texto, {fonte_, cor_texto_, "left", std::max(1, largura)});
+  const int linha = tk::metricas_fonte(texto_fonte_tk(fonte_)).altura_linha;
+  const int px = bloco.altura() + linha + margem("-pady") + 2 * folga_px();
+  return static_cast<int>(std::ceil(px / fator_escala()));
 }
 
 std::string CaixaTexto::obter(const tk::Obj& inicio, const tk::Obj& fim) const {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include <string_view>
+
 #include "plataforma/kit/barra_rolagem.h"
 #include "plataforma/kit/botao.h"
 #include "plataforma/kit/desenhado.h"
@@ -47,6 +49,10 @@ class CaixaTexto : public WidgetDesenhado {
   BarraRolagem* barra() const { return barra_.get(); }
   Estado estado() const { return estado_; }
   void focar() override;
+  // The height (kit pixels) at which the box, at its configured width, shows
+  // `texto` whole, wrapped by words, with a line to spare (Tk may break a
+  // line a word earlier than the kit's own layout does).
+  int altura_para(std::string_view texto) const;
 
  protected:
   void redesenhar() override;
@@ -54,6 +60,10 @@ class CaixaTexto : public WidgetDesenhado {
 
  private:
   void aplicar_estilo();
+  // Pixels between the frame's edge and the text, and the scrollbar's width
+  // (0 without one).
+  int folga_px() const;
+  int barra_px() const;
 
   tk::Widget texto_;
   std::unique_ptr<BarraRolagem> barra_;

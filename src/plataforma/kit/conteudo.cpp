@@ -167,9 +167,18 @@ void WidgetConteudo::desenhar_conteudo(double x0, double y0, double x1, double y
 }
 
 void WidgetConteudo::pedir_tamanho_para(int largura, int altura, int folga_x_px, int folga_y_px) {
+  pedir_tamanho_para_px(escalar(largura), escalar(altura), folga_x_px, folga_y_px);
+}
+
+void WidgetConteudo::pedir_tamanho_para_px(int largura_px, int altura_px, int folga_x_px,
+                                           int folga_y_px) {
   const Medida m = medir_conteudo();
-  pedir_tamanho_px(std::max(escalar(largura), m.largura + 2 * folga_x_px),
-                   std::max(escalar(altura), m.altura + 2 * folga_y_px));
+  pedir_tamanho_px(std::max(largura_px, m.largura + 2 * folga_x_px),
+                   std::max(altura_px, m.altura + 2 * folga_y_px));
+}
+
+int WidgetConteudo::largura_texto(std::string_view texto) const {
+  return BlocoTexto(texto, estilo(tema().rotulo.cor_texto)).largura();
 }
 
 }  // namespace vorelian::kit

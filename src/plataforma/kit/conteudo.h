@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "plataforma/kit/desenhado.h"
 #include "plataforma/kit/imagem.h"
@@ -56,6 +57,10 @@ class WidgetConteudo : public WidgetDesenhado {
   // The size the widget asks for: the configured one, grown to fit the
   // content plus `folga_px` on each side.
   void pedir_tamanho_para(int largura, int altura, int folga_x_px, int folga_y_px);
+  // The same with the least size in pixels.
+  void pedir_tamanho_para_px(int largura_px, int altura_px, int folga_x_px, int folga_y_px);
+  // The width in pixels `texto` takes laid out as this widget lays out its own.
+  int largura_texto(std::string_view texto) const;
 
  private:
   EstiloTexto estilo(const std::string& cor_texto) const;

@@ -5,6 +5,7 @@
 
 #include "comum/python.h"
 #include "sessao/parametros.h"
+#include "sessao/textos.h"
 #include "sessao/valores.h"
 
 namespace vorelian::telas::editor {
@@ -62,12 +63,7 @@ std::string resumir_fase(std::int64_t idx, const Json& d) {
   const Json* params = campo(d, "params");
   const std::string s_esq = resumir_esquema(esquema, params ? *params : Json::object());
 
-  const std::string ref = py_strip(texto_campo(d, "criterio_reforcos", ""));
-  const std::string tmp = py_strip(texto_campo(d, "criterio_tempo_min", ""));
-  std::string s_crit;
-  if (!ref.empty() && esquema != "Ext") s_crit = ref + "ref";
-  if (!tmp.empty()) s_crit += (s_crit.empty() ? "" : "/") + tmp + "min";
-  if (s_crit.empty()) s_crit = TRACO;
+  const std::string s_crit = sessao::texto_criterio(d, sessao::FormaCriterio::compacta);
 
   const std::string n_fig = texto_campo(d, "num_figuras", "0");
   const Json* n = campo(d, "n_segundos");

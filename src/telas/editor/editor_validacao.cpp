@@ -13,6 +13,7 @@
 #include "telas/editor/editor_resumo.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/recursos_editor.h"
+#include "telas/quadro/rotulo_campo.h"
 
 namespace vorelian::telas::editor {
 
@@ -134,19 +135,6 @@ void passada_conteudo(const std::vector<Json>& fases, std::vector<std::string>& 
   }
 }
 
-// The label the editor gives a value the session would refuse to run; the
-// key itself for one it does not name.
-std::string rotulo_do_campo(const std::string& chave) {
-  static const std::map<std::string, const char*, std::less<>> CAMPOS_DA_FASE = {
-      {"x_segundos", "editor.tela_vazia"},
-      {"criterio_tempo_min", "editor.criterio_tempo"},
-      {"criterio_reforcos", "editor.criterio_reforcos"},
-  };
-  if (const auto it = CAMPOS_DA_FASE.find(chave); it != CAMPOS_DA_FASE.end()) return t(it->second);
-  if (const ParametroEsquema* p = sessao::parametro_da_chave(chave)) return t(p->rotulo);
-  return chave;
-}
-
 // A time criterion typed is blank or a whole number of minutes of at least 1.
 // The session runs 0 and below (ending the phase at its first check) for the
 // stored experiments that use it; staff are not offered it.
@@ -165,7 +153,7 @@ void passada_criterio_tempo(const std::vector<Json>& fases, std::vector<std::str
 void passada_sessao(const std::vector<Json>& fases, std::vector<std::string>& problemas) {
   for (const sessao::ValorForaDoAlcance& fora : sessao::valores_fora_do_alcance(Json(fases))) {
     if (fora.campo == "n_segundos") continue;
-    const std::string rotulo = rotulo_do_campo(fora.campo);
+    const std::string rotulo = rotulo_campo(fora.campo);
     if (fora.motivo == sessao::Motivo::criterio_invalido) {
       problemas.push_back(t("editor.erro_criterio_invalido", {{"n", fora.fase}, {"label", rotulo}}));
       continue;

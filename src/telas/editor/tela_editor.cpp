@@ -6,6 +6,7 @@
 #include "comum/python.h"
 #include "dados/gerenciador.h"
 #include "fundacao/base.h"
+#include "plataforma/kit/escala.h"
 #include "plataforma/kit/janela.h"
 #include "plataforma/kit/tema.h"
 #include "telas/editor/editor_resumo.h"
@@ -401,6 +402,14 @@ void TelaEditor::construir_painel_config() {
   painel_config_ = &kit::criar<kit::Quadro>(*scroll_, kit::OpcoesQuadro{.cor = "transparent"});
   painel_config_->pack({.preencher = "x", .padx = std::max(20, m_.sh / 22), .pady = {0, 16}});
   cards_config_.clear();
+  painel_config_->bind("<Configure>", [this](const tk::Evento& e) {
+    // The line's margins: 2 px beside the card, 4 px inside its rounded fill.
+    const int quebra =
+        std::max(1, static_cast<int>((e.largura - 2 * (2 + 4) - 2) / kit::fator_escala()));
+    if (quebra == quebra_config_) return;
+    quebra_config_ = quebra;
+    for (const auto& [k, card] : cards_config_) card->configurar({.quebra = quebra});
+  });
 }
 
 void TelaEditor::pedir_atualizacao_config() {
@@ -432,6 +441,7 @@ void TelaEditor::atualizar_painel_config() {
                           .fonte = kit::Fonte{.familia = "Courier New", .tamanho = m_.font_ajuda},
                           .ancora = "w",
                           .justificar = "left",
+                          .quebra = quebra_config_,
                           .cor = k % 2 ? "gray20" : "gray17",
                           .raio = 4});
     card.pack({.preencher = "x", .padx = 2, .pady = {0, 2}, .ipady = 3});

@@ -64,6 +64,8 @@ class TelaEditor : public Tela, public EditorDasFases {
   bool erro_visivel() const { return box_erro_visivel_; }
   kit::CaixaTexto& box_erro() { return *box_erro_; }
   std::vector<std::string> textos_monitor() const;
+  // The monitor's line labels by phase number (from 1).
+  const std::map<int, kit::Rotulo*>& linhas_monitor() const { return cards_config_; }
   const std::string& texto_total_config() const;
   kit::BarraProgresso* barra_carga() const { return barra_carga_; }
 
@@ -126,6 +128,10 @@ class TelaEditor : public Tela, public EditorDasFases {
   kit::Rotulo* lbl_config_total_ = nullptr;
   kit::Quadro* painel_config_ = nullptr;
   std::map<int, kit::Rotulo*> cards_config_;
+  // Wrap length (kit pixels) of the monitor's lines: the panel's width, so that a
+  // line wider than a small window continues below instead of being cut at
+  // the right; 0 until the panel has its width.
+  int quebra_config_ = 0;
   bool scrolling_ = false;
   tk::IdTimer scroll_timer_;
 };

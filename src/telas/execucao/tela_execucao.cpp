@@ -20,6 +20,8 @@
 #include "sync/maquina.h"
 #include "telas/execucao/historico_sessao.h"
 #include "telas/quadro/i18n.h"
+#include "telas/quadro/motivos.h"
+#include "telas/quadro/rotulo_campo.h"
 
 namespace vorelian::telas {
 namespace {
@@ -155,6 +157,14 @@ sessao::ServicosEncerramento TelaExecucao::servicos_encerramento() {
         configurada && configurada->is_string() ? configurada->get<std::string>() : "";
     return sessao::salvar_csv(identificacao_, *motor_, texto, pasta);
   };
+  servicos.mensagem_falha_salvar = [](const std::exception& falha) {
+    const std::filesystem::path caminho = caminho_do_erro(falha);
+    const std::string motivo = motivo_do_erro(falha);
+    return t("execucao.erro_salvar_csv") + "\n" +
+           (caminho.empty() ? motivo
+                            : t("execucao.erro_salvar_csv_em",
+                                {{"caminho", caminho.string()}, {"motivo", motivo}}));
+  };
   return servicos;
 }
 
@@ -262,7 +272,7 @@ void TelaExecucao::recusar(const sessao::ValorForaDoAlcance& fora) {
                                      : "execucao.valor_fora_do_alcance",
                                  {{"n", fora.fase},
                                   {"esquema", fora.esquema},
-                                  {"campo", fora.campo},
+                                  {"campo", rotulo_campo(fora.campo)},
                                   {"valor", fora.valor},
                                   {"maximo", sessao::MAXIMO_PARAMETRO}});
   auto voltar = tk::enquanto_viva(vida(), [this] { voltar_a_origem(); });

@@ -8,6 +8,7 @@
 #include "dados/perfis.h"
 #include "plataforma/kit/tema.h"
 #include "sessao/parametros.h"
+#include "sessao/textos.h"
 #include "telas/editor/editor_resumo.h"
 #include "telas/quadro/i18n.h"
 #include "telas/quadro/listagem_experimentos.h"
@@ -132,12 +133,7 @@ std::string resumir_fase(int64_t idx, const Json& fase) {
   const std::string texto_esquema =
       resumir_esquema(esquema, campo(fase, "params", Json::object()));
 
-  const std::string reforcos = comum::py_strip(texto(campo(fase, "criterio_reforcos", "")));
-  const std::string minutos = comum::py_strip(texto(campo(fase, "criterio_tempo_min", "")));
-  std::vector<std::string> criterios;
-  if (!reforcos.empty() && esquema != "Ext") criterios.push_back(reforcos + "ref");
-  if (!minutos.empty()) criterios.push_back(minutos + "min");
-  const std::string texto_criterios = criterios.empty() ? "—" : juntar(criterios, "/");
+  const std::string texto_criterios = sessao::texto_criterio(fase, sessao::FormaCriterio::compacta);
 
   const std::string exibicao =
       editor::fmt_seg(campo(fase, "n_segundos", 0)) + "/" +
@@ -194,6 +190,31 @@ Cartao montar_cartao(const Json& exp, const Json* status, std::string_view ambie
   for (size_t i = 0; i < n_fases; ++i)
     cartao.resumo.push_back(resumir_fase(static_cast<int64_t>(i) + 1, fases[i]));
   return cartao;
+}
+
+std::vector<std::string> textos_estado_lab(std::string_view ambiente) {
+  const auto estado = [](std::string_view status, std::string_view srv, size_t faltando) {
+    return Json{{"status", status}, {"srv_status", srv}, {"faltando", Json(faltando, Json("M"))}};
+  };
+  const Json visivel = estado("verde", "ativo_visivel", 0);
+  const Json oculto = estado("verde", "ativo_oculto", 0);
+  const Json aguardando = estado("amarelo", "ativo_visivel", 99);
+  struct Estado {
+    const Json* status;  // nullptr: no entry
+    bool modificado, conhecido;
+  };
+  std::vector<std::string> textos;
+  for (const Estado& e : {Estado{nullptr, false, false}, Estado{nullptr, false, true},
+                          Estado{&visivel, true, true}, Estado{&oculto, true, true},
+                          Estado{&aguardando, false, true}, Estado{&visivel, false, true},
+                          Estado{&oculto, false, true}})
+    textos.push_back(estado_lab(e.status, e.modificado, ambiente, e.conhecido).botao.texto);
+  return textos;
+}
+
+std::vector<std::string> textos_disponivel(std::string_view ambiente) {
+  return {botao_disponivel(Json{{"disponivel", true}}, ambiente).texto,
+          botao_disponivel(Json{{"disponivel", false}}, ambiente).texto};
 }
 
 }  // namespace vorelian::telas

@@ -91,4 +91,11 @@ Cartao montar_cartao(const nlohmann::ordered_json& exp, const nlohmann::ordered_
                      std::string_view ambiente, std::string_view perfil, bool lab_conhecido = true,
                      bool alterado = false);
 
+// Every text the laboratory-state button can show in `ambiente` (waiting
+// for up to 99 machines), and both texts of the availability button there:
+// a card's buttons are as wide as the widest text they can show, so that a
+// change of state moves none of them.
+std::vector<std::string> textos_estado_lab(std::string_view ambiente);
+std::vector<std::string> textos_disponivel(std::string_view ambiente);
+
 }  // namespace vorelian::telas

@@ -137,8 +137,11 @@ void ContaExperimentos::mostrar_consent() {
                                                              .altura = m.texto_h,
                                                              .quebra = "word"});
   texto.pack({.padx = 30});
-  texto.inserir("1.0", t("analytics.texto_consent"));
-  texto.configurar({.estado = kit::Estado::desabilitado});
+  const std::string questao = t("analytics.texto_consent");
+  texto.inserir("1.0", questao);
+  // The whole question shows, never a line cut at the box's foot.
+  texto.configurar({.altura = std::max(m.texto_h, texto.altura_para(questao)),
+                    .estado = kit::Estado::desabilitado});
 
   auto& linha = kit::criar<kit::Quadro>(top, kit::OpcoesQuadro{.cor = kit::TRANSPARENTE});
   linha.pack({.pady = std::max(20, sh_ / 40)});
@@ -154,6 +157,7 @@ void ContaExperimentos::mostrar_consent() {
                          escolher(false), escolher(true),
                          {.cancelar = t("analytics.desativar_agora"), .salvar = t("analytics.aceitar")});
   top.protocolo("WM_DELETE_WINDOW", escolher(true));
+  ajustar_altura_modal(top, m.dlg_w, m.dlg_h, sw, sh_);
   consent_ = {.janela = &top, .texto = &texto, .desativar = &desativar, .aceitar = &aceitar};
   aberto_consent_ = {top.vida(), fechar};
 }

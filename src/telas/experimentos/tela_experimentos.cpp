@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "analytics/coletor.h"
 #include "comum/python.h"
@@ -77,6 +78,8 @@ TelaExperimentos::TelaExperimentos(Contexto& app, std::unique_ptr<PartesExperime
   criar_banners();
   partes_->iniciar(*this);
   renderizar_lista();
+  if (const std::optional<int> rolagem = std::exchange(app.sessao().rolagem_experimentos, {}))
+    rolar_para(*rolagem);
 
   if (!analytics::coletor::consent_mostrado()) after(600, [this] { partes_->mostrar_consent(); });
   after(2000, [this] { partes_->verificar_versao(); });
@@ -123,7 +126,11 @@ void TelaExperimentos::criar_barra() {
     btn_cfg_->pack({.lado = "right", .padx = {0, 8}});
   }
   btn_novo_ = &botao(
-      t("experimentos.novo"), m_.largura_novo, [raiz] { raiz->navegar("editor", {}); },
+      t("experimentos.novo"), m_.largura_novo,
+      [this, raiz] {
+        lembrar_rolagem();
+        raiz->navegar("editor", {});
+      },
       kit::CORES.primario, kit::CORES.primario_hover, kit::Peso::negrito);
   btn_novo_->pack({.lado = "right", .padx = {0, 12}});
   btn_opcoes_ = &botao(t("experimentos.opcoes_btn"), m_.largura_sync, [this] { abrir_opcoes(); });
@@ -353,10 +360,11 @@ void TelaExperimentos::adicionar_item(const Json& exp,
   acoes.pack({.pady = {8, 0}, .ancora = "w"});
 
   const int bw = std::max(80, sh_ / 12);
-  std::vector<kit::Botao*> ordem;
+  std::vector<kit::Widget*> ordem;  // the row's widgets, left to right
   const auto botao = [&](std::string texto, const std::string& cor, const std::string& hover,
                          std::function<void()> comando, int largura = 0,
-                         std::optional<std::string> cor_texto = {}) -> kit::Botao* {
+                         std::optional<std::string> cor_texto = {},
+                         std::vector<std::string> textos_largura = {}) -> kit::Botao* {
     auto& b = kit::criar<kit::Botao>(acoes, kit::OpcoesBotao{.texto = std::move(texto),
                                                              .fonte = kit::fonte(m_.botao),
                                                              .cor = cor,
@@ -364,6 +372,7 @@ void TelaExperimentos::adicionar_item(const Json& exp,
                                                              .cor_texto = cor_texto,
                                                              .raio = m_.btn_h / 4,
                                                              .largura = largura > 0 ? largura : bw,
+                                                             .textos_largura = std::move(textos_largura),
                                                              .altura = m_.btn_h,
                                                              .comando = std::move(comando)});
     ordem.push_back(&b);
@@ -379,21 +388,41 @@ void TelaExperimentos::adicionar_item(const Json& exp,
   } else {
     Contexto* raiz = &app;
     b.editar = botao(t("experimentos.editar"), kit::CORES.primario, kit::CORES.primario_hover,
-                     [raiz, exp] { raiz->navegar("editor", {.experimento = exp}); });
+                     [this, raiz, exp] {
+                       lembrar_rolagem();
+                       raiz->navegar("editor", {.experimento = exp});
+                     });
     b.testar = botao(
         t("experimentos.testar"), kit::CORES.aviso, kit::CORES.aviso_hover,
         [this, exp] { pre_teste(exp); }, 0, kit::CORES.texto_sobre_claro);
+    // A publication or a visibility change rebuilds the card with another
+    // state text, and without the availability button: the state button is
+    // as wide as its widest text and the availability button's place stays
+    // held, so that no button moves under the pointer.
     if (c.lab) {
       const AcaoLab acao = c.lab->acao;
-      b.lab = botao(c.lab->botao.texto, c.lab->botao.cor, c.lab->botao.cor_hover,
-                    [this, exp, acao] {
-                      if (acao == AcaoLab::publicar) partes_->publicar(exp);
-                      if (acao == AcaoLab::visibilidade) partes_->popup_estado_publicado(exp);
-                    });
+      b.lab = botao(
+          c.lab->botao.texto, c.lab->botao.cor, c.lab->botao.cor_hover,
+          [this, exp, acao] {
+            if (acao == AcaoLab::publicar) partes_->publicar(exp);
+            if (acao == AcaoLab::visibilidade) partes_->popup_estado_publicado(exp);
+          },
+          0, {}, textos_estado_lab(ambiente_));
     }
-    if (c.disponivel)
-      b.disponivel = botao(c.disponivel->texto, c.disponivel->cor, c.disponivel->cor_hover,
-                           [this, exp] { toggle_disponivel(exp); });
+    const BotaoCartao disponivel = c.disponivel.value_or(BotaoCartao{"", "transparent", "transparent"});
+    b.disponivel = botao(
+        disponivel.texto, disponivel.cor, disponivel.cor_hover,
+        [this, exp] { toggle_disponivel(exp); }, 0, {}, textos_disponivel(ambiente_));
+    if (!c.disponivel) {
+      // Only its place: a blank frame as wide as the button would be.
+      const int largura = b.disponivel->largura_requerida();
+      b.disponivel->destroy();
+      ordem.pop_back();
+      b.disponivel = nullptr;
+      auto& vaga = kit::criar<kit::Quadro>(acoes, kit::OpcoesQuadro{.cor = "transparent"});
+      vaga.tk()("configure", "-width", largura, "-height", 1);
+      ordem.push_back(&vaga);
+    }
     b.duplicar = botao(t("experimentos.duplicar"), kit::CORES.duplicar, kit::CORES.duplicar_hover,
                        [this, exp] { duplicar(exp); });
     b.exportar = botao(t("experimentos.exportar_outro"), "#5D4037", "#3E2723",
@@ -512,7 +541,31 @@ void TelaExperimentos::configuracoes() {
   abrir_dialogo_configuracoes(app, sh_, vida(), oferta_update_, [this] { partes_->confirmar_update(); });
 }
 
+void TelaExperimentos::lembrar_rolagem() {
+  const int altura = static_cast<int>(
+      tk::chamar("winfo", "reqheight", scroll_->interior().tk()).inteiro());
+  const int vista = static_cast<int>(tk::chamar("winfo", "height", scroll_->canvas()).inteiro());
+  app.sessao().rolagem_experimentos =
+      static_cast<int>(scroll_->yview().first * std::max(altura, vista) + 0.5);
+}
+
+void TelaExperimentos::rolar_para(int pixels) {
+  // The list has its height only once Tk has laid it out: the first time
+  // the inner frame is sized, the view moves there.
+  rolagem_pendente_ = pixels;
+  scroll_->interior().bind("<Configure>", [this](const tk::Evento&) {
+    const int altura = static_cast<int>(
+        tk::chamar("winfo", "reqheight", scroll_->interior().tk()).inteiro());
+    if (!rolagem_pendente_ || altura <= 1) return;
+    const int vista = static_cast<int>(tk::chamar("winfo", "height", scroll_->canvas()).inteiro());
+    scroll_->canvas()("yview", "moveto",
+                      static_cast<double>(*rolagem_pendente_) / std::max(altura, vista));
+    rolagem_pendente_.reset();
+  });
+}
+
 void TelaExperimentos::pre_teste(const Json& exp) {
+  lembrar_rolagem();
   app.sessao().experimento = exp;
   app.sessao().pre_teste = true;
   app.sessao().pre_teste_origem = "experimentos";

@@ -220,6 +220,10 @@ class TelaExperimentos : public Tela {
   void adicionar_item(const nlohmann::ordered_json& exp,
                       const std::map<std::string, sync::VersaoLocal>& versoes);
   void toggle_resumo(const std::string& exp_id, kit::Quadro& bloco, kit::Botao& botao);
+  // Keeps in the session how far down the list is scrolled, for the next
+  // browser; rolar_para scrolls this one there once its list is laid out.
+  void lembrar_rolagem();
+  void rolar_para(int pixels);
   // Runs a change of the store; a failure is shown in a message box. The
   // list is rendered again in either case. True when the change was made.
   bool alterar_loja(const std::function<void(dados::Gerenciador&)>& mudanca);
@@ -236,6 +240,7 @@ class TelaExperimentos : public Tela {
   bool lab_conhecido_ = true;  // false: the laboratory's states are unknown
   std::chrono::steady_clock::time_point recebidos_ate_{};  // the received banner stays until then
   std::vector<ItemCartao> itens_;
+  std::optional<int> rolagem_pendente_;  // pixels rolar_para still has to scroll
 
   // Widgets of this screen, alive as long as it is.
   kit::Rotulo* lbl_titulo_ = nullptr;

@@ -189,6 +189,8 @@ void SidebarPastas::atualizar(const std::vector<std::string>& pastas, const std:
                                 .cor = cor,
                                 .cor_hover = hover,
                                 .raio = 7,
+                                .largura = 1,
+                                .reticencias = true,
                                 .altura = 28,
                                 .comando = [sel = selecionar_, pasta] { sel(pasta); }});
     b.pack({.preencher = "x", .pady = 2});

@@ -2,8 +2,11 @@
 #include "telas/quadro/dialogo_modal.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "plataforma/kit/escala.h"
 #include "plataforma/kit/tema.h"
+#include "plataforma/tk/interpretador.h"
 #include "plataforma/tk/janela.h"
 #include "telas/quadro/i18n.h"
 
@@ -29,6 +32,13 @@ DialogoModal criar_dialogo_modal(Contexto& app, const std::string& titulo, int l
     d->destroy();
   };
   return {dlg, std::move(fechar)};
+}
+
+void ajustar_altura_modal(kit::JanelaDialogo& janela, int largura, int altura, int sw, int sh) {
+  tk::update_idletasks();
+  const double pedida = static_cast<double>(janela.altura_requerida()) / kit::fator_escala();
+  const int nova = std::min(sh, std::max(altura, static_cast<int>(std::ceil(pedida))));
+  janela.geometria(largura, nova, (sw - largura) / 2, (sh - nova) / 2);
 }
 
 kit::Entrada& criar_campo_modal(kit::Widget& pai, const std::string& rotulo, int fonte, int largura,

@@ -27,6 +27,11 @@ struct DialogoModal {
 DialogoModal criar_dialogo_modal(Contexto& app, const std::string& titulo, int largura,
                                  int altura, int sw, int sh);
 
+// Once its content is built: the dialog grows taller than `altura` when its
+// content asks for more (never beyond the `sh` high screen), centred again
+// on the `sw` by `sh` screen, so that nothing of it is cut at its foot.
+void ajustar_altura_modal(kit::JanelaDialogo& janela, int largura, int altura, int sw, int sh);
+
 // A field of a card dialog: its caption in "gray60" above an entry `largura`
 // by `altura` (showing `mostrar` for each character when it is not empty),
 // with `abaixo` pixels below it.

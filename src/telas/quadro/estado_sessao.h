@@ -49,6 +49,11 @@ struct EstadoSessao {
   // The configured results folder when it could not be written and the file
   // went to the default folder instead; empty otherwise.
   std::optional<std::string> pasta_recusada;
+  // How far down (pixels) the experiments list was scrolled when the
+  // browser was left for the editor or a pre-test; the next browser takes
+  // it and scrolls there, so that a card low in the list need not be looked
+  // for again.
+  std::optional<int> rolagem_experimentos;
 };
 
 }  // namespace vorelian::telas

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "comum/arquivo.h"
 #include "plataforma/imagem/imagem.h"
 #include "telas/quadro/i18n.h"
 
@@ -47,6 +48,8 @@ std::string motivo_do_erro(const std::exception& erro) {
       return t("editor.motivo_ligacao");
     case ENOENT:
       return t("editor.motivo_nao_existe");
+    case ENOTDIR:
+      return t("editor.motivo_nao_pasta");
     case EINVAL:
     case EISDIR:
       return t("editor.motivo_nao_comum");
@@ -59,6 +62,13 @@ std::string motivo_do_erro(const std::exception& erro) {
     default:
       return t("editor.motivo_outro", {{"erro", codigo.message()}});
   }
+}
+
+std::filesystem::path caminho_do_erro(const std::exception& erro) {
+  if (const auto* arquivo = dynamic_cast<const comum::FalhaArquivo*>(&erro)) return arquivo->caminho();
+  if (const auto* sistema = dynamic_cast<const std::filesystem::filesystem_error*>(&erro))
+    return sistema->path1();
+  return {};
 }
 
 }  // namespace vorelian::telas

@@ -6,13 +6,19 @@
 #pragma once
 
 #include <exception>
+#include <filesystem>
 #include <string>
 
 namespace vorelian::telas {
 
 // The reason for `erro`: the common system answers (no permission, a link,
-// missing, not a regular file, full disk, read-only) and the picture layer's
+// missing, a file where a folder should be, not a regular file, full disk,
+// read-only) and the picture layer's
 // kinds of failure by name; any other failure with its own text.
 std::string motivo_do_erro(const std::exception& erro);
+
+// The path a failed file operation concerns (comum::FalhaArquivo,
+// std::filesystem::filesystem_error); empty for any other failure.
+std::filesystem::path caminho_do_erro(const std::exception& erro);
 
 }  // namespace vorelian::telas

@@ -454,14 +454,22 @@ TEST_F(Editor, MiniaturaDaFiguraFixa) {
 // On a 1366x768 screen the form and its bottom bar are drawn: the saved
 // picture holds the save button's blue and the pre-test yellow in the
 // bottom strip, yellow to the right of blue.
-TEST_F(Editor, DesenhadoEm1366x768) {
-  ContextoFalso contexto{1366, 768};
-  contexto.raiz.geometria(1366, 768, 0, 0);
+// A new experiment's editor filling a window of the whole `contexto` screen,
+// loaded and drawn.
+TelaEditor& editor_na_tela(ContextoFalso& contexto) {
+  contexto.raiz.geometria(contexto.sw(), contexto.sh(), 0, 0);
   auto& tela = kit::criar<TelaEditor>(contexto, std::nullopt);
   tela.pack({.preencher = "both", .expandir = true});
   mostrar(tela.tk());
-  ASSERT_TRUE(rodar_ate([&] { return tela.carregado(); }, 30s));
+  EXPECT_TRUE(rodar_ate([&] { return tela.carregado(); }, 30s));
   rodar_por(300ms);
+  return tela;
+}
+
+TEST_F(Editor, DesenhadoEm1366x768) {
+  ContextoFalso contexto{1366, 768};
+  auto& tela = editor_na_tela(contexto);
+  ASSERT_TRUE(tela.carregado());
   const imagem::ImagemRgb foto = imagem::abrir_rgb(capturar_tela(tela.tk(), "editor_1366x768"));
   ASSERT_EQ(foto.largura(), 1366);
   ASSERT_EQ(foto.altura(), 768);
@@ -480,5 +488,21 @@ TEST_F(Editor, DesenhadoEm1366x768) {
   EXPECT_LE(amarelo.second, 1366 - 40);
 }
 
+// On a 1024 x 768 screen every line of the configuration monitor shows
+// whole: a line wider than the window continues below, never cut at the
+// right.
+TEST_F(Editor, MonitorLinesShowWholeAt1024x768) {
+  ContextoFalso contexto{1024, 768};
+  auto& tela = editor_na_tela(contexto);
+  ASSERT_TRUE(rodar_ate([&] { return tela.textos_monitor().size() == 1; }));
+  const std::string linha = tela.linhas_monitor().at(1)->caminho();
+  const auto winfo = [&](const char* o) { return tk::chamar("winfo", o, linha).inteiro(); };
+  EXPECT_GE(winfo("width"), winfo("reqwidth"));
+  EXPECT_GE(winfo("height"), winfo("reqheight"));
+  EXPECT_LE(winfo("rootx") + winfo("width"), 1024);
+  capturar_tela(tela.tk(), "editor_1024x768");
+}
+
 }  // namespace
 }  // namespace vorelian::teste
+

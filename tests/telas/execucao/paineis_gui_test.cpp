@@ -67,9 +67,10 @@ TEST_F(Paineis, CartoesMostramAFaseEMarcamOEstado) {
   EXPECT_EQ(painel.cards()[0].lbl_det->texto(),
             "Esquema:  FR  n=5\nGrade visível: 5s  |  Intervalo: 2s\nCritério: 25 ref / 5 min\n"
             "Figuras:  2 estímulos\nFigura-alvo: Fixa\nEntre fases: Sem texto");
+  // An extinction phase earns no point: its reinforcer criterion is not one.
   EXPECT_EQ(painel.cards()[4].lbl_det->texto(),
             "Esquema:  Ext  inat=—\nGrade visível: 5s  |  Intervalo: 2s\n"
-            "Critério: 25 ref / 5 min\nFiguras:  1 estímulo\nEntre fases: Sem texto");
+            "Critério: 5 min\nFiguras:  1 estímulo\nEntre fases: Sem texto");
 
   struct Esperado {
     const char *card, *marca, *cor_marca, *cor_numero, *cor_detalhes;

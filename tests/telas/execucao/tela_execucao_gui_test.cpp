@@ -457,7 +457,10 @@ TEST_F(SessaoNaTela, AFailedSaveOffersAnotherFolder) {
   ASSERT_EQ(roteiro->pedidos().size(), 3u);
   const auto& erro = std::get<tk::PedidoMensagem>(roteiro->pedidos()[0]);
   EXPECT_EQ(erro.titulo, "Vorelian");
-  EXPECT_EQ(erro.mensagem.rfind("Não foi possível salvar o arquivo CSV:\n", 0), 0u);
+  // Said in the user's words: the reason and the place, no system English.
+  EXPECT_EQ(erro.mensagem, "Não foi possível salvar o arquivo CSV:\n" +
+                               (pastas.home() / "Documents" / "Resultados_Vorelian").string() +
+                               ": um arquivo está no lugar de uma pasta.");
   EXPECT_EQ(erro.botoes, tk::Botoes::repetir_cancelar);
   EXPECT_TRUE(std::holds_alternative<tk::PedidoPasta>(roteiro->pedidos()[2]));
   ASSERT_TRUE(app->sessao().csv_caminho);
@@ -466,8 +469,8 @@ TEST_F(SessaoNaTela, AFailedSaveOffersAnotherFolder) {
 
 // A phase with a number too large to run, or a criterion below 1 (which
 // would end the phase at its first point), is refused before anything
-// starts: the message names it, and its answer leads back to where the run
-// began.
+// starts: the message names it by the editor's label, and its answer leads
+// back to where the run began.
 TEST_F(SessaoNaTela, APhaseWithAValueItCannotRunIsRefusedBeforeTheStart) {
   struct Caso {
     const char* origem;
@@ -476,10 +479,10 @@ TEST_F(SessaoNaTela, APhaseWithAValueItCannotRunIsRefusedBeforeTheStart) {
     const char* mensagem;
   } casos[] = {
       {"selecao", "selecao", {{"esquema", "FR"}, {"params", {{"fr_valor", "9999999999999999999"}}}},
-       "A fase 2 (FR) não pode ser executada: o valor 9999999999999999999 de \"fr_valor\" "
+       "A fase 2 (FR) não pode ser executada: o valor 9999999999999999999 de \"Razão (N)\" "
        "passa do máximo de 1000000000. Corrija a fase no editor antes de iniciar a sessão."},
       {"experimentos", "experimentos", {{"criterio_reforcos", " 0 "}},
-       "A fase 2 (CRF) não pode ser executada: o valor  0  de \"criterio_reforcos\" deve ser "
+       "A fase 2 (CRF) não pode ser executada: o valor  0  de \"Critério de reforços\" deve ser "
        "um número inteiro maior que zero. Corrija a fase no editor antes de iniciar a sessão."},
   };
   for (const Caso& c : casos) {

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "comum/python.h"
+#include "sessao/textos.h"
+#include "telas/editor/editor_resumo.h"
 #include "suporte/fuso_fixo.h"
 #include "telas/quadro/listagem_experimentos.h"
 
@@ -154,6 +157,30 @@ TEST(ResumirFase, CriteriaTargetAndWideColumns) {
   const std::string largo =
       com({{"esquema", "DRH"}, {"params", {{"drh_respostas", "1000"}, {"drh_janela", "2000"}}}});
   EXPECT_NE(largo.find("F03  DRH1000/2000s  Enc: "), std::string::npos);
+}
+
+// A criterion stored as null, blank or missing is no criterion, and the
+// editor's summary, the card and the operator's phase list say so alike.
+TEST(ResumirFase, NoCriterionReadsAlikeInTheEditorTheCardAndThePanel) {
+  for (const std::optional<Json>& nenhum : {std::optional<Json>(nullptr), std::optional<Json>("  "),
+                                             std::optional<Json>()}) {
+    Json fase = fase_fr();
+    for (const char* chave : {"criterio_reforcos", "criterio_tempo_min"})
+      if (nenhum)
+        fase[chave] = *nenhum;
+      else
+        fase.erase(chave);
+    const std::string editor = editor::resumir_fase(1, fase);
+    EXPECT_NE(editor.find("Encerra:— "), std::string::npos) << editor;
+    const std::string cartao = resumir_fase(1, fase);
+    EXPECT_NE(cartao.find("Enc: — "), std::string::npos) << cartao;
+    EXPECT_EQ(sessao::detalhes_fase(fase).at(2), "Critério: —");
+  }
+  Json so_tempo = fase_fr();
+  so_tempo["criterio_reforcos"] = nullptr;
+  EXPECT_NE(resumir_fase(1, so_tempo).find("Enc: 5min "), std::string::npos);
+  EXPECT_NE(editor::resumir_fase(1, so_tempo).find("Encerra:5min "), std::string::npos);
+  EXPECT_EQ(sessao::detalhes_fase(so_tempo).at(2), "Critério: 5 min");
 }
 
 Json experimento(Json mudancas = Json::object()) {

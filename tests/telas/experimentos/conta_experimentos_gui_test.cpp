@@ -162,14 +162,30 @@ TEST_F(Conta, ConsentIsMarkedAtOnceAndStoresTheAnswerWhenItCloses) {
   }
 }
 
-TEST_F(Conta, ConsentOnASmallScreenTakesTheMinimumSizes) {
-  ContextoFalso pequeno{1366, 768};
-  ContaExperimentos outra{pequeno, 768};
-  outra.mostrar_consent();
-  const auto d = outra.dialogo_consent();
-  ASSERT_NE(d.janela, nullptr);
-  mostrar(d.janela->tk());
-  EXPECT_EQ(d.janela->geometria(), "520x400+423+184");
+// A small screen gives the minimum sizes, and the whole question shows, no
+// line cut at the box's foot, with both answers inside the dialog.
+TEST_F(Conta, ConsentOnASmallScreenTakesTheMinimumSizesAndShowsItsWholeText) {
+  for (const auto& [sw, geometria] : {std::pair{1366, "520x400+423+184"}, std::pair{1024, "520x400+252+184"}}) {
+    SCOPED_TRACE(sw);
+    ContextoFalso pequeno{sw, 768};
+    ContaExperimentos outra{pequeno, 768};
+    outra.mostrar_consent();
+    const auto d = outra.dialogo_consent();
+    ASSERT_NE(d.janela, nullptr);
+    mostrar(d.janela->tk());
+    tk::update();
+    EXPECT_EQ(d.janela->geometria(), geometria);
+    const tk::Widget& texto = d.texto->texto();
+    EXPECT_LE(texto("count", "-update", "-ypixels", "1.0", "end").inteiro(),
+              tk::chamar("winfo", "height", texto).inteiro());
+    const int64_t altura = tk::chamar("winfo", "height", d.janela->tk()).inteiro();
+    for (const kit::Widget* w : std::initializer_list<const kit::Widget*>{d.texto, d.aceitar, d.desativar})
+      EXPECT_LE(tk::chamar("winfo", "y", w->tk()).inteiro() + tk::chamar("winfo", "height", w->tk()).inteiro(),
+                altura)
+          << w->caminho();
+    if (sw == 1024) capturar_tela(d.janela->tk(), "dialogo_consent_1024x768");
+    d.aceitar->invocar();
+  }
 }
 
 // The real screen: the question comes 600 ms after it opens, only while it

@@ -11,9 +11,11 @@
 #include "dados/gerenciador.h"
 #include "fundacao/base.h"
 #include "fundacao/configuracao.h"
+#include "plataforma/imagem/imagem.h"
 #include "shell/exemplos.h"
 #include "sync/versoes_locais.h"
 #include "telas/apoio/app_teste.h"
+#include "telas/editor/tela_editor.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/quadro/i18n.h"
 
@@ -155,6 +157,71 @@ TEST_F(Experimentos, ResearcherBarAndLaboratoryStates) {
   clicar(id.botoes.disponivel->desenho());
   EXPECT_EQ(loja.listar("pesquisa")[3]["disponivel"], true);
   EXPECT_EQ(t.itens()[3].botoes.disponivel->cor(), "#2E7D32");
+}
+
+// A background pass that publishes an experiment, or changes its state in
+// the laboratory, rebuilds its card: no button may move under the pointer.
+TEST_F(Experimentos, CardButtonsKeepTheirPlacesAcrossLaboratoryStates) {
+  iniciar_app();
+  definir_instalacao(Json::object());
+  const Json exp = guardar("a", {}, "pesquisa");
+  TelaExperimentos& t = abrir("pesquisador", "pesquisa");
+  const auto posicoes = [&] {
+    tk::update();
+    const auto& b = t.itens().at(0).botoes;
+    std::vector<int> x;
+    for (kit::Botao* botao : {b.editar, b.testar, b.lab, b.duplicar, b.exportar, b.resumo, b.excluir})
+      x.push_back(botao->x_raiz());
+    return x;
+  };
+  const std::vector<int> antes = posicoes();
+  const auto entrada = [](const char* status, const char* srv, Json faltando) {
+    return Json{{"status", status}, {"srv_status", srv}, {"faltando", std::move(faltando)},
+                {"publicado_em", "2099-01-01T00:00:00Z"}};
+  };
+  for (const Json& status :
+       {entrada("verde", "ativo_visivel", Json::array()), entrada("verde", "ativo_oculto", Json::array()),
+        entrada("amarelo", "ativo_visivel", Json::array({"M1", "M2", "M3"}))}) {
+    t.aplicar_badges({{exp["id"], status}});
+    ASSERT_EQ(t.itens().at(0).botoes.disponivel, nullptr);
+    EXPECT_EQ(posicoes(), antes) << status.dump() << "\n" << t.itens()[0].botoes.lab->texto();
+  }
+  t.aplicar_badges({}, false);  // states unknown
+  EXPECT_EQ(posicoes(), antes);
+  t.aplicar_badges({});
+  clicar(t.itens()[0].botoes.disponivel->desenho());  // hidden here: the other text
+  EXPECT_EQ(posicoes(), antes);
+}
+
+// A card low in the list is where it was when its editor saves and returns.
+TEST_F(Experimentos, TheListKeepsItsScrollAcrossTheEditor) {
+  std::filesystem::create_directories(PASTA_FIGURAS());
+  const auto figura = PASTA_FIGURAS() / "f.jpg";
+  imagem::gravar_jpeg(imagem::ImagemRgb::preenchida({60, 40}, {50, 60, 90}), figura, 90);
+  iniciar_app();
+  for (int i = 0; i < 20; ++i) guardar("exp " + std::to_string(100 + i));
+  TelaExperimentos& t = abrir("professor");
+  tk::update();
+  t.scroll().canvas()("yview", "moveto", 0.6);
+  tk::update();
+  const double topo = t.scroll().yview().first;
+  ASSERT_GT(topo, 0.3);
+  t.itens().at(15).botoes.editar->invocar();
+  auto* editor = dynamic_cast<telas::TelaEditor*>(app->frame_atual());
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(rodar_ate([&] { return editor->carregado(); }, 30s));
+  editor->fases_frames().at(0)->galeria().set_estimulos({figura.string()});
+  editor->salvar();
+  ASSERT_EQ(editor->texto_erro(), "");
+  ASSERT_TRUE(rodar_ate([&] { return app->tela_atual() == "experimentos"; }, 10s));
+  rodar_por(200ms);
+  EXPECT_NEAR(tela().scroll().yview().first, topo, 0.01);
+
+  // Back from the profile screen the list starts at its top again.
+  app->navegar("perfil");
+  app->navegar("experimentos");
+  rodar_por(200ms);
+  EXPECT_EQ(tela().scroll().yview().first, 0.0);
 }
 
 TEST_F(Experimentos, TechnicianSeesNoLaboratoryButtonAndTheBinRoundTrip) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "comum/utf8.h"
 #include "dados/gerenciador.h"
 #include "fundacao/base.h"
 #include "plataforma/imagem/imagem.h"
@@ -255,6 +256,39 @@ TEST_F(Galeria, AFolderThatVanishesSaysSoAndTheSidebarStaysUsable) {
   g.selecionar_subpasta("vazia");
   ASSERT_NE(g.aviso(), nullptr);
   EXPECT_EQ(g.aviso()->texto(), "editor.sem_figuras");
+}
+
+// A folder name wider than the sidebar is cut between whole characters,
+// with "…", never through a letter; one that fits is shown whole.
+TEST_F(Galeria, ALongFolderNameIsCutBetweenWholeCharacters) {
+  const std::string longo = "Subpasta Ação de Reforço Contínuo";
+  fs::create_directories(figuras() / longo);
+  fs::create_directories(figuras() / "Aé");
+  auto& g = montar();
+  tk::update();
+  const auto desenhado = [](const kit::Botao& b) {
+    std::string texto;
+    const tk::Widget& c = b.desenho();
+    for (const tk::Obj& id : tk::chamar(c, "find", "all").itens())
+      if (tk::chamar(c, "type", id).texto() == "text") texto += tk::chamar(c, "itemcget", id, "-text").texto();
+    return texto;
+  };
+  const std::vector<kit::Botao*>& entradas = g.entradas_sidebar();
+  const auto achar = [&](const std::string& nome) {
+    const auto it = std::find_if(entradas.begin(), entradas.end(),
+                                 [&](kit::Botao* b) { return b->texto() == nome; });
+    return it == entradas.end() ? nullptr : *it;
+  };
+  ASSERT_NE(achar(longo), nullptr);
+  const std::string cortado = desenhado(*achar(longo));
+  ASSERT_TRUE(cortado.ends_with("…")) << cortado;
+  const std::string inicio = cortado.substr(0, cortado.size() - std::string("…").size());
+  EXPECT_GE(inicio.size(), 3u) << cortado;
+  EXPECT_EQ(longo.rfind(inicio, 0), 0u) << cortado;
+  EXPECT_EQ(comum::utf8_reparado(inicio), inicio) << cortado;  // whole characters only
+  EXPECT_LE(achar(longo)->largura_atual(), g.entradas_sidebar()[0]->largura_atual());
+  ASSERT_NE(achar("Aé"), nullptr);
+  EXPECT_EQ(desenhado(*achar("Aé")), "Aé");
 }
 
 TEST_F(Galeria, NewSubfolderDialog) {

@@ -41,8 +41,8 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds FATIA{50};
 
-// A request that read more than this gives its memory back to the system
-// once answered: freed memory otherwise stays with the thread's arena.
+// A request that read or wrote more than this gives its memory back to the
+// system once answered: freed memory otherwise stays with the thread's arena.
 constexpr size_t LIDOS_DEVOLVER_MEMORIA = 1 << 20;
 
 // What a refused body's client may still send, read and dropped for this

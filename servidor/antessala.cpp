@@ -3,6 +3,7 @@
 
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,6 +40,21 @@ std::string_view sem_brancos(std::string_view texto) {
 void fechar_socket(int sock) {
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);
+}
+
+// As many connections as the limit of open files leaves room for.
+size_t conexoes_cabem() {
+  rlimit limite{};
+  if (::getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY)
+    return Antessala::CONEXOES_MAXIMAS;
+  const size_t livres = limite.rlim_cur > 2 * Antessala::DESCRITORES_RESERVADOS
+                            ? limite.rlim_cur - Antessala::DESCRITORES_RESERVADOS
+                            : limite.rlim_cur / 2;
+  return std::min(Antessala::CONEXOES_MAXIMAS, livres);
+}
+
+uint32_t eventos_de(const Conexao& conexao) {
+  return conexao.por_enviar.empty() ? EPOLLIN | EPOLLRDHUP : EPOLLOUT;
 }
 
 }  // namespace
@@ -81,7 +97,10 @@ Pedido avaliar_pedido(std::string_view recebidos, size_t cabeca_maxima, size_t c
 }
 
 Antessala::Antessala(Prazos prazos, size_t cabeca_maxima, Entrega entregar)
-    : prazos_(prazos), cabeca_maxima_(cabeca_maxima), entregar_(std::move(entregar)) {
+    : prazos_(prazos),
+      cabeca_maxima_(cabeca_maxima),
+      entregar_(std::move(entregar)),
+      conexoes_maximas_(conexoes_cabem()) {
   epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
   despertar_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   epoll_event evento{};
@@ -139,8 +158,15 @@ void Antessala::laco() {
       if (sock == despertar_) {
         uint64_t lidos;
         [[maybe_unused]] const ssize_t r = ::read(despertar_, &lidos, sizeof lidos);
-      } else {
-        ler(sock);
+      } else if (const auto achada = vigiadas_.find(sock); achada != vigiadas_.end()) {
+        const Conexao& conexao = achada->second.conexao;
+        if (!conexao.por_enviar.empty()) {
+          escrever(sock);
+        } else if (conexao.seguinte == Seguinte::descartar) {
+          descartar(sock);
+        } else {
+          ler(sock);
+        }
       }
     }
     std::vector<Conexao> chegadas;
@@ -162,18 +188,107 @@ void Antessala::laco() {
 
 void Antessala::admitir(Conexao conexao) {
   const int sock = conexao.sock;
+  // A full room makes way: its oldest connection is idle, slow or not
+  // reading, while the new one may be a client with its request in.
+  if (vigiadas_.size() >= conexoes_maximas_) fechar(ordem_.front());
   epoll_event evento{};
-  evento.events = EPOLLIN | EPOLLRDHUP;
+  evento.events = eventos_de(conexao);
   evento.data.fd = sock;
-  if (vigiadas_.size() >= CONEXOES_MAXIMAS ||
-      ::epoll_ctl(epoll_, EPOLL_CTL_ADD, sock, &evento) != 0) {
+  if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, sock, &evento) != 0) {
     fechar_socket(sock);
     return;
   }
+  const auto agora = Relogio::now();
+  ordem_.push_back(sock);
+  Vigiada vigiada{std::move(conexao), agora, std::prev(ordem_.end()), 0, agora};
+  if (!vigiada.conexao.por_enviar.empty()) {
+    vigiada.prazo = agora + prazos_.escrita;
+    por_enviar_ += vigiada.conexao.por_enviar.size();
+    vigiadas_.insert_or_assign(sock, std::move(vigiada));
+    conter_por_enviar(sock);
+    escrever(sock);
+    return;
+  }
+  vigiadas_.insert_or_assign(sock, std::move(vigiada));
+  seguir(sock);
+}
+
+void Antessala::seguir(int sock) {
+  Vigiada& vigiada = vigiadas_.at(sock);
+  Conexao& conexao = vigiada.conexao;
+  const auto agora = Relogio::now();
+  if (conexao.seguinte == Seguinte::fechar) {
+    fechar(sock);
+    return;
+  }
+  epoll_event evento{};
+  evento.events = eventos_de(conexao);
+  evento.data.fd = sock;
+  ::epoll_ctl(epoll_, EPOLL_CTL_MOD, sock, &evento);
+  if (conexao.seguinte == Seguinte::descartar) {
+    ::shutdown(sock, SHUT_WR);
+    vigiada.prazo = agora + prazos_.descarte;
+    descartar(sock);
+    return;
+  }
   // Bytes already here are a request begun: its own deadline runs.
-  const auto prazo = Relogio::now() + (conexao.recebidos.empty() ? prazos_.ocioso : prazos_.pedido);
-  vigiadas_.insert_or_assign(sock, Vigiada{std::move(conexao), prazo});
-  if (!vigiadas_.at(sock).conexao.recebidos.empty()) avaliar(sock);
+  vigiada.prazo = agora + (conexao.recebidos.empty() ? prazos_.ocioso : prazos_.pedido);
+  if (!conexao.recebidos.empty()) avaliar(sock);
+}
+
+void Antessala::escrever(int sock) {
+  Vigiada& vigiada = vigiadas_.at(sock);
+  std::string& texto = vigiada.conexao.por_enviar;
+  while (vigiada.enviados < texto.size()) {
+    const ssize_t n = ::send(sock, texto.data() + vigiada.enviados, texto.size() - vigiada.enviados,
+                             MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n > 0) {
+      vigiada.enviados += static_cast<size_t>(n);
+      por_enviar_ -= static_cast<size_t>(n);
+      vigiada.prazo = Relogio::now() + prazos_.escrita;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    fechar(sock);
+    return;
+  }
+  std::string().swap(texto);  // its memory goes now, not with the connection
+  vigiada.enviados = 0;
+  seguir(sock);
+}
+
+void Antessala::descartar(int sock) {
+  char lixo[16 * 1024];
+  for (;;) {
+    const ssize_t n = ::recv(sock, lixo, sizeof lixo, MSG_DONTWAIT);
+    if (n > 0) continue;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    fechar(sock);
+    return;
+  }
+}
+
+void Antessala::conter_por_enviar(int poupada) {
+  const auto agora = Relogio::now();
+  while (por_enviar_ > POR_ENVIAR_MAXIMO) {
+    // The slowest reader: fewest bytes read a second since its answer began.
+    int mais_lenta = -1;
+    double menor_taxa = 0;
+    for (const auto& [sock, vigiada] : vigiadas_) {
+      if (sock == poupada || vigiada.conexao.por_enviar.empty()) continue;
+      const double segundos =
+          std::chrono::duration<double>(agora - vigiada.desde).count() + 1e-3;
+      const double taxa = static_cast<double>(vigiada.enviados) / segundos;
+      if (mais_lenta < 0 || taxa < menor_taxa) {
+        mais_lenta = sock;
+        menor_taxa = taxa;
+      }
+    }
+    if (mais_lenta < 0) return;
+    fechar(mais_lenta);
+  }
 }
 
 void Antessala::ler(int sock) {
@@ -207,6 +322,7 @@ bool Antessala::avaliar(int sock) {
   if (pedido == Pedido::incompleto) return false;
   ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sock, nullptr);
   Conexao conexao = std::move(achada->second.conexao);
+  ordem_.erase(achada->second.na_ordem);
   vigiadas_.erase(achada);
   entregar_(std::move(conexao), pedido);
   return true;
@@ -214,7 +330,13 @@ bool Antessala::avaliar(int sock) {
 
 void Antessala::fechar(int sock) {
   ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sock, nullptr);
-  vigiadas_.erase(sock);
+  if (const auto achada = vigiadas_.find(sock); achada != vigiadas_.end()) {
+    const Vigiada& vigiada = achada->second;
+    if (!vigiada.conexao.por_enviar.empty())
+      por_enviar_ -= vigiada.conexao.por_enviar.size() - vigiada.enviados;
+    ordem_.erase(vigiada.na_ordem);
+    vigiadas_.erase(achada);
+  }
   fechar_socket(sock);
 }
 

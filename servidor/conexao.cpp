@@ -1,8 +1,10 @@
 // Connections wait in the waiting room (antessala.h) until a request is in;
 // a pool of workers then serves it through a stream of our own that knows the
-// request's deadline, and hands a kept-alive connection back to wait for its
-// next request. Waits are cut into short slices so that a stopping server
-// never waits for a client.
+// request's deadline, and hands the connection back with what of the answer
+// the socket did not take at once: the room sends it, then has the
+// connection wait for its next request, close, or drop what a refused
+// request still sends. Waits are cut into short slices so that a stopping
+// server never waits for a client.
 #include "servidor/conexao.h"
 
 #include <arpa/inet.h>
@@ -39,8 +41,8 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds FATIA{50};
 
-// A request that read more than this gives its memory back to the system
-// once answered: freed memory otherwise stays with the thread's arena.
+// A request that read or wrote more than this gives its memory back to the
+// system once answered: freed memory otherwise stays with the thread's arena.
 constexpr size_t LIDOS_DEVOLVER_MEMORIA = 1 << 20;
 
 // What a refused body's client may still send, read and dropped for this
@@ -48,12 +50,29 @@ constexpr size_t LIDOS_DEVOLVER_MEMORIA = 1 << 20;
 // a reset connection.
 constexpr milliseconds PRAZO_DESCARTE{1000};
 
+// How long a client may read none of its answer before it is cut off.
+constexpr milliseconds PRAZO_ESCRITA{2000};
+
+// An answer's bytes a connection may leave to the room; a worker whose
+// answer is larger waits for the client to read the rest.
+constexpr size_t POR_ENVIAR_POR_CONEXAO = 32 << 20;
+
+// A body still arriving at less than this rate is dropped when another
+// needs its worker. Its rate counts a second of it at this rate before its
+// reading began, so that one just begun is judged on what it sends, without
+// a grace that strangers reconnecting at once would keep renewed.
+constexpr double TAXA_MINIMA = 16 * 1024;  // bytes a second
+
 // Set by the request handlers on the worker serving it: the request's body
 // was refused unread, so the connection cannot serve another request.
 thread_local bool corpo_recusado = false;
 
 // What one read from the socket takes at most.
 constexpr size_t TAMANHO_LEITURA = 16 * 1024;
+
+// Connections the kernel keeps ready for the accepting thread (the system
+// caps it further).
+constexpr int FILA_DE_ESCUTA = 4096;
 
 // Workers serving requests that are in; the waiting room holds the rest.
 constexpr size_t TRABALHADORES = 64;
@@ -64,9 +83,11 @@ constexpr size_t TRABALHADORES_COM_CORPO = 16;
 // the socket fails or the server stops (`escuta`, its listening socket,
 // turns invalid). A socket already ready counts even past `ate`: a thread
 // that ran late must not refuse what the client sent in time.
+// `cortado`, when given and set, ends the wait as well.
 bool esperar(int sock, short eventos, Relogio::time_point ate,
-             const std::atomic<socket_t>& escuta) {
-  while (escuta != INVALID_SOCKET) {
+             const std::atomic<socket_t>& escuta,
+             const std::atomic<bool>* cortado = nullptr) {
+  while (escuta != INVALID_SOCKET && !(cortado && *cortado)) {
     const auto falta = std::max(std::chrono::duration_cast<milliseconds>(ate - Relogio::now()),
                                 milliseconds(0));
     pollfd pedido{sock, eventos, 0};
@@ -98,17 +119,33 @@ std::pair<std::string, int> endereco(int sock, bool remoto) {
   return {"", 0};
 }
 
-// A socket whose reads fail once the current request's deadline has passed.
-// Reads are buffered: the library reads header lines a byte at a time.
+}  // namespace
+
+// A body still to arrive on a worker: how fast it comes, and whether it was
+// dropped to make way for another.
+struct CorpoEmCurso {
+  std::atomic<size_t> lidos = 0;
+  std::atomic<bool> cortado = false;
+  bool servido = false;  // a worker reads it; under the workers' lock
+  Relogio::time_point inicio;
+};
+
+namespace {
+
+// A socket whose reads fail once the current request's deadline has passed,
+// or once its body is dropped. Reads are buffered: the library reads header
+// lines a byte at a time. Writes go out as far as the socket takes them at
+// once; the rest is kept for the waiting room to send.
 class FluxoComPrazo : public httplib::Stream {
  public:
   // `recebidos`: what the connection sent that is read before the socket.
   FluxoComPrazo(int sock, milliseconds espera_escrita, const std::atomic<socket_t>& escuta,
-                std::string recebidos)
+                std::string recebidos, CorpoEmCurso* corpo)
       : sock_(sock),
         espera_escrita_(espera_escrita),
         escuta_(escuta),
-        buffer_(std::move(recebidos)) {}
+        buffer_(std::move(recebidos)),
+        corpo_(corpo) {}
 
   void iniciar_prazo(milliseconds prazo) { prazo_ = Relogio::now() + prazo; }
 
@@ -118,16 +155,19 @@ class FluxoComPrazo : public httplib::Stream {
   // Bytes taken from the socket since the last call.
   size_t tomar_lidos() { return std::exchange(lidos_, 0); }
 
+  // What was written and the socket did not take yet.
+  std::string tomar_por_enviar() { return std::exchange(por_enviar_, {}); }
+  // Bytes written in all.
+  size_t escritos() const { return escritos_; }
+
   bool is_readable() const override {
-    return inicio_ < buffer_.size() || esperar(sock_, POLLIN, prazo_, escuta_);
+    return inicio_ < buffer_.size() || esperar(sock_, POLLIN, prazo_, escuta_, cortado());
   }
-  bool is_writable() const override {
-    return esperar(sock_, POLLOUT, Relogio::now() + espera_escrita_, escuta_);
-  }
+  bool is_writable() const override { return escuta_ != INVALID_SOCKET; }
 
   ssize_t read(char* destino, size_t tamanho) override {
     if (inicio_ == buffer_.size()) {
-      if (!esperar(sock_, POLLIN, prazo_, escuta_)) return -1;
+      if (!esperar(sock_, POLLIN, prazo_, escuta_, cortado())) return -1;
       buffer_.resize(TAMANHO_LEITURA);
       inicio_ = 0;
       const ssize_t lidos = receber(buffer_.data(), buffer_.size());
@@ -141,12 +181,27 @@ class FluxoComPrazo : public httplib::Stream {
   }
 
   ssize_t write(const char* origem, size_t tamanho) override {
-    if (!is_writable()) return -1;
-    ssize_t escritos;
-    do {
-      escritos = ::send(sock_, origem, tamanho, MSG_NOSIGNAL);
-    } while (escritos < 0 && errno == EINTR);
-    return escritos;
+    if (escuta_ == INVALID_SOCKET) return -1;
+    std::string_view texto(origem, tamanho);
+    if (por_enviar_.empty()) {
+      const ssize_t n = enviar(texto, MSG_DONTWAIT);
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+      if (n > 0) texto.remove_prefix(static_cast<size_t>(n));
+    }
+    // Over the connection's share, the worker waits for the client to read.
+    while (!texto.empty() && por_enviar_.size() + texto.size() > POR_ENVIAR_POR_CONEXAO) {
+      if (!esperar(sock_, POLLOUT, Relogio::now() + espera_escrita_, escuta_)) return -1;
+      const ssize_t n = enviar(por_enviar_.empty() ? texto : por_enviar_, MSG_DONTWAIT);
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+      if (n <= 0) continue;
+      if (por_enviar_.empty())
+        texto.remove_prefix(static_cast<size_t>(n));
+      else
+        por_enviar_.erase(0, static_cast<size_t>(n));
+    }
+    por_enviar_.append(texto);
+    escritos_ += tamanho;
+    return static_cast<ssize_t>(tamanho);
   }
 
   void get_remote_ip_and_port(std::string& ip, int& porta) const override {
@@ -164,9 +219,22 @@ class FluxoComPrazo : public httplib::Stream {
     do {
       n = ::recv(sock_, destino, tamanho, 0);
     } while (n < 0 && errno == EINTR);
-    if (n > 0) lidos_ += static_cast<size_t>(n);
+    if (n > 0) {
+      lidos_ += static_cast<size_t>(n);
+      if (corpo_) corpo_->lidos += static_cast<size_t>(n);
+    }
     return n;
   }
+
+  ssize_t enviar(std::string_view texto, int opcoes) {
+    ssize_t n;
+    do {
+      n = ::send(sock_, texto.data(), texto.size(), MSG_NOSIGNAL | opcoes);
+    } while (n < 0 && errno == EINTR);
+    return n;
+  }
+
+  const std::atomic<bool>* cortado() const { return corpo_ ? &corpo_->cortado : nullptr; }
 
   int sock_;
   milliseconds espera_escrita_;
@@ -175,18 +243,10 @@ class FluxoComPrazo : public httplib::Stream {
   std::string buffer_;
   size_t inicio_ = 0;  // buffer_'s first unread byte
   size_t lidos_ = 0;
+  std::string por_enviar_;
+  size_t escritos_ = 0;
+  CorpoEmCurso* corpo_;
 };
-
-// Reads and drops what the client still sends, until it closes or `prazo`
-// passes.
-void descartar_entrada(int sock, milliseconds prazo, const std::atomic<socket_t>& escuta) {
-  ::shutdown(sock, SHUT_WR);
-  const Relogio::time_point ate = Relogio::now() + prazo;
-  char lixo[16 * 1024];
-  while (esperar(sock, POLLIN, ate, escuta)) {
-    if (::recv(sock, lixo, sizeof lixo, 0) <= 0) return;
-  }
-}
 
 // The answer to a request refused before the library reads it (it never
 // sees such a request): its headers too large, malformed, or a body to read
@@ -212,20 +272,6 @@ std::string resposta_recusa(Pedido pedido) {
          "\r\nConnection: close\r\n\r\n" + saida.corpo;
 }
 
-// Writes all of `texto`, each wait bounded by `espera`; false when the
-// client stops reading first.
-bool escrever_tudo(int sock, std::string_view texto, milliseconds espera,
-                   const std::atomic<socket_t>& escuta) {
-  while (!texto.empty()) {
-    if (!esperar(sock, POLLOUT, Relogio::now() + espera, escuta)) return false;
-    const ssize_t n = ::send(sock, texto.data(), texto.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    texto.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 void fechar(int sock) {
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);
@@ -235,33 +281,39 @@ void fechar(int sock) {
 // as the work needs them and kept until the server stops. Requests whose
 // body is still to be read (a client may take the whole read deadline to
 // send it) hold at most `com_corpo_maximo` of them, queued ones included;
-// one beyond is answered 503 and closed, so that a request that is in always
-// finds a free worker.
+// one beyond takes the place of the slowest of them, when one comes at less
+// than TAXA_MINIMA, or is answered 503 and closed, so that a request that is
+// in always finds a free worker and a body arriving at a normal rate is not
+// refused for others that trickle.
 class Trabalhadores {
  public:
-  using Servico = std::function<void(Conexao, Pedido)>;
+  using Servico = std::function<void(Conexao, Pedido, CorpoEmCurso*)>;
   Trabalhadores(size_t maximo, size_t com_corpo_maximo, Servico servir)
       : maximo_(maximo), com_corpo_maximo_(com_corpo_maximo), servir_(std::move(servir)) {}
   ~Trabalhadores() { parar(); }
 
   void entregar(Conexao conexao, Pedido pedido) {
+    Tarefa tarefa{std::move(conexao), pedido, nullptr};
     {
       std::lock_guard trava(trava_);
       if (parado_) {
-        fechar(conexao.sock);
+        fechar(tarefa.conexao.sock);
         return;
       }
       if (pedido == Pedido::corpo_por_ler) {
-        if (com_corpo_ >= com_corpo_maximo_) {
-          recusar_ocupado(conexao.sock);
+        if (com_corpo_.size() >= com_corpo_maximo_ && !cortar_o_mais_lento()) {
+          recusar_ocupado(tarefa.conexao.sock);
           return;
         }
-        ++com_corpo_;
+        tarefa.corpo = com_corpo_.emplace_back(std::make_shared<CorpoEmCurso>());
       }
-      fila_.emplace_back(std::move(conexao), pedido);
-      if (ociosos_ == 0 && threads_.size() < maximo_) {
+      fila_.push_back(std::move(tarefa));
+      // Each queued request needs a thread of its own: one already woken
+      // for an earlier one does not count.
+      if (fila_.size() > disponiveis_ && threads_.size() < maximo_) {
         try {
           threads_.emplace_back([this] { trabalhar(); });
+          ++disponiveis_;
         } catch (const std::system_error&) {
           // The threads there are serve it; with none, it is served below.
         }
@@ -270,10 +322,10 @@ class Trabalhadores {
         mudou_.notify_one();
         return;
       }
-      std::tie(conexao, pedido) = std::move(fila_.back());
+      tarefa = std::move(fila_.back());
       fila_.pop_back();
     }
-    atender(std::move(conexao), pedido);
+    atender(std::move(tarefa));
   }
 
   void parar() {
@@ -284,31 +336,64 @@ class Trabalhadores {
     mudou_.notify_all();
     for (std::thread& t : threads_) t.join();
     threads_.clear();
-    for (auto& [conexao, pedido] : fila_) fechar(conexao.sock);
+    for (Tarefa& tarefa : fila_) fechar(tarefa.conexao.sock);
     fila_.clear();
   }
 
  private:
+  struct Tarefa {
+    Conexao conexao;
+    Pedido pedido;
+    std::shared_ptr<CorpoEmCurso> corpo;  // for corpo_por_ler
+  };
+
   void trabalhar() {
     std::unique_lock trava(trava_);
     for (;;) {
-      ++ociosos_;
       mudou_.wait(trava, [this] { return parado_ || !fila_.empty(); });
-      --ociosos_;
       if (parado_) return;
-      auto [conexao, pedido] = std::move(fila_.front());
+      --disponiveis_;
+      Tarefa tarefa = std::move(fila_.front());
       fila_.pop_front();
       trava.unlock();
-      atender(std::move(conexao), pedido);
+      atender(std::move(tarefa));
       trava.lock();
+      ++disponiveis_;
     }
   }
 
-  void atender(Conexao conexao, Pedido pedido) {
-    servir_(std::move(conexao), pedido);
-    if (pedido != Pedido::corpo_por_ler) return;
+  void atender(Tarefa tarefa) {
+    if (tarefa.corpo) {
+      std::lock_guard trava(trava_);
+      tarefa.corpo->servido = true;
+      tarefa.corpo->inicio = Relogio::now();
+    }
+    servir_(std::move(tarefa.conexao), tarefa.pedido, tarefa.corpo.get());
+    if (!tarefa.corpo) return;
     std::lock_guard trava(trava_);
-    --com_corpo_;
+    std::erase(com_corpo_, tarefa.corpo);
+  }
+
+  // Drops the body being read at the lowest rate, when it comes slower
+  // than TAXA_MINIMA; whether one was. Under trava_.
+  bool cortar_o_mais_lento() {
+    const auto agora = Relogio::now();
+    auto mais_lento = com_corpo_.end();
+    double menor_taxa = TAXA_MINIMA;
+    for (auto corpo = com_corpo_.begin(); corpo != com_corpo_.end(); ++corpo) {
+      if (!(*corpo)->servido) continue;
+      const double segundos = std::chrono::duration<double>(agora - (*corpo)->inicio).count();
+      const double taxa =
+          (static_cast<double>((*corpo)->lidos) + TAXA_MINIMA) / (segundos + 1.0);
+      if (taxa < menor_taxa) {
+        menor_taxa = taxa;
+        mais_lento = corpo;
+      }
+    }
+    if (mais_lento == com_corpo_.end()) return false;
+    (*mais_lento)->cortado = true;  // its worker gives up within a slice
+    com_corpo_.erase(mais_lento);
+    return true;
   }
 
   // On the room's thread, so it never waits: the short answer fits an
@@ -324,10 +409,11 @@ class Trabalhadores {
   const Servico servir_;
   std::mutex trava_;
   std::condition_variable mudou_;
-  std::deque<std::pair<Conexao, Pedido>> fila_;
+  std::deque<Tarefa> fila_;
   std::vector<std::thread> threads_;
-  size_t ociosos_ = 0;
-  size_t com_corpo_ = 0;  // corpo_por_ler requests queued or being served
+  size_t disponiveis_ = 0;  // threads waiting for work or about to
+  // corpo_por_ler requests queued or being served, but those dropped.
+  std::vector<std::shared_ptr<CorpoEmCurso>> com_corpo_;
   bool parado_ = false;
 };
 
@@ -369,7 +455,9 @@ struct ServidorHttp::Conexoes {
 
   Conexoes(ServidorHttp& servidor, Antessala::Prazos prazos)
       : trabalhadores(TRABALHADORES, TRABALHADORES_COM_CORPO,
-                      [&servidor](Conexao c, Pedido p) { servidor.servir(std::move(c), p); }),
+                      [&servidor](Conexao c, Pedido p, CorpoEmCurso* corpo) {
+                        servidor.servir(std::move(c), p, corpo);
+                      }),
         antessala(prazos, CABECA_MAXIMA, [this](Conexao c, Pedido p) {
           trabalhadores.entregar(std::move(c), p);
         }) {}
@@ -382,9 +470,16 @@ struct ServidorHttp::Conexoes {
 
 ServidorHttp::ServidorHttp(milliseconds prazo_leitura) : prazo_leitura_(prazo_leitura) {
   new_task_queue = [this] {
+    // Run as the socket starts listening: the library's queue of a few
+    // connections drops those that come faster than its thread accepts them
+    // (each then retried a second later), so a burst of strangers would
+    // delay a normal client by seconds.
+    ::listen(svr_sock_, FILA_DE_ESCUTA);
     conexoes_ = std::make_unique<Conexoes>(
         *this, Antessala::Prazos{.ocioso = std::chrono::seconds(keep_alive_timeout_sec_),
-                                 .pedido = prazo_leitura_});
+                                 .pedido = prazo_leitura_,
+                                 .escrita = PRAZO_ESCRITA,
+                                 .descarte = PRAZO_DESCARTE});
     return new FilaDaEscuta([this] { conexoes_->parar(); });
   };
 }
@@ -427,28 +522,38 @@ bool ServidorHttp::process_and_close_socket(socket_t sock) {
   return true;
 }
 
-void ServidorHttp::servir(Conexao conexao, Pedido pedido) {
-  const int sock = conexao.sock;
-  const milliseconds espera_escrita = std::chrono::seconds(write_timeout_sec_);
+void ServidorHttp::servir(Conexao conexao, Pedido pedido, CorpoEmCurso* corpo) {
   if (pedido == Pedido::cabeca_excedida || pedido == Pedido::malformado) {
-    escrever_tudo(sock, resposta_recusa(pedido), espera_escrita, svr_sock_);
-    descartar_entrada(sock, PRAZO_DESCARTE, svr_sock_);
-    fechar(sock);
+    conexao.por_enviar = resposta_recusa(pedido);
+    conexao.seguinte = Seguinte::descartar;
+    conexoes_->antessala.receber(std::move(conexao));
     return;
   }
-  FluxoComPrazo fluxo(sock, espera_escrita, svr_sock_, std::move(conexao.recebidos));
+  const int sock = conexao.sock;
+  FluxoComPrazo fluxo(sock, std::chrono::seconds(write_timeout_sec_), svr_sock_,
+                      std::move(conexao.recebidos), corpo);
   fluxo.iniciar_prazo(prazo_leitura_);
   const bool ultima = ++conexao.atendidas >= keep_alive_max_count_;
   bool fechada = false;
   corpo_recusado = false;
   const bool atendida = process_request(fluxo, ultima, fechada, nullptr);
-  if (fluxo.tomar_lidos() > LIDOS_DEVOLVER_MEMORIA) ::malloc_trim(0);
-  if (corpo_recusado) descartar_entrada(sock, PRAZO_DESCARTE, svr_sock_);
-  if (corpo_recusado || !atendida || fechada || ultima) {
+  if (fluxo.tomar_lidos() > LIDOS_DEVOLVER_MEMORIA || fluxo.escritos() > LIDOS_DEVOLVER_MEMORIA)
+    ::malloc_trim(0);
+  conexao.seguinte = corpo_recusado                         ? Seguinte::descartar
+                     : !atendida || fechada || ultima       ? Seguinte::fechar
+                                                            : Seguinte::pedido;
+  conexao.por_enviar = fluxo.tomar_por_enviar();
+  if (corpo && corpo->cortado) {
+    // Dropped for another body: the library read it as a bad request.
+    conexao.por_enviar = resposta_recusa(Pedido::corpo_por_ler);
+    conexao.seguinte = Seguinte::descartar;
+  }
+  if (conexao.seguinte == Seguinte::fechar && conexao.por_enviar.empty()) {
     fechar(sock);
     return;
   }
-  // Kept alive: it waits for its next request in the room, holding no worker.
+  // The room sends the rest and, for a kept-alive connection, waits for its
+  // next request: none of it holds a worker.
   conexao.recebidos = fluxo.tomar_restantes();
   conexoes_->antessala.receber(std::move(conexao));
 }

@@ -6,8 +6,11 @@
 // (and a small body) and closes a connection that misses its deadline,
 // counted from the request's first byte; a pool of workers serves the
 // requests that are in, reading a larger body under the same deadline; such
-// requests hold only a share of the workers, and one beyond it is answered
-// 503 and closed, so a request that is in never waits for a slow body. The
+// requests hold only a share of the workers, and one beyond it takes the
+// place of the slowest body or is answered 503 and closed, so a request that
+// is in never waits for a slow body. A worker leaves what of its answer the
+// client does not read at once, and what a refused request still sends, to
+// the room. The
 // line and headers together are capped, a request whose line ends would be
 // read apart by other parsers is refused, a body over its route's cap is
 // refused unread, and the memory a large request took is handed back to
@@ -24,6 +27,7 @@
 namespace vorelian::servidor {
 
 struct Conexao;
+struct CorpoEmCurso;
 enum class Pedido;
 
 class ServidorHttp : public httplib::Server {
@@ -50,8 +54,9 @@ class ServidorHttp : public httplib::Server {
   // Takes an accepted connection into the waiting room.
   bool process_and_close_socket(socket_t sock) override;
   // Answers the request that is in on `conexao` (or its refusal), on a
-  // worker; a kept-alive connection goes back to the room.
-  void servir(Conexao conexao, Pedido pedido);
+  // worker; `corpo` follows the reading of a body still to arrive. The
+  // connection goes back to the room with what of the answer is unsent.
+  void servir(Conexao conexao, Pedido pedido, CorpoEmCurso* corpo);
 
   std::chrono::milliseconds prazo_leitura_;
   std::function<size_t(const httplib::Request&)> limite_corpo_;

@@ -8,9 +8,12 @@
 // users can read. --configuracao-programa merges the address and the anonymous
 // key into the program's installation settings file once the port is known;
 // the service key is never written there. The address is printed on stdout.
+#include <malloc.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -18,6 +21,7 @@
 
 #include "comum/arquivo.h"
 #include "comum/json.h"
+#include "servidor/antessala.h"
 #include "servidor/servidor.h"
 
 namespace {
@@ -37,6 +41,19 @@ void gravar_configuracao(const fs::path& arquivo, const std::string& url,
   configuracao["supabase_url"] = url;
   configuracao["supabase_key"] = chave;
   vorelian::comum::escrever_atomico(arquivo, vorelian::comum::json_indentado(configuracao));
+}
+
+// Room for every connection the stand-in watches: the usual soft limit of
+// open files is below it, and a process out of descriptors accepts no one.
+void abrir_espaco_para_conexoes() {
+  using vorelian::servidor::Antessala;
+  rlimit limite{};
+  if (::getrlimit(RLIMIT_NOFILE, &limite) != 0) return;
+  const rlim_t preciso = Antessala::CONEXOES_MAXIMAS + Antessala::DESCRITORES_RESERVADOS;
+  if (limite.rlim_cur != RLIM_INFINITY && limite.rlim_cur < preciso) {
+    limite.rlim_cur = limite.rlim_max == RLIM_INFINITY ? preciso : std::min(limite.rlim_max, preciso);
+    ::setrlimit(RLIMIT_NOFILE, &limite);
+  }
 }
 
 }  // namespace
@@ -63,6 +80,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  abrir_espaco_para_conexoes();
+  // Large answers are mapped apart and so go back to the system once sent,
+  // instead of staying with the heap at their peak.
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
   opcoes.chave_anonima = ambiente("VORELIAN_SERVIDOR_CHAVE_ANONIMA");
   opcoes.chave_servico = ambiente("VORELIAN_SERVIDOR_CHAVE_SERVICO");
 

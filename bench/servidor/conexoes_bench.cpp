@@ -1,11 +1,13 @@
-// The stand-in under slow connections: a normal client's answer time (p99
-// over its requests, each on a connection of its own) while 2,000 other
-// connections each trickle a request a byte at a time, beside the same
-// client on the idle stand-in in the same run, printed as their ratio. The
-// slow connections are kept at their number (one cut at the read deadline
-// opens again), all on loopback; the run ends by itself, within half a minute.
+// The stand-in under strangers' slow connections: a normal client's answer
+// time (p99 over its package uploads, each on a connection of its own) while
+// 40 other clients trickle bodies (a byte every 250 ms, reconnecting when
+// cut), and while 5,000 other connections each sent one byte (reopened when
+// cut), beside the same client on the idle stand-in in the same run. Prints
+// each ratio to the idle p99 and the uploads refused; fails when a ratio
+// passes 20 or any upload is refused. All on loopback; the run ends by
+// itself, within a minute.
 //
-// Usage: bench_conexoes [slow connections] [requests]   (default 2000 200)
+// Usage: bench_conexoes [one-byte connections] [uploads]   (default 5000 200)
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,7 +34,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char* CHAVE = "anonima";
-constexpr auto ESPERA_RESPOSTA = 30s;  // a normal request that takes longer counts as this
+constexpr auto ESPERA_RESPOSTA = 30s;  // an upload that takes longer counts as this
+constexpr size_t PACOTE = 64 * 1024;   // a small package: its body is read by a worker
 
 // A connected loopback socket, or -1 when none could be made within 2 s.
 int conectar(int porta) {
@@ -59,54 +63,102 @@ int conectar(int porta) {
   return sock;
 }
 
-// One normal request on a connection of its own: seconds from connecting
-// to the end of the answer (ESPERA_RESPOSTA when it does not come).
-double um_pedido(int porta) {
+// Sends `texto` whole on a non-blocking socket before `ate`.
+bool enviar_tudo(int sock, const std::string& texto, Relogio::time_point ate) {
+  for (size_t enviados = 0; enviados < texto.size();) {
+    const ssize_t n =
+        ::send(sock, texto.data() + enviados, texto.size() - enviados, MSG_NOSIGNAL);
+    if (n > 0) {
+      enviados += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    pollfd espera{sock, POLLOUT, 0};
+    if (Relogio::now() >= ate || ::poll(&espera, 1, 100) < 0) return false;
+  }
+  return true;
+}
+
+std::string cabeca_envio(const std::string& objeto, size_t tamanho) {
+  return "POST /storage/v1/object/experimentos-lab/g/" + objeto + " HTTP/1.1\r\n" +
+         "Host: 127.0.0.1\r\napikey: " + CHAVE + "\r\nAuthorization: Bearer " + CHAVE +
+         "\r\nContent-Type: application/octet-stream\r\nx-upsert: true\r\nContent-Length: " +
+         std::to_string(tamanho) + "\r\n";
+}
+
+struct Medida {
+  double segundos;
+  bool aceito;  // answered 200
+};
+
+// One package upload on a connection of its own: seconds from connecting to
+// the end of the answer (ESPERA_RESPOSTA when it does not come).
+Medida um_envio(int porta) {
+  static const std::string pedido =
+      cabeca_envio("normal.bin", PACOTE) + "Connection: close\r\n\r\n" + std::string(PACOTE, 'p');
   const auto inicio = Relogio::now();
   const auto ate = inicio + ESPERA_RESPOSTA;
   const int sock = conectar(porta);
-  if (sock < 0) return std::chrono::duration<double>(ESPERA_RESPOSTA).count();
-  const std::string pedido = std::string("GET /rest/v1/config_sistema?select=id HTTP/1.1\r\n") +
-                             "Host: 127.0.0.1\r\napikey: " + CHAVE +
-                             "\r\nAuthorization: Bearer " + CHAVE +
-                             "\r\nConnection: close\r\n\r\n";
-  ::send(sock, pedido.data(), pedido.size(), MSG_NOSIGNAL);
-  char bloco[4096];
-  bool fim = false;
-  while (!fim && Relogio::now() < ate) {
-    pollfd espera{sock, POLLIN, 0};
-    if (::poll(&espera, 1, 100) <= 0) continue;
-    fim = ::recv(sock, bloco, sizeof bloco, 0) <= 0;
+  if (sock < 0) return {std::chrono::duration<double>(ESPERA_RESPOSTA).count(), false};
+  std::string resposta;
+  if (enviar_tudo(sock, pedido, ate)) {
+    char bloco[4096];
+    for (bool fim = false; !fim && Relogio::now() < ate;) {
+      pollfd espera{sock, POLLIN, 0};
+      if (::poll(&espera, 1, 100) <= 0) continue;
+      const ssize_t n = ::recv(sock, bloco, sizeof bloco, 0);
+      if (n > 0) resposta.append(bloco, static_cast<size_t>(n));
+      fim = n <= 0;
+    }
   }
   ::close(sock);
-  return std::chrono::duration<double>(std::min(Relogio::now(), ate) - inicio).count();
+  return {std::chrono::duration<double>(std::min(Relogio::now(), ate) - inicio).count(),
+          resposta.starts_with("HTTP/1.1 200")};
 }
 
-double p99(std::vector<double> tempos) {
-  std::sort(tempos.begin(), tempos.end());
-  return tempos[std::min(tempos.size() - 1, tempos.size() * 99 / 100)];
-}
+struct Resultado {
+  double p99;
+  int recusados;
+};
 
-// `pedidos` requests 30 ms apart, so that they span the slow connections'
-// read deadline (5 s) and the reopening after it.
-std::vector<double> medir(int porta, int pedidos) {
+// `pedidos` uploads 30 ms apart.
+Resultado medir(int porta, int pedidos) {
   std::vector<double> tempos;
+  int recusados = 0;
   for (int i = 0; i < pedidos; ++i) {
-    tempos.push_back(um_pedido(porta));
+    const Medida medida = um_envio(porta);
+    tempos.push_back(medida.segundos);
+    if (!medida.aceito) ++recusados;
     std::this_thread::sleep_for(30ms);
   }
-  return tempos;
+  std::sort(tempos.begin(), tempos.end());
+  return {tempos[std::min(tempos.size() - 1, tempos.size() * 99 / 100)], recusados};
 }
 
-// `quantas` connections, each opened with a request's first line and then
-// sent one header byte every 500 ms; one the server closes opens again.
-class Lentas {
+// `quantas` connections opened with `inicio` and kept at their number from
+// one thread: every `pausa`, `manter` is called on each (false: it was cut)
+// and a cut one opens again.
+class Estranhos {
  public:
-  Lentas(int porta, int quantas) : porta_(porta), socks_(quantas, -1) {
+  Estranhos(int porta, int quantas, std::string inicio, std::chrono::milliseconds pausa,
+            std::function<bool(int)> manter)
+      : porta_(porta), inicio_(std::move(inicio)), socks_(quantas, -1), manter_(std::move(manter)) {
     for (int& sock : socks_) sock = abrir();
-    thread_ = std::thread([this] { gotejar(); });
+    thread_ = std::thread([this, pausa] {
+      while (!parar_) {
+        for (int& sock : socks_) {
+          if (parar_) return;
+          if (sock >= 0 && manter_(sock)) continue;
+          if (sock >= 0) ::close(sock);
+          sock = abrir();
+          ++reabertas_;
+        }
+        for (auto dormido = 0ms; dormido < pausa && !parar_; dormido += 50ms)
+          std::this_thread::sleep_for(50ms);
+      }
+    });
   }
-  ~Lentas() {
+  ~Estranhos() {
     parar_ = true;
     thread_.join();
     for (const int sock : socks_)
@@ -120,40 +172,47 @@ class Lentas {
  private:
   int abrir() {
     const int sock = conectar(porta_);
-    const std::string inicio = "GET /rest/v1/config_sistema HTTP/1.1\r\nHost: x\r\n";
-    if (sock >= 0 && ::send(sock, inicio.data(), inicio.size(), MSG_NOSIGNAL) < 0) {
+    if (sock >= 0 && ::send(sock, inicio_.data(), inicio_.size(), MSG_NOSIGNAL) < 0) {
       ::close(sock);
       return -1;
     }
     return sock;
   }
-  void gotejar() {
-    while (!parar_) {
-      for (int& sock : socks_) {
-        if (parar_) return;
-        if (sock >= 0 && ::send(sock, "X", 1, MSG_NOSIGNAL | MSG_DONTWAIT) >= 0) continue;
-        if (sock >= 0) ::close(sock);
-        sock = abrir();
-        ++reabertas_;
-      }
-      for (int i = 0; i < 5 && !parar_; ++i) std::this_thread::sleep_for(100ms);
-    }
-  }
 
   const int porta_;
+  const std::string inicio_;
   std::vector<int> socks_;
+  const std::function<bool(int)> manter_;
   std::atomic<bool> parar_ = false;
   std::atomic<int> reabertas_ = 0;
   std::thread thread_;
 };
 
+// Sends one more byte of the body.
+bool gotejar(int sock) { return ::send(sock, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1; }
+
+// Still open: the server neither closed it nor answered.
+bool ainda_aberta(int sock) {
+  char lixo;
+  const ssize_t n = ::recv(sock, &lixo, 1, MSG_DONTWAIT | MSG_PEEK);
+  return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+bool relatar(const char* carga, const Resultado& idle, const Resultado& sob, const Estranhos& e) {
+  const double razao = sob.p99 / idle.p99;
+  std::printf("%s: %d open, %d reopened after a cut\n", carga, e.abertas(), e.reabertas());
+  std::printf("  normal upload p99 %.2f ms, ratio to idle %.2f, refused %d\n", sob.p99 * 1000,
+              razao, sob.recusados);
+  return razao <= 20 && sob.recusados == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int lentas = argc > 1 ? std::atoi(argv[1]) : 2000;
+  const int lentas = argc > 1 ? std::atoi(argv[1]) : 5000;
   const int pedidos = argc > 2 ? std::atoi(argv[2]) : 200;
   if (lentas <= 0 || lentas > 10000 || pedidos <= 0) {
-    std::fprintf(stderr, "usage: bench_conexoes [slow connections <= 10000] [requests]\n");
+    std::fprintf(stderr, "usage: bench_conexoes [one-byte connections <= 10000] [uploads]\n");
     return 2;
   }
   // Both ends of every connection are in this process.
@@ -174,20 +233,20 @@ int main(int argc, char** argv) {
   vorelian::servidor::Servidor servidor({.chave_anonima = CHAVE, .chave_servico = "servico"});
   const int porta = servidor.iniciar();
   medir(porta, 10);  // warm-up
-  const double ocioso = p99(medir(porta, pedidos));
-
-  double carregado = 0;
-  int abertas = 0, reabertas = 0;
+  const Resultado idle = medir(porta, pedidos);
+  std::printf("normal upload p99, idle stand-in: %.2f ms, refused %d\n", idle.p99 * 1000,
+              idle.recusados);
+  bool bom = idle.recusados == 0;
   {
-    Lentas lentos(porta, lentas);
-    abertas = lentos.abertas();
-    carregado = p99(medir(porta, pedidos));
-    reabertas = lentos.reabertas();
+    Estranhos corpos(porta, 40, cabeca_envio("lento.bin", 1 << 20) + "\r\n", 250ms, gotejar);
+    bom = relatar("40 trickling bodies", idle, medir(porta, pedidos), corpos) && bom;
   }
-  std::printf("slow connections: %d open of %d (%d reopened after a cut)\n", abertas, lentas,
-              reabertas);
-  std::printf("normal client p99, idle stand-in: %.2f ms\n", ocioso * 1000);
-  std::printf("normal client p99, under slow connections: %.2f ms\n", carregado * 1000);
-  std::printf("ratio: %.2f\n", carregado / ocioso);
-  return 0;
+  {
+    Estranhos um_byte(porta, lentas, "G", 500ms, ainda_aberta);
+    char titulo[64];
+    std::snprintf(titulo, sizeof titulo, "%d one-byte connections", lentas);
+    bom = relatar(titulo, idle, medir(porta, pedidos), um_byte) && bom;
+  }
+  if (!bom) std::printf("FAILED: a ratio passed 20 or an upload was refused\n");
+  return bom ? 0 : 1;
 }

@@ -8,17 +8,21 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 #include <vector>
 
 #include "comum/json.h"
 #include "plataforma/http/codificacao.h"
+#include "servidor/antessala.h"
 #include "servidor/conexao.h"
 #include "suporte/servidor_teste.h"
 
@@ -842,7 +846,8 @@ TEST(ServidorConexoes, SlowBodiesHoldNoOtherRequest) {
                         "Content-Length: 100000\r\n\r\n");
   ASSERT_EQ(com.lentos.falhas, 0);
   EXPECT_EQ(status_de_pedido_normal(com.porta), 404);
-  // Those beyond the share are answered 503 and closed, not queued.
+  // Those beyond the share are answered 503 and closed, or take the place
+  // of one slower still: never more than the share is kept.
   constexpr int COM_CORPO = 16;
   esperar_cortados(com.lentos, LENTOS - COM_CORPO);
   EXPECT_EQ(com.lentos.cortados, LENTOS - COM_CORPO);
@@ -1071,5 +1076,253 @@ TEST_F(Servidor, ConcurrentBurstLosesNothing) {
   EXPECT_EQ(backend.ler("eventos_uso?select=id").size(), static_cast<size_t>(THREADS * POR_THREAD));
 }
 
+
+// Bodies whose headers are in and whose bytes trickle, as many as `quantos`
+// at once: each sends `cabeca` and then a byte every 250 ms, and opens again
+// at once when the server cuts it, for up to 30 s or until stopped.
+struct CorposGotejantes {
+  std::atomic<bool> parar = false;
+  std::atomic<int> reabertos = 0;
+  std::thread gotejar;
+
+  CorposGotejantes(int porta, int quantos, std::string cabeca) {
+    gotejar = std::thread([this, porta, quantos, cabeca] {
+      std::vector<int> socks(static_cast<size_t>(quantos), -1);
+      const auto abrir = [&] {
+        const int sock = conectar(porta, std::chrono::seconds(2));
+        if (sock >= 0 && ::send(sock, cabeca.data(), cabeca.size(), MSG_NOSIGNAL) < 0) {
+          ::close(sock);
+          return -1;
+        }
+        return sock;
+      };
+      const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!parar && std::chrono::steady_clock::now() < fim) {
+        for (int& sock : socks) {
+          if (sock >= 0 && ::send(sock, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1) continue;
+          if (sock >= 0) {
+            ::close(sock);
+            ++reabertos;
+          }
+          sock = abrir();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      }
+      for (const int sock : socks)
+        if (sock >= 0) ::close(sock);
+    });
+  }
+  ~CorposGotejantes() {
+    parar = true;
+    gotejar.join();
+  }
+};
+
+// Strangers that trickle bodies, far more than the workers kept for bodies,
+// never have a package upload at a normal rate refused: the slowest body
+// makes way for it.
+TEST_F(Servidor, UploadsAreAnsweredWhileStrangersTrickleBodies) {
+  abrir_espaco_para_arquivos(200);
+  const std::string chaves = "apikey: " + backend.config().chave +
+                             "\r\nAuthorization: Bearer " + backend.config().chave + "\r\n";
+  CorposGotejantes gotejantes(backend.servidor().porta(), 40,
+                              "POST /storage/v1/object/experimentos-lab/g/lento.bin HTTP/1.1\r\n"
+                              "Host: x\r\n" + chaves + "Content-Length: 1000000\r\n\r\n");
+  // Every slot for bodies is taken, and the strangers are cut and back.
+  const auto inicio = std::chrono::steady_clock::now();
+  while (gotejantes.reabertos < 40 &&
+         std::chrono::steady_clock::now() - inicio < std::chrono::seconds(15))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::string pacote(4 << 20, 'p');
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pedir(backend.config(), "POST", "experimentos-lab/g/pacote" + std::to_string(i),
+                    pacote, {{"Content-Type", "application/octet-stream"}}, RaizBackend::objetos)
+                  .status,
+              200);
+  }
+}
+
+// The two slow bodies reach the workers at once, one of them already idle:
+// the thread woken for the first must not count as free for the second, or
+// the normal request after them waits for a body's deadline.
+TEST(ServidorConexoes, ARequestAfterTwoSlowBodiesIsServedAtOnce) {
+  const std::string cabeca =
+      "POST /rest/v1/eventos_uso HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n";
+  for (int rodada = 0; rodada < 3; ++rodada) {
+    SCOPED_TRACE(rodada);
+    ServidorComLentos com(std::chrono::seconds(60), 0);
+    ASSERT_EQ(status_de_pedido_normal(com.porta), 404);  // one worker, idle now
+    const int a = conectar(com.porta), b = conectar(com.porta);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both in the room
+    ::send(a, cabeca.data(), cabeca.size(), MSG_NOSIGNAL);
+    ::send(b, cabeca.data(), cabeca.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(status_de_pedido_normal(com.porta), 404);
+    ::close(a);
+    ::close(b);
+  }
+}
+
+// Refused requests whose clients go on sending are read and dropped by the
+// waiting room: they hold no worker, so a normal request is answered long
+// before a worker each for their discard would have let it through.
+TEST(ServidorConexoes, RefusedRequestsThatKeepSendingHoldNoWorker) {
+  constexpr int RECUSADOS = 1000;
+  abrir_espaco_para_arquivos(2 * RECUSADOS);
+  ServidorComLentos com(std::chrono::seconds(60), RECUSADOS, "GET /nada HTTP/1.1\nHost: x\n\n");
+  ASSERT_EQ(com.lentos.falhas, 0);
+  EXPECT_EQ(status_de_pedido_normal(com.porta), 404);
+}
+
+// The program's own server, run apart with its standard output read for
+// its address; stopped with SIGTERM.
+class ServidorFilho {
+ public:
+  // `descritores`: the soft limit of open files it is started with.
+  explicit ServidorFilho(rlim_t descritores) {
+    const char* build = std::getenv("VORELIAN_TESTE_BUILD");
+    if (!build) throw std::runtime_error("VORELIAN_TESTE_BUILD is not set");
+    const std::string programa = std::string(build) + "/servidor/vorelian-servidor";
+    std::vector<std::string> ambiente = {
+        std::string("VORELIAN_SERVIDOR_CHAVE_ANONIMA=") + teste::BackendTeste::CHAVE_ANONIMA,
+        std::string("VORELIAN_SERVIDOR_CHAVE_SERVICO=") + teste::BackendTeste::CHAVE_SERVICO};
+    // A sanitizer build holds freed blocks back for a while: that is not
+    // the server's memory.
+    std::string asan = "ASAN_OPTIONS=quarantine_size_mb=16";
+    for (char** v = environ; *v; ++v) {
+      const std::string_view variavel(*v);
+      if (variavel.starts_with("ASAN_OPTIONS="))
+        asan = std::string(variavel) + ":quarantine_size_mb=16";
+      else if (variavel.starts_with("LSAN_") || variavel.starts_with("UBSAN_"))
+        ambiente.emplace_back(variavel);
+    }
+    ambiente.push_back(asan);
+    std::vector<char*> envp;
+    for (std::string& v : ambiente) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(programa.c_str()), nullptr};
+    int tubo[2];
+    if (::pipe2(tubo, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      rlimit limite{};
+      ::getrlimit(RLIMIT_NOFILE, &limite);
+      limite.rlim_cur = std::min(descritores, limite.rlim_max);
+      ::setrlimit(RLIMIT_NOFILE, &limite);
+      ::dup2(tubo[1], STDOUT_FILENO);
+      ::execve(programa.c_str(), argv, envp.data());
+      ::_exit(127);
+    }
+    ::close(tubo[1]);
+    std::string saida;
+    char bloco[256];
+    pollfd espera{tubo[0], POLLIN, 0};
+    while (saida.find('\n') == std::string::npos && ::poll(&espera, 1, 20000) == 1) {
+      const ssize_t n = ::read(tubo[0], bloco, sizeof bloco);
+      if (n <= 0) break;
+      saida.append(bloco, static_cast<size_t>(n));
+    }
+    ::close(tubo[0]);
+    const size_t dois_pontos = saida.rfind(':');
+    if (pid_ < 0 || saida.find('\n') == std::string::npos || dois_pontos == std::string::npos)
+      throw std::runtime_error("the server did not start: " + saida);
+    porta_ = std::atoi(saida.c_str() + dois_pontos + 1);
+  }
+  ~ServidorFilho() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  int porta() const { return porta_; }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(porta_); }
+
+  // A line of /proc/<pid>/`arquivo` that starts with `inicio`.
+  std::string linha(const std::string& arquivo, const std::string& inicio) const {
+    std::ifstream entrada("/proc/" + std::to_string(pid_) + "/" + arquivo);
+    for (std::string linha; std::getline(entrada, linha);)
+      if (linha.starts_with(inicio)) return linha;
+    return "";
+  }
+  size_t memoria_residente() const {
+    return std::stoull(linha("status", "VmRSS:").substr(6)) * 1024;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int porta_ = 0;
+};
+
+// Started under the usual soft limit of 1,024 open files, the server raises
+// it to what it watches; when the room is full, its oldest connections make
+// way, so a normal client is never turned away by thousands of strangers
+// that each sent a byte.
+TEST(ServidorConexoes, ThousandsOfOneByteConnectionsTurnNoNormalClientAway) {
+  constexpr int LENTAS = 5000;
+  abrir_espaco_para_arquivos(LENTAS + 100);
+  ServidorFilho filho(1024);
+  const std::string limite = filho.linha("limits", "Max open files");
+  ASSERT_FALSE(limite.empty());
+  EXPECT_GE(std::stoull(limite.substr(std::string("Max open files").size())),
+            Antessala::CONEXOES_MAXIMAS)
+      << limite;
+
+  // Each slow connection sends one byte; they are opened while normal
+  // requests go on, and kept open until the last of them.
+  std::atomic<bool> abertas = false, parar = false;
+  std::atomic<int> falhas = 0;
+  std::thread abrir([&] {
+    std::vector<int> socks;
+    for (int i = 0; i < LENTAS; ++i) {
+      const int sock = conectar(filho.porta(), std::chrono::seconds(5));
+      if (sock < 0 || ::send(sock, "G", 1, MSG_NOSIGNAL) != 1) ++falhas;
+      if (sock >= 0) socks.push_back(sock);
+    }
+    abertas = true;
+    while (!parar) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const int sock : socks) ::close(sock);
+  });
+  int pedidos = 0;
+  while (!abertas || pedidos < 5) {
+    EXPECT_EQ(status_de_pedido_normal(filho.porta()), 404) << "request " << pedidos;
+    ++pedidos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  parar = true;
+  abrir.join();
+  EXPECT_EQ(falhas, 0);
+}
+
+// Clients that ask for a large answer and never read it hold neither
+// workers nor memory: the room keeps a bounded part of their answers and
+// cuts them off, and a normal request is answered meanwhile.
+TEST(ServidorConexoes, ClientsThatNeverReadALargeAnswerHoldNoMemory) {
+  ServidorFilho filho(1024);
+  const http::ConfigBackend servico{filho.url(), teste::BackendTeste::CHAVE_SERVICO};
+  ASSERT_EQ(http::chamar_backend(servico, {.metodo = "POST",
+                                           .raiz = RaizBackend::objetos,
+                                           .caminho = "releases/grande.bin",
+                                           .cabecalhos = {{"Content-Type", "application/zip"}},
+                                           .corpo = std::string(22 << 20, 'g'),
+                                           .prazo = http::Prazo::total(std::chrono::seconds(60))})
+                .status,
+            200);
+  const std::string pedido =
+      "GET /storage/v1/object/public/releases/grande.bin HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::vector<int> surdos;
+  for (int i = 0; i < 16; ++i) {
+    const int sock = conectar(filho.porta());
+    ASSERT_GE(sock, 0);
+    const int pequeno = 4096;  // keeps what the kernel holds for it small
+    ::setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
+    ::send(sock, pedido.data(), pedido.size(), MSG_NOSIGNAL);
+    surdos.push_back(sock);
+  }
+  EXPECT_EQ(status_de_pedido_normal(filho.porta()), 404);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const size_t residente = filho.memoria_residente();
+  EXPECT_LT(residente, size_t{300} << 20) << (residente >> 20) << " MiB";
+  for (const int sock : surdos) ::close(sock);
+}
 }  // namespace
 }  // namespace vorelian::servidor

@@ -101,7 +101,13 @@ std::string json_linha(const nlohmann::ordered_json& valor) {
 
 bool utf8_valido(std::string_view texto) {
   for (size_t i = 0; i < texto.size();) {
-    if (!decodificar_utf8(texto, i)) return false;
+    // ASCII, most of any document, needs no decoding: a synchronisation pass
+    // checks every list and answer it reads.
+    if (static_cast<unsigned char>(texto[i]) < 0x80) {
+      ++i;
+    } else if (!decodificar_utf8(texto, i)) {
+      return false;
+    }
   }
   return true;
 }
@@ -155,6 +161,10 @@ LeituraJson ler_json(const std::filesystem::path& caminho, std::uint64_t limite)
     if (erro_ausente(e)) return {EstadoLeitura::ausente, nullptr, {}};
     return danificado(e.what());
   }
+  return analisar_arquivo_json(texto);
+}
+
+LeituraJson analisar_arquivo_json(std::string_view texto) {
   if (comeca_com_bom(texto)) return danificado("starts with a byte-order mark");
   return analisar_json(texto);
 }

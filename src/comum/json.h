@@ -73,6 +73,10 @@ LeituraJson analisar_json(std::string_view texto);
 LeituraJson ler_json(const std::filesystem::path& caminho,
                      std::uint64_t limite = LIMITE_ARQUIVO_PROPRIO);
 
+// What ler_json makes of the bytes of a file of ours already read through
+// ler_arquivo_regular (for a reader that keeps what it parsed from them).
+LeituraJson analisar_arquivo_json(std::string_view texto);
+
 // The file's value, or `padrao` when it is missing or damaged.
 nlohmann::ordered_json ler_json_ou(const std::filesystem::path& caminho,
                                    nlohmann::ordered_json padrao);

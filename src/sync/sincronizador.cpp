@@ -133,7 +133,7 @@ class Passe {
       com_chave_ = chave_disponivel();
       // Read before the index: a version published here meanwhile is then
       // newer than the record, never older, and is read again (reler).
-      versoes_ = ler_versoes_locais();
+      std::optional<std::map<std::string, VersaoLocal>> versoes = ler_versoes_locais_legiveis();
       // One read of the whole index: the rows to follow, and those deleted
       // for good (under the group's new name, when it was renamed elsewhere).
       const std::optional<std::vector<Json>> lidas = ler_index_seguindo(grupo_, ambiente_);
@@ -141,10 +141,11 @@ class Passe {
       if (!lidas) return contagem_;
       contagem_.alcancado = true;
       dados::tentar_envio_pendentes(config_backend(), loja_.pastas().dados);
-      if (std::optional<std::string> arquivo = falha_versoes_locais()) {
-        contagem_.versoes_ilegiveis = std::move(*arquivo);
+      if (!versoes) {
+        contagem_.versoes_ilegiveis = caminho_versoes_locais().string();
         return contagem_;
       }
+      versoes_ = std::move(*versoes);
       std::vector<Json> index, deletados;
       for (const Json& linha : *lidas) {
         (campo_texto(linha, "status") == DELETADO ? deletados : index).push_back(linha);

@@ -23,24 +23,46 @@ namespace vorelian::sync {
 
 namespace {
 
-// Every read-change-write of the file in this process. Nothing read is kept
-// between calls: another program of the installation may have rewritten the
-// file within one stamp of time and to the same size, so only what is on
-// disk under the lock counts.
-std::mutex& trava() {
-  static auto* t = new std::mutex;  // outlives detached passes at exit
-  return *t;
+// Every read-change-write of the file in this process, and the entries last
+// parsed with the bytes they came from. Another program of the installation
+// may rewrite the file within one stamp of time and to the same size, so
+// what proves it unchanged is its bytes, read again under the lock: a pass
+// every few minutes then parses only a file that changed.
+struct Lidas {
+  std::filesystem::path caminho;
+  std::string bytes;
+  std::map<std::string, VersaoLocal> entradas;
+};
+struct Estado {
+  std::mutex trava;
+  std::optional<Lidas> lidas;  // under the lock
+};
+Estado& estado() {
+  static auto* e = new Estado;  // outlives detached passes at exit
+  return *e;
 }
+std::mutex& trava() { return estado().trava; }
+std::optional<Lidas>& lidas() { return estado().lidas; }
 
-std::filesystem::path caminho() {
-  return PASTA_DADOS() / "versoes_laboratorio.json";
-}
+std::filesystem::path caminho() { return caminho_versoes_locais(); }
 
 // The file's entries; a damaged file is kept aside first and counts as
 // empty, or nullopt when it could not be kept (nothing may replace it then).
 // Under the lock.
 std::optional<std::map<std::string, VersaoLocal>> ler_arquivo() {
-  const comum::LeituraJson leitura = comum::ler_json(caminho());
+  std::string bytes;
+  comum::LeituraJson leitura{comum::EstadoLeitura::ok, nullptr, {}};
+  try {
+    bytes = comum::ler_arquivo_regular(caminho());
+  } catch (const std::system_error& e) {
+    if (comum::erro_ausente(e)) return std::map<std::string, VersaoLocal>{};
+    leitura = {comum::EstadoLeitura::danificado, nullptr, e.what()};
+  }
+  std::optional<Lidas>& ultimas = lidas();
+  if (leitura.estado == comum::EstadoLeitura::ok) {
+    if (ultimas && ultimas->caminho == caminho() && ultimas->bytes == bytes) return ultimas->entradas;
+    leitura = comum::analisar_arquivo_json(bytes);
+  }
   std::map<std::string, VersaoLocal> entradas;
   bool legivel = leitura.estado == comum::EstadoLeitura::ok && leitura.valor.is_array();
   if (legivel) {
@@ -56,7 +78,10 @@ std::optional<std::map<std::string, VersaoLocal>> ler_arquivo() {
       }
     }
   }
-  if (legivel || leitura.estado == comum::EstadoLeitura::ausente) return entradas;
+  if (legivel) {
+    ultimas = Lidas{caminho(), std::move(bytes), entradas};
+    return entradas;
+  }
   if (!comum::guardar_danificado(
           caminho(), leitura.erro.empty() ? "not a list of entries" : leitura.erro))
     return std::nullopt;
@@ -96,8 +121,12 @@ std::string resumo_documento(const Json& registro) {
 }
 
 std::map<std::string, VersaoLocal> ler_versoes_locais() {
+  return ler_versoes_locais_legiveis().value_or(std::map<std::string, VersaoLocal>{});
+}
+
+std::optional<std::map<std::string, VersaoLocal>> ler_versoes_locais_legiveis() {
   std::lock_guard bloqueio(trava());
-  return ler_arquivo().value_or(std::map<std::string, VersaoLocal>{});
+  return ler_arquivo();
 }
 
 std::optional<VersaoLocal> ler_versao_local(const std::string& id) {
@@ -125,9 +154,12 @@ bool mesma_versao(const VersaoLocal& v, std::string_view revisao, std::string_vi
   return v.versao == sha256;
 }
 
+std::filesystem::path caminho_versoes_locais() {
+  return PASTA_DADOS() / "versoes_laboratorio.json";
+}
+
 std::optional<std::string> falha_versoes_locais() {
-  std::lock_guard bloqueio(trava());
-  if (ler_arquivo()) return std::nullopt;
+  if (ler_versoes_locais_legiveis()) return std::nullopt;
   return caminho().string();
 }
 

@@ -20,6 +20,7 @@
 // as empty; while no copy of it can be kept, nothing is written over it.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -47,6 +48,8 @@ bool mesma_versao(const VersaoLocal& v, std::string_view revisao, std::string_vi
 // in its place, no permission), what stands in the way, naming the file;
 // nullopt otherwise. Nothing may be judged by the entries then.
 std::optional<std::string> falha_versoes_locais();
+// The file of those entries.
+std::filesystem::path caminho_versoes_locais();
 
 // A digest of an experiment record's content: what this machine's visibility
 // flag and recycle-bin stamp say is left out, so hiding, binning and
@@ -55,6 +58,9 @@ std::string resumo_documento(const Json& registro);
 
 // Every experiment's entry; empty when the file is missing or damaged.
 std::map<std::string, VersaoLocal> ler_versoes_locais();
+// The same in one read with falha_versoes_locais: nullopt where that names
+// the file.
+std::optional<std::map<std::string, VersaoLocal>> ler_versoes_locais_legiveis();
 std::optional<VersaoLocal> ler_versao_local(const std::string& id);
 
 // Records that this machine holds version `versao` of experiment `id` as

@@ -63,24 +63,21 @@ double mediana(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// One read of the index (the median), the least a pass can do.
+// One read of the index, the least a pass can do.
 double ler_index() {
-  std::vector<double> leituras;
-  for (int i = 0; i < RODADAS; ++i) {
-    const auto inicio = Relogio::now();
-    if (!sync::ler_index_completo(GRUPO, "aula")) std::fprintf(stderr, "the index was not read\n");
-    leituras.push_back(ms_desde(inicio));
-  }
-  return mediana(leituras);
+  const auto inicio = Relogio::now();
+  if (!sync::ler_index_completo(GRUPO, "aula")) std::fprintf(stderr, "the index was not read\n");
+  return ms_desde(inicio);
 }
 
-// Passes, timed (the median), with the requests the last one made, beside a
-// read of the same index.
+// Passes, timed (the median), with the requests the last one made, beside
+// reads of the same index taken between them, so that both meet the same
+// load.
 void medir(servidor::Servidor& backend, const std::string& caso) {
-  const double ancora = ler_index();
-  std::vector<double> tempos;
+  std::vector<double> leituras, tempos;
   std::optional<sync::ResultadoSync> resultado;
   for (int i = 0; i < RODADAS; ++i) {
+    leituras.push_back(ler_index());
     backend.limpar_requisicoes();
     const auto inicio = Relogio::now();
     sync::sincronizar_em_background(GRUPO, "aula");
@@ -88,7 +85,7 @@ void medir(servidor::Servidor& backend, const std::string& caso) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     tempos.push_back(ms_desde(inicio));
   }
-  const double passe = mediana(tempos);
+  const double passe = mediana(tempos), ancora = mediana(leituras);
   std::size_t pedidos = 0, downloads = 0;
   for (const auto& r : backend.requisicoes()) {
     ++pedidos;

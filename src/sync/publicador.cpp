@@ -210,18 +210,22 @@ Encontro conferir_pacote(const std::string& id, const LinhaAtual& atual,
   const PacoteBaixado baixado = baixar_vorx(atual.storage_path);
   if (baixado.ausente) return sem_pacote(atual, mantida);
   if (!baixado.dados) return baixado.ilegivel ? Encontro::danificada : Encontro::sem_resposta;
-  // Every machine of a keyed group seals what it publishes.
-  if (!baixado.selado || comum::sha256_hex(*baixado.dados) != atual.sha256)
-    return Encontro::danificada;
+  // Every machine of a keyed group seals what it publishes. A digest that
+  // is not the package's is damage, save for a newer revision the package
+  // seals: that one is met, never written over.
+  if (!baixado.selado) return Encontro::danificada;
+  const bool digest_falso = comum::sha256_hex(*baixado.dados) != atual.sha256;
   try {
-    switch (julgar(registro_do_pacote(*baixado.dados), id, mantida)) {
+    const RegistroRevisao selada = registro_do_pacote(*baixado.dados);
+    if (digest_falso && selada.revisao.empty()) return Encontro::danificada;
+    switch (julgar(selada, id, mantida)) {
       case Juizo::nova:
         return Encontro::outra;
       case Juizo::alheia:
         return Encontro::danificada;
       case Juizo::mesma:
       case Juizo::antiga:
-        return Encontro::propria;
+        return digest_falso ? Encontro::danificada : Encontro::propria;
     }
   } catch (const std::exception&) {
   }

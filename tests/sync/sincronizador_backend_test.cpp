@@ -1058,6 +1058,30 @@ TEST_F(DuasMaquinas, AJunkDigestIsToldAsDamageAndFreezesNoPublication) {
   EXPECT_EQ(passe().versoes_ilegiveis, versoes.string());
 }
 
+// A junk digest over a row whose sealed package is a newer revision than
+// the one held: the package decides. A publication meets that version (it
+// is never written over, so no edit is lost), and a pass receives it,
+// keeping the edit made here as a copy.
+TEST_F(DuasMaquinas, AJunkDigestOverANewerSealedVersionNeitherHidesNorLosesIt) {
+  const std::string id = publicado_em_a_recebido_em_b("Treino");
+  usar("a");
+  editar("Treino", "de a");
+  ASSERT_TRUE(publicar(registro("Treino"), "aula", GRUPO).sucesso);
+  alterar_linha_como_estranho(id, {{"sha256", std::string(64, 'f')}});
+
+  usar("b");
+  editar("Treino", "de b");
+  EXPECT_EQ(publicar(registro("Treino"), "aula", GRUPO).falha, FalhaPublicacao::conflito);
+  const ResultadoSync r = passe();
+  EXPECT_EQ(r.atualizados, 1);
+  EXPECT_EQ(r.conflitos, 1);
+  EXPECT_EQ(registro("Treino")["descricao"], "de a");
+  ASSERT_EQ(copias("Treino").size(), 1u);
+  EXPECT_EQ(copias("Treino")[0]["descricao"], "de b");
+  // Received, the version is held: nothing is told again.
+  EXPECT_FALSE(passe().relevante());
+}
+
 TEST_F(DuasMaquinas, SameNamedExperimentsAllArriveAndAFailedImportEvictsNothing) {
   for (const char* m : {"a", "b"}) {
     usar(m);

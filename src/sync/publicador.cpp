@@ -220,6 +220,7 @@ Encontro conferir_pacote(const std::string& id, const LinhaAtual& atual,
     if (digest_falso && selada.revisao.empty()) return Encontro::danificada;
     switch (julgar(selada, id, mantida)) {
       case Juizo::nova:
+      case Juizo::irma:
         return Encontro::outra;
       case Juizo::alheia:
         return Encontro::danificada;

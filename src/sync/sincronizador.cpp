@@ -254,15 +254,17 @@ class Passe {
         ++contagem_.danificados;
         return;
       }
-      if (!receber_revisao(uuid, selada, em_lista, sha256_srv.empty() ? "" : sha256_pacote,
-                           modificado_em, digest_falso))
-        return;
+      const std::optional<Juizo> recebida = receber_revisao(
+          uuid, selada, em_lista, sha256_srv.empty() ? "" : sha256_pacote, modificado_em,
+          digest_falso);
+      if (!recebida) return;
       {
         // An edit saved while the package downloaded is seen, and kept, before
         // the import replaces the record: none can come in between.
         std::lock_guard loja_parada(dados::Gerenciador::trava());
         if (em_lista) em_lista = reler(uuid);
-        if (em_lista && alterado_aqui(uuid, modificado_em)) guardar_copia(uuid);
+        if (em_lista && (*recebida == Juizo::irma || alterado_aqui(uuid, modificado_em)))
+          guardar_copia(uuid);
         importar(uuid, arquivo, em_lista, novo_disponivel);
         lembrar(uuid, sha256_srv.empty() ? "" : sha256_pacote, locais_[uuid], selada);
       }
@@ -274,24 +276,27 @@ class Passe {
     }
   }
 
-  // Whether the package sealing `selada` is to be imported under experiment
-  // `uuid`, beside the revision held here (only beside a copy in the list: a
-  // machine whose lists were lost receives again). The revision held is
-  // acknowledged; a refused one is counted. Under a row whose digest is not
-  // its package's (`digest_falso`), the revision held is told as the damage.
-  bool receber_revisao(const std::string& uuid, const RegistroRevisao& selada,
+  // How the package sealing `selada` is judged, when it is to be imported
+  // under experiment `uuid`, beside the revision held here (only beside a copy
+  // in the list: a machine whose lists were lost receives again); nullopt when
+  // not. The revision held is acknowledged; a refused one is counted. Under a
+  // row whose digest is not its package's (`digest_falso`), the revision held
+  // is told as the damage.
+  std::optional<Juizo> receber_revisao(const std::string& uuid, const RegistroRevisao& selada,
                        bool em_lista, const std::string& sha256,
                        const std::string& modificado_em, bool digest_falso) {
     const auto entrada = versoes_.find(uuid);
     const std::string mantida =
         em_lista && entrada != versoes_.end() ? entrada->second.revisao : std::string();
-    switch (julgar(selada, uuid, mantida)) {
+    const Juizo juizo = julgar(selada, uuid, mantida);
+    switch (juizo) {
       case Juizo::nova:
-        return true;
+      case Juizo::irma:
+        return juizo;
       case Juizo::mesma: {
         if (digest_falso) {
           ++contagem_.danificados;
-          return false;
+          return std::nullopt;
         }
         // Sealed again (another machine took the group's key): the version
         // held, under the row's new digest.
@@ -301,16 +306,16 @@ class Passe {
         gravar_versoes_locais({{uuid, v}});
         entrada->second = std::move(v);
         if (!mesmo_instante(acks_[uuid], modificado_em)) reconhecer(uuid, modificado_em);
-        return false;
+        return std::nullopt;
       }
       case Juizo::alheia:
         ++contagem_.alheios;
-        return false;
+        return std::nullopt;
       case Juizo::antiga:
         ++contagem_.antigos;
-        return false;
+        return std::nullopt;
     }
-    return false;
+    return std::nullopt;
   }
 
   // Whether this machine holds the row's version (perhaps changed here since),

@@ -1082,6 +1082,36 @@ TEST_F(DuasMaquinas, AJunkDigestOverANewerSealedVersionNeitherHidesNorLosesIt) {
   EXPECT_FALSE(passe().relevante());
 }
 
+// A row deleted by anyone with the shared key lets two machines seal one
+// revision number each from one parent: neither is older than the other. A
+// publication meets the other one, and a pass takes it, keeping the one held
+// here as a copy: both edits stay, and the machines end on one version.
+TEST_F(DuasMaquinas, TwoRevisionsOfOneNumberAreAConflictNeverARollback) {
+  const std::string id = publicado_em_a_recebido_em_b("Treino");
+  usar("a");
+  editar("Treino", "de a");
+  ASSERT_TRUE(publicar(registro("Treino"), "aula", GRUPO).sucesso);
+  ASSERT_TRUE(pedir_lab({.metodo = "DELETE",
+                         .caminho = consulta_tabela(TABELA_INDEX, {{"uuid", "eq", id}, {"grupo", "eq", GRUPO}})})
+                  .sucesso());
+  usar("b");
+  editar("Treino", "de b");
+  ASSERT_TRUE(publicar(registro("Treino"), "aula", GRUPO).sucesso);
+
+  usar("a");
+  EXPECT_EQ(publicar(registro("Treino"), "aula", GRUPO).falha, FalhaPublicacao::conflito);
+  const ResultadoSync r = passe();
+  EXPECT_EQ(r.atualizados, 1);
+  EXPECT_EQ(r.conflitos, 1);
+  EXPECT_EQ(r.antigos, 0);
+  EXPECT_EQ(registro("Treino")["descricao"], "de b");
+  ASSERT_EQ(copias("Treino").size(), 1u);
+  EXPECT_EQ(copias("Treino")[0]["descricao"], "de a");
+  EXPECT_FALSE(passe().relevante());
+  usar("b");
+  EXPECT_FALSE(passe().relevante());
+}
+
 TEST_F(DuasMaquinas, SameNamedExperimentsAllArriveAndAFailedImportEvictsNothing) {
   for (const char* m : {"a", "b"}) {
     usar(m);

@@ -131,6 +131,20 @@ class DuasMaquinas : public teste::TesteComBackendInstalado {
     }
     return registro(nome);
   }
+  // A pass of the running machine receives the group's version of `nome`,
+  // described `recebida`, keeping the one held here, `guardada`, as a copy;
+  // a second pass has nothing to tell.
+  void recebe_guardando(const std::string& nome, const std::string& recebida,
+                        const std::string& guardada) {
+    const ResultadoSync r = passe();
+    EXPECT_EQ(r.atualizados, 1);
+    EXPECT_EQ(r.conflitos, 1);
+    EXPECT_EQ(r.antigos + r.danificados, 0);
+    EXPECT_EQ(registro(nome)["descricao"], recebida);
+    ASSERT_EQ(copias(nome).size(), 1u);
+    EXPECT_EQ(copias(nome)[0]["descricao"], guardada);
+    EXPECT_FALSE(passe().relevante());
+  }
   Json na_lixeira(const std::string& id) {
     for (const Json& r : loja().listar_lixeira("aula"))
       if (r.value("id", "") == id) return r;
@@ -1072,14 +1086,7 @@ TEST_F(DuasMaquinas, AJunkDigestOverANewerSealedVersionNeitherHidesNorLosesIt) {
   usar("b");
   editar("Treino", "de b");
   EXPECT_EQ(publicar(registro("Treino"), "aula", GRUPO).falha, FalhaPublicacao::conflito);
-  const ResultadoSync r = passe();
-  EXPECT_EQ(r.atualizados, 1);
-  EXPECT_EQ(r.conflitos, 1);
-  EXPECT_EQ(registro("Treino")["descricao"], "de a");
-  ASSERT_EQ(copias("Treino").size(), 1u);
-  EXPECT_EQ(copias("Treino")[0]["descricao"], "de b");
-  // Received, the version is held: nothing is told again.
-  EXPECT_FALSE(passe().relevante());
+  recebe_guardando("Treino", "de a", "de b");
 }
 
 // A row deleted by anyone with the shared key lets two machines seal one
@@ -1092,7 +1099,8 @@ TEST_F(DuasMaquinas, TwoRevisionsOfOneNumberAreAConflictNeverARollback) {
   editar("Treino", "de a");
   ASSERT_TRUE(publicar(registro("Treino"), "aula", GRUPO).sucesso);
   ASSERT_TRUE(pedir_lab({.metodo = "DELETE",
-                         .caminho = consulta_tabela(TABELA_INDEX, {{"uuid", "eq", id}, {"grupo", "eq", GRUPO}})})
+                         .caminho = consulta_tabela(TABELA_INDEX,
+                                                    {{"uuid", "eq", id}, {"grupo", "eq", GRUPO}})})
                   .sucesso());
   usar("b");
   editar("Treino", "de b");
@@ -1100,14 +1108,7 @@ TEST_F(DuasMaquinas, TwoRevisionsOfOneNumberAreAConflictNeverARollback) {
 
   usar("a");
   EXPECT_EQ(publicar(registro("Treino"), "aula", GRUPO).falha, FalhaPublicacao::conflito);
-  const ResultadoSync r = passe();
-  EXPECT_EQ(r.atualizados, 1);
-  EXPECT_EQ(r.conflitos, 1);
-  EXPECT_EQ(r.antigos, 0);
-  EXPECT_EQ(registro("Treino")["descricao"], "de b");
-  ASSERT_EQ(copias("Treino").size(), 1u);
-  EXPECT_EQ(copias("Treino")[0]["descricao"], "de a");
-  EXPECT_FALSE(passe().relevante());
+  recebe_guardando("Treino", "de b", "de a");
   usar("b");
   EXPECT_FALSE(passe().relevante());
 }

@@ -283,7 +283,9 @@ ResultadoPublicacao publicar(const Json& experimento, const std::string& ambient
   if (std::optional<ResultadoPublicacao> falha = impedimento()) return *falha;
   if (std::optional<std::string> arquivo = falha_versoes_locais())
     return {false, *arquivo, FalhaPublicacao::arquivo_local};
-  const std::string grupo = grupo_seguido(pedido);
+  // Followed from the rename records, never from whether a row is there:
+  // anyone with the shared key can write one under the old name.
+  const std::string grupo = seguir_renomeacao(pedido);
 
   const std::string id = campo_texto(experimento, "id");
   const std::string nome = campo_texto(experimento, "nome", "sem nome");
@@ -311,13 +313,6 @@ ResultadoPublicacao publicar(const Json& experimento, const std::string& ambient
   // (a re-send of the same version among them) reads the row again.
   for (int tentativa = 1;; ++tentativa) {
     const LinhaAtual atual = ler_linha_atual(consulta);
-    // No row may be the group renamed on another machine: a row written under
-    // the old name would make that group anew.
-    if (tentativa == 1 && atual.lida && !atual.existe)
-      if (const std::string novo = seguir_renomeacao(grupo); novo != grupo) {
-        deletar_storage(storage_path);
-        return publicar(experimento, ambiente, novo);
-      }
     escrita = partida(id, experimento, sha256, revisao, local, atual);
     if (escrita.encontro == Encontro::outra) return conflito(storage_path, atual);
     if (escrita.encontro == Encontro::sem_resposta) {

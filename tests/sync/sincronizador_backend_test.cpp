@@ -1400,6 +1400,27 @@ TEST_F(Renomeacao, ARenameOnOneMachineIsFollowedByTheOthersAtTheirNextPass) {
   EXPECT_EQ(listar_ativas(NOVO).size(), 2u);
 }
 
+// A row anyone with the shared key writes under the old name after the
+// rename, even one of the experiment being published, is no sign that the
+// institution still goes by it: a's publication and pass follow.
+TEST_F(Renomeacao, ARowWrittenUnderTheOldNameKeepsNoMachineBehind) {
+  const Json depois = renomeado_em_b();
+  const Json mais = novo_experimento("Mais");
+  ASSERT_TRUE(escrever_linha("POST", TABELA_INDEX,
+                             {{"uuid", mais["id"]}, {"grupo", GRUPO}, {"ambiente", "aula"},
+                              {"nome", "Mais"}, {"status", ATIVO_VISIVEL}},
+                             Preferencia::minima, 10)
+                  .sucesso());
+  ASSERT_TRUE(publicar(mais, "aula", GRUPO).sucesso);
+  EXPECT_EQ(grupo_da_instalacao(), NOVO);
+  size_t sob_o_novo = 0;
+  for (const Json& linha : backend.ler("experimentos_index"))
+    sob_o_novo += linha["uuid"] == mais["id"] && linha["grupo"] == NOVO;
+  EXPECT_EQ(sob_o_novo, 1u);
+  EXPECT_EQ(passe().novos, 1);
+  EXPECT_EQ(registro("Depois")["id"], depois["id"]);
+}
+
 // Before its next pass, a publishes by hand under the old name: the rename
 // is followed there, and the key a holds stays the group's under the new
 // name, so a key sealed into the moved backup by someone else is refused

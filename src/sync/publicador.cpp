@@ -262,6 +262,21 @@ Partida partida(const std::string& id, const Json& experimento, const std::strin
   return {conferir_pacote(id, atual, local ? local->revisao : std::string()), false, atual.sha256};
 }
 
+// The revision the group's package of experiment `id` seals, read from the
+// row `consulta` finds; "" when there is none to check.
+std::string revisao_do_grupo(const std::string& consulta, const std::string& id) {
+  const LinhaAtual atual = ler_linha_atual(consulta);
+  if (!atual.existe || atual.storage_path.empty()) return {};
+  const PacoteBaixado baixado = baixar_vorx(atual.storage_path);
+  if (!baixado.dados || !baixado.selado) return {};
+  try {
+    const RegistroRevisao selada = registro_do_pacote(*baixado.dados);
+    return selada.id == id ? selada.revisao : std::string();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 // Whether `storage_path` is where this experiment's packages are stored: a
 // row may name another's, whose package is not ours to delete.
 bool caminho_proprio(const std::string& storage_path, const std::string& grupo,
@@ -295,19 +310,23 @@ ResultadoPublicacao publicar(const Json& experimento, const std::string& ambient
   const bool visivel =
       disponivel == experimento.end() || !disponivel->is_boolean() || disponivel->get<bool>();
 
-  // The revision held here while the copy is unchanged since, else the next one.
+  const std::string consulta =
+      consulta_tabela(TABELA_INDEX, {{"uuid", "eq", id}, {"grupo", "eq", grupo}});
+  // The revision held here while the copy is unchanged since, else the next
+  // one. Held none (a record from before revisions, or one set aside as
+  // damaged), the next one is past the group's, never a number it passed.
   const std::optional<VersaoLocal> local = ler_versao_local(id);
-  const RegistroRevisao revisao =
-      revisao_a_selar(experimento, local ? local->revisao : std::string(),
-                      local ? local->origem : std::string(),
-                      local && !alterado_desde_versao(experimento, local, {}));
+  RegistroRevisao revisao;
+  if (local && Revisao::ler(local->revisao))
+    revisao = revisao_a_selar(experimento, local->revisao, local->origem,
+                              !alterado_desde_versao(experimento, local, {}));
+  else
+    revisao = revisao_a_selar(experimento, revisao_do_grupo(consulta, id), "", false);
   std::string sha256, storage_path;
   if (std::optional<ResultadoPublicacao> falha =
           enviar_pacote(experimento, ambiente, grupo, revisao, sha256, storage_path))
     return *falha;
 
-  const std::string consulta =
-      consulta_tabela(TABELA_INDEX, {{"uuid", "eq", id}, {"grupo", "eq", grupo}});
   Partida escrita;
   // A write is made against the row as read; one that another write beat
   // (a re-send of the same version among them) reads the row again.

@@ -1113,6 +1113,27 @@ TEST_F(DuasMaquinas, TwoRevisionsOfOneNumberAreAConflictNeverARollback) {
   EXPECT_FALSE(passe().relevante());
 }
 
+// A machine whose version record was damaged (set aside) numbers its next
+// revision past the one the group's package seals, never from the start: the
+// other machine takes it as newer instead of refusing it as a rollback.
+TEST_F(DuasMaquinas, AMachineThatLostItsVersionRecordPublishesPastTheGroupsRevision) {
+  const std::string id = publicado_em_a_recebido_em_b("Treino");
+  editar("Treino", "de b");
+  ASSERT_TRUE(publicar(registro("Treino"), "aula", GRUPO).sucesso);
+  usar("a");
+  ASSERT_EQ(passe().atualizados, 1);
+  comum::escrever_atomico(PASTA_DADOS() / "versoes_laboratorio.json", "lixo");
+  passe();
+  editar("Treino", "de a, sem registro de versões");
+  ASSERT_TRUE(publicar(registro("Treino"), "aula", GRUPO).sucesso);
+  EXPECT_TRUE(linha_index(id)["revisao"].get<std::string>().starts_with("3-"));
+  usar("b");
+  const ResultadoSync r = passe();
+  EXPECT_EQ(r.atualizados, 1);
+  EXPECT_EQ(r.antigos, 0);
+  EXPECT_EQ(registro("Treino")["descricao"], "de a, sem registro de versões");
+}
+
 TEST_F(DuasMaquinas, SameNamedExperimentsAllArriveAndAFailedImportEvictsNothing) {
   for (const char* m : {"a", "b"}) {
     usar(m);

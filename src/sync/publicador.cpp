@@ -210,18 +210,23 @@ Encontro conferir_pacote(const std::string& id, const LinhaAtual& atual,
   const PacoteBaixado baixado = baixar_vorx(atual.storage_path);
   if (baixado.ausente) return sem_pacote(atual, mantida);
   if (!baixado.dados) return baixado.ilegivel ? Encontro::danificada : Encontro::sem_resposta;
-  // Every machine of a keyed group seals what it publishes.
-  if (!baixado.selado || comum::sha256_hex(*baixado.dados) != atual.sha256)
-    return Encontro::danificada;
+  // Every machine of a keyed group seals what it publishes. A digest that
+  // is not the package's is damage, save for a newer revision the package
+  // seals: that one is met, never written over.
+  if (!baixado.selado) return Encontro::danificada;
+  const bool digest_falso = comum::sha256_hex(*baixado.dados) != atual.sha256;
   try {
-    switch (julgar(registro_do_pacote(*baixado.dados), id, mantida)) {
+    const RegistroRevisao selada = registro_do_pacote(*baixado.dados);
+    if (digest_falso && selada.revisao.empty()) return Encontro::danificada;
+    switch (julgar(selada, id, mantida)) {
       case Juizo::nova:
+      case Juizo::irma:
         return Encontro::outra;
       case Juizo::alheia:
         return Encontro::danificada;
       case Juizo::mesma:
       case Juizo::antiga:
-        return Encontro::propria;
+        return digest_falso ? Encontro::danificada : Encontro::propria;
     }
   } catch (const std::exception&) {
   }
@@ -257,6 +262,21 @@ Partida partida(const std::string& id, const Json& experimento, const std::strin
   return {conferir_pacote(id, atual, local ? local->revisao : std::string()), false, atual.sha256};
 }
 
+// The revision the group's package of experiment `id` seals, read from the
+// row `consulta` finds; "" when there is none to check.
+std::string revisao_do_grupo(const std::string& consulta, const std::string& id) {
+  const LinhaAtual atual = ler_linha_atual(consulta);
+  if (!atual.existe || atual.storage_path.empty()) return {};
+  const PacoteBaixado baixado = baixar_vorx(atual.storage_path);
+  if (!baixado.dados || !baixado.selado) return {};
+  try {
+    const RegistroRevisao selada = registro_do_pacote(*baixado.dados);
+    return selada.id == id ? selada.revisao : std::string();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 // Whether `storage_path` is where this experiment's packages are stored: a
 // row may name another's, whose package is not ours to delete.
 bool caminho_proprio(const std::string& storage_path, const std::string& grupo,
@@ -278,7 +298,9 @@ ResultadoPublicacao publicar(const Json& experimento, const std::string& ambient
   if (std::optional<ResultadoPublicacao> falha = impedimento()) return *falha;
   if (std::optional<std::string> arquivo = falha_versoes_locais())
     return {false, *arquivo, FalhaPublicacao::arquivo_local};
-  const std::string grupo = grupo_seguido(pedido);
+  // Followed from the rename records, never from whether a row is there:
+  // anyone with the shared key can write one under the old name.
+  const std::string grupo = seguir_renomeacao(pedido);
 
   const std::string id = campo_texto(experimento, "id");
   const std::string nome = campo_texto(experimento, "nome", "sem nome");
@@ -288,31 +310,28 @@ ResultadoPublicacao publicar(const Json& experimento, const std::string& ambient
   const bool visivel =
       disponivel == experimento.end() || !disponivel->is_boolean() || disponivel->get<bool>();
 
-  // The revision held here while the copy is unchanged since, else the next one.
+  const std::string consulta =
+      consulta_tabela(TABELA_INDEX, {{"uuid", "eq", id}, {"grupo", "eq", grupo}});
+  // The revision held here while the copy is unchanged since, else the next
+  // one. Held none (a record from before revisions, or one set aside as
+  // damaged), the next one is past the group's, never a number it passed.
   const std::optional<VersaoLocal> local = ler_versao_local(id);
-  const RegistroRevisao revisao =
-      revisao_a_selar(experimento, local ? local->revisao : std::string(),
-                      local ? local->origem : std::string(),
-                      local && !alterado_desde_versao(experimento, local, {}));
+  RegistroRevisao revisao;
+  if (local && Revisao::ler(local->revisao))
+    revisao = revisao_a_selar(experimento, local->revisao, local->origem,
+                              !alterado_desde_versao(experimento, local, {}));
+  else
+    revisao = revisao_a_selar(experimento, revisao_do_grupo(consulta, id), "", false);
   std::string sha256, storage_path;
   if (std::optional<ResultadoPublicacao> falha =
           enviar_pacote(experimento, ambiente, grupo, revisao, sha256, storage_path))
     return *falha;
 
-  const std::string consulta =
-      consulta_tabela(TABELA_INDEX, {{"uuid", "eq", id}, {"grupo", "eq", grupo}});
   Partida escrita;
   // A write is made against the row as read; one that another write beat
   // (a re-send of the same version among them) reads the row again.
   for (int tentativa = 1;; ++tentativa) {
     const LinhaAtual atual = ler_linha_atual(consulta);
-    // No row may be the group renamed on another machine: a row written under
-    // the old name would make that group anew.
-    if (tentativa == 1 && atual.lida && !atual.existe)
-      if (const std::string novo = seguir_renomeacao(grupo); novo != grupo) {
-        deletar_storage(storage_path);
-        return publicar(experimento, ambiente, novo);
-      }
     escrita = partida(id, experimento, sha256, revisao, local, atual);
     if (escrita.encontro == Encontro::outra) return conflito(storage_path, atual);
     if (escrita.encontro == Encontro::sem_resposta) {

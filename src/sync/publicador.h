@@ -52,7 +52,8 @@ std::string caminho_pacote(const std::string& grupo, const std::string& ambiente
 // new name when it was renamed on another machine, seguir_renomeacao), once
 // any key set-up of this process has ended. Without an institution key nothing
 // is sent. The package seals the revision this machine holds while the copy
-// is unchanged since, else the next one made from it (revisao.h). The index
+// is unchanged since, else the next one made from it (revisao.h); holding
+// none, the next past the one the group's package seals. The index
 // row is replaced, against the row as read, when it holds the version this
 // machine last published or received (versoes_locais.h), an older one or
 // none at all (a package that does not open or match: then

@@ -222,15 +222,8 @@ void setup_k1_seguindo(const std::string& senha, const std::string& grupo) {
 
 std::optional<std::vector<Json>> ler_index_seguindo(std::string& grupo,
                                                     const std::string& ambiente) {
-  grupo = grupo_seguido(grupo);
-  std::optional<std::vector<Json>> index = ler_index_completo(grupo, ambiente);
-  if (index && index->empty()) {
-    if (std::string novo = seguir_renomeacao(grupo); novo != grupo) {
-      grupo = std::move(novo);
-      index = ler_index_completo(grupo, ambiente);
-    }
-  }
-  return index;
+  grupo = seguir_renomeacao(grupo);
+  return ler_index_completo(grupo, ambiente);
 }
 
 std::optional<std::string> tomar_aviso_renomeacao() {

@@ -69,8 +69,9 @@ std::string seguir_renomeacao(const std::string& grupo);
 // under the old name would make that group anew.
 void setup_k1_seguindo(const std::string& senha, const std::string& grupo);
 
-// The group's index for the environment (ler_index_completo), following a
-// rename made elsewhere when it is empty: `grupo` then holds the new name.
+// The group's index for the environment (ler_index_completo), once a rename
+// made elsewhere is followed: `grupo` then holds the new name. Rows under the
+// old name (anyone with the shared key can write one) keep nobody on it.
 std::optional<std::vector<Json>> ler_index_seguindo(std::string& grupo,
                                                     const std::string& ambiente);
 

@@ -80,6 +80,7 @@ Juizo julgar(const RegistroRevisao& recebido, const std::string& id, const std::
   if (!atual) return Juizo::nova;
   if (recebido.revisao == mantida) return Juizo::mesma;
   const std::optional<Revisao> chegada = Revisao::ler(recebido.revisao);
+  if (chegada && chegada->numero == atual->numero) return Juizo::irma;
   return chegada && chegada->numero > atual->numero ? Juizo::nova : Juizo::antiga;
 }
 

@@ -72,7 +72,10 @@ enum class Juizo {
   mesma,    // the revision held: nothing to take
   nova,     // newer, or nothing held to compare with: taken
   alheia,   // sealed for another experiment: refused
-  antiga,   // not newer than the one held (a rollback): refused
+  antiga,   // older than the one held (a rollback): refused
+  irma,     // of the held one's number, other content: made beside it from one
+            // parent (a row written over meanwhile), so neither is older. Taken,
+            // with the one held kept as a copy
 };
 Juizo julgar(const RegistroRevisao& recebido, const std::string& id, const std::string& mantida);
 

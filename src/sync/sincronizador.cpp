@@ -237,7 +237,11 @@ class Passe {
       ++contagem_.ilegiveis;
       return;
     }
-    if (!sha256_srv.empty() && sha256_srv != comum::sha256_hex(*baixado.dados)) {
+    // A digest anyone can write is a hint: a sealed package's own record
+    // still tells its version; one without a record is told by the digest alone.
+    const std::string sha256_pacote = comum::sha256_hex(*baixado.dados);
+    const bool digest_falso = !sha256_srv.empty() && sha256_srv != sha256_pacote;
+    if (digest_falso && !baixado.selado) {
       ++contagem_.danificados;  // the row holds no version
       return;
     }
@@ -247,15 +251,23 @@ class Passe {
       if (!comum::criar_novo(arquivo, *baixado.dados))
         throw std::system_error(std::make_error_code(std::errc::file_exists), arquivo.string());
       const RegistroRevisao selada = ler_registro(arquivo);
-      if (!receber_revisao(uuid, selada, em_lista, sha256_srv, modificado_em)) return;
+      if (digest_falso && selada.revisao.empty()) {
+        ++contagem_.danificados;
+        return;
+      }
+      const std::optional<Juizo> recebida = receber_revisao(
+          uuid, selada, em_lista, sha256_srv.empty() ? "" : sha256_pacote, modificado_em,
+          digest_falso);
+      if (!recebida) return;
       {
         // An edit saved while the package downloaded is seen, and kept, before
         // the import replaces the record: none can come in between.
         std::lock_guard loja_parada(dados::Gerenciador::trava());
         if (em_lista) em_lista = reler(uuid);
-        if (em_lista && alterado_aqui(uuid, modificado_em)) guardar_copia(uuid);
+        if (em_lista && (*recebida == Juizo::irma || alterado_aqui(uuid, modificado_em)))
+          guardar_copia(uuid);
         importar(uuid, arquivo, em_lista, novo_disponivel);
-        lembrar(uuid, sha256_srv, locais_[uuid], selada);
+        lembrar(uuid, sha256_srv.empty() ? "" : sha256_pacote, locais_[uuid], selada);
       }
       reconhecer(uuid, modificado_em);
     } catch (const RevisaoDanificada&) {
@@ -265,38 +277,46 @@ class Passe {
     }
   }
 
-  // Whether the package sealing `selada` is to be imported under experiment
-  // `uuid`, beside the revision held here (only beside a copy in the list: a
-  // machine whose lists were lost receives again). The revision held is
-  // acknowledged; a refused one is counted.
-  bool receber_revisao(const std::string& uuid, const RegistroRevisao& selada,
-                       bool em_lista, const std::string& sha256_srv,
-                       const std::string& modificado_em) {
+  // How the package sealing `selada` is judged, when it is to be imported
+  // under experiment `uuid`, beside the revision held here (only beside a copy
+  // in the list: a machine whose lists were lost receives again); nullopt when
+  // not. The revision held is acknowledged; a refused one is counted. Under a
+  // row whose digest is not its package's (`digest_falso`), the revision held
+  // is told as the damage.
+  std::optional<Juizo> receber_revisao(const std::string& uuid, const RegistroRevisao& selada,
+                       bool em_lista, const std::string& sha256,
+                       const std::string& modificado_em, bool digest_falso) {
     const auto entrada = versoes_.find(uuid);
     const std::string mantida =
         em_lista && entrada != versoes_.end() ? entrada->second.revisao : std::string();
-    switch (julgar(selada, uuid, mantida)) {
+    const Juizo juizo = julgar(selada, uuid, mantida);
+    switch (juizo) {
       case Juizo::nova:
-        return true;
+      case Juizo::irma:
+        return juizo;
       case Juizo::mesma: {
+        if (digest_falso) {
+          ++contagem_.danificados;
+          return std::nullopt;
+        }
         // Sealed again (another machine took the group's key): the version
         // held, under the row's new digest.
         VersaoLocal v = entrada->second;
-        v.versao = sha256_srv;
+        v.versao = sha256;
         adotadas_.erase(uuid);
         gravar_versoes_locais({{uuid, v}});
         entrada->second = std::move(v);
         if (!mesmo_instante(acks_[uuid], modificado_em)) reconhecer(uuid, modificado_em);
-        return false;
+        return std::nullopt;
       }
       case Juizo::alheia:
         ++contagem_.alheios;
-        return false;
+        return std::nullopt;
       case Juizo::antiga:
         ++contagem_.antigos;
-        return false;
+        return std::nullopt;
     }
-    return false;
+    return std::nullopt;
   }
 
   // Whether this machine holds the row's version (perhaps changed here since),

@@ -26,7 +26,7 @@ TEST(Revisao, AReceivedRevisionIsJudgedByItsIdAndNumberBesideTheOneHeld) {
       {"the one held", r("e1", "2-" + D1), "2-" + D1, Juizo::mesma},
       {"a later number", r("e1", "3-" + D2), "2-" + D1, Juizo::nova},
       {"an older number", r("e1", "1-" + D2), "2-" + D1, Juizo::antiga},
-      {"the same number of other content", r("e1", "2-" + D2), "2-" + D1, Juizo::antiga},
+      {"the same number of other content", r("e1", "2-" + D2), "2-" + D1, Juizo::irma},
       {"another experiment's", r("e2", "3-" + D2), "2-" + D1, Juizo::alheia},
       {"anything, with nothing held", r("e1", "1-" + D2), "", Juizo::nova},
       {"no record, with nothing held", r("e1", ""), "", Juizo::nova},

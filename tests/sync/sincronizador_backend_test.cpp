@@ -131,6 +131,20 @@ class DuasMaquinas : public teste::TesteComBackendInstalado {
     }
     return registro(nome);
   }
+  // A pass of the running machine receives the group's version of `nome`,
+  // described `recebida`, keeping the one held here, `guardada`, as a copy;
+  // a second pass has nothing to tell.
+  void recebe_guardando(const std::string& nome, const std::string& recebida,
+                        const std::string& guardada) {
+    const ResultadoSync r = passe();
+    EXPECT_EQ(r.atualizados, 1);
+    EXPECT_EQ(r.conflitos, 1);
+    EXPECT_EQ(r.antigos + r.danificados, 0);
+    EXPECT_EQ(registro(nome)["descricao"], recebida);
+    ASSERT_EQ(copias(nome).size(), 1u);
+    EXPECT_EQ(copias(nome)[0]["descricao"], guardada);
+    EXPECT_FALSE(passe().relevante());
+  }
   Json na_lixeira(const std::string& id) {
     for (const Json& r : loja().listar_lixeira("aula"))
       if (r.value("id", "") == id) return r;
@@ -1058,6 +1072,68 @@ TEST_F(DuasMaquinas, AJunkDigestIsToldAsDamageAndFreezesNoPublication) {
   EXPECT_EQ(passe().versoes_ilegiveis, versoes.string());
 }
 
+// A junk digest over a row whose sealed package is a newer revision than
+// the one held: the package decides. A publication meets that version (it
+// is never written over, so no edit is lost), and a pass receives it,
+// keeping the edit made here as a copy.
+TEST_F(DuasMaquinas, AJunkDigestOverANewerSealedVersionNeitherHidesNorLosesIt) {
+  const std::string id = publicado_em_a_recebido_em_b("Treino");
+  usar("a");
+  editar("Treino", "de a");
+  ASSERT_TRUE(publicar(registro("Treino"), "aula", GRUPO).sucesso);
+  alterar_linha_como_estranho(id, {{"sha256", std::string(64, 'f')}});
+
+  usar("b");
+  editar("Treino", "de b");
+  EXPECT_EQ(publicar(registro("Treino"), "aula", GRUPO).falha, FalhaPublicacao::conflito);
+  recebe_guardando("Treino", "de a", "de b");
+}
+
+// A row deleted by anyone with the shared key lets two machines seal one
+// revision number each from one parent: neither is older than the other. A
+// publication meets the other one, and a pass takes it, keeping the one held
+// here as a copy: both edits stay, and the machines end on one version.
+TEST_F(DuasMaquinas, TwoRevisionsOfOneNumberAreAConflictNeverARollback) {
+  const std::string id = publicado_em_a_recebido_em_b("Treino");
+  usar("a");
+  editar("Treino", "de a");
+  ASSERT_TRUE(publicar(registro("Treino"), "aula", GRUPO).sucesso);
+  ASSERT_TRUE(pedir_lab({.metodo = "DELETE",
+                         .caminho = consulta_tabela(TABELA_INDEX,
+                                                    {{"uuid", "eq", id}, {"grupo", "eq", GRUPO}})})
+                  .sucesso());
+  usar("b");
+  editar("Treino", "de b");
+  ASSERT_TRUE(publicar(registro("Treino"), "aula", GRUPO).sucesso);
+
+  usar("a");
+  EXPECT_EQ(publicar(registro("Treino"), "aula", GRUPO).falha, FalhaPublicacao::conflito);
+  recebe_guardando("Treino", "de b", "de a");
+  usar("b");
+  EXPECT_FALSE(passe().relevante());
+}
+
+// A machine whose version record was damaged (set aside) numbers its next
+// revision past the one the group's package seals, never from the start: the
+// other machine takes it as newer instead of refusing it as a rollback.
+TEST_F(DuasMaquinas, AMachineThatLostItsVersionRecordPublishesPastTheGroupsRevision) {
+  const std::string id = publicado_em_a_recebido_em_b("Treino");
+  editar("Treino", "de b");
+  ASSERT_TRUE(publicar(registro("Treino"), "aula", GRUPO).sucesso);
+  usar("a");
+  ASSERT_EQ(passe().atualizados, 1);
+  comum::escrever_atomico(PASTA_DADOS() / "versoes_laboratorio.json", "lixo");
+  passe();
+  editar("Treino", "de a, sem registro de versões");
+  ASSERT_TRUE(publicar(registro("Treino"), "aula", GRUPO).sucesso);
+  EXPECT_TRUE(linha_index(id)["revisao"].get<std::string>().starts_with("3-"));
+  usar("b");
+  const ResultadoSync r = passe();
+  EXPECT_EQ(r.atualizados, 1);
+  EXPECT_EQ(r.antigos, 0);
+  EXPECT_EQ(registro("Treino")["descricao"], "de a, sem registro de versões");
+}
+
 TEST_F(DuasMaquinas, SameNamedExperimentsAllArriveAndAFailedImportEvictsNothing) {
   for (const char* m : {"a", "b"}) {
     usar(m);
@@ -1343,6 +1419,27 @@ TEST_F(Renomeacao, ARenameOnOneMachineIsFollowedByTheOthersAtTheirNextPass) {
   // b sees a's machine under the new name: its cards can name who is missing.
   usar("b");
   EXPECT_EQ(listar_ativas(NOVO).size(), 2u);
+}
+
+// A row anyone with the shared key writes under the old name after the
+// rename, even one of the experiment being published, is no sign that the
+// institution still goes by it: a's publication and pass follow.
+TEST_F(Renomeacao, ARowWrittenUnderTheOldNameKeepsNoMachineBehind) {
+  const Json depois = renomeado_em_b();
+  const Json mais = novo_experimento("Mais");
+  ASSERT_TRUE(escrever_linha("POST", TABELA_INDEX,
+                             {{"uuid", mais["id"]}, {"grupo", GRUPO}, {"ambiente", "aula"},
+                              {"nome", "Mais"}, {"status", ATIVO_VISIVEL}},
+                             Preferencia::minima, 10)
+                  .sucesso());
+  ASSERT_TRUE(publicar(mais, "aula", GRUPO).sucesso);
+  EXPECT_EQ(grupo_da_instalacao(), NOVO);
+  size_t sob_o_novo = 0;
+  for (const Json& linha : backend.ler("experimentos_index"))
+    sob_o_novo += linha["uuid"] == mais["id"] && linha["grupo"] == NOVO;
+  EXPECT_EQ(sob_o_novo, 1u);
+  EXPECT_EQ(passe().novos, 1);
+  EXPECT_EQ(registro("Depois")["id"], depois["id"]);
 }
 
 // Before its next pass, a publishes by hand under the old name: the rename

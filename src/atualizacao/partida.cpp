@@ -35,22 +35,22 @@ bool e_o_instalado(const fs::path& executavel) {
 Partida retomar_na_partida(const fs::path& instalacao, char** argv, std::chrono::milliseconds espera) {
   // First without waiting, to learn whether another start holds it.
   instancia::Posse posse = instancia::entrar(instalacao, std::chrono::milliseconds(0));
-  const bool esperou = posse == instancia::Posse::ocupada;
-  if (esperou) posse = instancia::entrar(instalacao, espera);
+  if (posse == instancia::Posse::ocupada) posse = instancia::entrar(instalacao, espera);
   if (posse == instancia::Posse::ocupada)
     return ha_substituicao_devida(instalacao) ? Partida::ocupada : Partida::bloqueada;
   try {
     const Registro log(log_programa());
     remover_downloads_abandonados(log);
     if (posse == instancia::Posse::nenhuma) return Partida::seguir;
-    // The start waited for may have put another executable in place.
-    bool reiniciar = esperou;
     if (posse == instancia::Posse::exclusiva) {
       remover_temporarios_aviso(instalacao);
-      reiniciar |= concluir_substituicoes(instalacao, log).movidos > 0;
+      concluir_substituicoes(instalacao, log);
     }
+    // A replacement this start finished, one it waited for, or one finished
+    // between the loading of this image and its hold put another executable
+    // in place: the installed one runs over the installed files.
     const fs::path executavel = instalacao / EXECUTAVEL_PROGRAMA;
-    if (reiniciar && !e_o_instalado(executavel)) {
+    if (!e_o_instalado(executavel)) {
       log("Reiniciando com o programa instalado");
       instancia::sair();  // the new image takes its own hold
       ::execv(executavel.c_str(), argv);

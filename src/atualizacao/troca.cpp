@@ -86,16 +86,23 @@ void sincronizar(const fs::path& pasta) {
   ::close(fd);
 }
 
-// "estado", when there is one; throws NaoConfiavel when it is a link, a
-// special file or larger than any state.
-std::optional<std::string> ler_estado(const fs::path& preparada) {
-  const fs::path arquivo = preparada / ARQUIVO_ESTADO;
+// The stripped text of the small record `nome` of the folder, when there is
+// one; throws NaoConfiavel when it is a link, a special file or larger than
+// `limite`.
+std::optional<std::string> ler_registro(const fs::path& preparada, const char* nome,
+                                        std::uint64_t limite) {
+  const fs::path arquivo = preparada / nome;
   if (!existe(arquivo)) return std::nullopt;
   try {
-    return comum::py_strip(comum::ler_arquivo_regular(arquivo, LIMITE_ESTADO));
+    return comum::py_strip(comum::ler_arquivo_regular(arquivo, limite));
   } catch (const std::system_error& e) {
     throw NaoConfiavel(e.what());
   }
+}
+
+// "estado", when there is one.
+std::optional<std::string> ler_estado(const fs::path& preparada) {
+  return ler_registro(preparada, ARQUIVO_ESTADO, LIMITE_ESTADO);
 }
 
 // The version file at `arquivo`, when it holds dotted whole numbers.
@@ -185,13 +192,7 @@ std::string identidade(const fs::path& arquivo) {
 // What the folder recorded of the installed executable; nothing before the
 // replacement began.
 std::optional<std::string> identidade_registrada(const fs::path& preparada) {
-  const fs::path arquivo = preparada / ARQUIVO_EXECUTAVEL;
-  if (!existe(arquivo)) return std::nullopt;
-  try {
-    return comum::py_strip(comum::ler_arquivo_regular(arquivo, LIMITE_IDENTIDADE));
-  } catch (const std::system_error& e) {
-    throw NaoConfiavel(e.what());
-  }
+  return ler_registro(preparada, ARQUIVO_EXECUTAVEL, LIMITE_IDENTIDADE);
 }
 
 Diario ler_diario(const fs::path& instalacao, const fs::path& preparada) {

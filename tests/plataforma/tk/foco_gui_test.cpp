@@ -24,17 +24,22 @@ class FocoNoX : public teste::TesteTkNoX {
     teste::mostrar(dlg);
     return dlg;
   }
+  // An entry of the full-screen root window, clicked, with a dialog over it
+  // whose entry is `dentro`.
+  Widget campo_sob_dialogo(Widget& campo, Widget& dentro) {
+    campo = criar("entry", raiz());
+    chamar("pack", campo, "-pady", 100);
+    tela_cheia_sem_moldura(raiz());
+    clicar(campo);
+    return dialogo_com_campo(dentro);
+  }
 };
 
 // The dialog takes Tk's focus as the program's dialogs do when they map,
 // while the X focus is in the window beneath; the pointer never enters it.
 TEST_P(FocoNoX, TypingReachesAnEntryAfterADialogClosedItselfOnATimer) {
-  const Widget campo = criar("entry", raiz());
-  chamar("pack", campo, "-pady", 100);
-  tela_cheia_sem_moldura(raiz());
-  clicar(campo);
-  Widget dentro;
-  const Widget dlg = dialogo_com_campo(dentro);
+  Widget campo, dentro;
+  const Widget dlg = campo_sob_dialogo(campo, dentro);
   grab_set(dlg);
   focus_force(dentro);
   assentar();
@@ -49,12 +54,8 @@ TEST_P(FocoNoX, TypingReachesAnEntryAfterADialogClosedItselfOnATimer) {
 // The dialog holding the grab never took the focus, and Tk's focus stays on
 // an entry beneath it: the keys go to the dialog, never to that entry.
 TEST_P(FocoNoX, KeysUnderAGrabGoToTheGrabbingWindowNotToTheFocusBeneath) {
-  const Widget campo = criar("entry", raiz());
-  chamar("pack", campo, "-pady", 100);
-  tela_cheia_sem_moldura(raiz());
-  clicar(campo);
-  Widget dentro;
-  const Widget dlg = dialogo_com_campo(dentro);
+  Widget campo, dentro;
+  const Widget dlg = campo_sob_dialogo(campo, dentro);
   std::string recebidas;
   tk::bind(dlg, "<KeyPress>", [&recebidas](const Evento& e) { recebidas += e.caractere; });
   grab_set(dlg);
